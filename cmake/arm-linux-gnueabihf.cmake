@@ -1,0 +1,17 @@
+# Cross build for 32-bit ARM Linux, hard-float, with Debian's cross compiler.
+# Test binaries run through the user-mode emulator.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+
+set(QALO_ARM_TRIPLE arm-linux-gnueabihf)
+set(CMAKE_C_COMPILER ${QALO_ARM_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${QALO_ARM_TRIPLE}-g++)
+set(QALO_ARM_SYSROOT /usr/${QALO_ARM_TRIPLE})
+
+set(CMAKE_FIND_ROOT_PATH ${QALO_ARM_SYSROOT})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L ${QALO_ARM_SYSROOT})

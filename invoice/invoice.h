@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace qalo::bz {
+
+// One invoice record. Callers fill the public fields, close() it to give it
+// the next number from the invoice home's counter, and render it to an SVG
+// and a PDF in the home's outbox. Records are plain values; the statics are
+// process-wide and unguarded, so init(), close() and the renderers must be
+// called from one thread at a time.
+//
+// Failures are values: close() and from_stream() return an empty string on
+// success and the reason otherwise; init() and the renderers return false and
+// write one flushed line per problem on standard error. Nothing is written to
+// standard output.
+class invoice {
+ public:
+  // The invoice home: the directory given to init() followed by "/invoice".
+  // Empty until init() runs; while it is empty nothing touches the disk.
+  static std::string homedir;
+  // Invoice numbers are the counter plus base_id.
+  static constexpr std::uint64_t base_id = 16670;
+  // The counter: how many numbers this invoice home has given out.
+  static std::uint64_t prev_id;
+
+  // Sets homedir to `home_path` + "/invoice" and loads prev_id from its
+  // "lastiid" file. Returns false, with two lines on standard error, when
+  // the counter cannot be read; homedir is set either way.
+  static bool init(const std::string& home_path);
+
+  invoice();
+
+  // Text form: id, the four texts in Base58, subtotal, total_vat and closed,
+  // each followed by one blank, in the stream's own formatting.
+  void to_stream(std::ostream& os) const;
+  // Reads one text form; "" on success, "unable to parse" otherwise (the
+  // record is then unusable).
+  std::string from_stream(std::istream& is);
+  // Writes nothing.
+  void dump(std::ostream& os) const;
+
+  // Validates the record and gives it the next number; "" on success, else
+  // the reason (one line per failed check). The counter file is replaced
+  // atomically; if it cannot be, nothing changes.
+  std::string close();
+
+  // Replaces every occurrence of `token` in `text` by `value`, left to
+  // right, in one pass; inserted values are not searched again. An empty
+  // token leaves the text unchanged.
+  void replace_token(std::string& text, const std::string& token, const std::string& value) const;
+
+  // Fills homedir's template.svg with this record and writes it into the
+  // outbox. Text values are escaped for XML.
+  bool generate_svg() const;
+  // generate_svg(), then the PDF beside it by the external converter; true
+  // only when both the SVG was written and the converter succeeded.
+  bool generate_pdf() const;
+
+  // Path of this record's file in the outbox with the given extension
+  // (".svg", ".pdf"): homedir + "/outbox/invoice_" + file_tag + "_" + number
+  // + "_" + due_date + extension. The number is id for a closed record and
+  // 18446744073709551615 otherwise. A '/' or NUL byte in file_tag or
+  // due_date is written as '-', so the file always lands in the outbox.
+  std::string outbox_path(const std::string& extension) const;
+
+  std::string issue_date;
+  std::string due_date;
+  std::string client_ref;
+  std::string cli_addr1;
+  std::string cli_addr2;
+  std::string cli_addr3;
+  std::string concept;
+  double subtotal;
+  double total_vat;
+  std::string file_tag;
+  std::uint64_t id;
+  double total;
+  bool closed;
+};
+
+}  // namespace qalo::bz
