@@ -1,0 +1,83 @@
+# Reads the JSON files that the benchmark binaries wrote (with repetitions
+# and aggregates) and prints the ratio table as Markdown. A benchmark's time
+# is the median of its repetitions: wall-clock time for benchmarks that
+# asked for it (their names end in "/real_time"), CPU time otherwise.
+#
+#   awk -f bench/ratios.awk build/bench/results/*.json
+
+function unit_ns(u) {
+  return u == "s" ? 1e9 : u == "ms" ? 1e6 : u == "us" ? 1e3 : 1
+}
+
+# One finished benchmark object: keep its median.
+function flush() {
+  if (agg == "median" && run != "") {
+    key = run
+    if (sub(/\/real_time$/, "", key)) t = real; else t = cpu
+    time_ns[key] = t * unit_ns(tu)
+    if (ips != "") rate[key] = ips
+  }
+  run = agg = real = cpu = tu = ips = ""
+}
+
+function value(line) {
+  sub(/^[^:]*: */, "", line)
+  sub(/,$/, "", line)
+  gsub(/"/, "", line)
+  return line
+}
+
+/^ *\{ *$/ { flush() }
+/"run_name":/ { run = value($0) }
+/"aggregate_name":/ { agg = value($0) }
+/"real_time":/ { real = value($0) }
+/"cpu_time":/ { cpu = value($0) }
+/"time_unit":/ { tu = value($0) }
+/"items_per_second":/ { ips = value($0) }
+
+function have(label, k) {
+  if (k in time_ns) return 1
+  printf("| %s | missing: %s | | |\n", label, k)
+  missing = 1
+  return 0
+}
+
+# A row: time of `num` over time of `den`, and the target it must meet.
+function row(label, num, den, op, limit,    r, ok, target) {
+  if (!have(label, num) || !have(label, den)) return
+  r = time_ns[num] / time_ns[den]
+  if (op == ">=") { ok = r >= limit; target = ">= " limit }
+  else if (op == ">") { ok = r > limit; target = "> " limit }
+  else if (op == "<=") { ok = r <= limit; target = "<= " limit }
+  else if (op == "within") { ok = r >= 1 - limit && r <= 1 + limit; target = (1 - limit) " .. " (1 + limit) }
+  else { ok = -1; target = "(none)" }
+  printf("| %s | %.3g | %s | %s |\n", label, r, target, ok < 0 ? "" : ok ? "met" : "NOT met")
+  if (ok == 0) failed = 1
+}
+
+function rates(label, a, b) {
+  if (!(a in rate) || !(b in rate)) { printf("| %s | missing | | |\n", label); missing = 1; return }
+  printf("| %s | %.3g | (none) | %.0f vs %.0f records/s |\n", label, rate[a] / rate[b], rate[a], rate[b])
+}
+
+END {
+  flush()
+  print "| comparison | ratio | target | |"
+  print "|---|---|---|---|"
+  split("8 32 256 4096", sizes, " ")
+  for (i = 1; i <= 4; ++i) {
+    s = sizes[i]
+    row("Base58 encode, " s " B: byte-wise loop time / codec time", "b58_encode/bytewise/" s, "b58_encode/ours/" s,
+        s == 256 ? ">=" : "", 5)
+    row("Base58 decode, " s " B: byte-wise loop time / codec time", "b58_decode/bytewise/" s, "b58_decode/ours/" s,
+        s == 256 ? ">=" : "", 3)
+  }
+  row("replace, 1 MiB, 10,000 tokens: find + replace loop / replace_token", "replace/find_replace/1", "replace/ours/1", ">", 10)
+  row("replace_token: 4 MiB time / 1 MiB time", "replace/ours/4", "replace/ours/1", "", 0)
+  row("replace_token: 16 MiB time / 1 MiB time", "replace/ours/16", "replace/ours/1", "<=", 20)
+  row("generate_svg / copying the template to the outbox", "svg/generate_svg", "svg/copy_template", "<=", 2)
+  rates("text form / hex TSV line, records per second (write + read)", "stream/text_form", "stream/hex_tsv")
+  row("generate_pdf / spawning the converter directly", "pdf/generate_pdf", "pdf/direct_spawn", "<=", 1.05)
+  row("generate_pdf holding 2 GiB / holding none", "pdf/generate_pdf_2GiB", "pdf/generate_pdf", "within", 0.10)
+  exit (failed || missing) ? 1 : 0
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the optimised benchmark tree, runs every benchmark and prints the
+# table of ratios. This is the README's benchmark command.
+#
+# Each binary compares two things in one run; repetitions are interleaved at
+# random so that a burst of load on a shared machine hits both sides, and the
+# ratios use the median of the repetitions.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+cmake --preset bench
+cmake --build --preset bench
+
+bin=build/bench/bench
+results=build/bench/results
+mkdir -p "${results}"
+rm -f "${results}"/*.json
+
+run() {
+  local name=$1
+  shift
+  echo "== ${name}"
+  "${bin}/${name}_bench" \
+    --benchmark_repetitions="${QALO_BENCH_REPETITIONS:-9}" \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
+    --benchmark_format=console \
+    --benchmark_out="${results}/${name}.json" \
+    --benchmark_out_format=json \
+    "$@"
+}
+
+run b58 --benchmark_min_time=0.05
+
+echo
+echo "== ratios (median of repetitions; JSON in ${results})"
+awk -f bench/ratios.awk "${results}"/*.json
