@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <sys/stat.h>
+
+#include "invoice/invoice.h"
+#include "invoice/test_home.h"
+
+namespace qalo::bz {
+namespace {
+
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+using testing::complete_record;
+using testing::entries;
+using testing::exists;
+using testing::read_file;
+using testing::write_file;
+
+class Counter : public testing::invoice_home {};
+
+TEST_F(Counter, InitReadsTheCounterAndCloseAdvancesIt) {
+  write_file(inv() + "/lastiid", "0\n");
+  CaptureStderr();
+  EXPECT_TRUE(invoice::init(home()));
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(invoice::homedir, home() + "/invoice");
+
+  invoice first = complete_record();
+  ASSERT_EQ(first.close(), "");
+  EXPECT_EQ(first.id, 16671u);
+  EXPECT_EQ(first.total, 121);
+  EXPECT_TRUE(first.closed);
+  EXPECT_EQ(read_file(inv() + "/lastiid"), "1");
+
+  invoice second = complete_record();
+  ASSERT_EQ(second.close(), "");
+  EXPECT_EQ(second.id, 16672u);
+  EXPECT_EQ(read_file(inv() + "/lastiid"), "2");
+  // No temporary file is left beside the counter.
+  EXPECT_EQ(entries(inv()), std::vector<std::string>{"lastiid"});
+}
+
+TEST_F(Counter, NumbersContinueFromTheStoredCounter) {
+  init_home("41");
+  invoice r = complete_record();
+  ASSERT_EQ(r.close(), "");
+  EXPECT_EQ(r.id, 16712u);
+  EXPECT_EQ(read_file(inv() + "/lastiid"), "42");
+}
+
+TEST_F(Counter, InitReportsAnUnreadableCounter) {
+  struct {
+    const char* what;
+    bool present;
+    std::string content;
+    std::uint64_t prev_id_after;
+  } const cases[] = {
+      {"missing", false, "", 5},
+      {"empty", true, "", 5},
+      {"only white space", true, " \n", 5},
+      {"not a number", true, "abc", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(inv() + "/lastiid");
+    if (c.present) write_file(inv() + "/lastiid", c.content);
+    invoice::prev_id = 5;
+    invoice::homedir.clear();
+    CaptureStderr();
+    EXPECT_FALSE(invoice::init(home()));
+    const std::string path = home() + "/invoice/lastiid";
+    EXPECT_EQ(GetCapturedStderr(), path + " cannot be read\nsuggestion: echo '0' > " + path + "\n");
+    EXPECT_EQ(invoice::homedir, home() + "/invoice");
+    EXPECT_EQ(invoice::prev_id, c.prev_id_after);
+  }
+}
+
+TEST_F(Counter, InitIgnoresWhatFollowsTheDigits) {
+  write_file(inv() + "/lastiid", "  7 and more\n");
+  EXPECT_TRUE(invoice::init(home()));
+  EXPECT_EQ(invoice::prev_id, 7u);
+}
+
+TEST_F(Counter, HomeIsJoinedWithoutNormalising) {
+  write_file(inv() + "/lastiid", "3");
+  EXPECT_TRUE(invoice::init(home() + "/"));
+  EXPECT_EQ(invoice::homedir, home() + "//invoice");
+  EXPECT_EQ(invoice::prev_id, 3u);
+}
+
+TEST_F(Counter, CloseAfterAFailedInitCreatesTheCounterFile) {
+  CaptureStderr();
+  EXPECT_FALSE(invoice::init(home()));
+  GetCapturedStderr();
+  invoice r = complete_record();
+  ASSERT_EQ(r.close(), "");
+  EXPECT_EQ(r.id, 16671u);
+  EXPECT_EQ(read_file(inv() + "/lastiid"), "1");
+}
+
+TEST_F(Counter, RewritingKeepsTheCountersPermissions) {
+  init_home("9");
+  ASSERT_EQ(::chmod((inv() + "/lastiid").c_str(), 0640), 0);
+  invoice r = complete_record();
+  ASSERT_EQ(r.close(), "");
+  struct stat st {};
+  ASSERT_EQ(::stat((inv() + "/lastiid").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+class Closing : public testing::invoice_home {
+ protected:
+  void SetUp() override {
+    invoice_home::SetUp();
+    init_home("0");
+  }
+};
+
+TEST_F(Closing, ReportsEveryFaultInOrder) {
+  invoice r;
+  const std::string before = read_file(inv() + "/lastiid");
+  EXPECT_EQ(r.close(),
+            "invalid issue_date\n"
+            "invalid due_date\n"
+            "invalid client_ref\n"
+            "invalid concept\n"
+            "invalid subtotal\n"
+            "invalid total_vat\n");
+  EXPECT_FALSE(r.closed);
+  EXPECT_EQ(r.id, 0u);
+  EXPECT_EQ(invoice::prev_id, 0u);
+  EXPECT_EQ(read_file(inv() + "/lastiid"), before);
+}
+
+TEST_F(Closing, EachCheckOnItsOwn) {
+  struct {
+    void (*spoil)(invoice&);
+    const char* result;
+  } const cases[] = {
+      {[](invoice& r) { r.issue_date.clear(); }, "invalid issue_date\n"},
+      {[](invoice& r) { r.due_date.clear(); }, "invalid due_date\n"},
+      {[](invoice& r) { r.client_ref.clear(); }, "invalid client_ref\n"},
+      {[](invoice& r) { r.concept.clear(); }, "invalid concept\n"},
+      {[](invoice& r) { r.subtotal = 0; }, "invalid subtotal\n"},
+      {[](invoice& r) { r.subtotal = -0.0; }, "invalid subtotal\n"},
+      {[](invoice& r) { r.total_vat = 0; }, "invalid total_vat\n"},
+      {[](invoice& r) { r.subtotal = -5.25; }, ""},
+      {[](invoice& r) { r.subtotal = std::numeric_limits<double>::quiet_NaN(); }, ""},
+      {[](invoice& r) { r.cli_addr1.clear(); r.file_tag.clear(); r.issue_date = "whenever"; }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.result);
+    invoice r = complete_record();
+    c.spoil(r);
+    EXPECT_EQ(r.close(), c.result);
+    EXPECT_EQ(r.closed, *c.result == '\0');
+  }
+}
+
+TEST_F(Closing, AFailedCloseGivesOutNoNumber) {
+  invoice incomplete = complete_record();
+  incomplete.concept.clear();
+  ASSERT_NE(incomplete.close(), "");
+  invoice r = complete_record();
+  ASSERT_EQ(r.close(), "");
+  EXPECT_EQ(r.id, 16671u);
+}
+
+TEST_F(Closing, ASecondCloseIsRefused) {
+  invoice r = complete_record();
+  ASSERT_EQ(r.close(), "");
+  r.subtotal = 1;  // would change the total if it were recomputed
+  EXPECT_EQ(r.close(), "already closed");
+  EXPECT_EQ(r.id, 16671u);
+  EXPECT_EQ(r.total, 121);
+  EXPECT_EQ(invoice::prev_id, 1u);
+  EXPECT_EQ(read_file(inv() + "/lastiid"), "1");
+}
+
+TEST_F(Closing, ACounterThatCannotBeWrittenChangesNothing) {
+  struct {
+    const char* what;
+    void (*prepare)(const std::string& home);
+    const char* home_below;  // passed to init below the test's home
+  } const cases[] = {
+      {"invoice home missing", [](const std::string&) {}, "/nowhere"},
+      {"lastiid is a directory",
+       [](const std::string& home) { std::filesystem::create_directories(home + "/dir/invoice/lastiid/x"); },
+       "/dir"},
+      {"home is a file", [](const std::string& home) { write_file(home + "/file", "x"); }, "/file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare(home());
+    const std::string inv_home = home() + c.home_below + "/invoice";
+    CaptureStderr();
+    invoice::init(home() + c.home_below);
+    GetCapturedStderr();
+    invoice::prev_id = 7;
+    const auto before = entries(inv_home);
+
+    invoice r = complete_record();
+    r.total = -1;
+    EXPECT_EQ(r.close(), inv_home + "/lastiid cannot be written\n");
+    EXPECT_FALSE(r.closed);
+    EXPECT_EQ(r.id, 0u);
+    EXPECT_EQ(r.total, -1);
+    EXPECT_EQ(invoice::prev_id, 7u);
+    EXPECT_EQ(entries(inv_home), before);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(home() + "/dir/invoice/lastiid"));
+}
+
+TEST_F(Closing, RefusedWhileTheInvoiceHomeIsNotSet) {
+  invoice::homedir.clear();
+  const bool root_counter = exists("/lastiid");
+  invoice r = complete_record();
+  EXPECT_EQ(r.close(), "invoice home is not set; call init first\n");
+  EXPECT_FALSE(r.closed);
+  EXPECT_EQ(r.id, 0u);
+  EXPECT_EQ(invoice::prev_id, 0u);
+  EXPECT_EQ(exists("/lastiid"), root_counter);
+}
+
+}  // namespace
+}  // namespace qalo::bz

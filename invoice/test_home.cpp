@@ -1,0 +1,113 @@
+#include "invoice/test_home.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace qalo::bz::testing {
+
+void invoice_home::SetUp() {
+  saved_homedir_ = invoice::homedir;
+  saved_prev_id_ = invoice::prev_id;
+  const char* path = std::getenv("PATH");
+  had_path_ = path != nullptr;
+  if (had_path_) saved_path_ = path;
+  saved_cwd_ = fs::current_path().string();
+
+  std::string tmpl = (fs::temp_directory_path() / "qalo-invoice-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  home_ = tmpl;
+  fs::create_directory(inv());
+}
+
+void invoice_home::TearDown() {
+  invoice::homedir = saved_homedir_;
+  invoice::prev_id = saved_prev_id_;
+  if (had_path_) {
+    ::setenv("PATH", saved_path_.c_str(), 1);
+  } else {
+    ::unsetenv("PATH");
+  }
+  fs::current_path(saved_cwd_);
+  std::error_code ignored;
+  fs::remove_all(home_, ignored);
+}
+
+void invoice_home::init_home(const std::string& counter) {
+  write_file(inv() + "/lastiid", counter);
+  ASSERT_TRUE(invoice::init(home_));
+}
+
+void invoice_home::put_on_path(const std::string& name, const std::string& body) {
+  const std::string bin = home_ + "/bin";
+  fs::create_directories(bin);
+  const std::string script = bin + "/" + name;
+  write_file(script, "#!/bin/sh\n" + body + "\n");
+  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  const char* path = std::getenv("PATH");
+  const std::string rest = path ? std::string(":") + path : "";
+  ::setenv("PATH", (bin + rest).c_str(), 1);
+}
+
+invoice complete_record() {
+  invoice r;
+  r.issue_date = "2021-03-01";
+  r.due_date = "2021-03-31";
+  r.client_ref = "ACME-7";
+  r.concept = "Consulting, March";
+  r.subtotal = 100;
+  r.total_vat = 21;
+  return r;
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "cannot read " << path;
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string run(const std::string& command, int* status) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return out;
+  }
+  char buf[4096];
+  std::size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
+  const int rc = ::pclose(pipe);
+  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+}  // namespace qalo::bz::testing
