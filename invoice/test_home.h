@@ -45,6 +45,8 @@ std::string read_file(const std::string& path);
 bool exists(const std::string& path);
 // Names in a directory, sorted.
 std::vector<std::string> entries(const std::string& dir);
+// `word` quoted for the shell.
+std::string quoted(const std::string& word);
 // Runs a command through the shell; its standard output, and its exit status
 // in `status` when given.
 std::string run(const std::string& command, int* status = nullptr);
