@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <locale>
 #include <string>
 
 #include "invoice/invoice.h"
@@ -99,6 +100,32 @@ TEST_F(MoneyText, NotANumberAndInfinities) {
   EXPECT_EQ(money(std::numeric_limits<double>::quiet_NaN()), "\xC2\xA3 nan");
   EXPECT_EQ(money(std::numeric_limits<double>::infinity()), "\xC2\xA3 inf");
   EXPECT_EQ(money(-std::numeric_limits<double>::infinity()), "\xC2\xA3 -inf");
+}
+
+// Digits grouped by threes with '.', decimal comma.
+struct grouped_comma : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+TEST_F(MoneyText, FollowsTheGlobalLocale) {
+  const std::locale before = std::locale::global(std::locale(std::locale::classic(), new grouped_comma));
+  struct {
+    double amount;
+    const char* text;
+  } const cases[] = {
+      {1234.5, "\xC2\xA3 1.234,5"},
+      {999.25, "\xC2\xA3 999,25"},
+      {1234567.891, "\xC2\xA3 1.234.567,891"},
+      {-1000000, "\xC2\xA3 -1.000.000"},
+      {0.00001, "\xC2\xA3 0,00001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(money(c.amount), c.text);
+  }
+  std::locale::global(before);
 }
 
 }  // namespace

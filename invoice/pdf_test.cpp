@@ -1,0 +1,187 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "invoice/invoice.h"
+#include "invoice/test_home.h"
+#include "qalo/gov/io/read_file.h"
+
+namespace qalo::bz {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
+using testing::complete_record;
+using testing::exists;
+using testing::quoted;
+using testing::read_file;
+using testing::write_file;
+
+const char* const small_template =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+    "<text x=\"5\" y=\"20\">No. <:ID:> for <:CLIENT_REF:></text>"
+    "<text x=\"5\" y=\"40\">Total <:TOTAL:></text></svg>\n";
+
+class Pdf : public testing::invoice_home {
+ protected:
+  void SetUp() override {
+    invoice_home::SetUp();
+    init_home();
+    write_file(inv() + "/template.svg", small_template);
+  }
+  static invoice closed_record() {
+    invoice r = complete_record();
+    r.file_tag = "acme";
+    EXPECT_EQ(r.close(), "");
+    return r;
+  }
+  std::string pdf_text(const std::string& pdf) {
+    int status = -1;
+    const std::string text = testing::run("pdftotext -layout " + quoted(pdf) + " - 2>&1", &status);
+    EXPECT_EQ(status, 0) << text;
+    return text;
+  }
+  // A converter that records its arguments, one per line, and succeeds.
+  std::string args_file() const { return home() + "/args"; }
+  void record_arguments() { put_on_path("rsvg-convert", "printf '%s\\n' \"$@\" > " + quoted(args_file())); }
+};
+
+TEST_F(Pdf, ConverterWritesThePdfBesideTheSvg) {
+  invoice r = closed_record();
+  r.client_ref = "Smith & Sons";
+  ASSERT_TRUE(r.generate_pdf());
+  EXPECT_EQ(r.outbox_path(".pdf"), inv() + "/outbox/invoice_acme_16671_2021-03-31.pdf");
+  EXPECT_TRUE(exists(r.outbox_path(".svg")));
+  const std::string text = pdf_text(r.outbox_path(".pdf"));
+  EXPECT_THAT(text, HasSubstr("No. 16671 for Smith & Sons"));
+  EXPECT_THAT(text, HasSubstr("Total \xC2\xA3 121"));
+}
+
+TEST_F(Pdf, OpenRecordIsConvertedUnderTheLargestNumber) {
+  const invoice r = complete_record();
+  ASSERT_TRUE(r.generate_pdf());
+  const std::string name = inv() + "/outbox/invoice__18446744073709551615_2021-03-31";
+  EXPECT_TRUE(exists(name + ".svg"));
+  EXPECT_THAT(pdf_text(name + ".pdf"), HasSubstr("No. --INVALID-- for ACME-7"));
+}
+
+TEST_F(Pdf, DefaultTemplateMakesOneA4Page) {
+  const char* source = std::getenv("QALO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  write_file(inv() + "/template.svg", read_file(std::string(source) + "/invoice/template.svg"));
+  invoice r = complete_record();
+  r.client_ref = "Smith & Sons Ltd";
+  r.cli_addr1 = "1 High Street";
+  r.cli_addr2 = "Leeds";
+  r.cli_addr3 = "LS1 1AA";
+  r.subtotal = 1234567.891;
+  r.total_vat = 259259.26;
+  ASSERT_EQ(r.close(), "");
+  ASSERT_TRUE(r.generate_pdf());
+
+  const std::string text = pdf_text(r.outbox_path(".pdf"));
+  for (const char* shown : {"16671", "2021-03-01", "2021-03-31", "Smith & Sons Ltd", "1 High Street", "Leeds",
+                            "LS1 1AA", "Consulting, March", "\xC2\xA3 1234567.891", "\xC2\xA3 259259.26",
+                            "\xC2\xA3 1493827.151"}) {
+    EXPECT_THAT(text, HasSubstr(shown));
+  }
+  const std::string info = testing::run("pdfinfo " + quoted(r.outbox_path(".pdf")));
+  EXPECT_THAT(info, ::testing::ContainsRegex("Pages: +1\n"));
+  EXPECT_THAT(info, HasSubstr("(A4)"));
+}
+
+TEST_F(Pdf, FailingConverterIsReported) {
+  struct {
+    const char* script;
+    const char* line;
+  } const cases[] = {
+      {"exit 3", "rsvg-convert exited with status 3\n"},
+      {"kill -KILL $$", "rsvg-convert was killed by signal 9\n"},
+  };
+  const invoice r = closed_record();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    put_on_path("rsvg-convert", c.script);
+    CaptureStderr();
+    EXPECT_FALSE(r.generate_pdf());
+    EXPECT_EQ(GetCapturedStderr(), c.line);
+    EXPECT_TRUE(exists(r.outbox_path(".svg")));
+    EXPECT_FALSE(exists(r.outbox_path(".pdf")));
+  }
+}
+
+TEST_F(Pdf, MissingConverterIsReported) {
+  const std::string empty = home() + "/empty";
+  std::filesystem::create_directory(empty);
+  ::setenv("PATH", empty.c_str(), 1);
+  const invoice r = closed_record();
+  CaptureStderr();
+  EXPECT_FALSE(r.generate_pdf());
+  EXPECT_EQ(GetCapturedStderr(), "rsvg-convert cannot be started: No such file or directory\n");
+  EXPECT_TRUE(exists(r.outbox_path(".svg")));
+  EXPECT_FALSE(exists(r.outbox_path(".pdf")));
+}
+
+TEST_F(Pdf, PathsArriveAsSingleUnchangedArguments) {
+  record_arguments();
+  invoice r = complete_record();
+  r.file_tag = "a b 'c' \"d\"; rm -rf x; $HOME";
+  r.due_date = "$(touch hit) `touch hit`; 31 March";
+  ASSERT_EQ(r.close(), "");
+  const std::string expected = "-f\npdf\n-o\n" + r.outbox_path(".pdf") + "\n" + r.outbox_path(".svg") + "\n";
+  EXPECT_EQ(r.outbox_path(".pdf"), inv() + "/outbox/invoice_a b 'c' \"d\"; rm -rf x; $HOME_16671_"
+                                           "$(touch hit) `touch hit`; 31 March.pdf");
+
+  ASSERT_TRUE(r.generate_pdf());
+  EXPECT_EQ(read_file(args_file()), expected);
+  std::filesystem::remove(args_file());
+  // Converting again hands over the same two paths.
+  ASSERT_TRUE(r.generate_pdf());
+  EXPECT_EQ(read_file(args_file()), expected);
+  EXPECT_FALSE(exists("hit"));
+  EXPECT_FALSE(exists(inv() + "/outbox/hit"));
+}
+
+TEST_F(Pdf, RelativePathsCannotBeTakenForOptions) {
+  ASSERT_EQ(::chdir(home().c_str()), 0);
+  std::filesystem::create_directories("-x/invoice");
+  write_file("-x/invoice/lastiid", "0");
+  write_file("-x/invoice/template.svg", small_template);
+  ASSERT_TRUE(invoice::init("-x"));
+  record_arguments();
+  const invoice r = closed_record();
+  ASSERT_TRUE(r.generate_pdf());
+  EXPECT_EQ(read_file(args_file()),
+            "-f\npdf\n-o\n"
+            "./-x/invoice/outbox/invoice_acme_16671_2021-03-31.pdf\n"
+            "./-x/invoice/outbox/invoice_acme_16671_2021-03-31.svg\n");
+}
+
+TEST_F(Pdf, NoConversionWithoutAnSvg) {
+  record_arguments();
+  const std::string template_path = inv() + "/template.svg";
+  std::filesystem::remove(template_path);
+  std::vector<unsigned char> unused;
+  const std::string reader_error = qalo::gov::io::read_file_(template_path, unused);
+  const invoice r = closed_record();
+  CaptureStderr();
+  EXPECT_FALSE(r.generate_pdf());
+  EXPECT_EQ(GetCapturedStderr(), reader_error + ". Cannot read invoice template " + template_path + "\n");
+  EXPECT_FALSE(exists(args_file()));
+  EXPECT_FALSE(exists(inv() + "/outbox"));
+
+  invoice::homedir.clear();
+  CaptureStderr();
+  EXPECT_FALSE(r.generate_pdf());
+  EXPECT_EQ(GetCapturedStderr(), "invoice home is not set; call init first\n");
+  EXPECT_FALSE(exists(args_file()));
+}
+
+}  // namespace
+}  // namespace qalo::bz
