@@ -61,7 +61,8 @@ TEST_F(Counter, InitReportsAnUnreadableCounter) {
       {"missing", false, "", 5},
       {"empty", true, "", 5},
       {"only white space", true, " \n", 5},
-      {"not a number", true, "abc", 0},
+      {"not a number", true, "abc", 5},
+      {"out of range", true, "99999999999999999999999", 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

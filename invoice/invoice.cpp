@@ -144,12 +144,16 @@ bool invoice::init(const std::string& home_path) {
   homedir = home_path + "/invoice";
   const std::string path = homedir + "/lastiid";
   std::ifstream file(path);
-  file >> prev_id;
+  // A counter that cannot be read leaves the one in memory as it was:
+  // falling back to 0 would give out numbers again.
+  std::uint64_t counter = 0;
+  file >> counter;
   if (file.fail()) {
     std::cerr << path << " cannot be read" << std::endl;
     std::cerr << "suggestion: echo '0' > " << path << std::endl;
     return false;
   }
+  prev_id = counter;
   return true;
 }
 

@@ -27,7 +27,8 @@ class invoice {
 
   // Sets homedir to `home_path` + "/invoice" and loads prev_id from its
   // "lastiid" file. Returns false, with two lines on standard error, when
-  // the counter cannot be read; homedir is set either way.
+  // the counter cannot be read, and prev_id keeps its value; homedir is set
+  // either way.
   static bool init(const std::string& home_path);
 
   invoice();
