@@ -1,0 +1,70 @@
+#include "invoice/invoice.h"
+#include "qalo-invoice/command_line.h"
+#include "qalo-invoice/commands.h"
+#include "qalo-invoice/environment.h"
+#include "qalo-invoice/exit_status.h"
+#include "qalo-invoice/fields.h"
+#include "qalo-invoice/issuing.h"
+#include "qalo-invoice/ledger.h"
+#include "qalo-invoice/messages.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+constexpr int max_address_lines = 3;
+
+const std::vector<option_spec>& issue_options() {
+  static const std::vector<option_spec> specs = {
+      {"home", true, 1},       {"issue-date", true, 1}, {"due-date", true, 1},
+      {"client-ref", true, 1}, {"concept", true, 1},    {"subtotal", true, 1},
+      {"vat", true, 1},        {"addr", true, max_address_lines},
+      {"tag", true, 1},        {"svg-only", false, 1},
+  };
+  return specs;
+}
+
+// The environment's defaults with the options given laid over them.
+field_set given_fields(const parsed_options& options) {
+  field_set values = fields_from_environment();
+  for (const field_info& info : all_fields()) {
+    if (info.flag.empty()) continue;
+    std::string_view name = info.flag.substr(2);
+    if (options.has(name)) values[static_cast<std::size_t>(info.id)] = field_value{options.last(name), std::string(info.flag)};
+  }
+  if (options.has("addr")) {
+    const std::vector<std::string>& lines = options.values.find("addr")->second;
+    for (std::size_t i = 0; i < max_address_lines; ++i) {
+      std::optional<field_value>& slot = values[static_cast<std::size_t>(field::cli_addr1) + i];
+      slot.reset();
+      if (i < lines.size()) slot = field_value{lines[i], "--addr"};
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
+int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  parsed_options options;
+  if (auto status = parse_command_line("issue", args, issue_options(), out, err, options)) return *status;
+  if (!options.positional.empty()) {
+    return usage_error(err, "issue", {"unexpected argument '" + options.positional.front() + "'"});
+  }
+
+  std::vector<std::string> problems;
+  std::string home = home_option(options, problems);
+  qalo::bz::invoice record;
+  std::vector<std::string> field_problems = fill_record(given_fields(options), record);
+  problems.insert(problems.end(), field_problems.begin(), field_problems.end());
+  if (!problems.empty()) return usage_error(err, "issue", problems);
+
+  if (!open_home(home, err)) return exit_failed;
+  render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
+  issue_outcome outcome = issue_invoice(record, ledger_path(home), mode);
+  for (const std::string& problem : outcome.problems) report(err, problem);
+  if (!outcome.ok) return exit_failed;
+  out << outcome.number << '\t' << outcome.path << '\n' << std::flush;
+  return exit_ok;
+}
+
+}  // namespace qalo::invoice_tool

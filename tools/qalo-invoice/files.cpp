@@ -1,0 +1,141 @@
+#include "qalo-invoice/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace qalo::invoice_tool {
+namespace {
+
+bool make_one_directory(const std::string& path, int& error_number) {
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  error_number = errno;
+  struct stat st {};
+  if (error_number == EEXIST && ::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    error_number = ENOTDIR;
+  }
+  return false;
+}
+
+// Writes all of `bytes`, resuming after interruptions and short writes.
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string file_error(const std::string& path, int error_number) {
+  return path + ": " + std::strerror(error_number);
+}
+
+std::string make_directories(const std::string& path) {
+  int error_number = 0;
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    std::string prefix = path.substr(0, slash);
+    if (prefix.back() == '/') continue;
+    if (!make_one_directory(prefix, error_number)) return file_error(prefix, error_number);
+  }
+  if (!make_one_directory(path, error_number)) return file_error(path, error_number);
+  return "";
+}
+
+create_result create_file_once(const std::string& path, std::string_view content) {
+  create_result result;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return result;
+
+  std::string temporary = path + ".XXXXXX";
+  std::vector<char> name(temporary.begin(), temporary.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    result.error = file_error(path, errno);
+    return result;
+  }
+  bool written = ::fchmod(fd, 0644) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
+  int error_number = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error_number = errno;
+  }
+  // link() refuses to replace an existing entry, so a file that appeared
+  // meanwhile is kept too.
+  if (written && ::link(name.data(), path.c_str()) != 0) {
+    written = false;
+    error_number = errno;
+  }
+  ::unlink(name.data());
+  if (written) {
+    result.outcome = create_outcome::created;
+  } else if (error_number != EEXIST) {
+    result.error = file_error(path, error_number);
+  }
+  return result;
+}
+
+std::string read_whole_file(const std::string& path, std::string& content) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return file_error(path, errno);
+  content.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error_number = errno;
+      ::close(fd);
+      return file_error(path, error_number);
+    }
+    if (n == 0) break;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return "";
+}
+
+std::string append_whole(const std::string& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return file_error(path, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int error_number = errno;
+    ::close(fd);
+    return file_error(path, error_number);
+  }
+  ssize_t n;
+  do {
+    n = ::write(fd, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  int error_number = errno;
+  bool ok = n == static_cast<ssize_t>(bytes.size());
+  if (!ok) {
+    if (n >= 0) error_number = ENOSPC;
+    if (n > 0 && ::ftruncate(fd, st.st_size) != 0) {
+      // The cut failed too; the reason of the short write stays the one told.
+    }
+  } else if (::fsync(fd) != 0) {
+    ok = false;
+    error_number = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
+  return ok ? "" : file_error(path, error_number);
+}
+
+}  // namespace qalo::invoice_tool

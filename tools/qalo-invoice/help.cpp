@@ -1,0 +1,82 @@
+#include "qalo-invoice/help.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+constexpr std::string_view tool_help =
+    "Usage: qalo-invoice COMMAND [OPTION]...\n"
+    "Issues, renders and lists the invoices of an invoice home.\n"
+    "\n"
+    "Commands:\n"
+    "  init [HOME]          set up HOME/invoice: counter, default template, ledger\n"
+    "  issue [OPTION]...    issue one invoice from options and the environment\n"
+    "  batch [OPTION]... FILE\n"
+    "                       issue one invoice per line of a tab-separated file\n"
+    "  list [OPTION]...     list the invoices in the ledger\n"
+    "\n"
+    "Run 'qalo-invoice COMMAND --help' for the options of a command.\n"
+    "Exit status: 0 done, 1 some work failed, 2 bad usage (nothing done).\n";
+
+constexpr std::string_view init_help =
+    "Usage: qalo-invoice init [HOME]\n"
+    "Sets up the invoice home HOME/invoice: the directory, the counter lastiid\n"
+    "holding 0, the default template.svg and an empty ledger. Each is created\n"
+    "only when missing; what is there is kept, and the output says so. HOME\n"
+    "defaults to $QALO_INVOICE_HOME.\n";
+
+constexpr std::string_view issue_help =
+    "Usage: qalo-invoice issue [OPTION]...\n"
+    "Issues one invoice: closes it with the next number, appends it to the\n"
+    "ledger, writes its SVG and PDF into HOME/invoice/outbox, and prints the\n"
+    "number, a tab and the PDF's path.\n"
+    "\n"
+    "  --home HOME        invoice home directory          QALO_INVOICE_HOME\n"
+    "  --issue-date D     date of issue (required)        QALO_INVOICE_ISSUE_DATE\n"
+    "  --due-date D       date payment is due (required)  QALO_INVOICE_DUE_DATE\n"
+    "  --client-ref R     the client (required)           QALO_INVOICE_CLIENT_REF\n"
+    "  --concept C        what is invoiced (required)     QALO_INVOICE_CONCEPT\n"
+    "  --subtotal X       amount before VAT (required)    QALO_INVOICE_SUBTOTAL\n"
+    "  --vat Y            VAT amount (required)           QALO_INVOICE_VAT\n"
+    "  --addr LINE        client address line, up to 3    QALO_INVOICE_ADDR1..3\n"
+    "  --tag T            tag in the file names           QALO_INVOICE_TAG\n"
+    "  --svg-only         write the SVG only and print its path\n"
+    "\n"
+    "A variable beside an option gives its default; an option given wins, and\n"
+    "any --addr replaces all three address variables. An amount is an optional\n"
+    "'-', digits, and optionally '.' and digits, e.g. 12.50. A refused value\n"
+    "ends the command with status 2 before anything is written.\n";
+
+constexpr std::string_view batch_help =
+    "Usage: qalo-invoice batch [--home HOME] [--svg-only] FILE\n"
+    "Issues one invoice per line of FILE, in order. FILE is tab-separated; its\n"
+    "first line names the columns, in any order: issue_date, due_date,\n"
+    "client_ref, concept, subtotal and total_vat are required; cli_addr1,\n"
+    "cli_addr2, cli_addr3 and file_tag may be added. Empty lines are skipped.\n"
+    "A line that fails is reported as FILE:LINE: reason and the rest go on.\n"
+    "Prints the number and the PDF's path of each issued invoice, and ends\n"
+    "with a summary line on standard error; exit status 1 if any line failed.\n"
+    "\n"
+    "  --home HOME        invoice home directory (default $QALO_INVOICE_HOME)\n"
+    "  --svg-only         write the SVGs only and print their paths\n";
+
+constexpr std::string_view list_help =
+    "Usage: qalo-invoice list [--home HOME] [--format table|tsv]\n"
+    "Lists the invoices in HOME/invoice/ledger: number, issue and due date,\n"
+    "client, concept, subtotal, VAT, total and state. A damaged line is\n"
+    "reported as LEDGER:LINE: reason, the listing goes on, and the exit status\n"
+    "is 1.\n"
+    "\n"
+    "  --home HOME        invoice home directory (default $QALO_INVOICE_HOME)\n"
+    "  --format FORMAT    table (aligned columns, the default) or tsv\n";
+
+}  // namespace
+
+std::string_view help_text(std::string_view command) {
+  if (command == "init") return init_help;
+  if (command == "issue") return issue_help;
+  if (command == "batch") return batch_help;
+  if (command == "list") return list_help;
+  return tool_help;
+}
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,65 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tool_runner.h"
+
+namespace qalo::invoice_tool::testing {
+
+// A temporary directory set up as an invoice home by the tool's own init.
+class invoice_home : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_result r = run_tool({"init", home()});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+
+  const std::string& home() const { return dir_.path(); }
+  std::string invoice_dir() const { return home() + "/invoice"; }
+  std::string counter() const { return read_file(invoice_dir() + "/lastiid").value_or("<missing>"); }
+  std::string ledger() const { return read_file(invoice_dir() + "/ledger").value_or("<missing>"); }
+  std::string outbox(const std::string& name) const { return invoice_dir() + "/outbox/" + name; }
+
+  // A complete issue command line for this home: an ampersand in the
+  // client's name, and amounts that six digits would not keep.
+  std::vector<std::string> sample_issue() const {
+    return {"issue",        "--home",       home(),     "--issue-date", "2026-12-18",
+            "--due-date",   "2027-01-17",   "--client-ref", "Smith & Sons", "--concept",
+            "Boiler repair", "--subtotal", "1234.56",  "--vat",        "0.1"};
+  }
+
+ private:
+  temp_dir dir_;
+};
+
+// `args` with the value after `option` replaced by `value`.
+inline std::vector<std::string> with_value(std::vector<std::string> args, const std::string& option,
+                                           const std::string& value) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == option) args[i + 1] = value;
+  }
+  return args;
+}
+
+// `args` without `option` and its value.
+inline std::vector<std::string> without(std::vector<std::string> args, const std::string& option) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == option) args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+  }
+  return args;
+}
+
+// The lines of a text, each without its line end.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+}  // namespace qalo::invoice_tool::testing

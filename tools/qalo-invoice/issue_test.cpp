@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "home_fixture.h"
+#include "invoice/invoice.h"
+
+namespace qalo::invoice_tool::testing {
+namespace {
+
+using Issue = invoice_home;
+
+qalo::bz::invoice read_back(const std::string& line) {
+  std::istringstream in(line);
+  qalo::bz::invoice record;
+  EXPECT_EQ(record.from_stream(in), "") << line;
+  return record;
+}
+
+TEST_F(Issue, NumbersRendersAndRecords) {
+  std::vector<std::string> args = sample_issue();
+  args.insert(args.end(), {"--addr", "1 High Street", "--addr", "Leeds", "--tag", "acme"});
+  run_result r = run_tool(args);
+  std::string pdf = outbox("invoice_acme_16671_2027-01-17.pdf");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "16671\t" + pdf + "\n");
+  EXPECT_TRUE(exists(outbox("invoice_acme_16671_2027-01-17.svg")));
+  EXPECT_EQ(counter(), "1");
+
+  std::string text = pdf_text(pdf);
+  for (const char* shown : {"16671", "Smith & Sons", "1 High Street", "Leeds", "Boiler repair", "1234.56", "1234.66"}) {
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << " not in:\n" << text;
+  }
+
+  // One line, amounts written with every digit they need to read back.
+  std::vector<std::string> lines = lines_of(ledger());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(ledger().back(), '\n');
+  EXPECT_EQ(lines[0].substr(0, 6), "16671 ");
+  const std::string amounts = " 1234.5599999999999 0.10000000000000001 1 ";
+  EXPECT_EQ(lines[0].substr(lines[0].size() - amounts.size()), amounts);
+  qalo::bz::invoice record = read_back(lines[0]);
+  EXPECT_EQ(record.id, 16671u);
+  EXPECT_EQ(record.issue_date, "2026-12-18");
+  EXPECT_EQ(record.due_date, "2027-01-17");
+  EXPECT_EQ(record.client_ref, "Smith & Sons");
+  EXPECT_EQ(record.concept, "Boiler repair");
+  EXPECT_EQ(record.subtotal, 1234.56);
+  EXPECT_EQ(record.total_vat, 0.1);
+  EXPECT_TRUE(record.closed);
+}
+
+TEST_F(Issue, NextInvoiceTakesTheNextNumber) {
+  ASSERT_EQ(run_tool(sample_issue()).status, 0);
+  run_result r = run_tool(with_value(sample_issue(), "--concept", "Second visit"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "16672\t" + outbox("invoice__16672_2027-01-17.pdf") + "\n");
+  EXPECT_EQ(counter(), "2");
+  std::vector<std::string> lines = lines_of(ledger());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(read_back(lines[1]).concept, "Second visit");
+}
+
+TEST_F(Issue, SvgOnly) {
+  std::vector<std::string> args = sample_issue();
+  args.push_back("--svg-only");
+  run_result r = run_tool(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "16671\t" + outbox("invoice__16671_2027-01-17.svg") + "\n");
+  EXPECT_TRUE(exists(outbox("invoice__16671_2027-01-17.svg")));
+  EXPECT_FALSE(exists(outbox("invoice__16671_2027-01-17.pdf")));
+}
+
+struct refused_case {
+  std::string what;
+  std::vector<std::string> args;  // replaces the sample's options
+  std::vector<std::string> env;
+  std::string err;
+};
+
+// Every refused command line leaves the home as init made it.
+TEST_F(Issue, RefusedInputsWriteNothing) {
+  const std::string retry = "Try 'qalo-invoice issue --help'.\n";
+  const std::vector<std::string> sample = sample_issue();
+  const refused_case cases[] = {
+      {"comma", with_value(sample, "--subtotal", "12,5"), {},
+       "qalo-invoice: --subtotal: '12,5' is not a decimal number\n"},
+      {"no exponent digits", with_value(sample, "--subtotal", "1e"), {},
+       "qalo-invoice: --subtotal: '1e' is not a decimal number\n"},
+      {"word", with_value(sample, "--vat", "abc"), {}, "qalo-invoice: --vat: 'abc' is not a decimal number\n"},
+      {"empty", with_value(sample, "--vat", ""), {}, "qalo-invoice: --vat: '' is not a decimal number\n"},
+      {"leading blank", with_value(sample, "--subtotal", " 12"), {},
+       "qalo-invoice: --subtotal: ' 12' is not a decimal number\n"},
+      {"trailing blank", with_value(sample, "--subtotal", "12 "), {},
+       "qalo-invoice: --subtotal: '12 ' is not a decimal number\n"},
+      {"infinity", with_value(sample, "--subtotal", "inf"), {},
+       "qalo-invoice: --subtotal: 'inf' is not a decimal number\n"},
+      {"nan", with_value(sample, "--vat", "nan"), {}, "qalo-invoice: --vat: 'nan' is not a decimal number\n"},
+      {"too large", with_value(sample, "--subtotal", "1" + std::string(400, '0')), {},
+       "qalo-invoice: --subtotal: '1" + std::string(400, '0') + "' is out of range\n"},
+      {"both amounts", with_value(with_value(sample, "--subtotal", "x"), "--vat", "1,0"), {},
+       "qalo-invoice: --subtotal: 'x' is not a decimal number\nqalo-invoice: --vat: '1,0' is not a decimal number\n"},
+      {"bad default", without(sample, "--subtotal"), {"QALO_INVOICE_SUBTOTAL=12,5"},
+       "qalo-invoice: QALO_INVOICE_SUBTOTAL: '12,5' is not a decimal number\n"},
+      {"missing client", without(sample, "--client-ref"), {},
+       "qalo-invoice: missing --client-ref (or QALO_INVOICE_CLIENT_REF)\n"},
+      {"missing all", {"issue", "--home", home()}, {},
+       "qalo-invoice: missing --issue-date (or QALO_INVOICE_ISSUE_DATE)\n"
+       "qalo-invoice: missing --due-date (or QALO_INVOICE_DUE_DATE)\n"
+       "qalo-invoice: missing --client-ref (or QALO_INVOICE_CLIENT_REF)\n"
+       "qalo-invoice: missing --concept (or QALO_INVOICE_CONCEPT)\n"
+       "qalo-invoice: missing --subtotal (or QALO_INVOICE_SUBTOTAL)\n"
+       "qalo-invoice: missing --vat (or QALO_INVOICE_VAT)\n"},
+      {"empty concept", with_value(sample, "--concept", ""), {}, "qalo-invoice: --concept: must not be empty\n"},
+      {"missing home", without(sample, "--home"), {}, "qalo-invoice: missing --home (or QALO_INVOICE_HOME)\n"},
+      {"four addresses", [&] {
+         std::vector<std::string> a = sample;
+         for (const char* line : {"1", "2", "3", "4"}) a.insert(a.end(), {"--addr", line});
+         return a;
+       }(), {}, "qalo-invoice: option '--addr' given more than 3 times\n"},
+      {"stray argument", [&] {
+         std::vector<std::string> a = sample;
+         a.push_back("extra");
+         return a;
+       }(), {}, "qalo-invoice: unexpected argument 'extra'\n"},
+  };
+  for (const refused_case& c : cases) {
+    run_result r = run_tool(c.args, c.env);
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_EQ(r.err, c.err + retry) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(counter(), "0") << c.what;
+    EXPECT_EQ(ledger(), "") << c.what;
+    EXPECT_FALSE(exists(invoice_dir() + "/outbox")) << c.what;
+  }
+}
+
+TEST_F(Issue, RefusedCloseUsesNoNumber) {
+  run_result r = run_tool(with_value(sample_issue(), "--subtotal", "-0"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "qalo-invoice: invoice not issued: invalid subtotal\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(counter(), "0");
+  EXPECT_EQ(ledger(), "");
+  EXPECT_FALSE(exists(invoice_dir() + "/outbox"));
+  EXPECT_EQ(run_tool(sample_issue()).out.substr(0, 6), "16671\t");
+}
+
+TEST(IssueWithoutHome, InitFailureEndsTheCommand) {
+  temp_dir dir;
+  std::string counter = dir.path() + "/invoice/lastiid";
+  std::vector<std::string> args = {"issue",      "--home",       dir.path(), "--issue-date", "d", "--due-date", "d",
+                                   "--client-ref", "c", "--concept", "c", "--subtotal", "1", "--vat", "1"};
+  run_result r = run_tool(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, counter + " cannot be read\nsuggestion: echo '0' > " + counter +
+                       "\nqalo-invoice: set up the invoice home with 'qalo-invoice init " + dir.path() + "'\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(exists(dir.path() + "/invoice"));
+}
+
+TEST_F(Issue, FailedRenderingKeepsTheNumberAndTheLedgerLine) {
+  std::string template_path = invoice_dir() + "/template.svg";
+  ASSERT_EQ(std::remove(template_path.c_str()), 0);
+  run_result r = run_tool(sample_issue());
+  EXPECT_EQ(r.status, 1);
+  const std::string tail = ". Cannot read invoice template " + template_path +
+                           "\nqalo-invoice: invoice 16671 is issued and in the ledger, but its PDF was not made\n";
+  ASSERT_GE(r.err.size(), tail.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(counter(), "1");
+  ASSERT_EQ(lines_of(ledger()).size(), 1u);
+  EXPECT_EQ(read_back(ledger()).id, 16671u);
+}
+
+TEST_F(Issue, LedgerThatCannotBeWrittenIsReported) {
+  std::string path = invoice_dir() + "/ledger";
+  ASSERT_EQ(std::remove(path.c_str()), 0);
+  ASSERT_EQ(run_program({"mkdir", path}).status, 0);
+  run_result r = run_tool(sample_issue());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "qalo-invoice: " + path + ": Is a directory; invoice 16671 is issued but not in the ledger\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(counter(), "1");
+}
+
+TEST_F(Issue, EveryFieldFromTheEnvironment) {
+  const std::vector<std::string> env = {
+      "QALO_INVOICE_HOME=" + home(),         "QALO_INVOICE_ISSUE_DATE=2026-12-01",
+      "QALO_INVOICE_DUE_DATE=2026-12-31",    "QALO_INVOICE_CLIENT_REF=Env & Co",
+      "QALO_INVOICE_CONCEPT=Monthly support", "QALO_INVOICE_SUBTOTAL=100",
+      "QALO_INVOICE_VAT=21",                 "QALO_INVOICE_ADDR1=Env street",
+      "QALO_INVOICE_ADDR2=Env town",         "QALO_INVOICE_ADDR3=Env land",
+      "QALO_INVOICE_TAG=env",
+  };
+  run_result r = run_tool({"issue"}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "16671\t" + outbox("invoice_env_16671_2026-12-31.pdf") + "\n");
+  qalo::bz::invoice record = read_back(ledger());
+  EXPECT_EQ(record.issue_date, "2026-12-01");
+  EXPECT_EQ(record.client_ref, "Env & Co");
+  EXPECT_EQ(record.concept, "Monthly support");
+  EXPECT_EQ(record.subtotal, 100);
+  EXPECT_EQ(record.total_vat, 21);
+  std::string svg = read_file(outbox("invoice_env_16671_2026-12-31.svg")).value_or("");
+  for (const char* shown : {"Env street", "Env town", "Env land"}) EXPECT_NE(svg.find(shown), std::string::npos) << shown;
+}
+
+TEST_F(Issue, OptionsWinOverTheEnvironment) {
+  const std::vector<std::string> env = {
+      "QALO_INVOICE_HOME=/nonexistent",  "QALO_INVOICE_CLIENT_REF=Env & Co", "QALO_INVOICE_SUBTOTAL=abc",
+      "QALO_INVOICE_ADDR1=Env street",   "QALO_INVOICE_ADDR2=Env town",      "QALO_INVOICE_TAG=env",
+  };
+  std::vector<std::string> args = sample_issue();
+  args.insert(args.end(), {"--addr", "Flag street", "--tag", "flag"});
+  run_result r = run_tool(args, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "16671\t" + outbox("invoice_flag_16671_2027-01-17.pdf") + "\n");
+  EXPECT_EQ(read_back(ledger()).client_ref, "Smith & Sons");
+  EXPECT_EQ(read_back(ledger()).subtotal, 1234.56);
+  std::string svg = read_file(outbox("invoice_flag_16671_2027-01-17.svg")).value_or("");
+  EXPECT_NE(svg.find("Flag street"), std::string::npos);
+  EXPECT_EQ(svg.find("Env "), std::string::npos) << "an --addr replaces every address variable";
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool::testing

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "home_fixture.h"
+
+namespace qalo::invoice_tool::testing {
+namespace {
+
+class List : public invoice_home {
+ protected:
+  // Two invoices from the tool, with damaged lines around the second.
+  void SetUp() override {
+    invoice_home::SetUp();
+    ASSERT_EQ(run_tool(sample_issue()).status, 0);
+    std::vector<std::string> second = with_value(sample_issue(), "--client-ref", "Caf\xc3\xa9 Tab\there");
+    ASSERT_EQ(run_tool(with_value(with_value(second, "--subtotal", "-50"), "--vat", "-10.5")).status, 0);
+    std::vector<std::string> lines = lines_of(ledger());
+    ASSERT_EQ(lines.size(), 2u);
+    write_file(invoice_dir() + "/ledger",
+               lines[0] + "\n" + "16672 garbage\n" + lines[1] + "\n" + lines[1] + " extra\n");
+  }
+};
+
+TEST_F(List, TableGoesOnPastDamagedLines) {
+  run_result r = run_tool({"list", "--home", home()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, invoice_dir() + "/ledger:2: unable to parse\n" + invoice_dir() +
+                       "/ledger:4: unexpected text after the record\n");
+  EXPECT_EQ(r.out,
+            "number  issue_date  due_date    client_ref      concept        subtotal  total_vat    total  state\n"
+            " 16671  2026-12-18  2027-01-17  Smith & Sons    Boiler repair   1234.56        0.1  1234.66  closed\n"
+            " 16672  2026-12-18  2027-01-17  Caf\xc3\xa9 Tab\\there  Boiler repair       -50      -10.5    -60.5  closed\n");
+}
+
+TEST_F(List, Tsv) {
+  run_result r = run_tool({"list", "--format", "tsv"}, {"QALO_INVOICE_HOME=" + home()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "number\tissue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\ttotal\tstate\n"
+            "16671\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t1234.56\t0.1\t1234.66\tclosed\n"
+            "16672\t2026-12-18\t2027-01-17\tCaf\xc3\xa9 Tab\\there\tBoiler repair\t-50\t-10.5\t-60.5\tclosed\n");
+}
+
+TEST_F(List, CleanLedgerExitsZero) {
+  std::vector<std::string> lines = lines_of(ledger());
+  write_file(invoice_dir() + "/ledger", lines[0] + "\n");
+  run_result r = run_tool({"list", "--home", home(), "--format=tsv"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(lines_of(r.out).size(), 2u);
+}
+
+TEST(ListWithoutLedger, NamesTheFile) {
+  temp_dir dir;
+  run_result r = run_tool({"list", "--home", dir.path()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "qalo-invoice: " + dir.path() + "/invoice/ledger: No such file or directory\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(ListUsage, UnknownFormat) {
+  run_result r = run_tool({"list", "--home", "h", "--format", "csv"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "qalo-invoice: unknown format 'csv' (use table or tsv)\nTry 'qalo-invoice list --help'.\n");
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool::testing

@@ -1,0 +1,45 @@
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qalo::invoice_tool {
+
+// One option a command accepts: "--name VALUE", "--name=VALUE", or a bare
+// "--name" when it takes no value. It may be given at most `max_count`
+// times.
+struct option_spec {
+  std::string_view name;  // without the leading "--"
+  bool takes_value;
+  int max_count;
+};
+
+// The command line after parsing: the values of each given option in order
+// (a bare option gets one empty value per use), and the other arguments.
+struct parsed_options {
+  std::map<std::string, std::vector<std::string>, std::less<>> values;
+  std::vector<std::string> positional;
+  bool help = false;
+
+  // Whether the option was given at all.
+  bool has(std::string_view name) const;
+  // The option's last value, or "" when it was not given.
+  std::string last(std::string_view name) const;
+};
+
+// Result of parsing: `error` is empty on success, otherwise one line saying
+// what is wrong ("unknown option '--x'", "option '--home' needs a value",
+// "option '--tag' given more than once", "option '--addr' given more than 3
+// times").
+struct parse_result {
+  parsed_options options;
+  std::string error;
+};
+
+// Parses `args` (without the program and command names) against `specs`.
+// "--help" and "-h" set `help` wherever they stand; "--" ends the options,
+// and a lone "-" or any argument not starting with "--" is positional.
+parse_result parse_options(const std::vector<std::string>& args, const std::vector<option_spec>& specs);
+
+}  // namespace qalo::invoice_tool

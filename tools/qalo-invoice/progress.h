@@ -1,0 +1,39 @@
+#pragma once
+#include <chrono>
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+namespace qalo::invoice_tool {
+
+// One state of the progress bar: a bar of 24 cells, the counts, the rate
+// and the time left, e.g.
+//   "[############------------] 5/10 (1 failed)  2.5/s  0:02 left"
+// The failed count is shown only when it is not 0. Before any line is done
+// (or with no time elapsed) the rate is "--/s" and the time "--:-- left";
+// times of an hour or more are "h:mm:ss".
+std::string progress_line(std::size_t done, std::size_t total, std::size_t failed, double elapsed_seconds);
+
+// The progress bar of a batch on a terminal, redrawn in place with "\r".
+// When it is not enabled it writes nothing at all.
+class progress_bar {
+ public:
+  progress_bar(std::ostream& out, bool enabled, std::size_t total);
+
+  // Counts one more finished line and redraws the bar.
+  void step(bool failed);
+  // Wipes the bar off its line, so that another line can be written there;
+  // the next step() draws it again.
+  void clear();
+
+ private:
+  std::ostream& out_;
+  bool enabled_;
+  std::size_t total_;
+  std::size_t done_ = 0;
+  std::size_t failed_ = 0;
+  std::size_t drawn_width_ = 0;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace qalo::invoice_tool

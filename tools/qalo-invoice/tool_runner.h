@@ -1,0 +1,48 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+// Helpers for tests that run the built tool as a user would.
+namespace qalo::invoice_tool::testing {
+
+struct run_result {
+  int status = -1;  // the exit status; -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs `argv` (argv[0] looked up on PATH) with standard input from /dev/null
+// and both output streams captured. Its environment is this process's
+// without any QALO_INVOICE_* variable, plus `env` ("NAME=VALUE" each).
+run_result run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
+
+// run_program() of the built qalo-invoice with `args`.
+run_result run_tool(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+// Like run_tool(), with standard error on a new terminal; `err` holds what
+// the terminal received.
+run_result run_tool_on_terminal(const std::vector<std::string>& args);
+
+// A fresh directory, removed with all it holds when the object goes.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The file's content, or nullopt when it cannot be read.
+std::optional<std::string> read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& content);
+bool exists(const std::string& path);
+
+// The text of a PDF, as pdftotext gives it.
+std::string pdf_text(const std::string& path);
+
+}  // namespace qalo::invoice_tool::testing
