@@ -39,8 +39,8 @@ std::vector<std::string> issue_line(const std::vector<field>& columns, const std
 
 int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   parsed_options options;
-  const std::vector<option_spec> specs = {{"home", true, 1}, {"svg-only", false, 1}};
-  if (auto status = parse_command_line("batch", args, specs, out, err, options)) return *status;
+  const std::vector<option_def> accepted = {{"home", true, 1}, {"svg-only", false, 1}};
+  if (auto status = parse_command_line("batch", args, accepted, out, err, options)) return *status;
   std::vector<std::string> problems;
   std::string home = home_option(options, problems);
   if (options.positional.empty()) problems.emplace_back("missing FILE");

@@ -13,14 +13,14 @@ namespace {
 
 constexpr int max_address_lines = 3;
 
-const std::vector<option_spec>& issue_options() {
-  static const std::vector<option_spec> specs = {
+const std::vector<option_def>& issue_options() {
+  static const std::vector<option_def> accepted = {
       {"home", true, 1},       {"issue-date", true, 1}, {"due-date", true, 1},
       {"client-ref", true, 1}, {"concept", true, 1},    {"subtotal", true, 1},
       {"vat", true, 1},        {"addr", true, max_address_lines},
       {"tag", true, 1},        {"svg-only", false, 1},
   };
-  return specs;
+  return accepted;
 }
 
 // The environment's defaults with the options given laid over them.

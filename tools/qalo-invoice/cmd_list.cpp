@@ -39,8 +39,8 @@ row listing_row(const qalo::bz::invoice& record) {
 
 int run_list(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   parsed_options options;
-  const std::vector<option_spec> specs = {{"home", true, 1}, {"format", true, 1}};
-  if (auto status = parse_command_line("list", args, specs, out, err, options)) return *status;
+  const std::vector<option_def> accepted = {{"home", true, 1}, {"format", true, 1}};
+  if (auto status = parse_command_line("list", args, accepted, out, err, options)) return *status;
   std::vector<std::string> problems;
   std::string home = home_option(options, problems);
   if (!options.positional.empty()) problems.push_back("unexpected argument '" + options.positional.front() + "'");

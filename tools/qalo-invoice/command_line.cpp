@@ -8,9 +8,9 @@
 namespace qalo::invoice_tool {
 
 std::optional<int> parse_command_line(std::string_view command, const std::vector<std::string>& args,
-                                      const std::vector<option_spec>& specs, std::ostream& out, std::ostream& err,
+                                      const std::vector<option_def>& accepted, std::ostream& out, std::ostream& err,
                                       parsed_options& options) {
-  parse_result parsed = parse_options(args, specs);
+  parse_result parsed = parse_options(args, accepted);
   if (!parsed.error.empty()) return usage_error(err, command, {parsed.error});
   if (parsed.options.help) {
     out << help_text(command);

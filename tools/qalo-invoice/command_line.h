@@ -13,7 +13,7 @@ namespace qalo::invoice_tool {
 // the command ends here: exit_ok after writing its help for --help,
 // exit_usage after reporting a parse error; nullopt when it goes on.
 std::optional<int> parse_command_line(std::string_view command, const std::vector<std::string>& args,
-                                      const std::vector<option_spec>& specs, std::ostream& out, std::ostream& err,
+                                      const std::vector<option_def>& accepted, std::ostream& out, std::ostream& err,
                                       parsed_options& options);
 
 // The home directory: --home if given, otherwise QALO_INVOICE_HOME. When

@@ -11,7 +11,7 @@ std::string parsed_options::last(std::string_view name) const {
   return it == values.end() || it->second.empty() ? std::string() : it->second.back();
 }
 
-parse_result parse_options(const std::vector<std::string>& args, const std::vector<option_spec>& specs) {
+parse_result parse_options(const std::vector<std::string>& args, const std::vector<option_def>& accepted) {
   parse_result result;
   parsed_options& out = result.options;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -30,13 +30,13 @@ parse_result parse_options(const std::vector<std::string>& args, const std::vect
     }
     std::size_t equals = arg.find('=');
     std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    auto spec = std::find_if(specs.begin(), specs.end(), [&](const option_spec& s) { return s.name == name; });
-    if (spec == specs.end()) {
+    auto def = std::find_if(accepted.begin(), accepted.end(), [&](const option_def& s) { return s.name == name; });
+    if (def == accepted.end()) {
       result.error = "unknown option '--" + name + "'";
       return result;
     }
     std::string value;
-    if (!spec->takes_value) {
+    if (!def->takes_value) {
       if (equals != std::string::npos) {
         result.error = "option '--" + name + "' takes no value";
         return result;
@@ -50,10 +50,10 @@ parse_result parse_options(const std::vector<std::string>& args, const std::vect
       return result;
     }
     std::vector<std::string>& given = out.values[name];
-    if (static_cast<int>(given.size()) == spec->max_count) {
-      result.error = spec->max_count == 1
+    if (static_cast<int>(given.size()) == def->max_count) {
+      result.error = def->max_count == 1
                          ? "option '--" + name + "' given more than once"
-                         : "option '--" + name + "' given more than " + std::to_string(spec->max_count) + " times";
+                         : "option '--" + name + "' given more than " + std::to_string(def->max_count) + " times";
       return result;
     }
     given.push_back(std::move(value));

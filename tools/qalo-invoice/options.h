@@ -9,7 +9,7 @@ namespace qalo::invoice_tool {
 // One option a command accepts: "--name VALUE", "--name=VALUE", or a bare
 // "--name" when it takes no value. It may be given at most `max_count`
 // times.
-struct option_spec {
+struct option_def {
   std::string_view name;  // without the leading "--"
   bool takes_value;
   int max_count;
@@ -37,9 +37,9 @@ struct parse_result {
   std::string error;
 };
 
-// Parses `args` (without the program and command names) against `specs`.
+// Parses `args` (without the program and command names) against `accepted`.
 // "--help" and "-h" set `help` wherever they stand; "--" ends the options,
 // and a lone "-" or any argument not starting with "--" is positional.
-parse_result parse_options(const std::vector<std::string>& args, const std::vector<option_spec>& specs);
+parse_result parse_options(const std::vector<std::string>& args, const std::vector<option_def>& accepted);
 
 }  // namespace qalo::invoice_tool

@@ -5,10 +5,10 @@
 namespace qalo::invoice_tool {
 namespace {
 
-const std::vector<option_spec> specs = {{"home", true, 1}, {"addr", true, 3}, {"svg-only", false, 1}};
+const std::vector<option_def> accepted = {{"home", true, 1}, {"addr", true, 3}, {"svg-only", false, 1}};
 
 TEST(ParseOptions, ValuesSeparateOrJoinedAndPositionals) {
-  parse_result r = parse_options({"--home", "/h", "file", "--addr=a=b", "--addr", "", "--svg-only", "-"}, specs);
+  parse_result r = parse_options({"--home", "/h", "file", "--addr=a=b", "--addr", "", "--svg-only", "-"}, accepted);
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.last("home"), "/h");
   EXPECT_EQ(r.options.values.at("addr"), (std::vector<std::string>{"a=b", ""}));
@@ -18,7 +18,7 @@ TEST(ParseOptions, ValuesSeparateOrJoinedAndPositionals) {
 }
 
 TEST(ParseOptions, DoubleDashEndsOptions) {
-  parse_result r = parse_options({"--", "--home", "-h"}, specs);
+  parse_result r = parse_options({"--", "--home", "-h"}, accepted);
   ASSERT_EQ(r.error, "");
   EXPECT_FALSE(r.options.has("home"));
   EXPECT_FALSE(r.options.help);
@@ -27,7 +27,7 @@ TEST(ParseOptions, DoubleDashEndsOptions) {
 
 TEST(ParseOptions, HelpAnywhere) {
   for (const char* flag : {"--help", "-h"}) {
-    parse_result r = parse_options({"--home", "/h", flag}, specs);
+    parse_result r = parse_options({"--home", "/h", flag}, accepted);
     EXPECT_EQ(r.error, "");
     EXPECT_TRUE(r.options.help) << flag;
   }
@@ -47,7 +47,7 @@ TEST(ParseOptions, Errors) {
       {{"--home", "a", "--home=b"}, "option '--home' given more than once"},
       {{"--addr", "1", "--addr", "2", "--addr", "3", "--addr", "4"}, "option '--addr' given more than 3 times"},
   };
-  for (const error_case& c : cases) EXPECT_EQ(parse_options(c.args, specs).error, c.error) << c.error;
+  for (const error_case& c : cases) EXPECT_EQ(parse_options(c.args, accepted).error, c.error) << c.error;
 }
 
 }  // namespace
