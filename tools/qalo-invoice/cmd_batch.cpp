@@ -16,12 +16,15 @@
 namespace qalo::invoice_tool {
 namespace {
 
-// Issues the invoice of one data line; returns why it failed, if it did.
-std::vector<std::string> issue_line(const std::vector<field>& columns, const std::string& line,
-                                    const std::string& ledger, render_mode mode, issue_outcome& outcome) {
+// Issues the invoice of one data line; the outcome's problems say why not.
+issue_outcome issue_line(const std::vector<field>& columns, const std::string& line, const std::string& ledger,
+                         render_mode mode) {
+  issue_outcome refused;
   std::vector<std::string> cells = split_cells(line);
   if (cells.size() != columns.size()) {
-    return {std::to_string(cells.size()) + " cells where the header has " + std::to_string(columns.size())};
+    refused.problems.push_back(std::to_string(cells.size()) + " cells where the header has " +
+                               std::to_string(columns.size()));
+    return refused;
   }
   field_set values;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -29,10 +32,9 @@ std::vector<std::string> issue_line(const std::vector<field>& columns, const std
     values[static_cast<std::size_t>(columns[i])] = field_value{cells[i], std::string(info.column)};
   }
   qalo::bz::invoice record;
-  std::vector<std::string> problems = fill_record(values, record);
-  if (!problems.empty()) return problems;
-  outcome = issue_invoice(record, ledger, mode);
-  return outcome.problems;
+  refused.problems = fill_record(values, record);
+  if (!refused.problems.empty()) return refused;
+  return issue_invoice(record, ledger, mode);
 }
 
 }  // namespace
@@ -73,16 +75,15 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::size_t issued = 0;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
-    issue_outcome outcome;
-    std::vector<std::string> line_problems = issue_line(header.columns, lines[i], ledger, mode, outcome);
+    issue_outcome outcome = issue_line(header.columns, lines[i], ledger, mode);
     bar.clear();
-    for (const std::string& problem : line_problems) err << file << ':' << i + 1 << ": " << problem << '\n';
+    for (const std::string& problem : outcome.problems) err << file << ':' << i + 1 << ": " << problem << '\n';
     err << std::flush;
-    if (line_problems.empty()) {
+    if (outcome.ok) {
       ++issued;
       out << outcome.number << '\t' << outcome.path << '\n' << std::flush;
     }
-    bar.step(!line_problems.empty());
+    bar.step(!outcome.ok);
   }
   bar.clear();
   std::size_t failed = total - issued;

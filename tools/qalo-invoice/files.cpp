@@ -124,9 +124,10 @@ std::string append_whole(const std::string& path, std::string_view bytes) {
   bool ok = n == static_cast<ssize_t>(bytes.size());
   if (!ok) {
     if (n >= 0) error_number = ENOSPC;
-    if (n > 0 && ::ftruncate(fd, st.st_size) != 0) {
-      // The cut failed too; the reason of the short write stays the one told.
-    }
+    // Cut a short write back off; if even that fails, the short write is
+    // still the reason told.
+    bool cut = n <= 0 || ::ftruncate(fd, st.st_size) == 0;
+    static_cast<void>(cut);
   } else if (::fsync(fd) != 0) {
     ok = false;
     error_number = errno;
