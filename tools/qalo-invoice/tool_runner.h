@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-// Helpers for tests that run the built tool as a user would.
+// Running the built tool as a user would, for the tests.
 namespace qalo::invoice_tool::testing {
 
 struct run_result {
