@@ -18,10 +18,19 @@ extern char** environ;
 namespace qalo::invoice_tool::testing {
 namespace {
 
+// Whether "NAME=..." sets a variable that one of `settings` sets too.
+bool overridden(const char* variable, const std::vector<std::string>& settings) {
+  for (const std::string& setting : settings) {
+    std::size_t name_end = setting.find('=') + 1;
+    if (std::strncmp(variable, setting.c_str(), name_end) == 0) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> child_environment(const std::vector<std::string>& extra) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "QALO_INVOICE_", 13) != 0) env.emplace_back(*e);
+    if (std::strncmp(*e, "QALO_INVOICE_", 13) != 0 && !overridden(*e, extra)) env.emplace_back(*e);
   }
   env.insert(env.end(), extra.begin(), extra.end());
   return env;

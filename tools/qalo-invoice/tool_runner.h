@@ -14,7 +14,8 @@ struct run_result {
 
 // Runs `argv` (argv[0] looked up on PATH) with standard input from /dev/null
 // and both output streams captured. Its environment is this process's
-// without any QALO_INVOICE_* variable, plus `env` ("NAME=VALUE" each).
+// without any QALO_INVOICE_* variable, with `env` ("NAME=VALUE" each) set
+// over it.
 run_result run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 
 // run_program() of the built qalo-invoice with `args`.
