@@ -22,7 +22,6 @@ issue_outcome issue_invoice(qalo::bz::invoice& record, const std::string& ledger
     for (std::string line; std::getline(lines, line);) outcome.problems.push_back("invoice not issued: " + line);
     return outcome;
   }
-  outcome.closed = true;
   outcome.number = record.id;
   bool pdf = mode == render_mode::pdf;
   outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");

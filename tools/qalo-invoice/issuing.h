@@ -17,9 +17,8 @@ bool open_home(const std::string& home, std::ostream& err);
 enum class render_mode { pdf, svg_only };
 
 struct issue_outcome {
-  bool ok = false;      // closed, in the ledger and rendered
-  bool closed = false;  // the number is used, whatever came after
-  std::uint64_t number = 0;
+  bool ok = false;  // closed, in the ledger and rendered
+  std::uint64_t number = 0;           // set once closed
   std::string path;                   // the PDF (or SVG) path once closed
   std::vector<std::string> problems;  // one line each, without line ends
 };
