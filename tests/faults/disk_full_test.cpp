@@ -1,0 +1,107 @@
+// The invoice home on a small tmpfs that the test fills up: close() and the
+// renderers fail with their messages and lose nothing, and numbering goes on
+// where it stopped once space is freed.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "invoice/invoice.h"
+#include "sample_record.h"
+#include "support.h"
+
+namespace qalo::faults {
+namespace {
+
+namespace fs = std::filesystem;
+using qalo::bz::invoice;
+
+class DiskFull : public invoice_home {
+ protected:
+  void SetUp() override {
+    invoice_home::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root (running as uid " << ::geteuid() << ")";
+    mnt_ = root() + "/mnt";
+    fs::create_directory(mnt_);
+    if (::mount("tmpfs", mnt_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") != 0) {
+      GTEST_SKIP() << "mount(2) of a tmpfs is not allowed here: " << std::strerror(errno);
+    }
+    mounted_ = true;
+  }
+
+  void TearDown() override {
+    if (mounted_ && ::umount2(mnt_.c_str(), 0) != 0) ::umount2(mnt_.c_str(), MNT_DETACH);
+    invoice_home::TearDown();
+  }
+
+  // Writes a filler file until the file system has no byte left.
+  void fill() {
+    const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const std::vector<char> block(64 * 1024, 'x');
+    for (std::size_t size = block.size(); size > 0; size /= 2) {
+      while (::write(fd, block.data(), size) > 0) {
+      }
+    }
+    const int err = errno;
+    ::close(fd);
+    ASSERT_EQ(err, ENOSPC) << std::strerror(err);
+  }
+
+  std::string filler() const { return mnt_ + "/filler"; }
+  const std::string& mnt() const { return mnt_; }
+
+ private:
+  std::string mnt_;
+  bool mounted_ = false;
+};
+
+TEST_F(DiskFull, FailuresChangeNothingAndNumberingResumesWhenSpaceIsFreed) {
+  make_home(mnt(), "5");
+  const std::string inv = mnt() + "/invoice";
+  invoice first = complete_record();
+  ASSERT_EQ(first.close(), "");
+  ASSERT_EQ(first.id, invoice::base_id + 6);
+
+  fill();
+  const std::vector<std::string> before = tree(inv);
+
+  invoice second = complete_record();
+  second.total = 7.5;  // close() computes total only when it succeeds
+  EXPECT_EQ(second.close(), inv + "/lastiid cannot be written\n");
+  EXPECT_EQ(invoice::prev_id, 6u);
+  EXPECT_EQ(second.id, 0u);
+  EXPECT_EQ(second.total, 7.5);
+  EXPECT_FALSE(second.closed);
+  EXPECT_EQ(read_file(inv + "/lastiid"), "6");
+  EXPECT_EQ(tree(inv), before) << "a failed close left something behind";
+
+  // A new file name, so no earlier file's space is freed by truncation.
+  const std::string open_svg = inv + "/outbox/invoice_acme_18446744073709551615_2021-03-31.svg";
+  {
+    stderr_capture err;
+    EXPECT_FALSE(second.generate_svg());
+    EXPECT_EQ(err.finish(), "error writing file " + open_svg + "\n");
+  }
+  {
+    stderr_capture err;
+    EXPECT_FALSE(second.generate_pdf());
+    EXPECT_EQ(err.finish(), "error writing file " + open_svg + "\n");
+  }
+  EXPECT_FALSE(exists(inv + "/outbox/invoice_acme_18446744073709551615_2021-03-31.pdf"));
+
+  ASSERT_EQ(::unlink(filler().c_str()), 0);
+  EXPECT_EQ(second.close(), "");
+  EXPECT_EQ(second.id, invoice::base_id + 7);
+  EXPECT_EQ(read_file(inv + "/lastiid"), "7");
+  EXPECT_TRUE(second.generate_svg());
+}
+
+}  // namespace
+}  // namespace qalo::faults

@@ -1,0 +1,135 @@
+// A process that closes invoices is killed with SIGKILL at random moments and
+// restarted on the same invoice home. Whatever instant the kill hits, the
+// counter file holds a plain number, no reported number is lost from it, and
+// no number is ever given out twice.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "invoice/invoice.h"
+#include "support.h"
+
+extern char** environ;
+
+namespace qalo::faults {
+namespace {
+
+constexpr int kills = 250;
+
+struct run_outcome {
+  std::vector<std::uint64_t> numbers;  // as reported by the closer, in order
+  bool killed = false;                 // ended by our SIGKILL, not on its own
+  bool torn_line = false;              // output did not end at a line end
+};
+
+// Starts the closer on `home`, kills it after `delay`, and collects what it
+// reported before it died.
+run_outcome run_and_kill(const std::string& home, std::chrono::microseconds delay) {
+  run_outcome outcome;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe2: " << std::strerror(errno);
+    return outcome;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  std::string program = QALO_FAULT_CLOSER;
+  std::string home_arg = home;
+  char* argv[] = {program.data(), home_arg.data(), nullptr};
+  pid_t pid = 0;
+  const int err = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (err != 0) {
+    ::close(fds[0]);
+    ADD_FAILURE() << program << " cannot be started: " << std::strerror(err);
+    return outcome;
+  }
+
+  std::this_thread::sleep_for(delay);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  outcome.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+
+  // The child is gone, so the pipe ends after what it managed to write.
+  std::string text;
+  char buf[4096];
+  for (ssize_t got; (got = ::read(fds[0], buf, sizeof buf)) != 0;) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(buf, static_cast<std::size_t>(got));
+  }
+  ::close(fds[0]);
+
+  outcome.torn_line = !text.empty() && text.back() != '\n';
+  std::istringstream lines(text);
+  for (std::uint64_t n; lines >> n;) outcome.numbers.push_back(n);
+  return outcome;
+}
+
+class KilledMidClose : public invoice_home {};
+
+TEST_F(KilledMidClose, CounterSurvivesEveryKillAndNoNumberIsGivenTwice) {
+  const std::string home = root() + "/home";
+  make_home(home, "0");
+  const std::string lastiid = home + "/invoice/lastiid";
+
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("random seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  // Long enough for the closer to start and close a few invoices, short
+  // enough that most kills land somewhere inside a close.
+  std::uniform_int_distribution<int> delay_us(0, 30000);
+
+  std::set<std::uint64_t> given;
+  std::uint64_t counter = 0;
+  int runs_with_numbers = 0;
+  for (int kill = 0; kill < kills; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    const run_outcome run = run_and_kill(home, std::chrono::microseconds(delay_us(rng)));
+    ASSERT_TRUE(run.killed) << "the closer ended on its own (see its standard error above)";
+    ASSERT_FALSE(run.torn_line);
+
+    const std::string text = read_file(lastiid);
+    ASSERT_FALSE(text.empty()) << "lastiid is empty";
+    ASSERT_EQ(text.find_first_not_of("0123456789"), std::string::npos) << "lastiid holds \"" << text << "\"";
+    const std::uint64_t now = std::stoull(text);
+
+    // Each restart numbers on from the counter it found.
+    for (std::size_t i = 0; i < run.numbers.size(); ++i) {
+      EXPECT_EQ(run.numbers[i], counter + qalo::bz::invoice::base_id + 1 + i);
+      EXPECT_TRUE(given.insert(run.numbers[i]).second) << run.numbers[i] << " was given out before";
+    }
+    // The file has every reported number, and at most the one whose report
+    // the kill cut off.
+    const std::uint64_t reported = run.numbers.size();
+    ASSERT_GE(now, counter + reported);
+    ASSERT_LE(now, counter + reported + 1);
+    if (reported > 0) ++runs_with_numbers;
+    counter = now;
+  }
+  // The delays must have let the closer work, or nothing was tested.
+  EXPECT_GT(runs_with_numbers, kills / 4);
+}
+
+}  // namespace
+}  // namespace qalo::faults
