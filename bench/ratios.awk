@@ -13,6 +13,7 @@ function unit_ns(u) {
 function flush() {
   if (agg == "median" && run != "") {
     key = run
+    sub(/\/iterations:[0-9]+/, "", key)
     if (sub(/\/real_time$/, "", key)) t = real; else t = cpu
     time_ns[key] = t * unit_ns(tu)
     if (ips != "") rate[key] = ips
@@ -75,6 +76,7 @@ END {
   row("replace, 1 MiB, 10,000 tokens: find + replace loop / replace_token", "replace/find_replace/1", "replace/ours/1", ">", 10)
   row("replace_token: 4 MiB time / 1 MiB time", "replace/ours/4", "replace/ours/1", "", 0)
   row("replace_token: 16 MiB time / 1 MiB time", "replace/ours/16", "replace/ours/1", "<=", 20)
+  row("replace_token: 16 MiB time / 4 MiB time", "replace/ours/16", "replace/ours/4", "", 0)
   row("generate_svg / copying the template to the outbox", "svg/generate_svg", "svg/copy_template", "<=", 2)
   rates("text form / hex TSV line, records per second (write + read)", "stream/text_form", "stream/hex_tsv")
   row("generate_pdf / spawning the converter directly", "pdf/generate_pdf", "pdf/direct_spawn", "<=", 1.05)

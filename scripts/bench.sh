@@ -32,6 +32,12 @@ run() {
 }
 
 run b58 --benchmark_min_time=0.05
+run replace --benchmark_min_time=0.2
+run svg
+run stream
+# Fixed small iteration counts (each conversion takes about a tenth of a
+# second), and more repetitions, since a 5% margin is finer than the others.
+run pdf --benchmark_repetitions="${QALO_BENCH_PDF_REPETITIONS:-15}"
 
 echo
 echo "== ratios (median of repetitions; JSON in ${results})"
