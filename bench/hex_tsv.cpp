@@ -50,7 +50,8 @@ bool get_number(std::string_view field, T& value) {
   return ec == std::errc() && end == field.data() + field.size();
 }
 
-// Cuts the next tab-delimited field off the front of `rest`.
+// Cuts the next tab-delimited field off the front of `rest`; after the last
+// field `rest` is a null view (an empty one still holds a field).
 std::string_view next_field(std::string_view& rest) {
   const auto tab = rest.find('\t');
   const std::string_view field = rest.substr(0, tab);
@@ -85,7 +86,7 @@ bool read(std::istream& is, bz::invoice& r) {
   for (std::string* s : {&r.issue_date, &r.due_date, &r.client_ref, &r.concept}) ok = ok && get_hex(next_field(rest), *s);
   ok = ok && get_number(next_field(rest), r.subtotal) && get_number(next_field(rest), r.total_vat);
   const std::string_view closed = next_field(rest);
-  ok = ok && (closed == "0" || closed == "1") && rest.empty();
+  ok = ok && (closed == "0" || closed == "1") && rest.data() == nullptr;
   r.closed = closed == "1";
   return ok;
 }
