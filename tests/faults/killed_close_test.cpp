@@ -36,9 +36,21 @@ struct run_outcome {
   bool torn_line = false;              // output did not end at a line end
 };
 
-// Starts the closer on `home`, kills it after `delay`, and collects what it
-// reported before it died.
-run_outcome run_and_kill(const std::string& home, std::chrono::microseconds delay) {
+// Reads from `fd` into `text` until a line end has arrived (`whole_line`) or
+// until the writer is gone.
+void read_pipe(int fd, std::string& text, bool whole_line) {
+  char buf[4096];
+  while (!(whole_line && text.find('\n') != std::string::npos)) {
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    if (got == 0 || (got < 0 && errno != EINTR)) return;
+    if (got > 0) text.append(buf, static_cast<std::size_t>(got));
+  }
+}
+
+// Starts the closer on `home`, kills it after `delay` (counted from its
+// first report when `after_first_number`, else from its start), and
+// collects what it reported before it died.
+run_outcome run_and_kill(const std::string& home, std::chrono::microseconds delay, bool after_first_number) {
   run_outcome outcome;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -61,6 +73,8 @@ run_outcome run_and_kill(const std::string& home, std::chrono::microseconds dela
     return outcome;
   }
 
+  std::string text;
+  if (after_first_number) read_pipe(fds[0], text, true);
   std::this_thread::sleep_for(delay);
   ::kill(pid, SIGKILL);
   int status = 0;
@@ -69,15 +83,7 @@ run_outcome run_and_kill(const std::string& home, std::chrono::microseconds dela
   outcome.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 
   // The child is gone, so the pipe ends after what it managed to write.
-  std::string text;
-  char buf[4096];
-  for (ssize_t got; (got = ::read(fds[0], buf, sizeof buf)) != 0;) {
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    text.append(buf, static_cast<std::size_t>(got));
-  }
+  read_pipe(fds[0], text, false);
   ::close(fds[0]);
 
   outcome.torn_line = !text.empty() && text.back() != '\n';
@@ -96,16 +102,18 @@ TEST_F(KilledMidClose, CounterSurvivesEveryKillAndNoNumberIsGivenTwice) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("random seed " + std::to_string(seed));
   std::mt19937 rng(seed);
-  // Long enough for the closer to start and close a few invoices, short
-  // enough that most kills land somewhere inside a close.
-  std::uniform_int_distribution<int> delay_us(0, 30000);
+  // Half the kills count from the closer's start, so some land before or
+  // during its first close; the others from its first report, so they land
+  // among later closes however slowly the machine starts processes. Either
+  // way the delay covers a few closes.
+  std::uniform_int_distribution<int> delay_us(0, 20000);
 
   std::set<std::uint64_t> given;
   std::uint64_t counter = 0;
   int runs_with_numbers = 0;
   for (int kill = 0; kill < kills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
-    const run_outcome run = run_and_kill(home, std::chrono::microseconds(delay_us(rng)));
+    const run_outcome run = run_and_kill(home, std::chrono::microseconds(delay_us(rng)), kill % 2 == 1);
     ASSERT_TRUE(run.killed) << "the closer ended on its own (see its standard error above)";
     ASSERT_FALSE(run.torn_line);
 
@@ -127,8 +135,9 @@ TEST_F(KilledMidClose, CounterSurvivesEveryKillAndNoNumberIsGivenTwice) {
     if (reported > 0) ++runs_with_numbers;
     counter = now;
   }
-  // The delays must have let the closer work, or nothing was tested.
-  EXPECT_GT(runs_with_numbers, kills / 4);
+  // The runs timed from a first report all gave numbers, or nothing was
+  // tested.
+  EXPECT_GE(runs_with_numbers, kills / 2);
 }
 
 }  // namespace
