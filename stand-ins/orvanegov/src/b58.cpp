@@ -51,9 +51,12 @@ std::string encode(const std::string& bytes) {
     }
   }
 
-  // Digits come out least significant first.
-  std::string digits;
-  digits.reserve(body * 138 / 100 + kDigitsPerChunk);
+  // Digits come out least significant first and are written from the back
+  // of `out`, which has room for every chunk the body can need (at most
+  // 1.37 digits per byte, rounded up to whole chunks) and is filled with
+  // '1', the zero digit, in front of them.
+  std::string out(zeros + body * 138 / 100 + 2 * kDigitsPerChunk, kAlphabet[0]);
+  std::size_t pos = out.size();
   std::size_t start = 0;  // first non-zero limb
   while (start < limbs.size()) {
     std::uint64_t rem = 0;
@@ -65,15 +68,15 @@ std::string encode(const std::string& bytes) {
     while (start < limbs.size() && limbs[start] == 0) ++start;
     auto r = static_cast<std::uint32_t>(rem);
     for (int k = 0; k < kDigitsPerChunk; ++k) {
-      digits.push_back(kAlphabet[r % 58]);
+      out[--pos] = kAlphabet[r % 58];
       r /= 58;
     }
   }
-  // The last chunk was padded with zero digits above the number's top.
-  while (!digits.empty() && digits.back() == kAlphabet[0]) digits.pop_back();
-
-  std::string out(zeros, kAlphabet[0]);
-  out.append(digits.rbegin(), digits.rend());
+  // Drop the zero digits above the number's top (chunk padding and unused
+  // room), keeping one '1' per leading zero byte.
+  std::size_t top = pos;
+  while (top < out.size() && out[top] == kAlphabet[0]) ++top;
+  out.erase(0, top - zeros);
   return out;
 }
 
