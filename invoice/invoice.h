@@ -3,6 +3,9 @@
 #include <iosfwd>
 #include <string>
 
+// The library exports this class and nothing else.
+#define QALO_INVOICE_API __attribute__((visibility("default")))
+
 namespace qalo::bz {
 
 // One invoice record. Callers fill the public fields, close() it to give it
@@ -15,7 +18,7 @@ namespace qalo::bz {
 // success and the reason otherwise; init() and the renderers return false and
 // write one flushed line per problem on standard error. Nothing is written to
 // standard output.
-class invoice {
+class QALO_INVOICE_API invoice {
  public:
   // The invoice home: the directory given to init() followed by "/invoice".
   // Empty until init() runs; while it is empty nothing touches the disk.
