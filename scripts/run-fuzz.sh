@@ -31,6 +31,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 failed=0
+passed_targets=0
+failed_targets=0
 while IFS=$'\t' read -r name binary; do
   [[ -n $name ]] || continue
   seeds="$repo/fuzz/corpus/$name"
@@ -39,6 +41,7 @@ while IFS=$'\t' read -r name binary; do
   if [[ ! -d $seeds ]]; then
     echo "fuzz $name: FAILED, no seed corpus at fuzz/corpus/$name"
     failed=1
+    failed_targets=$((failed_targets + 1))
     continue
   fi
   cp -R "$seeds/." "$work/corpus/"
@@ -55,14 +58,17 @@ while IFS=$'\t' read -r name binary; do
     echo "fuzz $name: FAILED (exit $status after ${took}s); log and inputs kept in $work"
     grep -E 'ERROR:|runtime error:|SUMMARY:|Test unit written' "$work/log" | head -n 20 | sed 's/^/    /'
     failed=1
+    failed_targets=$((failed_targets + 1))
     continue
   fi
   done_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
   units=$(find "$work/corpus" -type f | wc -l)
   echo "fuzz $name: ok, ${done_runs:-?} inputs in ${took}s, corpus of ${units}"
+  passed_targets=$((passed_targets + 1))
   rm -rf "$work"
 done <"$manifest"
 
+echo "fuzz: ${passed_targets} passed, ${failed_targets} failed"
 if [[ $failed -eq 0 ]]; then
   rm -rf "$scratch"
 fi
