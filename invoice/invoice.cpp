@@ -207,12 +207,16 @@ std::string invoice::close() {
 
 void invoice::replace_token(std::string& text, const std::string& token, const std::string& value) const {
   if (token.empty()) return;
-  std::size_t from = 0;
-  std::size_t at = text.find(token);
-  if (at == std::string::npos) return;
+  // All occurrences are found first so that the result is allocated once, at
+  // its final size: growing it on the way would copy it again.
+  std::vector<std::size_t> found;
+  for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at + token.size()))
+    found.push_back(at);
+  if (found.empty()) return;
   std::string out;
-  out.reserve(text.size());
-  for (; at != std::string::npos; at = text.find(token, from)) {
+  out.reserve(text.size() - found.size() * token.size() + found.size() * value.size());
+  std::size_t from = 0;
+  for (const std::size_t at : found) {
     out.append(text, from, at - from);
     out += value;
     from = at + token.size();
