@@ -77,6 +77,7 @@ END {
   row("replace_token: 4 MiB time / 1 MiB time", "replace/ours/4", "replace/ours/1", "", 0)
   row("replace_token: 16 MiB time / 1 MiB time", "replace/ours/16", "replace/ours/1", "<=", 20)
   row("replace_token: 16 MiB time / 4 MiB time", "replace/ours/16", "replace/ours/4", "", 0)
+  row("copying the same text: 16 MiB time / 1 MiB time", "replace/copy/16", "replace/copy/1", "", 0)
   row("generate_svg / copying the template to the outbox", "svg/generate_svg", "svg/copy_template", "<=", 2)
   rates("text form / hex TSV line, records per second (write + read)", "stream/text_form", "stream/hex_tsv")
   row("generate_pdf / spawning the converter directly", "pdf/generate_pdf", "pdf/direct_spawn", "<=", 1.05)

@@ -62,10 +62,25 @@ void run(benchmark::State& state, replacer replace) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }
 
+// The machine's own growth from 1 to 16 MiB: a plain copy of the same text
+// into a buffer that already has room. Any pass over the bytes grows at least
+// this much once the text no longer fits in the caches.
+void copy(benchmark::State& state) {
+  const auto mib = static_cast<std::size_t>(state.range(0));
+  const std::string source = dense_text(mib, kToken);
+  std::string text = source;
+  for (auto _ : state) {
+    text.assign(source);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+
 // Sizes are in MiB; names read "replace/<side>/<MiB>".
 BENCHMARK_CAPTURE(run, library, library_replace)->Name("replace/ours")->Arg(1)->Arg(4)->Arg(16)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(run, loop, find_replace)->Name("replace/find_replace")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(copy)->Name("replace/copy")->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
