@@ -72,9 +72,8 @@ void drive(business_t& business, business_t::factories_t& registry, const std::s
     from_factory.reset(factory_made);
     std::cout << "factory create: " << answer_text(factory_error) << "\n";
   }
-  for (const auto* protocol : {created.get(), from_factory.get()}) {
-    if (protocol != nullptr) show_protocol(protocol == created.get() ? "created" : "from factory", *protocol);
-  }
+  if (created) show_protocol("created", *created);
+  if (from_factory) show_protocol("from factory", *from_factory);
 
   std::ostringstream help;
   business.exec_help("  ", help);

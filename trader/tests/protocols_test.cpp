@@ -31,9 +31,9 @@ struct fan2fan_plugin {
   static constexpr const char* name = "fan2fan";
   static constexpr const char* role = "fan";
   static constexpr const char* label = "bank";
-  static constexpr const char* protocols_line = "fan2fan fan\n";
-  static constexpr const char* dump = "fan2fan fan";
-  static constexpr const char* trades_bit = "fan2fan fan ";
+  // Written by list_protocols (then a newline), dump and list_trades_bit
+  // (then a blank).
+  static constexpr const char* shown = "fan2fan fan";
 };
 
 struct games_plugin {
@@ -42,9 +42,7 @@ struct games_plugin {
   static constexpr const char* name = "games";
   static constexpr const char* role = "player";
   static constexpr const char* label = "games";
-  static constexpr const char* protocols_line = "games player\n";
-  static constexpr const char* dump = "games player";
-  static constexpr const char* trades_bit = "games player ";
+  static constexpr const char* shown = "games player";
 };
 
 template <typename Plugin>
@@ -113,7 +111,7 @@ TYPED_TEST(Plugins, ListProtocolsAppendsOneLine) {
   std::ostringstream os;
   os << "before|";
   this->business_.list_protocols(os);
-  EXPECT_EQ(os.str(), std::string("before|") + TypeParam::protocols_line);
+  EXPECT_EQ(os.str(), std::string("before|") + TypeParam::shown + "\n");
 }
 
 TYPED_TEST(Plugins, InvertRecognisesOnlyItsOwnSelection) {
@@ -174,8 +172,8 @@ TYPED_TEST(Plugins, IdentityAndDisplayTexts) {
   std::ostringstream dump, bit;
   protocol.dump(dump);
   protocol.list_trades_bit(bit);
-  EXPECT_EQ(dump.str(), TypeParam::dump);
-  EXPECT_EQ(bit.str(), TypeParam::trades_bit);
+  EXPECT_EQ(dump.str(), TypeParam::shown);
+  EXPECT_EQ(bit.str(), std::string(TypeParam::shown) + " ");
   EXPECT_TRUE(protocol.base_calls().empty());
 }
 

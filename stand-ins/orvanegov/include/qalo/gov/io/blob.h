@@ -32,8 +32,6 @@ class blob_reader_t {
     return nullptr;
   }
 
-  std::size_t remaining() const { return bytes_.size() - pos_; }
-
  private:
   const blob_t& bytes_;
   std::size_t pos_{0};
