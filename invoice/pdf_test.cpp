@@ -72,9 +72,7 @@ TEST_F(Pdf, OpenRecordIsConvertedUnderTheLargestNumber) {
 }
 
 TEST_F(Pdf, DefaultTemplateMakesOneA4Page) {
-  const char* source = std::getenv("QALO_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  write_file(inv() + "/template.svg", read_file(std::string(source) + "/invoice/template.svg"));
+  use_default_template();
   invoice r = complete_record();
   r.client_ref = "Smith & Sons Ltd";
   r.cli_addr1 = "1 High Street";

@@ -31,11 +31,7 @@ void invoice_home::SetUp() {
 void invoice_home::TearDown() {
   invoice::homedir = saved_homedir_;
   invoice::prev_id = saved_prev_id_;
-  if (had_path_) {
-    ::setenv("PATH", saved_path_.c_str(), 1);
-  } else {
-    ::unsetenv("PATH");
-  }
+  restore_path();
   fs::current_path(saved_cwd_);
   std::error_code ignored;
   fs::remove_all(home_, ignored);
@@ -44,6 +40,12 @@ void invoice_home::TearDown() {
 void invoice_home::init_home(const std::string& counter) {
   write_file(inv() + "/lastiid", counter);
   ASSERT_TRUE(invoice::init(home_));
+}
+
+void invoice_home::use_default_template() {
+  const char* source = std::getenv("QALO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "QALO_SOURCE_DIR names the repository (set by CTest)";
+  write_file(inv() + "/template.svg", read_file(std::string(source) + "/invoice/template.svg"));
 }
 
 void invoice_home::put_on_path(const std::string& name, const std::string& body) {
@@ -55,6 +57,14 @@ void invoice_home::put_on_path(const std::string& name, const std::string& body)
   const char* path = std::getenv("PATH");
   const std::string rest = path ? std::string(":") + path : "";
   ::setenv("PATH", (bin + rest).c_str(), 1);
+}
+
+void invoice_home::restore_path() {
+  if (had_path_) {
+    ::setenv("PATH", saved_path_.c_str(), 1);
+  } else {
+    ::unsetenv("PATH");
+  }
 }
 
 invoice complete_record() {
@@ -91,6 +101,13 @@ std::vector<std::string> entries(const std::string& dir) {
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> tree(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) names.push_back(fs::relative(e.path(), dir).string());
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -22,10 +22,14 @@ class invoice_home : public ::testing::Test {
   std::string inv() const { return home_ + "/invoice"; }
   const std::string& home() const { return home_; }
   void init_home(const std::string& counter = "0\n");
+  // Copies the repository's default template.svg into inv().
+  void use_default_template();
 
   // Puts an executable shell script `name` with the given body into a fresh
   // directory and makes that directory the first entry of PATH.
   void put_on_path(const std::string& name, const std::string& body);
+  // PATH as it was before the test.
+  void restore_path();
 
  private:
   std::string home_;
@@ -45,6 +49,8 @@ std::string read_file(const std::string& path);
 bool exists(const std::string& path);
 // Names in a directory, sorted.
 std::vector<std::string> entries(const std::string& dir);
+// Every entry below `dir`, as paths relative to it, sorted.
+std::vector<std::string> tree(const std::string& dir);
 // `word` quoted for the shell.
 std::string quoted(const std::string& word);
 // Runs a command through the shell; its standard output, and its exit status

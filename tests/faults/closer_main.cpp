@@ -7,7 +7,7 @@
 #include <string>
 
 #include "invoice/invoice.h"
-#include "sample_record.h"
+#include "invoice/test_home.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   }
   if (!qalo::bz::invoice::init(argv[1])) return 3;
   for (;;) {
-    qalo::bz::invoice record = qalo::faults::complete_record();
+    qalo::bz::invoice record = qalo::bz::testing::complete_record();
     const std::string outcome = record.close();
     if (!outcome.empty()) {
       std::cerr << outcome << std::flush;

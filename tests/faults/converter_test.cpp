@@ -6,27 +6,32 @@
 #include <string>
 
 #include "invoice/invoice.h"
-#include "sample_record.h"
-#include "support.h"
+#include "invoice/test_home.h"
 
 namespace qalo::faults {
 namespace {
 
 using qalo::bz::invoice;
+using qalo::bz::testing::complete_record;
+using qalo::bz::testing::exists;
+using qalo::bz::testing::quoted;
+using qalo::bz::testing::read_file;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
 
 struct bad_converter {
   const char* what;
   // Called as: rsvg-convert -f pdf -o PDF SVG
-  const char* script;
+  const char* body;
   const char* line;     // the library's line on standard error
   bool leaves_svg;
 };
 
 const bad_converter converters[] = {
-    {"crashes", "#!/bin/sh\nulimit -c 0\nkill -SEGV $$\n", "rsvg-convert was killed by signal 11\n", true},
-    {"writes garbage to the PDF path", "#!/bin/sh\nprintf 'not a PDF\\001\\377' > \"$4\"\nexit 1\n",
+    {"crashes", "ulimit -c 0\nkill -SEGV $$\n", "rsvg-convert was killed by signal 11\n", true},
+    {"writes garbage to the PDF path", "printf 'not a PDF\\001\\377' > \"$4\"\nexit 1\n",
      "rsvg-convert exited with status 1\n", true},
-    {"removes its input", "#!/bin/sh\nrm -f -- \"$5\"\nexit 1\n", "rsvg-convert exited with status 1\n", false},
+    {"removes its input", "rm -f -- \"$5\"\nexit 1\n", "rsvg-convert exited with status 1\n", false},
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -34,39 +39,36 @@ void PrintTo(const bad_converter& c, std::ostream* os) { *os << c.what; }
 
 bool is_pdf(const std::string& path) { return exists(path) && read_file(path).compare(0, 5, "%PDF-") == 0; }
 
-class ConverterTrouble : public invoice_home, public ::testing::WithParamInterface<bad_converter> {};
+class ConverterTrouble : public qalo::bz::testing::invoice_home, public ::testing::WithParamInterface<bad_converter> {};
 
 TEST_P(ConverterTrouble, IsReportedAndTheNextInvoiceRenders) {
-  const std::string home = root() + "/home";
-  make_home(home, "0");
-  const std::string outbox = home + "/invoice/outbox/";
+  init_home();
+  use_default_template();
+  const std::string outbox = inv() + "/outbox/";
 
   invoice failed = complete_record();
   ASSERT_EQ(failed.close(), "");
-  const std::string svg = outbox + "invoice_acme_16671_2021-03-31.svg";
-  const std::string pdf = outbox + "invoice_acme_16671_2021-03-31.pdf";
+  const std::string svg = outbox + "invoice__16671_2021-03-31.svg";
+  const std::string pdf = outbox + "invoice__16671_2021-03-31.pdf";
 
-  put_on_path("rsvg-convert", GetParam().script);
-  {
-    stderr_capture err;
-    EXPECT_FALSE(failed.generate_pdf());
-    EXPECT_EQ(err.finish(), GetParam().line);
-  }
+  put_on_path("rsvg-convert", GetParam().body);
+  CaptureStderr();
+  EXPECT_FALSE(failed.generate_pdf());
+  EXPECT_EQ(GetCapturedStderr(), GetParam().line);
   EXPECT_EQ(exists(svg), GetParam().leaves_svg);
   EXPECT_FALSE(is_pdf(pdf));
 
   restore_path();
   invoice next = complete_record();
   ASSERT_EQ(next.close(), "");
-  {
-    stderr_capture err;
-    EXPECT_TRUE(next.generate_pdf());
-    EXPECT_EQ(err.finish(), "");
-  }
-  const std::string next_pdf = outbox + "invoice_acme_16672_2021-03-31.pdf";
+  CaptureStderr();
+  EXPECT_TRUE(next.generate_pdf());
+  EXPECT_EQ(GetCapturedStderr(), "");
+  const std::string next_pdf = outbox + "invoice__16672_2021-03-31.pdf";
   ASSERT_TRUE(is_pdf(next_pdf));
-  std::string text;
-  ASSERT_EQ(run_tool({"pdftotext", next_pdf, "-"}, &text), 0) << text;
+  int status = -1;
+  const std::string text = qalo::bz::testing::run("pdftotext " + quoted(next_pdf) + " - 2>&1", &status);
+  ASSERT_EQ(status, 0) << text;
   EXPECT_NE(text.find("16672"), std::string::npos) << text;
 
   // The failed invoice itself renders again over what the converter left.

@@ -7,36 +7,37 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "invoice/invoice.h"
-#include "sample_record.h"
-#include "support.h"
+#include "invoice/test_home.h"
 
 namespace qalo::faults {
 namespace {
 
-namespace fs = std::filesystem;
 using qalo::bz::invoice;
+using qalo::bz::testing::complete_record;
+using qalo::bz::testing::exists;
+using qalo::bz::testing::read_file;
+using qalo::bz::testing::tree;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
 
-class DiskFull : public invoice_home {
+class DiskFull : public qalo::bz::testing::invoice_home {
  protected:
   void SetUp() override {
     invoice_home::SetUp();
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root (running as uid " << ::geteuid() << ")";
-    mnt_ = root() + "/mnt";
-    fs::create_directory(mnt_);
-    if (::mount("tmpfs", mnt_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") != 0) {
+    // The invoice home itself is the mount.
+    if (::mount("tmpfs", inv().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") != 0) {
       GTEST_SKIP() << "mount(2) of a tmpfs is not allowed here: " << std::strerror(errno);
     }
     mounted_ = true;
   }
 
   void TearDown() override {
-    if (mounted_ && ::umount2(mnt_.c_str(), 0) != 0) ::umount2(mnt_.c_str(), MNT_DETACH);
+    if (mounted_ && ::umount2(inv().c_str(), 0) != 0) ::umount2(inv().c_str(), MNT_DETACH);
     invoice_home::TearDown();
   }
 
@@ -54,52 +55,46 @@ class DiskFull : public invoice_home {
     ASSERT_EQ(err, ENOSPC) << std::strerror(err);
   }
 
-  std::string filler() const { return mnt_ + "/filler"; }
-  const std::string& mnt() const { return mnt_; }
+  std::string filler() const { return inv() + "/filler"; }
 
  private:
-  std::string mnt_;
   bool mounted_ = false;
 };
 
 TEST_F(DiskFull, FailuresChangeNothingAndNumberingResumesWhenSpaceIsFreed) {
-  make_home(mnt(), "5");
-  const std::string inv = mnt() + "/invoice";
+  init_home("5");
+  use_default_template();
   invoice first = complete_record();
   ASSERT_EQ(first.close(), "");
   ASSERT_EQ(first.id, invoice::base_id + 6);
 
   fill();
-  const std::vector<std::string> before = tree(inv);
+  const std::vector<std::string> before = tree(inv());
 
   invoice second = complete_record();
   second.total = 7.5;  // close() computes total only when it succeeds
-  EXPECT_EQ(second.close(), inv + "/lastiid cannot be written\n");
+  EXPECT_EQ(second.close(), inv() + "/lastiid cannot be written\n");
   EXPECT_EQ(invoice::prev_id, 6u);
   EXPECT_EQ(second.id, 0u);
   EXPECT_EQ(second.total, 7.5);
   EXPECT_FALSE(second.closed);
-  EXPECT_EQ(read_file(inv + "/lastiid"), "6");
-  EXPECT_EQ(tree(inv), before) << "a failed close left something behind";
+  EXPECT_EQ(read_file(inv() + "/lastiid"), "6");
+  EXPECT_EQ(tree(inv()), before) << "a failed close left something behind";
 
   // A new file name, so no earlier file's space is freed by truncation.
-  const std::string open_svg = inv + "/outbox/invoice_acme_18446744073709551615_2021-03-31.svg";
-  {
-    stderr_capture err;
-    EXPECT_FALSE(second.generate_svg());
-    EXPECT_EQ(err.finish(), "error writing file " + open_svg + "\n");
-  }
-  {
-    stderr_capture err;
-    EXPECT_FALSE(second.generate_pdf());
-    EXPECT_EQ(err.finish(), "error writing file " + open_svg + "\n");
-  }
-  EXPECT_FALSE(exists(inv + "/outbox/invoice_acme_18446744073709551615_2021-03-31.pdf"));
+  const std::string open_svg = inv() + "/outbox/invoice__18446744073709551615_2021-03-31.svg";
+  CaptureStderr();
+  EXPECT_FALSE(second.generate_svg());
+  EXPECT_EQ(GetCapturedStderr(), "error writing file " + open_svg + "\n");
+  CaptureStderr();
+  EXPECT_FALSE(second.generate_pdf());
+  EXPECT_EQ(GetCapturedStderr(), "error writing file " + open_svg + "\n");
+  EXPECT_FALSE(exists(inv() + "/outbox/invoice__18446744073709551615_2021-03-31.pdf"));
 
   ASSERT_EQ(::unlink(filler().c_str()), 0);
   EXPECT_EQ(second.close(), "");
   EXPECT_EQ(second.id, invoice::base_id + 7);
-  EXPECT_EQ(read_file(inv + "/lastiid"), "7");
+  EXPECT_EQ(read_file(inv() + "/lastiid"), "7");
   EXPECT_TRUE(second.generate_svg());
 }
 

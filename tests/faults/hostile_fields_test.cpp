@@ -8,19 +8,25 @@
 #include <vector>
 
 #include "invoice/invoice.h"
-#include "sample_record.h"
-#include "support.h"
+#include "invoice/test_home.h"
 
 namespace qalo::faults {
 namespace {
 
 using namespace std::string_literals;
 using qalo::bz::invoice;
+using qalo::bz::testing::complete_record;
+using qalo::bz::testing::quoted;
+using qalo::bz::testing::read_file;
+using qalo::bz::testing::run;
+using qalo::bz::testing::tree;
+using ::testing::internal::CaptureStderr;
+using ::testing::internal::GetCapturedStderr;
 
 struct hostile {
   const char* what;
   std::string text;       // goes into every text field the template shows
-  std::string file_tag;   // empty: the sample's
+  std::string file_tag;
   std::string due_date;
 };
 
@@ -65,8 +71,8 @@ const std::vector<hostile>& xml_unsafe() {
 
 invoice record_with(const hostile& h) {
   invoice r = complete_record();
+  r.file_tag = h.file_tag;
   r.issue_date = r.client_ref = r.cli_addr1 = r.cli_addr2 = r.cli_addr3 = r.concept = h.text;
-  if (!h.file_tag.empty()) r.file_tag = h.file_tag;
   r.due_date = h.due_date;
   return r;
 }
@@ -83,29 +89,36 @@ std::string file_name(const invoice& r, const std::string& ext) {
   return "invoice_" + name_part(r.file_tag) + "_" + std::to_string(r.id) + "_" + name_part(r.due_date) + ext;
 }
 
-class HostileFields : public invoice_home {
+class HostileFields : public qalo::bz::testing::invoice_home {
  protected:
   void SetUp() override {
     invoice_home::SetUp();
-    make_home(root() + "/home", "0");
+    init_home();
+    use_default_template();
   }
-  std::string outbox() const { return root() + "/home/invoice/outbox/"; }
+  std::string outbox() const { return inv() + "/outbox/"; }
+
+  // xmllint's exit status on `svg` with `options`; its output in `out`.
+  static int xmllint(const std::string& options, const std::string& svg, std::string& out) {
+    int status = -1;
+    out = run("xmllint " + options + " " + quoted(svg) + " 2>&1", &status);
+    return status;
+  }
 
   // The number of elements in a well-formed SVG.
   int elements(const std::string& svg) {
     std::string out;
-    EXPECT_EQ(run_tool({"xmllint", "--xpath", "count(//*)", svg}, &out), 0) << out;
+    EXPECT_EQ(xmllint("--xpath 'count(//*)'", svg, out), 0) << out;
     return std::atoi(out.c_str());
   }
 
-  // Everything below the scratch root must be the home's own files and the
-  // outbox files of `rendered`.
+  // Everything below the caller's home must be the invoice home's own files
+  // and the outbox files of `rendered`.
   void expect_only_outbox_files(const std::vector<std::string>& rendered) {
-    std::vector<std::string> expected = {"home", "home/invoice", "home/invoice/lastiid", "home/invoice/outbox",
-                                         "home/invoice/template.svg"};
-    for (const auto& name : rendered) expected.push_back("home/invoice/outbox/" + name);
+    std::vector<std::string> expected = {"invoice", "invoice/lastiid", "invoice/outbox", "invoice/template.svg"};
+    for (const auto& name : rendered) expected.push_back("invoice/outbox/" + name);
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(tree(root()), expected);
+    EXPECT_EQ(tree(home()), expected);
   }
 };
 
@@ -123,7 +136,7 @@ TEST_F(HostileFields, XmlSafeValuesGiveWellFormedSvgAndPdfInTheOutbox) {
     EXPECT_TRUE(r.generate_pdf());
     const std::string svg = outbox() + file_name(r, ".svg");
     std::string lint;
-    EXPECT_EQ(run_tool({"xmllint", "--noout", svg}, &lint), 0) << lint;
+    EXPECT_EQ(xmllint("--noout", svg, lint), 0) << lint;
     EXPECT_EQ(elements(svg), template_elements) << "a field value changed the document's structure";
     EXPECT_EQ(read_file(outbox() + file_name(r, ".pdf")).compare(0, 5, "%PDF-"), 0);
     rendered.push_back(file_name(r, ".svg"));
@@ -139,10 +152,10 @@ TEST_F(HostileFields, MebibyteValuesGiveWellFormedSvgHoldingThemWhole) {
   ASSERT_TRUE(r.generate_svg());
   const std::string svg = outbox() + file_name(r, ".svg");
   std::string lint;
-  EXPECT_EQ(run_tool({"xmllint", "--noout", svg}, &lint), 0) << lint.substr(0, 2000);
+  EXPECT_EQ(xmllint("--noout", svg, lint), 0) << lint.substr(0, 2000);
   // The document's text, unescaped by the parser, holds the value whole.
   std::string text;
-  ASSERT_EQ(run_tool({"xmllint", "--xpath", "string(/)", svg}, &text), 0);
+  ASSERT_EQ(xmllint("--xpath 'string(/)'", svg, text), 0);
   EXPECT_NE(text.find(big), std::string::npos) << "no field came back whole";
   expect_only_outbox_files({file_name(r, ".svg")});
 }
@@ -157,9 +170,9 @@ TEST_F(HostileFields, ValuesXmlCannotCarryAreWrittenUnchangedAndTheConverterFail
     const std::string written = read_file(outbox() + file_name(r, ".svg"));
     EXPECT_NE(written.find(r.concept), std::string::npos) << "concept is not in the SVG byte for byte";
     EXPECT_NE(written.find(r.due_date), std::string::npos) << "due_date is not in the SVG byte for byte";
-    stderr_capture err;
+    CaptureStderr();
     EXPECT_FALSE(r.generate_pdf());
-    const std::string said = err.finish();
+    const std::string said = GetCapturedStderr();
     // The converter's own complaint comes first; the library's line is last.
     const std::string line = "rsvg-convert exited with status 1\n";
     EXPECT_TRUE(said.size() >= line.size() && said.compare(said.size() - line.size(), line.size(), line) == 0)

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <set>
 #include <sstream>
@@ -21,7 +20,7 @@
 #include <vector>
 
 #include "invoice/invoice.h"
-#include "support.h"
+#include "invoice/test_home.h"
 
 extern char** environ;
 
@@ -92,12 +91,11 @@ run_outcome run_and_kill(const std::string& home, std::chrono::microseconds dela
   return outcome;
 }
 
-class KilledMidClose : public invoice_home {};
+class KilledMidClose : public qalo::bz::testing::invoice_home {};
 
 TEST_F(KilledMidClose, CounterSurvivesEveryKillAndNoNumberIsGivenTwice) {
-  const std::string home = root() + "/home";
-  make_home(home, "0");
-  const std::string lastiid = home + "/invoice/lastiid";
+  init_home("0");
+  const std::string lastiid = inv() + "/lastiid";
 
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("random seed " + std::to_string(seed));
@@ -113,11 +111,11 @@ TEST_F(KilledMidClose, CounterSurvivesEveryKillAndNoNumberIsGivenTwice) {
   int runs_with_numbers = 0;
   for (int kill = 0; kill < kills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
-    const run_outcome run = run_and_kill(home, std::chrono::microseconds(delay_us(rng)), kill % 2 == 1);
+    const run_outcome run = run_and_kill(home(), std::chrono::microseconds(delay_us(rng)), kill % 2 == 1);
     ASSERT_TRUE(run.killed) << "the closer ended on its own (see its standard error above)";
     ASSERT_FALSE(run.torn_line);
 
-    const std::string text = read_file(lastiid);
+    const std::string text = qalo::bz::testing::read_file(lastiid);
     ASSERT_FALSE(text.empty()) << "lastiid is empty";
     ASSERT_EQ(text.find_first_not_of("0123456789"), std::string::npos) << "lastiid holds \"" << text << "\"";
     const std::uint64_t now = std::stoull(text);
