@@ -21,20 +21,22 @@ const char* read_file_(const std::string& path, std::vector<unsigned char>& cont
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return open_error(errno);
 
-  std::vector<unsigned char> bytes;
+  // Bytes are appended as they arrive and cut off again on a read error.
+  const std::size_t kept = content.size();
   unsigned char buf[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buf, sizeof buf);
     if (got < 0) {
       if (errno == EINTR) continue;
+      const int err = errno;
       ::close(fd);
-      return errno == EISDIR ? "KO 60104 Is a directory" : "KO 60105 Read error";
+      content.resize(kept);
+      return err == EISDIR ? "KO 60104 Is a directory" : "KO 60105 Read error";
     }
     if (got == 0) break;
-    bytes.insert(bytes.end(), buf, buf + got);
+    content.insert(content.end(), buf, buf + got);
   }
   ::close(fd);
-  content.insert(content.end(), bytes.begin(), bytes.end());
   return nullptr;
 }
 
