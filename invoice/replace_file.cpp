@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace qalo::bz::detail {
 namespace {
@@ -39,9 +38,7 @@ bool sync_dir(const std::string& dir) {
 
 bool replace_file(const std::string& dir, const std::string& name, const std::string& content) {
   const std::string target = dir + "/" + name;
-  std::string tmpl = target + ".XXXXXX";
-  std::vector<char> tmp_name(tmpl.begin(), tmpl.end());
-  tmp_name.push_back('\0');
+  std::string tmp_name = target + ".XXXXXX";
 
   const int fd = ::mkstemp(tmp_name.data());
   if (fd < 0) return false;
@@ -53,8 +50,8 @@ bool replace_file(const std::string& dir, const std::string& name, const std::st
 
   bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  if (!ok || ::rename(tmp_name.data(), target.c_str()) != 0) {
-    ::unlink(tmp_name.data());
+  if (!ok || ::rename(tmp_name.c_str(), target.c_str()) != 0) {
+    ::unlink(tmp_name.c_str());
     return false;
   }
   return sync_dir(dir);
