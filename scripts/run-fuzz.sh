@@ -30,7 +30,6 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/qalo-fuzz.XXXXXX")
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
-failed=0
 passed_targets=0
 failed_targets=0
 while IFS=$'\t' read -r name binary; do
@@ -40,7 +39,6 @@ while IFS=$'\t' read -r name binary; do
   mkdir -p "$work/corpus" "$work/artifacts"
   if [[ ! -d $seeds ]]; then
     echo "fuzz $name: FAILED, no seed corpus at fuzz/corpus/$name"
-    failed=1
     failed_targets=$((failed_targets + 1))
     continue
   fi
@@ -57,7 +55,6 @@ while IFS=$'\t' read -r name binary; do
   if [[ $status -ne 0 ]] || grep -qE 'ERROR: (Address|Leak|UndefinedBehavior)Sanitizer|runtime error:' "$work/log"; then
     echo "fuzz $name: FAILED (exit $status after ${took}s); log and inputs kept in $work"
     grep -E 'ERROR:|runtime error:|SUMMARY:|Test unit written' "$work/log" | head -n 20 | sed 's/^/    /'
-    failed=1
     failed_targets=$((failed_targets + 1))
     continue
   fi
@@ -69,7 +66,7 @@ while IFS=$'\t' read -r name binary; do
 done <"$manifest"
 
 echo "fuzz: ${passed_targets} passed, ${failed_targets} failed"
-if [[ $failed -eq 0 ]]; then
-  rm -rf "$scratch"
+if [[ $failed_targets -ne 0 ]]; then
+  exit 1
 fi
-exit "$failed"
+rm -rf "$scratch"
