@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,12 +67,20 @@ run_result spawn_and_wait(std::vector<std::string> argv, const std::vector<std::
   if (rc != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("cannot wait for " + argv[0] + ": " + std::strerror(errno));
   }
   run_result result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   result.out = read_file(out_path).value_or("");
   result.err = read_file(err_path).value_or("");
   return result;
+}
+
+// The built tool with `args`.
+std::vector<std::string> tool_argv(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{QALO_INVOICE_TOOL};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
 }
 
 }  // namespace
@@ -81,9 +90,7 @@ run_result run_program(const std::vector<std::string>& argv, const std::vector<s
 }
 
 run_result run_tool(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  std::vector<std::string> argv{QALO_INVOICE_TOOL};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return run_program(argv, env);
+  return run_program(tool_argv(args), env);
 }
 
 run_result run_tool_on_terminal(const std::vector<std::string>& args) {
@@ -91,9 +98,7 @@ run_result run_tool_on_terminal(const std::vector<std::string>& args) {
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no terminal");
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   if (slave < 0) throw std::runtime_error("no terminal");
-  std::vector<std::string> argv{QALO_INVOICE_TOOL};
-  argv.insert(argv.end(), args.begin(), args.end());
-  run_result result = spawn_and_wait(argv, {}, slave);
+  run_result result = spawn_and_wait(tool_argv(args), {}, slave);
   close(slave);
   // The tool has ended, so everything it wrote is waiting in the terminal.
   fcntl(master, F_SETFL, O_NONBLOCK);
