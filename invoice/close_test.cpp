@@ -149,7 +149,12 @@ TEST_F(Closing, EachCheckOnItsOwn) {
       {[](invoice& r) { r.subtotal = -0.0; }, "invalid subtotal\n"},
       {[](invoice& r) { r.total_vat = 0; }, "invalid total_vat\n"},
       {[](invoice& r) { r.subtotal = -5.25; }, ""},
-      {[](invoice& r) { r.subtotal = std::numeric_limits<double>::quiet_NaN(); }, ""},
+      {[](invoice& r) { r.subtotal = std::numeric_limits<double>::quiet_NaN(); }, "invalid subtotal\n"},
+      {[](invoice& r) { r.subtotal = -std::numeric_limits<double>::infinity(); }, "invalid subtotal\n"},
+      {[](invoice& r) { r.total_vat = std::numeric_limits<double>::quiet_NaN(); }, "invalid total_vat\n"},
+      {[](invoice& r) { r.total_vat = std::numeric_limits<double>::infinity(); }, "invalid total_vat\n"},
+      {[](invoice& r) { r.subtotal = std::numeric_limits<double>::max(); }, ""},
+      {[](invoice& r) { r.total_vat = std::numeric_limits<double>::denorm_min(); }, ""},
       {[](invoice& r) { r.cli_addr1.clear(); r.file_tag.clear(); r.issue_date = "whenever"; }, ""},
   };
   for (const auto& c : cases) {
@@ -186,12 +191,14 @@ TEST_F(Closing, ACounterThatCannotBeWrittenChangesNothing) {
     const char* what;
     void (*prepare)(const std::string& home);
     const char* home_below;  // passed to init below the test's home
+    const char* cause;
   } const cases[] = {
-      {"invoice home missing", [](const std::string&) {}, "/nowhere"},
+      {"invoice home missing", [](const std::string&) {}, "/nowhere", "No such file or directory"},
       {"lastiid is a directory",
        [](const std::string& home) { std::filesystem::create_directories(home + "/dir/invoice/lastiid/x"); },
-       "/dir"},
-      {"home is a file", [](const std::string& home) { write_file(home + "/file", "x"); }, "/file"},
+       "/dir", "Is a directory"},
+      {"home is a file", [](const std::string& home) { write_file(home + "/file", "x"); }, "/file",
+       "Not a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -205,7 +212,7 @@ TEST_F(Closing, ACounterThatCannotBeWrittenChangesNothing) {
 
     invoice r = complete_record();
     r.total = -1;
-    EXPECT_EQ(r.close(), inv_home + "/lastiid cannot be written\n");
+    EXPECT_EQ(r.close(), inv_home + "/lastiid cannot be written: " + c.cause + "\n");
     EXPECT_FALSE(r.closed);
     EXPECT_EQ(r.id, 0u);
     EXPECT_EQ(r.total, -1);

@@ -1,16 +1,22 @@
 #include "invoice/invoice.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <limits>
 #include <locale>
 #include <sstream>
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "invoice/replace_file.h"
 #include "invoice/run_program.h"
@@ -28,6 +34,30 @@ namespace b58 = qalo::gov::crypto::b58;
 
 const char* const home_not_set = "invoice home is not set; call init first";
 const char* const invalid = "--INVALID--";
+const char* const b58_alphabet = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+
+using token_list = std::vector<std::pair<std::string, std::string>>;
+
+// One diagnostic line without its line end, and the system's cause when
+// there is one. The printing members show `text` alone, as they always did;
+// the forms that return their lines add the cause.
+struct diagnostic {
+  std::string text;
+  std::string cause;
+};
+using diagnostics_list = std::vector<diagnostic>;
+
+void print(const diagnostics_list& lines) {
+  for (const diagnostic& d : lines) std::cerr << d.text << std::endl;
+}
+
+void append(std::string& out, const diagnostics_list& lines) {
+  for (const diagnostic& d : lines) {
+    out += d.text;
+    if (!d.cause.empty()) out += ": " + d.cause;
+    out += '\n';
+  }
+}
 
 // Groups the digits of `digits` as the locale's numpunct would for a number.
 std::string group(const std::string& digits, const std::numpunct<char>& np) {
@@ -136,25 +166,111 @@ std::string as_argument(const std::string& path) {
   return !path.empty() && path[0] == '/' ? path : "./" + path;
 }
 
+// `text` with every token of `pairs` replaced by its value in one pass left
+// to right: inserted values are never searched again. At one position the
+// longer token wins, then the earlier in `pairs`; empty tokens are skipped.
+std::string fill_tokens(const std::string& text, const token_list& pairs) {
+  constexpr std::size_t none = std::string::npos;
+  std::vector<std::size_t> next(pairs.size(), none);
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (!pairs[i].first.empty()) next[i] = text.find(pairs[i].first);
+  }
+  std::string out;
+  std::size_t from = 0;
+  for (;;) {
+    std::size_t best = none;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      if (next[i] == none) continue;
+      if (best == none || next[i] < next[best] ||
+          (next[i] == next[best] && pairs[i].first.size() > pairs[best].first.size()))
+        best = i;
+    }
+    if (best == none) break;
+    out.append(text, from, next[best] - from);
+    out += pairs[best].second;
+    from = next[best] + pairs[best].first.size();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      if (next[i] != none && next[i] < from) next[i] = text.find(pairs[i].first, from);
+    }
+  }
+  out.append(text, from, none);
+  return out;
+}
+
+// Reads the counter: the decimal digits that start `path` after white
+// space. On failure `cause` says why.
+bool read_counter(const std::string& path, std::uint64_t& counter, std::string& cause) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    cause = std::strerror(errno);
+    return false;
+  }
+  std::string content;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      cause = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    content.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+
+  const std::size_t start = content.find_first_not_of(" \t\n\v\f\r");
+  if (start == std::string::npos || content[start] < '0' || content[start] > '9') {
+    cause = "no decimal number";
+    return false;
+  }
+  constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t value = 0;
+  for (std::size_t i = start; i < content.size() && content[i] >= '0' && content[i] <= '9'; ++i) {
+    const auto digit = static_cast<std::uint64_t>(content[i] - '0');
+    if (value > (max - digit) / 10) {
+      cause = "number out of range";
+      return false;
+    }
+    value = value * 10 + digit;
+  }
+  counter = value;
+  return true;
+}
+
+bool init_home(const std::string& home_path, diagnostics_list& lines) {
+  invoice::homedir = home_path + "/invoice";
+  const std::string path = invoice::homedir + "/lastiid";
+  // A counter that cannot be read leaves the one in memory as it was:
+  // falling back to 0 would give out numbers again.
+  std::uint64_t counter = 0;
+  std::string cause;
+  if (!read_counter(path, counter, cause)) {
+    lines.push_back({path + " cannot be read", cause});
+    lines.push_back({"suggestion: echo '0' > " + path, ""});
+    return false;
+  }
+  invoice::prev_id = counter;
+  return true;
+}
+
 }  // namespace
 
 invoice::invoice() : subtotal(0), total_vat(0), id(0), total(0), closed(false) {}
 
 bool invoice::init(const std::string& home_path) {
-  homedir = home_path + "/invoice";
-  const std::string path = homedir + "/lastiid";
-  std::ifstream file(path);
-  // A counter that cannot be read leaves the one in memory as it was:
-  // falling back to 0 would give out numbers again.
-  std::uint64_t counter = 0;
-  file >> counter;
-  if (file.fail()) {
-    std::cerr << path << " cannot be read" << std::endl;
-    std::cerr << "suggestion: echo '0' > " << path << std::endl;
-    return false;
-  }
-  prev_id = counter;
-  return true;
+  diagnostics_list lines;
+  const bool ok = init_home(home_path, lines);
+  print(lines);
+  return ok;
+}
+
+bool invoice::init(const std::string& home_path, std::string& diagnostics) {
+  diagnostics_list lines;
+  const bool ok = init_home(home_path, lines);
+  append(diagnostics, lines);
+  return ok;
 }
 
 void invoice::to_stream(std::ostream& os) const {
@@ -170,11 +286,15 @@ void invoice::to_stream(std::ostream& os) const {
 
 std::string invoice::from_stream(std::istream& is) {
   is >> id >> issue_date >> due_date >> client_ref >> concept >> subtotal >> total_vat >> closed;
+  // The codec reads a foreign byte as "", which would pass for a valid word.
+  bool words = true;
+  for (const std::string* w : {&issue_date, &due_date, &client_ref, &concept})
+    words = words && w->find_first_not_of(b58_alphabet) == std::string::npos;
   issue_date = b58::decode_string(issue_date);
   due_date = b58::decode_string(due_date);
   client_ref = b58::decode_string(client_ref);
   concept = b58::decode_string(concept);
-  return is.fail() ? "unable to parse" : "";
+  return is.fail() || !words ? "unable to parse" : "";
 }
 
 void invoice::dump(std::ostream&) const {}
@@ -188,15 +308,19 @@ std::string invoice::close() {
   if (due_date.empty()) faults += "invalid due_date\n";
   if (client_ref.empty()) faults += "invalid client_ref\n";
   if (concept.empty()) faults += "invalid concept\n";
-  if (subtotal == 0) faults += "invalid subtotal\n";
-  if (total_vat == 0) faults += "invalid total_vat\n";
+  // NaN or infinity can be neither shown on an invoice nor read back.
+  if (subtotal == 0 || !std::isfinite(subtotal)) faults += "invalid subtotal\n";
+  if (total_vat == 0 || !std::isfinite(total_vat)) faults += "invalid total_vat\n";
   if (!faults.empty()) return faults;
+  // Wrapping round would give out numbers again.
+  if (prev_id >= std::numeric_limits<std::uint64_t>::max() - base_id)
+    return "no invoice number left: the counter is at its maximum\n";
 
   // The counter reaches the disk before the number is given out, so a
   // number is never issued twice across restarts.
   const std::uint64_t next = prev_id + 1;
-  if (!detail::replace_file(homedir, "lastiid", std::to_string(next))) {
-    return homedir + "/lastiid cannot be written\n";
+  if (const int err = detail::replace_file(homedir, "lastiid", std::to_string(next))) {
+    return homedir + "/lastiid cannot be written: " + std::strerror(err) + "\n";
   }
   prev_id = next;
   id = next + base_id;
@@ -232,54 +356,121 @@ std::string invoice::outbox_path(const std::string& extension) const {
          file_name_part(due_date) + extension;
 }
 
-bool invoice::generate_svg() const {
-  if (homedir.empty()) {
-    std::cerr << home_not_set << std::endl;
+namespace {
+
+// The SVG of `r` in the outbox, the template filled with the record's tokens
+// and `extra` (all escaped for XML but the numbers and amounts).
+bool write_svg(const invoice& r, const token_list& extra, diagnostics_list& lines) {
+  if (invoice::homedir.empty()) {
+    lines.push_back({home_not_set, ""});
     return false;
   }
-  const std::string template_path = homedir + "/template.svg";
+  const std::string template_path = invoice::homedir + "/template.svg";
   std::vector<unsigned char> bytes;
   if (const char* error = qalo::gov::io::read_file_(template_path, bytes)) {
-    std::cerr << error << ". Cannot read invoice template " << template_path << std::endl;
+    lines.push_back({std::string(error) + ". Cannot read invoice template " + template_path, ""});
     return false;
   }
-  std::string text(bytes.begin(), bytes.end());
+  const std::string text(bytes.begin(), bytes.end());
 
-  replace_token(text, "<:ID:>", closed ? std::to_string(id) : invalid);
-  replace_token(text, "<:ISSUE_DATE:>", xml_escaped(issue_date));
-  replace_token(text, "<:DUE_DATE:>", xml_escaped(due_date));
-  replace_token(text, "<:CLIENT_REF:>", xml_escaped(client_ref));
-  replace_token(text, "<:CLI_ADDR1:>", xml_escaped(cli_addr1));
-  replace_token(text, "<:CLI_ADDR2:>", xml_escaped(cli_addr2));
-  replace_token(text, "<:CLI_ADDR3:>", xml_escaped(cli_addr3));
-  replace_token(text, "<:CONCEPT:>", xml_escaped(concept));
-  replace_token(text, "<:SUBTOTAL:>", to_string(subtotal, true));
-  replace_token(text, "<:TOTAL_VAT:>", to_string(total_vat, true));
-  replace_token(text, "<:TOTAL:>", closed ? to_string(total, true) : invalid);
+  token_list pairs = {
+      {"<:ID:>", r.closed ? std::to_string(r.id) : invalid},
+      {"<:ISSUE_DATE:>", xml_escaped(r.issue_date)},
+      {"<:DUE_DATE:>", xml_escaped(r.due_date)},
+      {"<:CLIENT_REF:>", xml_escaped(r.client_ref)},
+      {"<:CLI_ADDR1:>", xml_escaped(r.cli_addr1)},
+      {"<:CLI_ADDR2:>", xml_escaped(r.cli_addr2)},
+      {"<:CLI_ADDR3:>", xml_escaped(r.cli_addr3)},
+      {"<:CONCEPT:>", xml_escaped(r.concept)},
+      {"<:SUBTOTAL:>", to_string(r.subtotal, true)},
+      {"<:TOTAL_VAT:>", to_string(r.total_vat, true)},
+      {"<:TOTAL:>", r.closed ? to_string(r.total, true) : invalid},
+  };
+  for (const auto& [token, value] : extra) pairs.emplace_back(token, xml_escaped(value));
+  const std::string filled = fill_tokens(text, pairs);
 
-  std::error_code ignored;  // a missing outbox shows up when the file is opened
-  std::filesystem::create_directories(homedir + "/outbox", ignored);
+  const std::string outbox = invoice::homedir + "/outbox";
+  std::error_code ignored;  // a missing outbox shows up when the file is made
+  std::filesystem::create_directories(outbox, ignored);
 
-  const std::string svg_path = outbox_path(".svg");
-  std::ofstream out(svg_path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.flush();  // so that a full disk is caught here, not lost at close
-  if (!out) {
-    std::cerr << "error writing file " << svg_path << std::endl;
+  const std::string svg_path = r.outbox_path(".svg");
+  const std::string name = svg_path.substr(outbox.size() + 1);
+  if (const int err = detail::replace_file(outbox, name, filled)) {
+    lines.push_back({"error writing file " + svg_path, std::strerror(err)});
     return false;
   }
   return true;
 }
 
-bool invoice::generate_pdf() const {
-  if (!generate_svg()) return false;
-  const std::string outcome = detail::run_program(
-      {"rsvg-convert", "-f", "pdf", "-o", as_argument(outbox_path(".pdf")), as_argument(outbox_path(".svg"))});
+// write_svg(), then the converter into a temporary file that becomes the PDF
+// only when the converter succeeded and wrote something.
+bool write_pdf(const invoice& r, const token_list& extra, diagnostics_list& lines) {
+  if (!write_svg(r, extra, lines)) return false;
+  const std::string outbox = invoice::homedir + "/outbox";
+  const std::string pdf_path = r.outbox_path(".pdf");
+  std::string tmp = pdf_path + ".XXXXXX";
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) {
+    lines.push_back({"error writing file " + pdf_path, std::strerror(errno)});
+    return false;
+  }
+  ::fchmod(fd, 0644);  // mkstemp makes it private; a PDF is for sending
+  ::close(fd);
+
+  const std::string outcome =
+      detail::run_program({"rsvg-convert", "-f", "pdf", "-o", as_argument(tmp), as_argument(r.outbox_path(".svg"))});
   if (!outcome.empty()) {
-    std::cerr << outcome << std::endl;
+    ::unlink(tmp.c_str());
+    lines.push_back({outcome, ""});
+    return false;
+  }
+  struct stat written {};
+  if (::stat(tmp.c_str(), &written) != 0 || written.st_size == 0) {
+    ::unlink(tmp.c_str());
+    lines.push_back({"rsvg-convert wrote no PDF", ""});
+    return false;
+  }
+  if (const int err = detail::commit_file(outbox, tmp, pdf_path)) {
+    lines.push_back({"error writing file " + pdf_path, std::strerror(err)});
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool invoice::generate_svg() const {
+  diagnostics_list lines;
+  const bool ok = write_svg(*this, {}, lines);
+  print(lines);
+  return ok;
+}
+
+bool invoice::generate_pdf() const {
+  diagnostics_list lines;
+  const bool ok = write_pdf(*this, {}, lines);
+  print(lines);
+  return ok;
+}
+
+bool invoice::generate_svg(std::string& diagnostics) const { return generate_svg({}, diagnostics); }
+
+bool invoice::generate_pdf(std::string& diagnostics) const { return generate_pdf({}, diagnostics); }
+
+bool invoice::generate_svg(const std::vector<std::pair<std::string, std::string>>& extra_tokens,
+                           std::string& diagnostics) const {
+  diagnostics_list lines;
+  const bool ok = write_svg(*this, extra_tokens, lines);
+  append(diagnostics, lines);
+  return ok;
+}
+
+bool invoice::generate_pdf(const std::vector<std::pair<std::string, std::string>>& extra_tokens,
+                           std::string& diagnostics) const {
+  diagnostics_list lines;
+  const bool ok = write_pdf(*this, extra_tokens, lines);
+  append(diagnostics, lines);
+  return ok;
 }
 
 }  // namespace qalo::bz

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The library exports this class and nothing else.
 #define QALO_INVOICE_API __attribute__((visibility("default")))
@@ -29,9 +31,12 @@ class QALO_INVOICE_API invoice {
   static std::uint64_t prev_id;
 
   // Sets homedir to `home_path` + "/invoice" and loads prev_id from its
-  // "lastiid" file. Returns false, with two lines on standard error, when
-  // the counter cannot be read, and prev_id keeps its value; homedir is set
-  // either way.
+  // "lastiid" file: the decimal number that starts the file after white
+  // space ("12\n" and "12abc" both read as 12). Returns false, with two
+  // lines on standard error, when the counter cannot be read or its text does
+  // not begin with a decimal digit after white space ("-1", "+3", "", a
+  // number too large), and prev_id keeps its value; homedir is set either
+  // way.
   static bool init(const std::string& home_path);
 
   invoice();
@@ -40,14 +45,19 @@ class QALO_INVOICE_API invoice {
   // each followed by one blank, in the stream's own formatting.
   void to_stream(std::ostream& os) const;
   // Reads one text form; "" on success, "unable to parse" otherwise (the
-  // record is then unusable).
+  // record is then unusable), also when one of the four words holds a byte
+  // outside the Base58 alphabet.
   std::string from_stream(std::istream& is);
   // Writes nothing.
   void dump(std::ostream& os) const;
 
   // Validates the record and gives it the next number; "" on success, else
-  // the reason (one line per failed check). The counter file is replaced
-  // atomically; if it cannot be, nothing changes.
+  // the reason (one line per failed check). An amount that is zero, NaN or
+  // infinite is invalid. When the counter or the invoice number would pass
+  // 18446744073709551615 the reason is "no invoice number left: the counter
+  // is at its maximum\n". The counter file is replaced atomically; if it
+  // cannot be, nothing changes and the reason is "HOMEDIR/lastiid cannot be
+  // written: CAUSE\n", CAUSE being the system's text for the error.
   std::string close();
 
   // Replaces every occurrence of `token` in `text` by `value`, left to
@@ -56,10 +66,16 @@ class QALO_INVOICE_API invoice {
   void replace_token(std::string& text, const std::string& token, const std::string& value) const;
 
   // Fills homedir's template.svg with this record and writes it into the
-  // outbox. Text values are escaped for XML.
+  // outbox. Text values are escaped for XML; all tokens are replaced in one
+  // pass, so a value holding a token's text comes out literally. The file is
+  // written under its final name + ".XXXXXX" (six random characters),
+  // flushed to disk and then renamed, so its final name never holds a
+  // cut-short file; on failure no temporary file is left.
   bool generate_svg() const;
   // generate_svg(), then the PDF beside it by the external converter; true
-  // only when both the SVG was written and the converter succeeded.
+  // only when both the SVG was written and the converter succeeded. The
+  // converter writes to a temporary name as generate_svg() does, renamed
+  // onto the PDF's name only when the converter succeeded.
   bool generate_pdf() const;
 
   // Path of this record's file in the outbox with the given extension
@@ -68,6 +84,36 @@ class QALO_INVOICE_API invoice {
   // 18446744073709551615 otherwise. A '/' or NUL byte in file_tag or
   // due_date is written as '-', so the file always lands in the outbox.
   std::string outbox_path(const std::string& extension) const;
+
+  // ---- Diagnostics as values, extra template tokens -------------------
+  //
+  // The forms below do what the members of the same name above do, but write
+  // nothing on standard error: each diagnostic line, ended by "\n", is
+  // appended to `diagnostics`, and where the system gave a cause it follows
+  // the line's usual text after ": " (for instance
+  // "error writing file PATH: File name too long"). The members above are
+  // these forms printing the lines without the causes, one flushed line at a
+  // time.
+
+  // init(home_path), its lines appended to `diagnostics`.
+  static bool init(const std::string& home_path, std::string& diagnostics);
+  // generate_svg(), its lines appended to `diagnostics`.
+  bool generate_svg(std::string& diagnostics) const;
+  // generate_pdf(), its lines appended to `diagnostics`.
+  bool generate_pdf(std::string& diagnostics) const;
+
+  // generate_svg(diagnostics), and every occurrence of an extra token in the
+  // template is replaced by its value, escaped for XML like the record's
+  // texts. All tokens are replaced in one left-to-right pass, so text
+  // inserted for one token is never searched for another. Where tokens
+  // overlap, the one starting first wins, then the longer, then the record's
+  // own before the extra ones, then the earlier in `extra_tokens`. An empty
+  // token is ignored.
+  bool generate_svg(const std::vector<std::pair<std::string, std::string>>& extra_tokens, std::string& diagnostics) const;
+  // generate_pdf(diagnostics), with the SVG filled as the form above fills it.
+  bool generate_pdf(const std::vector<std::pair<std::string, std::string>>& extra_tokens, std::string& diagnostics) const;
+
+  // ----------------------------------------------------------------------
 
   std::string issue_date;
   std::string due_date;

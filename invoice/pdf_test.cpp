@@ -47,9 +47,29 @@ class Pdf : public testing::invoice_home {
     EXPECT_EQ(status, 0) << text;
     return text;
   }
-  // A converter that records its arguments, one per line, and succeeds.
+  // A converter that records its arguments, one per line, writes "%PDF" to
+  // its output and succeeds.
   std::string args_file() const { return home() + "/args"; }
-  void record_arguments() { put_on_path("rsvg-convert", "printf '%s\\n' \"$@\" > " + quoted(args_file())); }
+  void record_arguments() {
+    put_on_path("rsvg-convert", "printf '%s\\n' \"$@\" > " + quoted(args_file()) + "; printf %%PDF > \"$4\"");
+  }
+  // The recorded arguments with the temporary output name's six random
+  // characters replaced by "XXXXXX"; fails the test unless the output went
+  // to `pdf` + "." and six such characters.
+  std::string arguments_seen(const std::string& pdf) {
+    std::string args = read_file(args_file());
+    const std::string output = "\n-o\n" + pdf + ".";
+    const std::size_t at = args.find(output);
+    EXPECT_NE(at, std::string::npos) << args;
+    if (at == std::string::npos) return args;
+    const std::size_t random = at + output.size();
+    EXPECT_LT(random + 6, args.size());
+    if (random + 6 >= args.size()) return args;
+    EXPECT_EQ(args.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", random), random + 6)
+        << args;
+    args.replace(random, 6, "XXXXXX");
+    return args;
+  }
 };
 
 TEST_F(Pdf, ConverterWritesThePdfBesideTheSvg) {
@@ -132,16 +152,18 @@ TEST_F(Pdf, PathsArriveAsSingleUnchangedArguments) {
   r.file_tag = "a b 'c' \"d\"; rm -rf x; $HOME";
   r.due_date = "$(touch hit) `touch hit`; 31 March";
   ASSERT_EQ(r.close(), "");
-  const std::string expected = "-f\npdf\n-o\n" + r.outbox_path(".pdf") + "\n" + r.outbox_path(".svg") + "\n";
+  const std::string expected =
+      "-f\npdf\n-o\n" + r.outbox_path(".pdf") + ".XXXXXX\n" + r.outbox_path(".svg") + "\n";
   EXPECT_EQ(r.outbox_path(".pdf"), inv() + "/outbox/invoice_a b 'c' \"d\"; rm -rf x; $HOME_16671_"
                                            "$(touch hit) `touch hit`; 31 March.pdf");
 
   ASSERT_TRUE(r.generate_pdf());
-  EXPECT_EQ(read_file(args_file()), expected);
+  EXPECT_EQ(arguments_seen(r.outbox_path(".pdf")), expected);
+  EXPECT_EQ(read_file(r.outbox_path(".pdf")), "%PDF");
   std::filesystem::remove(args_file());
   // Converting again hands over the same two paths.
   ASSERT_TRUE(r.generate_pdf());
-  EXPECT_EQ(read_file(args_file()), expected);
+  EXPECT_EQ(arguments_seen(r.outbox_path(".pdf")), expected);
   EXPECT_FALSE(exists("hit"));
   EXPECT_FALSE(exists(inv() + "/outbox/hit"));
 }
@@ -155,10 +177,11 @@ TEST_F(Pdf, RelativePathsCannotBeTakenForOptions) {
   record_arguments();
   const invoice r = closed_record();
   ASSERT_TRUE(r.generate_pdf());
-  EXPECT_EQ(read_file(args_file()),
+  EXPECT_EQ(arguments_seen("./-x/invoice/outbox/invoice_acme_16671_2021-03-31.pdf"),
             "-f\npdf\n-o\n"
-            "./-x/invoice/outbox/invoice_acme_16671_2021-03-31.pdf\n"
+            "./-x/invoice/outbox/invoice_acme_16671_2021-03-31.pdf.XXXXXX\n"
             "./-x/invoice/outbox/invoice_acme_16671_2021-03-31.svg\n");
+  EXPECT_EQ(read_file("-x/invoice/outbox/invoice_acme_16671_2021-03-31.pdf"), "%PDF");
 }
 
 TEST_F(Pdf, NoConversionWithoutAnSvg) {

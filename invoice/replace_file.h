@@ -5,14 +5,21 @@ namespace qalo::bz::detail {
 
 // Replaces the file `name` in directory `dir` by one holding exactly
 // `content`, so that a crash leaves the old or the new file and never an
-// empty or partial one: the bytes go to a fresh temporary file in `dir`, are
-// flushed to disk, and the temporary file is renamed over `name`; then the
-// directory itself is flushed. A file that already exists keeps its
-// permission bits; a new one gets rw-r--r--.
+// empty or partial one: the bytes go to a fresh temporary file in `dir`
+// (`name` + ".XXXXXX"), are flushed to disk, and the temporary file is
+// renamed over `name`; then the directory itself is flushed. A file that
+// already exists keeps its permission bits; a new one gets rw-r--r--.
 //
-// Returns false when any step fails. The temporary file is then gone and
-// `name` is as it was, except when only the final directory flush failed:
-// the rename has happened by then, but may not survive a crash.
-bool replace_file(const std::string& dir, const std::string& name, const std::string& content);
+// Returns 0 on success, else the errno of the step that failed. The
+// temporary file is then gone and `name` is as it was, except when only the
+// final directory flush failed: the rename has happened by then, but may not
+// survive a crash.
+int replace_file(const std::string& dir, const std::string& name, const std::string& content);
+
+// Makes the complete file `tmp` in directory `dir` the file `target` of the
+// same directory: flushes `tmp` to disk, renames it onto `target` and flushes
+// `dir`. Returns 0 on success, else the errno of the step that failed; `tmp`
+// is removed on failure unless the rename already happened.
+int commit_file(const std::string& dir, const std::string& tmp, const std::string& target);
 
 }  // namespace qalo::bz::detail

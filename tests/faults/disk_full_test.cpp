@@ -73,7 +73,7 @@ TEST_F(DiskFull, FailuresChangeNothingAndNumberingResumesWhenSpaceIsFreed) {
 
   invoice second = complete_record();
   second.total = 7.5;  // close() computes total only when it succeeds
-  EXPECT_EQ(second.close(), inv() + "/lastiid cannot be written\n");
+  EXPECT_EQ(second.close(), inv() + "/lastiid cannot be written: No space left on device\n");
   EXPECT_EQ(invoice::prev_id, 6u);
   EXPECT_EQ(second.id, 0u);
   EXPECT_EQ(second.total, 7.5);
