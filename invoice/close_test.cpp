@@ -57,13 +57,22 @@ TEST_F(Counter, InitReportsAnUnreadableCounter) {
     bool present;
     std::string content;
     std::uint64_t prev_id_after;
+    const char* cause;  // in the lines that init(home, diagnostics) returns
   } const cases[] = {
-      {"missing", false, "", 5},
-      {"empty", true, "", 5},
-      {"only white space", true, " \n", 5},
-      {"not a number", true, "abc", 5},
-      {"out of range", true, "99999999999999999999999", 5},
+      {"missing", false, "", 5, "No such file or directory"},
+      {"empty", true, "", 5, "no decimal number"},
+      {"only white space", true, " \n", 5, "no decimal number"},
+      {"not a number", true, "abc", 5, "no decimal number"},
+      {"out of range", true, "99999999999999999999999", 5, "number out of range"},
+      {"one past the largest", true, "18446744073709551616", 5, "number out of range"},
+      // Unsigned extraction would wrap these round to huge counters.
+      {"minus one", true, "-1", 5, "no decimal number"},
+      {"minus five after white space", true, " \n-5\n", 5, "no decimal number"},
+      {"plus sign", true, "+3", 5, "no decimal number"},
+      {"NUL before the digits", true, std::string("\0" "7", 2), 5, "no decimal number"},
   };
+  const std::string path = home() + "/invoice/lastiid";
+  const std::string lines = path + " cannot be read\nsuggestion: echo '0' > " + path + "\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(inv() + "/lastiid");
@@ -72,10 +81,61 @@ TEST_F(Counter, InitReportsAnUnreadableCounter) {
     invoice::homedir.clear();
     CaptureStderr();
     EXPECT_FALSE(invoice::init(home()));
-    const std::string path = home() + "/invoice/lastiid";
-    EXPECT_EQ(GetCapturedStderr(), path + " cannot be read\nsuggestion: echo '0' > " + path + "\n");
+    EXPECT_EQ(GetCapturedStderr(), lines);
     EXPECT_EQ(invoice::homedir, home() + "/invoice");
     EXPECT_EQ(invoice::prev_id, c.prev_id_after);
+
+    invoice::homedir.clear();
+    std::string diagnostics = "earlier\n";
+    CaptureStderr();
+    EXPECT_FALSE(invoice::init(home(), diagnostics));
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(diagnostics, "earlier\n" + path + " cannot be read: " + c.cause + "\nsuggestion: echo '0' > " + path + "\n");
+    EXPECT_EQ(invoice::homedir, home() + "/invoice");
+    EXPECT_EQ(invoice::prev_id, c.prev_id_after);
+  }
+}
+
+TEST_F(Counter, InitReportsACounterThatIsADirectory) {
+  std::filesystem::create_directory(inv() + "/lastiid");
+  invoice::prev_id = 5;
+  const std::string path = home() + "/invoice/lastiid";
+  CaptureStderr();
+  EXPECT_FALSE(invoice::init(home()));
+  EXPECT_EQ(GetCapturedStderr(), path + " cannot be read\nsuggestion: echo '0' > " + path + "\n");
+  std::string diagnostics;
+  EXPECT_FALSE(invoice::init(home(), diagnostics));
+  EXPECT_EQ(diagnostics, path + " cannot be read: Is a directory\nsuggestion: echo '0' > " + path + "\n");
+  EXPECT_EQ(invoice::prev_id, 5u);
+}
+
+TEST_F(Counter, InitReadsTheLeadingDigits) {
+  struct {
+    std::string content;
+    std::uint64_t prev_id;
+  } const cases[] = {
+      {"0\n", 0},
+      {"12abc", 12},
+      {"\t\n 3", 3},
+      {"007\n", 7},
+      {"0x10", 0},
+      {"5-1", 5},
+      {"18446744073709551615\n", 18446744073709551615u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    write_file(inv() + "/lastiid", c.content);
+    invoice::prev_id = 99;
+    CaptureStderr();
+    EXPECT_TRUE(invoice::init(home()));
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(invoice::prev_id, c.prev_id);
+
+    invoice::prev_id = 99;
+    std::string diagnostics = "kept\n";
+    EXPECT_TRUE(invoice::init(home(), diagnostics));
+    EXPECT_EQ(diagnostics, "kept\n");
+    EXPECT_EQ(invoice::prev_id, c.prev_id);
   }
 }
 
@@ -220,6 +280,32 @@ TEST_F(Closing, ACounterThatCannotBeWrittenChangesNothing) {
     EXPECT_EQ(entries(inv_home), before);
   }
   EXPECT_TRUE(std::filesystem::is_directory(home() + "/dir/invoice/lastiid"));
+}
+
+TEST_F(Closing, RefusedWhenTheNextNumberWouldOverflow) {
+  constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  struct {
+    std::uint64_t counter;
+    const char* result;
+  } const cases[] = {
+      {max - invoice::base_id - 2, ""},
+      {max - invoice::base_id - 1, ""},  // gives the largest number
+      {max - invoice::base_id, "no invoice number left: the counter is at its maximum\n"},
+      {max - 1, "no invoice number left: the counter is at its maximum\n"},
+      {max, "no invoice number left: the counter is at its maximum\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counter);
+    write_file(inv() + "/lastiid", std::to_string(c.counter));
+    ASSERT_TRUE(invoice::init(home()));
+    invoice r = complete_record();
+    EXPECT_EQ(r.close(), c.result);
+    const bool closed = *c.result == '\0';
+    EXPECT_EQ(r.closed, closed);
+    EXPECT_EQ(r.id, closed ? c.counter + 1 + invoice::base_id : 0u);
+    EXPECT_EQ(invoice::prev_id, closed ? c.counter + 1 : c.counter);
+    EXPECT_EQ(read_file(inv() + "/lastiid"), std::to_string(closed ? c.counter + 1 : c.counter));
+  }
 }
 
 TEST_F(Closing, RefusedWhileTheInvoiceHomeIsNotSet) {
