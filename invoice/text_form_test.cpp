@@ -170,6 +170,31 @@ TEST(TextForm, MalformedTextIsUnableToParse) {
   }
 }
 
+// The codec reads such a word as "", which must not pass for a record.
+TEST(TextForm, WordWithAByteOutsideTheBase58AlphabetIsUnableToParse) {
+  const std::string a = encode("2021-03-01"), b = encode("2021-03-31"), c = encode("ACME-7"), d = encode("x");
+  const std::vector<std::string> texts = {
+      "1 " + a + " " + b + " " + c + " 0OIl 100 21 1",      // letters the alphabet leaves out
+      "1 " + a + " " + b + " " + c + "+ " + d + " 100 21 1",  // a sign glued on
+      "1 " + a + " " + b + "_ " + c + " " + d + " 100 21 1",
+      "1 \xC3\xA9" + a + " " + b + " " + c + " " + d + " 100 21 1",  // a non-ASCII byte first
+      "1 " + a + " " + b + " " + c + " " + d + std::string(1, '\0') + " 100 21 1",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::istringstream is(text);
+    invoice r;
+    EXPECT_EQ(r.from_stream(is), "unable to parse");
+  }
+  // Every character of the alphabet is still accepted.
+  const std::string all = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+  std::istringstream is("1 " + all + " " + b + " " + c + " " + d + " 100 21 1");
+  invoice r;
+  EXPECT_EQ(r.from_stream(is), "");
+  EXPECT_EQ(r.issue_date, qalo::gov::crypto::b58::decode_string(all));
+  EXPECT_EQ(r.concept, "x");
+}
+
 TEST(TextForm, DumpWritesNothing) {
   std::ostringstream os;
   os << "before";
