@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "invoice/invoice.h"
 #include "invoice/test_home.h"
@@ -176,6 +179,137 @@ TEST_F(Svg, FileThatCannotBeWrittenIsReported) {
     EXPECT_FALSE(r.generate_svg());
     EXPECT_EQ(GetCapturedStderr(), "error writing file " + r.outbox_path(".svg") + "\n");
   }
+}
+
+using tokens = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(Svg, AllTokensAreReplacedInOnePass) {
+  struct {
+    const char* what;
+    std::string text;
+    tokens extra;
+    void (*change)(invoice&);
+    std::string filled;
+  } const cases[] = {
+      {"extra tokens escaped like the texts", "<:SELLER:>|<:IBAN:>|<:ID:>",
+       {{"<:SELLER:>", "Jones & Co <plc>"}, {"<:IBAN:>", "GB29 'NWBK'"}}, [](invoice&) {},
+       "Jones &amp; Co &lt;plc&gt;|GB29 &apos;NWBK&apos;|42"},
+      {"every occurrence", "@X@@X@ @X", {{"@X", "y"}}, [](invoice&) {}, "y@y@ y"},
+      {"a client holding an extra token's text", "<:CLIENT_REF:>|@@NOTE@@", {{"@@NOTE@@", "paid"}},
+       [](invoice& r) { r.client_ref = "@@NOTE@@"; }, "@@NOTE@@|paid"},
+      {"an extra value holding a record token", "[@A@]|<:CONCEPT:>", {{"@A@", "<:CONCEPT:>"}, {"@B@", "@A@"}},
+       [](invoice& r) { r.concept = "@B@"; }, "[&lt;:CONCEPT:&gt;]|@B@"},
+      {"an extra value holding an unescaped token", "@A@|@B@", {{"@A@", "@B@"}, {"@B@", "b"}}, [](invoice&) {},
+       "@B@|b"},
+      {"a token made up of a value and the text around it", "<:CLI_ADDR<:ID:>:>", {}, [](invoice& r) { r.id = 1; },
+       "<:CLI_ADDR1:>"},
+      {"the longer token wins where both start", "@AB@ @A@", {{"@A", "1"}, {"@AB@", "2"}}, [](invoice&) {},
+       "2 1@"},
+      {"the record's token before an extra one of the same text", "<:ID:>", {{"<:ID:>", "7"}}, [](invoice&) {},
+       "42"},
+      {"the earlier extra token of the same text", "@", {{"@", "first"}, {"@", "second"}}, [](invoice&) {},
+       "first"},
+      {"an empty extra token is ignored", "a<:ID:>b", {{"", "!"}}, [](invoice&) {}, "a42b"},
+      {"an extra token absent from the template", "<:ID:>", {{"@NONE@", "x"}}, [](invoice&) {}, "42"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    use_template(c.text);
+    invoice r = closed_as(42, "acme");
+    c.change(r);
+    std::string diagnostics;
+    CaptureStderr();
+    EXPECT_TRUE(r.generate_svg(c.extra, diagnostics));
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(diagnostics, "");
+    EXPECT_EQ(read_file(r.outbox_path(".svg")), c.filled);
+  }
+}
+
+TEST_F(Svg, FormsWithoutExtraTokensLeaveOtherTokensAlone) {
+  use_template("<:ID:> <:SELLER:>");
+  const invoice r = closed_as(42, "acme");
+  EXPECT_EQ(render(r), "42 <:SELLER:>");
+  std::string diagnostics = "kept\n";
+  ASSERT_TRUE(r.generate_svg(diagnostics));
+  EXPECT_EQ(diagnostics, "kept\n");
+  EXPECT_EQ(read_file(r.outbox_path(".svg")), "42 <:SELLER:>");
+}
+
+// The printing member shows each line as it always did; the other form
+// returns the same lines with the system's cause and prints nothing.
+TEST_F(Svg, FailuresAsPrintedAndAsReturned) {
+  const invoice r = closed_as(42, "acme");
+  const std::string svg = r.outbox_path(".svg");
+  const std::string template_path = inv() + "/template.svg";
+  std::vector<unsigned char> unused;
+  const std::string reader_error = qalo::gov::io::read_file_(template_path, unused);
+  invoice long_tag = r;
+  long_tag.file_tag = std::string(250, 't');
+  const std::string long_svg = long_tag.outbox_path(".svg");
+  struct {
+    const char* what;
+    void (*prepare)(const std::string& inv, const std::string& svg);
+    const invoice& record;
+    std::string printed, returned;
+  } const cases[] = {
+      {"no template", [](const std::string& inv, const std::string&) { std::filesystem::remove(inv + "/template.svg"); },
+       r, reader_error + ". Cannot read invoice template " + template_path + "\n",
+       reader_error + ". Cannot read invoice template " + template_path + "\n"},
+      {"outbox is a file", [](const std::string& inv, const std::string&) { write_file(inv + "/outbox", ""); }, r,
+       "error writing file " + svg + "\n", "error writing file " + svg + ": Not a directory\n"},
+      {"SVG path is a directory",
+       [](const std::string&, const std::string& svg) { std::filesystem::create_directories(svg); }, r,
+       "error writing file " + svg + "\n", "error writing file " + svg + ": Is a directory\n"},
+      {"file name too long",
+       [](const std::string& inv, const std::string&) { std::filesystem::create_directory(inv + "/outbox"); },
+       long_tag,
+       "error writing file " + long_svg + "\n", "error writing file " + long_svg + ": File name too long\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(inv() + "/outbox");
+    use_template("<:ID:>");
+    c.prepare(inv(), svg);
+    const auto before = testing::tree(inv());
+
+    CaptureStderr();
+    EXPECT_FALSE(c.record.generate_svg());
+    EXPECT_EQ(GetCapturedStderr(), c.printed);
+
+    std::string diagnostics = "earlier\n";
+    CaptureStderr();
+    EXPECT_FALSE(c.record.generate_svg(diagnostics));
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(diagnostics, "earlier\n" + c.returned);
+
+    diagnostics.clear();
+    EXPECT_FALSE(c.record.generate_svg({{"@", "x"}}, diagnostics));
+    EXPECT_EQ(diagnostics, c.returned);
+    EXPECT_EQ(testing::tree(inv()), before) << "a failed write left something behind";
+  }
+
+  invoice::homedir.clear();
+  std::string diagnostics;
+  CaptureStderr();
+  EXPECT_FALSE(r.generate_svg(diagnostics));
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(diagnostics, "invoice home is not set; call init first\n");
+}
+
+// The new file replaces the old one's name instead of overwriting its bytes:
+// another link to the old file keeps the old content, and no temporary file
+// stays beside it.
+TEST_F(Svg, RenamedOntoItsNameWhenComplete) {
+  const invoice r = closed_as(42, "acme");
+  use_template("first <:ID:>");
+  ASSERT_EQ(render(r), "first 42");
+  const std::string other_link = home() + "/old.svg";
+  ASSERT_EQ(::link(r.outbox_path(".svg").c_str(), other_link.c_str()), 0);
+  use_template("second <:ID:>");
+  EXPECT_EQ(render(r), "second 42");
+  EXPECT_EQ(read_file(other_link), "first 42");
+  EXPECT_EQ(testing::entries(inv() + "/outbox"), std::vector<std::string>{"invoice_acme_42_2021-03-31.svg"});
 }
 
 TEST_F(Svg, RefusedWhileTheInvoiceHomeIsNotSet) {
