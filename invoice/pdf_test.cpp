@@ -22,6 +22,7 @@ using testing::exists;
 using testing::quoted;
 using testing::read_file;
 using testing::write_file;
+using testing::entries;
 
 const char* const small_template =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
@@ -182,6 +183,111 @@ TEST_F(Pdf, RelativePathsCannotBeTakenForOptions) {
             "./-x/invoice/outbox/invoice_acme_16671_2021-03-31.pdf.XXXXXX\n"
             "./-x/invoice/outbox/invoice_acme_16671_2021-03-31.svg\n");
   EXPECT_EQ(read_file("-x/invoice/outbox/invoice_acme_16671_2021-03-31.pdf"), "%PDF");
+}
+
+// The printing member shows each line as it always did; the other forms
+// return the same lines, with the system's cause where there is one, and
+// print nothing. No temporary file is left in the outbox.
+TEST_F(Pdf, FailuresAsPrintedAndAsReturned) {
+  const invoice r = closed_record();
+  const std::string pdf = r.outbox_path(".pdf");
+  const std::string svg_name = "invoice_acme_16671_2021-03-31.svg";
+  struct {
+    const char* what;
+    const char* converter;  // nullptr: none on the search path
+    bool pdf_is_a_directory;
+    std::string printed, returned;
+  } const cases[] = {
+      {"converter fails", "exit 3", false, "rsvg-convert exited with status 3\n",
+       "rsvg-convert exited with status 3\n"},
+      {"converter fails after writing part", "printf '%%PDF-1.' > \"$4\"; exit 1", false,
+       "rsvg-convert exited with status 1\n", "rsvg-convert exited with status 1\n"},
+      {"converter missing", nullptr, false, "rsvg-convert cannot be started: No such file or directory\n",
+       "rsvg-convert cannot be started: No such file or directory\n"},
+      {"converter writes nothing", "exit 0", false, "rsvg-convert wrote no PDF\n", "rsvg-convert wrote no PDF\n"},
+      {"PDF path is a directory", "printf '%%PDF' > \"$4\"", true, "error writing file " + pdf + "\n",
+       "error writing file " + pdf + ": Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(inv() + "/outbox");
+    std::vector<std::string> left = {svg_name};
+    if (c.pdf_is_a_directory) {
+      std::filesystem::create_directories(pdf + "/x");
+      left.insert(left.begin(), "invoice_acme_16671_2021-03-31.pdf");
+    }
+    restore_path();
+    if (c.converter) {
+      put_on_path("rsvg-convert", c.converter);
+    } else {
+      const std::string empty = home() + "/empty";
+      std::filesystem::create_directories(empty);
+      ::setenv("PATH", empty.c_str(), 1);
+    }
+
+    CaptureStderr();
+    EXPECT_FALSE(r.generate_pdf());
+    EXPECT_EQ(GetCapturedStderr(), c.printed);
+    EXPECT_EQ(entries(inv() + "/outbox"), left);
+
+    std::string diagnostics = "earlier\n";
+    CaptureStderr();
+    EXPECT_FALSE(r.generate_pdf(diagnostics));
+    EXPECT_EQ(GetCapturedStderr(), "");
+    EXPECT_EQ(diagnostics, "earlier\n" + c.returned);
+
+    diagnostics.clear();
+    EXPECT_FALSE(r.generate_pdf({{"@", "x"}}, diagnostics));
+    EXPECT_EQ(diagnostics, c.returned);
+    EXPECT_EQ(entries(inv() + "/outbox"), left);
+  }
+
+  // A failing SVG stops before the converter, with the SVG's own line.
+  record_arguments();
+  std::filesystem::remove(inv() + "/template.svg");
+  std::vector<unsigned char> unused;
+  const std::string template_path = inv() + "/template.svg";
+  const std::string reader_error = qalo::gov::io::read_file_(template_path, unused);
+  std::string diagnostics;
+  EXPECT_FALSE(r.generate_pdf(diagnostics));
+  EXPECT_EQ(diagnostics, reader_error + ". Cannot read invoice template " + template_path + "\n");
+  EXPECT_FALSE(exists(args_file()));
+}
+
+// A converter cut short leaves the PDF that was there, not part of a new one.
+TEST_F(Pdf, AFailedConversionKeepsTheEarlierPdf) {
+  const invoice r = closed_record();
+  put_on_path("rsvg-convert", "printf '%%PDF-1.7 complete' > \"$4\"");
+  ASSERT_TRUE(r.generate_pdf());
+  EXPECT_EQ(read_file(r.outbox_path(".pdf")), "%PDF-1.7 complete");
+  put_on_path("rsvg-convert", "printf '%%PDF-1.' > \"$4\"; kill -KILL $$");
+  CaptureStderr();
+  EXPECT_FALSE(r.generate_pdf());
+  EXPECT_EQ(GetCapturedStderr(), "rsvg-convert was killed by signal 9\n");
+  EXPECT_EQ(read_file(r.outbox_path(".pdf")), "%PDF-1.7 complete");
+  EXPECT_EQ(entries(inv() + "/outbox"),
+            (std::vector<std::string>{"invoice_acme_16671_2021-03-31.pdf", "invoice_acme_16671_2021-03-31.svg"}));
+}
+
+// The converter gets the SVG filled with the extra tokens; its output becomes
+// the PDF.
+TEST_F(Pdf, ExtraTokensReachTheConvertedSvg) {
+  write_file(inv() + "/template.svg", "<:ID:> <:SELLER:> <:CLIENT_REF:>");
+  put_on_path("rsvg-convert", "cat \"$5\" > \"$4\"");
+  invoice r = closed_record();
+  r.client_ref = "<:SELLER:>";
+  std::string diagnostics = "kept\n";
+  CaptureStderr();
+  ASSERT_TRUE(r.generate_pdf({{"<:SELLER:>", "Jones & Co"}}, diagnostics));
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(diagnostics, "kept\n");
+  EXPECT_EQ(read_file(r.outbox_path(".pdf")), "16671 Jones &amp; Co &lt;:SELLER:&gt;");
+
+  ASSERT_TRUE(r.generate_pdf(diagnostics));
+  EXPECT_EQ(diagnostics, "kept\n");
+  EXPECT_EQ(read_file(r.outbox_path(".pdf")), "16671 <:SELLER:> &lt;:SELLER:&gt;");
+  EXPECT_EQ(entries(inv() + "/outbox"),
+            (std::vector<std::string>{"invoice_acme_16671_2021-03-31.pdf", "invoice_acme_16671_2021-03-31.svg"}));
 }
 
 TEST_F(Pdf, NoConversionWithoutAnSvg) {
