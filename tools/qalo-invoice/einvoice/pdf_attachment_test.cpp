@@ -76,7 +76,8 @@ TEST_F(PdfAttachment, ReplacesAnEarlierAttachmentInsteadOfAddingOne) {
   ASSERT_EQ(json.status, 0) << json.err;
   std::smatch m;
   ASSERT_TRUE(std::regex_search(json.out, m, std::regex("\"/AF\": \\[([^\\]]*)\\]"))) << json.out;
-  EXPECT_EQ(std::count(m[1].str().begin(), m[1].str().end(), 'R'), 1) << m[1];
+  std::string af = m[1].str();
+  EXPECT_EQ(std::count(af.begin(), af.end(), 'R'), 1) << af;
   EXPECT_EQ(names(), std::vector<std::string>{"invoice_a_16671_2027-01-17.pdf"});
 }
 
