@@ -137,11 +137,6 @@ void settlement(xml_out& out, const document& doc) {
 
 }  // namespace
 
-payment_means payment_means_of(const payment_account& account) {
-  if (!account.iban.empty()) return {"58", account.iban};
-  return {"30", account.sort_code + account.account_number};
-}
-
 xml_result to_cii(const document& doc) {
   xml_result result;
   result.error = check_document(doc);

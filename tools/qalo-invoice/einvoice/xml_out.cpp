@@ -15,7 +15,7 @@ struct xml_out::state {
   bool failed = false;
 };
 
-xml_out::xml_out() : s_(new state) {
+xml_out::xml_out() : s_(std::make_unique<state>()) {
   s_->buffer = xmlBufferCreate();
   if (s_->buffer) s_->writer = xmlNewTextWriterMemory(s_->buffer, 0);
   if (!s_->writer) {
@@ -30,7 +30,6 @@ xml_out::xml_out() : s_(new state) {
 xml_out::~xml_out() {
   if (s_->writer) xmlFreeTextWriter(s_->writer);
   if (s_->buffer) xmlBufferFree(s_->buffer);
-  delete s_;
 }
 
 void xml_out::check(int status) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 namespace qalo::invoice_tool::einvoice {
@@ -35,7 +36,7 @@ class xml_out {
  private:
   void check(int status);
   struct state;
-  state* s_;
+  std::unique_ptr<state> s_;
 };
 
 }  // namespace qalo::invoice_tool::einvoice
