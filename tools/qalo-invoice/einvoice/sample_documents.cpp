@@ -30,13 +30,20 @@ document plain_document() {
 
 std::string hostile_text(const std::string& seed, std::size_t length) {
   static const std::string pattern = "& \"quoted\" 'single' <tag> Zürich Łódź ";
-  std::string text = seed + " ";
-  while (text.size() < length) text += pattern;
-  // Cut back to `length` without splitting a UTF-8 sequence.
-  text.resize(length);
-  while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
-  if (!text.empty() && static_cast<unsigned char>(text.back()) >= 0xC0) text.pop_back();
-  while (text.size() < length) text.push_back('x');
+  std::string text;
+  std::size_t characters = 0;
+  // Whole UTF-8 sequences, counted as one character each.
+  auto append = [&](const std::string& from) {
+    for (std::size_t i = 0; i < from.size() && characters < length;) {
+      std::size_t end = i + 1;
+      while (end < from.size() && (static_cast<unsigned char>(from[end]) & 0xC0) == 0x80) ++end;
+      text.append(from, i, end - i);
+      ++characters;
+      i = end;
+    }
+  };
+  append(seed + " ");
+  while (characters < length) append(pattern);
   return text;
 }
 

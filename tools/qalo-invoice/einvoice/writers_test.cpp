@@ -241,6 +241,19 @@ TEST(Writers, CarryHostileTextsByteForByte) {
     }
 }
 
+// The validation table relies on the helper's texts being as long as asked.
+TEST(HostileText, HasTheAskedNumberOfCharactersAndEveryHazard) {
+  for (std::size_t length : {12u, 40u, 200u}) {
+    std::string text = hostile_text("seed", length);
+    std::size_t characters = 0;
+    for (unsigned char c : text) characters += (c & 0xC0) != 0x80;
+    EXPECT_EQ(characters, length);
+    EXPECT_EQ(text.rfind("seed ", 0), 0u);
+  }
+  std::string text = hostile_text("s", 200);
+  for (const char* hazard : {"&", "\"", "'", "<", "ü", "Ł"}) EXPECT_NE(text.find(hazard), std::string::npos) << hazard;
+}
+
 TEST(Writers, SplitAddressesIntoStreetLinesAndTown) {
   const struct {
     std::vector<std::string> lines;
