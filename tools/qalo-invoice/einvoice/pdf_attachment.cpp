@@ -5,13 +5,14 @@
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <qpdf/QUtil.hh>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <vector>
 
@@ -45,14 +46,16 @@ void list_in_af(QPDF& pdf, QPDFObjectHandle spec, const std::string& name) {
 }
 
 // Writes `pdf` to a temporary file beside `path`, flushed, then renamed
-// over `path`.
+// over `path`; the file keeps the permissions it had.
 std::string write_in_place(QPDF& pdf, const std::string& path) {
+  struct stat old {};
+  if (::stat(path.c_str(), &old) != 0) return path + ": " + std::strerror(errno);
   std::string pattern = path + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
   if (fd < 0) return path + ": " + std::strerror(errno);
-  FILE* file = ::fdopen(fd, "wb");
+  FILE* file = ::fchmod(fd, old.st_mode & 07777) == 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!file) {
     int error_number = errno;
     ::close(fd);
@@ -104,11 +107,11 @@ std::string attach_xml(const std::string& pdf_path, std::string_view xml, const 
 }
 
 std::string pdf_date_now() {
-  QUtil::QPDFTime t = QUtil::get_current_qpdf_time();
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
   char text[32];
-  std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02dZ", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  (void)t.tz_delta;
+  std::strftime(text, sizeof text, "D:%Y%m%d%H%M%SZ", &utc);
   return text;
 }
 

@@ -1,6 +1,7 @@
 #include "einvoice/pdf_attachment.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
@@ -45,7 +46,11 @@ class PdfAttachment : public ::testing::Test {
 };
 
 TEST_F(PdfAttachment, EmbedsTheXmlAsAnAlternativeListedInTheCatalogue) {
+  ASSERT_EQ(::chmod(pdf_.c_str(), 0640), 0);
   ASSERT_EQ(attach_xml(pdf_, xml, "D:20261218163000Z"), "");
+  struct stat st {};
+  ASSERT_EQ(::stat(pdf_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "the PDF keeps its permissions";
   attachment a = read_attachment(pdf_, "factur-x.xml");
   ASSERT_EQ(a.error, "");
   EXPECT_EQ(a.content, xml);
