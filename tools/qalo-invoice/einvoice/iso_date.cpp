@@ -1,0 +1,56 @@
+#include "einvoice/iso_date.h"
+
+namespace qalo::invoice_tool::einvoice {
+namespace {
+
+bool digits(std::string_view text, std::size_t from, std::size_t count, int& value) {
+  value = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+int days_in_month(int year, int month) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
+
+}  // namespace
+
+std::string check_iso_date(std::string_view field, std::string_view text) {
+  int year = 0, month = 0, day = 0;
+  bool ok = text.size() == 10 && text[4] == '-' && text[7] == '-' && digits(text, 0, 4, year) &&
+            digits(text, 5, 2, month) && digits(text, 8, 2, day) && year >= 1 && month >= 1 &&
+            month <= 12 && day >= 1 && day <= days_in_month(year, month);
+  if (ok) return "";
+  std::string reason(field);
+  reason += " \"";
+  reason += text;
+  reason += "\" is not a calendar date YYYY-MM-DD";
+  return reason;
+}
+
+std::string check_due_date(std::string_view issue, std::string_view due) {
+  std::string reason = check_iso_date("issue date", issue);
+  if (reason.empty()) reason = check_iso_date("due date", due);
+  // Fixed-width ISO dates order as texts.
+  if (reason.empty() && due < issue) {
+    reason = "due date ";
+    reason += due;
+    reason += " is before the issue date ";
+    reason += issue;
+  }
+  return reason;
+}
+
+std::string compact_date(std::string_view iso) {
+  std::string compact;
+  for (char c : iso)
+    if (c != '-') compact.push_back(c);
+  return compact;
+}
+
+}  // namespace qalo::invoice_tool::einvoice

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qalo::invoice_tool::einvoice {
+
+// "" when `text` is a calendar date written "YYYY-MM-DD" (year 0001 to
+// 9999, Gregorian leap years, the month's real length); otherwise one line
+// naming `field`, e.g.
+//   issue date "2026-02-30" is not a calendar date YYYY-MM-DD
+std::string check_iso_date(std::string_view field, std::string_view text);
+
+// "" when both dates pass check_iso_date() and `due` is not before `issue`;
+// otherwise the first failing reason, or
+//   due date 2026-01-31 is before the issue date 2026-02-01
+std::string check_due_date(std::string_view issue, std::string_view due);
+
+// "YYYY-MM-DD" -> "YYYYMMDD", the compact form of CII's date format 102.
+// `iso` must have passed check_iso_date().
+std::string compact_date(std::string_view iso);
+
+}  // namespace qalo::invoice_tool::einvoice

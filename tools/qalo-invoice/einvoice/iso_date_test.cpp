@@ -1,0 +1,43 @@
+#include "einvoice/iso_date.h"
+
+#include <gtest/gtest.h>
+
+namespace qalo::invoice_tool::einvoice {
+namespace {
+
+TEST(IsoDate, AcceptsRealCalendarDates) {
+  for (const char* date : {"2026-12-18", "2024-02-29", "2000-02-29", "2026-01-31", "2026-04-30", "0001-01-01",
+                           "9999-12-31", "2026-12-31"})
+    EXPECT_EQ(check_iso_date("issue date", date), "") << date;
+}
+
+TEST(IsoDate, RefusesOtherTextsNamingTheField) {
+  for (const char* date : {"2026-02-29", "1900-02-29", "2026-02-30", "2026-04-31", "2026-06-31", "2026-13-01",
+                           "2026-00-10", "2026-01-00", "2026-01-32", "0000-01-01", "26-12-18", "2026-1-18",
+                           "2026/12/18", "20261218", "2026-12-18 ", " 2026-12-18", "2026-12-1x", "", "２026-12-18"})
+    EXPECT_EQ(check_iso_date("due date", date), std::string("due date \"") + date +
+                                                    "\" is not a calendar date YYYY-MM-DD")
+        << date;
+}
+
+TEST(DueDate, MayBeTheIssueDateOrLater) {
+  EXPECT_EQ(check_due_date("2026-12-18", "2026-12-18"), "");
+  EXPECT_EQ(check_due_date("2026-12-18", "2027-01-17"), "");
+  EXPECT_EQ(check_due_date("2024-02-28", "2024-02-29"), "");
+}
+
+TEST(DueDate, RefusesADueDateBeforeTheIssueDate) {
+  EXPECT_EQ(check_due_date("2026-02-01", "2026-01-31"), "due date 2026-01-31 is before the issue date 2026-02-01");
+  EXPECT_EQ(check_due_date("2027-01-01", "2026-12-31"), "due date 2026-12-31 is before the issue date 2027-01-01");
+}
+
+TEST(DueDate, ReportsTheIssueDateFirstThenTheDueDate) {
+  EXPECT_EQ(check_due_date("2026-02-30", "2026-02-31"),
+            "issue date \"2026-02-30\" is not a calendar date YYYY-MM-DD");
+  EXPECT_EQ(check_due_date("2026-02-01", "2026-02-31"), "due date \"2026-02-31\" is not a calendar date YYYY-MM-DD");
+}
+
+TEST(CompactDate, DropsTheDashes) { EXPECT_EQ(compact_date("2026-12-18"), "20261218"); }
+
+}  // namespace
+}  // namespace qalo::invoice_tool::einvoice

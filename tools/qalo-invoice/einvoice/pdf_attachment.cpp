@@ -1,0 +1,148 @@
+#include "einvoice/pdf_attachment.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFEFStreamObjectHelper.hh>
+#include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
+#include <qpdf/QPDFFileSpecObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <vector>
+
+#include "einvoice/replace_file.h"
+
+namespace qalo::invoice_tool::einvoice {
+namespace {
+
+bool names_file(QPDFObjectHandle spec, const std::string& name) {
+  if (!spec.isDictionary()) return false;
+  for (const char* key : {"/UF", "/F"}) {
+    QPDFObjectHandle value = spec.getKey(key);
+    if (value.isString() && value.getUTF8Value() == name) return true;
+  }
+  return false;
+}
+
+// The catalogue's /AF array without any earlier specification of `name`,
+// then with `spec`.
+void list_in_af(QPDF& pdf, QPDFObjectHandle spec, const std::string& name) {
+  QPDFObjectHandle root = pdf.getRoot();
+  QPDFObjectHandle old = root.getKey("/AF");
+  QPDFObjectHandle af = QPDFObjectHandle::newArray();
+  if (old.isArray())
+    for (int i = 0; i < old.getArrayNItems(); ++i) {
+      QPDFObjectHandle item = old.getArrayItem(i);
+      if (!names_file(item, name)) af.appendItem(item);
+    }
+  af.appendItem(spec);
+  root.replaceKey("/AF", af);
+}
+
+// Writes `pdf` to a temporary file beside `path`, flushed, then renamed
+// over `path`; the file keeps the permissions it had.
+std::string write_in_place(QPDF& pdf, const std::string& path) {
+  struct stat old {};
+  if (::stat(path.c_str(), &old) != 0) return path + ": " + std::strerror(errno);
+  std::string pattern = path + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) return path + ": " + std::strerror(errno);
+  FILE* file = ::fchmod(fd, old.st_mode & 07777) == 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!file) {
+    int error_number = errno;
+    ::close(fd);
+    ::unlink(name.data());
+    return path + ": " + std::strerror(error_number);
+  }
+  std::string error;
+  try {
+    QPDFWriter writer(pdf);
+    writer.setOutputFile(name.data(), file, false);
+    writer.write();
+  } catch (const std::exception& e) {
+    error = path + ": " + e.what();
+  }
+  if (error.empty() && (std::fflush(file) != 0 || ::fsync(fd) != 0)) error = path + ": " + std::strerror(errno);
+  if (std::fclose(file) != 0 && error.empty()) error = path + ": " + std::strerror(errno);
+  if (error.empty() && ::rename(name.data(), path.c_str()) != 0) error = path + ": " + std::strerror(errno);
+  if (!error.empty()) {
+    ::unlink(name.data());
+    return error;
+  }
+  return sync_directory(directory_of(path));
+}
+
+}  // namespace
+
+std::string attach_xml(const std::string& pdf_path, std::string_view xml, const std::string& mod_date) {
+  try {
+    QPDF pdf;
+    // Warnings about a damaged input go nowhere: a library writes no
+    // lines of its own, and qpdf's repairs are what is wanted anyway.
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(pdf_path.c_str());
+
+    QPDFEFStreamObjectHelper stream = QPDFEFStreamObjectHelper::createEFStream(pdf, std::string(xml));
+    stream.setSubtype("text/xml").setModDate(mod_date);
+    QPDFFileSpecObjectHelper spec = QPDFFileSpecObjectHelper::createFileSpec(pdf, attachment_name, stream);
+    spec.setDescription("EN 16931 invoice, CII syntax");
+    QPDFObjectHandle spec_object = spec.getObjectHandle();
+    spec_object.replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Alternative"));
+
+    QPDFEmbeddedFileDocumentHelper files(pdf);
+    files.replaceEmbeddedFile(attachment_name, spec);
+    list_in_af(pdf, spec_object, attachment_name);
+    return write_in_place(pdf, pdf_path);
+  } catch (const std::exception& e) {
+    return pdf_path + ": " + e.what();
+  }
+}
+
+std::string pdf_date_now() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "D:%Y%m%d%H%M%SZ", &utc);
+  return text;
+}
+
+attachment read_attachment(const std::string& pdf_path, const std::string& name) {
+  attachment found;
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(pdf_path.c_str());
+    QPDFEmbeddedFileDocumentHelper files(pdf);
+    auto spec = files.getEmbeddedFile(name);
+    if (!spec) {
+      found.error = pdf_path + ": no embedded file " + name;
+      return found;
+    }
+    QPDFEFStreamObjectHelper stream = spec->getEmbeddedFileStream();
+    auto data = stream.getObjectHandle().getStreamData(qpdf_dl_generalized);
+    found.content.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    found.mime_subtype = stream.getSubtype();
+    found.mod_date = stream.getModDate();
+    QPDFObjectHandle relationship = spec->getObjectHandle().getKey("/AFRelationship");
+    if (relationship.isName()) found.af_relationship = relationship.getName().substr(1);
+    QPDFObjectHandle af = pdf.getRoot().getKey("/AF");
+    if (af.isArray())
+      for (int i = 0; i < af.getArrayNItems(); ++i)
+        if (af.getArrayItem(i).isIndirect() && af.getArrayItem(i).getObjGen() == spec->getObjectHandle().getObjGen())
+          found.listed_in_af = true;
+  } catch (const std::exception& e) {
+    found.error = pdf_path + ": " + e.what();
+  }
+  return found;
+}
+
+}  // namespace qalo::invoice_tool::einvoice

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qalo::invoice_tool::einvoice {
+
+// Writes `content` to `path`, replacing any file there, so that a crash
+// leaves either the old file or the whole new one: the bytes go to a
+// temporary file in the same directory, are flushed to disk, and the
+// temporary is renamed over `path`; the directory is flushed last. The new
+// file has mode 0644. Returns "" or "<path>: <reason>".
+std::string replace_file(const std::string& path, std::string_view content);
+
+// The directory part of `path` ("." when it has none), for temporaries
+// beside it.
+std::string directory_of(const std::string& path);
+
+// Flushes the directory `dir` to disk, so that a rename in it lasts.
+// Returns "" or "<dir>: <reason>".
+std::string sync_directory(const std::string& dir);
+
+}  // namespace qalo::invoice_tool::einvoice

@@ -1,0 +1,42 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace qalo::invoice_tool::einvoice {
+
+// A thin owner of a libxml2 text writer into memory, indented, UTF-8. The
+// library escapes every text and attribute value. A failing call is kept
+// and reported by finish(); later calls are then ignored.
+class xml_out {
+ public:
+  xml_out();
+  ~xml_out();
+  xml_out(const xml_out&) = delete;
+  xml_out& operator=(const xml_out&) = delete;
+
+  // Starts the element `name` (a qualified name, e.g. "ram:ID").
+  void open(const char* name);
+  // Writes the attribute `name`="value" on the element just started.
+  void attribute(const char* name, const std::string& value);
+  // Writes `value` as text into the element just started.
+  void text(const std::string& value);
+  // <name attribute="attribute_value">value</name>.
+  void element(const char* name, const char* attribute_name, const std::string& attribute_value,
+               const std::string& value);
+  // Ends the innermost open element.
+  void close();
+  // <name>value</name>.
+  void element(const char* name, const std::string& value);
+  // element(), written only when `value` is not empty.
+  void optional(const char* name, const std::string& value);
+
+  // Ends the document and moves its text into `xml`. Returns "" or a reason.
+  std::string finish(std::string& xml);
+
+ private:
+  void check(int status);
+  struct state;
+  std::unique_ptr<state> s_;
+};
+
+}  // namespace qalo::invoice_tool::einvoice
