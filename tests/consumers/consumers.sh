@@ -2,6 +2,7 @@
 # Builds small projects against an installed tree, as a C++ user would, and
 # checks what they print byte for byte.
 # Usage: consumers.sh install BUILD_TREE PREFIX
+#        consumers.sh layout PREFIX READELF
 #        consumers.sh cmake|games|pkg-config PREFIX WORK_DIR CXX
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,6 +35,33 @@ case $mode in
     tree=$2 prefix=$3
     rm -rf "$prefix"
     cmake --install "$tree" --prefix "$prefix" >/dev/null
+    ;;
+  layout)
+    # Versioned libraries with the usual links; the wallet's fixed names
+    # stay as they are.
+    prefix=$2 readelf=$3 lib=$2/lib
+    for name in invoice orvanegov; do
+      [[ $(readlink "$lib/lib$name.so") == "lib$name.so.1" ]] || fail "lib$name.so is not a link to lib$name.so.1"
+      [[ $(readlink "$lib/lib$name.so.1") == "lib$name.so.1.0.0" ]] || fail "lib$name.so.1 is not a link to lib$name.so.1.0.0"
+      [[ -f $lib/lib$name.so.1.0.0 && ! -L $lib/lib$name.so.1.0.0 ]] || fail "lib$name.so.1.0.0 is not a file"
+      soname=$("$readelf" -d "$lib/lib$name.so.1.0.0" | sed -nE 's/.*\(SONAME\) +Library soname: \[(.*)\]$/\1/p')
+      [[ $soname == "lib$name.so.1" ]] || fail "lib$name.so.1.0.0 has SONAME '$soname'"
+    done
+    for name in orvanewallet fan2fan games; do
+      [[ -f $lib/lib$name.so && ! -L $lib/lib$name.so ]] || fail "lib$name.so is not a plain file"
+      compgen -G "$lib/lib$name.so.*" >/dev/null && fail "lib$name.so has versioned names beside it"
+    done
+    for name in fan2fan games; do
+      "$readelf" -d "$lib/lib$name.so" | grep -Eq '\(NEEDED\) +Shared library: \[liborvanewallet\.so\]$' ||
+        fail "lib$name.so does not NEED liborvanewallet.so"
+    done
+    for file in include/qalo/invoice/invoice.h include/qalo/trader/games/business.h \
+      include/qalo/trader/games/protocol.h include/qalo/trader/common/export.h \
+      lib/pkgconfig/qalo-invoice.pc lib/pkgconfig/qalo-orvanegov.pc lib/pkgconfig/qalo-orvanewallet.pc \
+      lib/cmake/qalo/qaloConfig.cmake; do
+      [[ -f $prefix/$file ]] || fail "$file is not installed"
+    done
+    echo "installed libraries, headers and package files are in place"
     ;;
   cmake)
     prefix=$2 work=$3 cxx=$4
