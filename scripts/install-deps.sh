@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   g++-arm-linux-gnueabihf binutils-arm-linux-gnueabihf qemu-user
   librsvg2-bin poppler-utils libxml2-utils libxml2-dev libqpdf-dev
-  default-jre-headless libsaxonhe-java
+  default-jre-headless libsaxonhe-java abigail-tools
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
 )

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "common/export.h"
+#include "../common/export.h"  // relative: also right when installed
 #include "qalo/wallet/trader/business.h"
 #include "qalo/wallet/trader/protocol_selection.h"
 #include "qalo/wallet/wallet/local_api.h"

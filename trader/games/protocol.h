@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "common/export.h"
+#include "../common/export.h"  // relative: also right when installed
 #include "qalo/wallet/trader/trader_protocol.h"
 #include "qalo/wallet/wallet/local_api.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -121,7 +122,14 @@ class QALO_INVOICE_API invoice {
   std::string cli_addr1;
   std::string cli_addr2;
   std::string cli_addr3;
+  // What is invoiced. `concept` is a keyword in C++20, so there the same
+  // member, at the same place, is spelled `concept_`; the checks below the
+  // class keep the layout identical for either spelling.
+#if defined(__cpp_concepts)
+  std::string concept_;
+#else
   std::string concept;
+#endif
   double subtotal;
   double total_vat;
   std::string file_tag;
@@ -129,5 +137,16 @@ class QALO_INVOICE_API invoice {
   double total;
   bool closed;
 };
+
+#if defined(__cpp_concepts)
+#define QALO_INVOICE_CONCEPT_MEMBER concept_
+#else
+#define QALO_INVOICE_CONCEPT_MEMBER concept
+#endif
+static_assert(offsetof(invoice, QALO_INVOICE_CONCEPT_MEMBER) == offsetof(invoice, cli_addr3) + sizeof(std::string),
+              "the concept member follows cli_addr3 in either spelling");
+static_assert(offsetof(invoice, subtotal) == offsetof(invoice, QALO_INVOICE_CONCEPT_MEMBER) + sizeof(std::string),
+              "the concept member precedes subtotal in either spelling");
+#undef QALO_INVOICE_CONCEPT_MEMBER
 
 }  // namespace qalo::bz
