@@ -85,13 +85,13 @@ TEST(ToolTokens, SampleInvoice) {
       {"<:CONCEPT_2:>", ""},
       {"<:CONCEPT_SIZE:>", "3.6"},
       {"<:PAYMENT_TITLE:>", "PAYMENT DETAILS"},
-      {"<:PAYMENT_1:>", "Account name Fenwick & Hale Joinery Ltd"},
-      {"<:PAYMENT_2:>", "Bank Northern Counties Bank"},
-      {"<:PAYMENT_3:>", "Sort code 12-34-56 \xC2\xB7 Account number 12345678"},
-      {"<:PAYMENT_4:>", "IBAN GB82 WEST 1234 5698 7654 32"},
-      {"<:PAYMENT_5:>", "BIC NWBKGB2L"},
+      {"<:PAYMENT_1:>", "Account name: Fenwick & Hale Joinery Ltd"},
+      {"<:PAYMENT_2:>", "Bank: Northern Counties Bank"},
+      {"<:PAYMENT_3:>", "Sort code: 12-34-56 \xC2\xB7 Account number: 12345678"},
+      {"<:PAYMENT_4:>", "IBAN: GB82 WEST 1234 5698 7654 32"},
+      {"<:PAYMENT_5:>", "BIC: NWBKGB2L"},
       {"<:PAYMENT_6:>", "Payment due by 2027-01-17"},
-      {"<:PAYMENT_7:>", "Payment reference 16671"},
+      {"<:PAYMENT_7:>", "Payment reference: 16671"},
       {"<:PAYMENT_8:>", ""},
       {"<:PAYMENT_SIZE:>", "3.4"},
       {"<:VAT_LABEL:>", "VAT (20%)"},
@@ -132,8 +132,8 @@ TEST(ToolTokens, BankLineAndRateFromTheAmounts) {
     const char* bank_line;
     const char* vat_label;
   } cases[] = {
-      {"12-34-56", "", 10000, 2000, "Sort code 12-34-56", "VAT (20%)"},
-      {"", "12345678", 1010, 177, "Account number 12345678", "VAT"},
+      {"12-34-56", "", 10000, 2000, "Sort code: 12-34-56", "VAT (20%)"},
+      {"", "12345678", 1010, 177, "Account number: 12345678", "VAT"},
       {"", "", 10000, 1750, "Payment due by 2027-01-17", "VAT (17.5%)"},
   };
   for (const auto& c : cases) {

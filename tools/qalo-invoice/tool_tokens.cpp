@@ -81,22 +81,22 @@ tool_tokens make_tool_tokens(const seller_profile& p, const qalo::bz::invoice& r
   }
   if (!add_block("CONCEPT", {{"concept", record.concept}}, concept_block, out)) return out;
 
-  std::string bank_account = p.sort_code.empty() ? labelled("Account number ", p.account_number)
+  std::string bank_account = p.sort_code.empty() ? labelled("Account number: ", p.account_number)
                              : p.account_number.empty()
-                                 ? "Sort code " + p.sort_code
-                                 : "Sort code " + p.sort_code + " \xC2\xB7 Account number " + p.account_number;
+                                 ? "Sort code: " + p.sort_code
+                                 : "Sort code: " + p.sort_code + " \xC2\xB7 Account number: " + p.account_number;
   std::string reference = record.closed ? std::to_string(record.id) : std::string();
   std::vector<block_item> payment = {
-      {"account_name", labelled("Account name ", p.account_name)},
-      {"bank_name", labelled("Bank ", p.bank_name)},
+      {"account_name", labelled("Account name: ", p.account_name)},
+      {"bank_name", labelled("Bank: ", p.bank_name)},
       {"sort_code", bank_account},
-      {"iban", labelled("IBAN ", iban_groups(p.iban))},
-      {"bic", labelled("BIC ", p.bic)},
+      {"iban", labelled("IBAN: ", iban_groups(p.iban))},
+      {"bic", labelled("BIC: ", p.bic)},
       {"payment_terms", replaced_due_date(p.payment_terms, record.due_date)},
   };
   bool any_payment = false;
   for (const auto& item : payment) any_payment = any_payment || !item.text.empty();
-  payment.push_back({"id", labelled("Payment reference ", reference)});
+  payment.push_back({"id", labelled("Payment reference: ", reference)});
   if (!add_block("PAYMENT", payment, payment_block, out)) return out;
   out.tokens.emplace_back("<:PAYMENT_TITLE:>", any_payment ? "PAYMENT DETAILS" : "");
 
