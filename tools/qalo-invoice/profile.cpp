@@ -24,29 +24,29 @@ struct key_info {
   std::string seller_profile::*member;
   checker check;  // null: free text
   bool required;  // may not be empty
-  std::string_view comment;
+  std::string_view comment;  // written above the key
 };
 
 const key_info keys[] = {
     {"trading_name", &seller_profile::trading_name, nullptr, false, "Name the business trades under; printed at the top."},
     {"legal_name", &seller_profile::legal_name, nullptr, false, "Registered legal name, if it differs from the trading name."},
-    {"address_line1", &seller_profile::address_line1, nullptr, false, "Address, up to four lines; empty lines are skipped."},
-    {"address_line2", &seller_profile::address_line2, nullptr, false, ""},
-    {"address_line3", &seller_profile::address_line3, nullptr, false, ""},
-    {"address_line4", &seller_profile::address_line4, nullptr, false, ""},
-    {"postcode", &seller_profile::postcode, nullptr, false, ""},
+    {"address_line1", &seller_profile::address_line1, nullptr, false, "Address, first line; the four address lines may be left empty."},
+    {"address_line2", &seller_profile::address_line2, nullptr, false, "Address, second line."},
+    {"address_line3", &seller_profile::address_line3, nullptr, false, "Address, third line."},
+    {"address_line4", &seller_profile::address_line4, nullptr, false, "Address, fourth line."},
+    {"postcode", &seller_profile::postcode, nullptr, false, "Postcode."},
     {"country", &seller_profile::country, check_country, true, "ISO 3166-1 alpha-2 code, e.g. GB."},
     {"vat_number", &seller_profile::vat_number, check_uk_vat_number, false,
      "UK VAT registration number: GB and 9 or 12 digits, or GBGD/GBHA and 3 digits."},
     {"company_number", &seller_profile::company_number, nullptr, false, "Company registration number."},
-    {"email", &seller_profile::email, check_email, false, "Contact details."},
-    {"phone", &seller_profile::phone, nullptr, false, ""},
-    {"account_name", &seller_profile::account_name, nullptr, false, "Payment: the account clients pay into."},
-    {"bank_name", &seller_profile::bank_name, nullptr, false, ""},
-    {"sort_code", &seller_profile::sort_code, check_sort_code, false, "Six digits, e.g. 12-34-56."},
-    {"account_number", &seller_profile::account_number, check_account_number, false, "Eight digits."},
-    {"iban", &seller_profile::iban, check_iban, false, "IBAN and BIC, for payments from abroad."},
-    {"bic", &seller_profile::bic, check_bic, false, ""},
+    {"email", &seller_profile::email, check_email, false, "Contact email address."},
+    {"phone", &seller_profile::phone, nullptr, false, "Contact phone number."},
+    {"account_name", &seller_profile::account_name, nullptr, false, "Payment: name of the account clients pay into."},
+    {"bank_name", &seller_profile::bank_name, nullptr, false, "Payment: the bank holding the account."},
+    {"sort_code", &seller_profile::sort_code, check_sort_code, false, "Payment: sort code, six digits, e.g. 12-34-56."},
+    {"account_number", &seller_profile::account_number, check_account_number, false, "Payment: account number, eight digits."},
+    {"iban", &seller_profile::iban, check_iban, false, "Payment from abroad: IBAN, checked by its check digits."},
+    {"bic", &seller_profile::bic, check_bic, false, "Payment from abroad: BIC of the bank, 8 or 11 characters."},
     {"payment_terms", &seller_profile::payment_terms, nullptr, false,
      "Printed in the payment block; <due date> stands for the invoice's due date."},
     {"einvoice_syntax", &seller_profile::einvoice_syntax, check_syntax, true,
@@ -143,11 +143,9 @@ std::string format_profile(const seller_profile& profile) {
       "# given. Values are one line of at most 200 characters. Change a value\n"
       "# with: qalo-invoice profile set KEY VALUE\n";
   for (const auto& k : keys) {
-    if (!k.comment.empty()) {
-      out += "\n# ";
-      out += k.comment;
-      out += '\n';
-    }
+    out += "\n# ";
+    out += k.comment;
+    out += '\n';
     out += k.key;
     const std::string& value = profile.*(k.member);
     out += value.empty() ? " =" : " = ";
