@@ -7,6 +7,7 @@
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/money.h"
+#include "qalo-invoice/tool_template.h"
 #include "qalo-invoice/tool_tokens.h"
 #include "tool_runner.h"
 
@@ -148,6 +149,10 @@ TEST(ToolTokens, BankLineAndRateFromTheAmounts) {
   }
 }
 
+TEST(ToolTemplate, BuiltInIsTheTemplateFile) {
+  EXPECT_EQ(std::string(tool_template()), testing::read_file(QALO_TOOL_TEMPLATE).value_or("<missing>"));
+}
+
 // The library's eleven tokens and the tool's, filled in one pass over the
 // template, every value escaped for XML, as the renderer does.
 std::string xml_escaped(const std::string& s) {
@@ -170,7 +175,7 @@ std::string filled_template(const qalo::bz::invoice& r, const tool_tokens& t) {
   values["<:ID:>"] = std::to_string(r.id);
   values["<:ISSUE_DATE:>"] = r.issue_date;
   values["<:DUE_DATE:>"] = r.due_date;
-  std::string text = testing::read_file(QALO_TOOL_TEMPLATE).value();
+  std::string text(tool_template());
   std::string out;
   std::size_t pos = 0;
   for (std::size_t at; (at = text.find("<:", pos)) != std::string::npos;) {
