@@ -1,5 +1,9 @@
-# Writes OUTPUT, a C++ source that defines default_template() with the bytes
-# of INPUT. Run at build time, and again whenever INPUT changes.
+# Writes OUTPUT, a C++ source that defines FUNCTION() (default_template()
+# unless given), declared in qalo-invoice/FUNCTION.h, with the bytes of INPUT.
+# Run at build time, and again whenever INPUT changes.
+if(NOT DEFINED FUNCTION)
+  set(FUNCTION default_template)
+endif()
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" hex_length)
 math(EXPR size "${hex_length} / 2")
@@ -7,7 +11,7 @@ math(EXPR size "${hex_length} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){16})" "\\1\n  " bytes "${bytes}")
 file(WRITE "${OUTPUT}.new" "// Generated from ${INPUT}; do not edit.
-#include \"qalo-invoice/default_template.h\"
+#include \"qalo-invoice/${FUNCTION}.h\"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -16,7 +20,7 @@ const char bytes[] = {
   ${bytes}0x00};
 }  // namespace
 
-std::string_view default_template() { return std::string_view(bytes, ${size}); }
+std::string_view ${FUNCTION}() { return std::string_view(bytes, ${size}); }
 
 }  // namespace qalo::invoice_tool
 ")

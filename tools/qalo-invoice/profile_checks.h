@@ -1,0 +1,48 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qalo::invoice_tool {
+
+// Checks of the seller profile's values that have a form. Each takes the
+// value as typed and, on success, returns "" and sets `normalised` to the
+// form kept in the profile; otherwise returns a one-line reason that quotes
+// the value, e.g. "'12345' is not a sort code of 6 digits".
+
+// Any value: one line of at most 200 characters (UTF-8 code points) of
+// valid UTF-8 without control characters (C0, DEL, C1, U+2028, U+2029).
+// Such a value always fits the invoice's layout rules and a profile line.
+// The reasons do not quote the value, which may not be printable.
+constexpr std::size_t max_value_characters = 200;
+std::string check_plain_text(std::string_view value);
+
+// An ISO 3166-1 alpha-2 code among those assigned ("GB", "de" -> "DE").
+std::string check_country(std::string_view value, std::string& normalised);
+
+// Six digits, blanks and dashes anywhere allowed: "12 34 56" -> "12-34-56".
+std::string check_sort_code(std::string_view value, std::string& normalised);
+
+// Exactly eight digits.
+std::string check_account_number(std::string_view value, std::string& normalised);
+
+// An IBAN: blanks allowed, letters of any case; a country of the IBAN
+// registry, that country's length, and the mod-97 check digits. Kept in the
+// electronic form, "GB82WEST12345698765432".
+std::string check_iban(std::string_view value, std::string& normalised);
+
+// The IBAN in its printed form, groups of four: "GB82 WEST 1234 5698 7654 32".
+std::string iban_groups(std::string_view compact);
+
+// A BIC: four letters (bank), an assigned country code, two letters or
+// digits (place), optionally three more (branch); upper-cased.
+std::string check_bic(std::string_view value, std::string& normalised);
+
+// A UK VAT registration number: "GB" and 9 or 12 digits, or "GBGD"/"GBHA"
+// and 3 digits; blanks allowed and removed, letters upper-cased.
+std::string check_uk_vat_number(std::string_view value, std::string& normalised);
+
+// The shape of an email address: one '@', something before it, a domain
+// with a dot between non-empty labels, and no blanks.
+std::string check_email(std::string_view value, std::string& normalised);
+
+}  // namespace qalo::invoice_tool
