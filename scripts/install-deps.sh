@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   g++-arm-linux-gnueabihf binutils-arm-linux-gnueabihf qemu-user
-  librsvg2-bin poppler-utils libxml2-utils
+  librsvg2-bin poppler-utils libxml2-utils libxml2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
 )
