@@ -69,18 +69,18 @@ TEST_F(Batch, FailedRenderingUsesTheNumberAndGoesOn) {
              "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
              "2026-12-18\t2027-01-17\tA\tX\t1\t2\n"
              "2026-12-18\t2027-01-17\tB\tY\t3\t4\n");
-  temp_dir no_programs;
-  run_result r = run_tool({"batch", "--home", home(), file}, {"PATH=" + no_programs.path()});
+  temp_dir bin;
+  write_file(bin.path() + "/rsvg-convert", "#!/bin/sh\nexit 3\n");
+  ASSERT_EQ(run_program({"chmod", "+x", bin.path() + "/rsvg-convert"}).status, 0);
+  run_result r = run_tool({"batch", "--home", home(), file}, {"PATH=" + bin.path() + ":/usr/bin:/bin"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   // Each line's own report follows the library's line about the converter.
-  std::vector<std::string> err = lines_of(r.err);
-  ASSERT_EQ(err.size(), 5u) << r.err;
-  EXPECT_NE(err[0].find("rsvg-convert"), std::string::npos) << err[0];
-  EXPECT_EQ(err[1], file + ":2: invoice 16671 is issued and in the ledger, but its PDF was not made");
-  EXPECT_NE(err[2].find("rsvg-convert"), std::string::npos) << err[2];
-  EXPECT_EQ(err[3], file + ":3: invoice 16672 is issued and in the ledger, but its PDF was not made");
-  EXPECT_EQ(err[4], file + ": issued 0, failed 2");
+  EXPECT_EQ(r.err, "rsvg-convert exited with status 3\n" + file +
+                       ":2: invoice 16671 is issued and in the ledger, but its PDF was not made\n"
+                       "rsvg-convert exited with status 3\n" +
+                       file + ":3: invoice 16672 is issued and in the ledger, but its PDF was not made\n" + file +
+                       ": issued 0, failed 2\n");
   EXPECT_EQ(counter(), "2");
   EXPECT_EQ(lines_of(ledger()).size(), 2u);
   EXPECT_TRUE(exists(outbox("invoice__16672_2027-01-17.svg")));

@@ -38,8 +38,10 @@ TEST_F(Issue, NumbersRendersAndRecords) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(ledger().back(), '\n');
   EXPECT_EQ(lines[0].substr(0, 6), "16671 ");
-  const std::string amounts = " 1234.5599999999999 0.10000000000000001 1 ";
-  EXPECT_EQ(lines[0].substr(lines[0].size() - amounts.size()), amounts);
+  // Then the tagged words that the text form has no room for, in key order.
+  const std::string tail = " 1234.5599999999999 0.10000000000000001 1 addr1=1%20High%20Street addr2=Leeds out=pdf tag=acme";
+  ASSERT_GE(lines[0].size(), tail.size());
+  EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail);
   qalo::bz::invoice record = read_back(lines[0]);
   EXPECT_EQ(record.id, 16671u);
   EXPECT_EQ(record.issue_date, "2026-12-18");
@@ -154,36 +156,36 @@ TEST(IssueWithoutHome, InitFailureEndsTheCommand) {
                                    "--client-ref", "c", "--concept", "c", "--subtotal", "1", "--vat", "1"};
   run_result r = run_tool(args);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, counter + " cannot be read\nsuggestion: echo '0' > " + counter +
+  EXPECT_EQ(r.err, counter + " cannot be read: No such file or directory\nsuggestion: echo '0' > " + counter +
                        "\nqalo-invoice: set up the invoice home with 'qalo-invoice init " + dir.path() + "'\n");
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(exists(dir.path() + "/invoice"));
 }
 
 TEST_F(Issue, FailedRenderingKeepsTheNumberAndTheLedgerLine) {
-  std::string template_path = invoice_dir() + "/template.svg";
-  ASSERT_EQ(std::remove(template_path.c_str()), 0);
-  run_result r = run_tool(sample_issue());
+  temp_dir bin;
+  write_file(bin.path() + "/rsvg-convert", "#!/bin/sh\nexit 3\n");
+  ASSERT_EQ(run_program({"chmod", "+x", bin.path() + "/rsvg-convert"}).status, 0);
+  run_result r = run_tool(sample_issue(), {"PATH=" + bin.path() + ":/usr/bin:/bin"});
   EXPECT_EQ(r.status, 1);
-  const std::string tail = ". Cannot read invoice template " + template_path +
-                           "\nqalo-invoice: invoice 16671 is issued and in the ledger, but its PDF was not made\n";
-  ASSERT_GE(r.err.size(), tail.size());
-  EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
+  EXPECT_EQ(r.err, "rsvg-convert exited with status 3\n"
+                   "qalo-invoice: invoice 16671 is issued and in the ledger, but its PDF was not made\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(counter(), "1");
   ASSERT_EQ(lines_of(ledger()).size(), 1u);
   EXPECT_EQ(read_back(ledger()).id, 16671u);
+  EXPECT_FALSE(exists(outbox("invoice__16671_2027-01-17.pdf")));
 }
 
-TEST_F(Issue, LedgerThatCannotBeWrittenIsReported) {
+TEST_F(Issue, LedgerThatCannotBeWrittenUsesNoNumber) {
   std::string path = invoice_dir() + "/ledger";
   ASSERT_EQ(std::remove(path.c_str()), 0);
   ASSERT_EQ(run_program({"mkdir", path}).status, 0);
   run_result r = run_tool(sample_issue());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "qalo-invoice: " + path + ": Is a directory; invoice 16671 is issued but not in the ledger\n");
+  EXPECT_EQ(r.err, "qalo-invoice: " + path + ": Is a directory\n");
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(counter(), "1");
+  EXPECT_EQ(counter(), "0");
 }
 
 TEST_F(Issue, EveryFieldFromTheEnvironment) {
