@@ -107,12 +107,12 @@ run_result run_tool(const std::vector<std::string>& args, const std::vector<std:
   return run_program(tool_argv(args), env);
 }
 
-run_result run_tool_on_terminal(const std::vector<std::string>& args) {
+run_result run_tool_on_terminal(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no terminal");
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   if (slave < 0) throw std::runtime_error("no terminal");
-  run_result result = spawn_and_wait(tool_argv(args), {}, slave);
+  run_result result = spawn_and_wait(tool_argv(args), env, slave);
   close(slave);
   // The tool has ended, so everything it wrote is waiting in the terminal.
   fcntl(master, F_SETFL, O_NONBLOCK);

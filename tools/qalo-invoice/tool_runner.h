@@ -30,7 +30,7 @@ run_result run_tool(const std::vector<std::string>& args, const std::vector<std:
 
 // Like run_tool(), with standard error on a new terminal; `err` holds what
 // the terminal received.
-run_result run_tool_on_terminal(const std::vector<std::string>& args);
+run_result run_tool_on_terminal(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
 
 class temp_dir;
 
