@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -70,6 +71,8 @@ struct kill_plan {
   int lines;         // of the batch file
   int max_delay_ms;  // kills land uniformly in [0, max_delay_ms)
 };
+
+void PrintTo(const kill_plan& plan, std::ostream* os) { *os << plan.what; }
 
 class KilledBatch : public ::testing::TestWithParam<kill_plan> {};
 

@@ -149,6 +149,28 @@ TEST_F(Batch, ProgressBarOnATerminal) {
   EXPECT_EQ(r.out, "16671\t" + outbox("invoice__16671_2027-01-17.svg") + "\n");
 }
 
+TEST_F(Batch, TheBarIsWipedBeforeALibraryLine) {
+  temp_dir bin;
+  write_file(bin.path() + "/rsvg-convert", "#!/bin/sh\nexit 3\n");
+  ASSERT_EQ(run_program({"chmod", "+x", bin.path() + "/rsvg-convert"}).status, 0);
+  std::string file = home() + "/orders.tsv";
+  write_file(file,
+             "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
+             "2026-12-18\t2027-01-17\tA\tX\t1\t2\n"
+             "2026-12-18\t2027-01-17\tB\tY\t3\t4\n");
+  run_result r = run_tool_on_terminal({"batch", "--home", home(), file}, {"PATH=" + bin.path() + ":/usr/bin:/bin"});
+  EXPECT_EQ(r.status, 1);
+  // The second converter line comes after a bar: the bar is wiped first,
+  // so the line starts at the left edge of a blank line.
+  const std::string line = "rsvg-convert exited with status 3\r\n";
+  std::size_t second = r.err.find(line, r.err.find(line) + 1);
+  ASSERT_NE(second, std::string::npos) << r.err;
+  std::size_t bar = r.err.rfind("\r[", second);
+  ASSERT_NE(bar, std::string::npos) << r.err;
+  std::size_t bar_end = r.err.find("left", bar) + 4;
+  EXPECT_EQ(r.err.substr(bar_end, second - bar_end), "\r" + std::string(bar_end - bar - 1, ' ') + "\r") << r.err;
+}
+
 TEST_F(Batch, NoProgressBarOnADumbTerminal) {
   std::string file = home() + "/orders.tsv";
   write_file(file, "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n2026-12-18\t2027-01-17\tA\tX\t1\t2\n");
