@@ -12,8 +12,6 @@
 namespace qalo::invoice_tool {
 namespace {
 
-bool repairable(fault_kind kind) { return kind != fault_kind::duplicate_number && kind != fault_kind::damaged_line; }
-
 // The summary line first, then one line per fault, then the verdict.
 void write_state(std::ostream& out, const home_state& state) {
   out << "counter ";
@@ -27,7 +25,7 @@ void write_state(std::ostream& out, const home_state& state) {
   std::size_t mendable = 0;
   for (const fault& f : state.faults) {
     out << f.text << '\n';
-    if (repairable(f.kind)) ++mendable;
+    if (repairable(f)) ++mendable;
   }
   if (state.faults.empty()) {
     out << "consistent\n";

@@ -69,6 +69,8 @@ int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostr
   render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
   issuer session(home, mode);
   if (!session.start(err)) return exit_failed;
+  // Stopped while it waited for the lock: nothing was counted yet.
+  if (int signal = stop_signal()) return stopped_status(signal);
   issue_outcome outcome = session.issue(record);
   err << outcome.library_lines << std::flush;
   for (const std::string& problem : outcome.problems) report(err, problem);

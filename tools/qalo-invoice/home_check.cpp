@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "invoice/invoice.h"
@@ -15,9 +16,6 @@ namespace {
 
 using qalo::bz::invoice;
 
-// Void entries that one repair writes at most: a counter damaged into a huge
-// number must not fill the disk.
-constexpr std::uint64_t max_void_entries = 1000;
 
 std::string join_lines(const std::vector<std::size_t>& lines) {
   std::string out;
@@ -72,6 +70,15 @@ void check_temporaries(const std::string& directory, bool in_outbox, home_state&
 }
 
 }  // namespace
+
+bool repairable(const fault& f) {
+  switch (f.kind) {
+    case fault_kind::duplicate_number:
+    case fault_kind::damaged_line: return false;
+    case fault_kind::counted_unrecorded: return f.last - f.number < max_void_entries;
+    default: return true;
+  }
+}
 
 bool is_temporary_name(const std::string& name, bool in_outbox) {
   if (name.size() < 8 || name[name.size() - 7] != '.') return false;
@@ -146,19 +153,26 @@ home_state check_home(const std::string& home) {
   std::sort(held.begin(), held.end());
   held.erase(std::unique(held.begin(), held.end()), held.end());
   std::uint64_t next = invoice::base_id + 1;
-  const std::uint64_t last_counted = invoice::base_id + counter;  // the lib refuses numbers past the maximum
+  // A damaged counter may be so large that the sum would wrap.
+  const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t last_counted = counter > largest - invoice::base_id ? largest : invoice::base_id + counter;
   auto report_gap = [&](std::uint64_t from, std::uint64_t to) {
     std::string text = from == to ? "number " + std::to_string(from) + " is"
                                   : "numbers " + std::to_string(from) + " to " + std::to_string(to) + " are";
     state.faults.push_back({fault_kind::counted_unrecorded, text + " counted but in no ledger line", from, to});
   };
+  bool held_to_the_end = false;
   for (std::uint64_t number : held) {
     if (number < next) continue;
     if (number > last_counted) break;
     if (number > next) report_gap(next, number - 1);
+    if (number == largest) {
+      held_to_the_end = true;
+      break;
+    }
     next = number + 1;
   }
-  if (state.counter && counter > 0 && next <= last_counted) report_gap(next, last_counted);
+  if (state.counter && counter > 0 && !held_to_the_end && next <= last_counted) report_gap(next, last_counted);
 
   for (const auto& [line, entry] : state.ledger.entries) {
     if (!entry.is_void() && voided.count(entry.record.id) == 0) check_outputs(entry, state);
@@ -197,7 +211,7 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
           break;
         }
         std::string lines;
-        for (std::uint64_t n = f.number; n <= f.last; ++n) lines += entry_line(void_entry(n, "counted without a record"));
+        for (std::uint64_t i = 0; i < count; ++i) lines += entry_line(void_entry(f.number + i, "counted without a record"));
         act(range + " entered as void", append_whole(ledger, lines));
         break;
       }

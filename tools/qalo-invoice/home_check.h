@@ -9,6 +9,10 @@
 
 namespace qalo::invoice_tool {
 
+// Void entries that one repair writes at most: a counter damaged into a huge
+// number must not fill the disk with them.
+constexpr std::uint64_t max_void_entries = 1000;
+
 // What can be wrong in an invoice home, and how `check --repair` mends it.
 enum class fault_kind {
   counter_unreadable,  // repair: the counter is set from the ledger
@@ -50,6 +54,9 @@ home_state check_home(const std::string& home);
 // caller holds. Returns one line per action, "repaired: WHAT" or "not
 // repaired: WHAT: WHY".
 std::vector<std::string> repair_home(const std::string& home, const home_state& state);
+
+// Whether repair_home() mends the fault.
+bool repairable(const fault& f);
 
 // Whether `name` is a temporary name the tool or the library leaves while
 // writing: a known file's name followed by "." and six letters or digits.
