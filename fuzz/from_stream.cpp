@@ -1,7 +1,8 @@
-// from_stream on arbitrary text, then to_stream of whatever it read. When the
-// read succeeded with four non-empty strings (the only records the text form
-// carries), the written form must read back into a record that writes the
-// very same text: the form is stable after one pass.
+// from_stream on arbitrary text, then to_stream of whatever it read. A read
+// that succeeds has four non-empty strings: every Base58 word decodes to a
+// non-empty string, and a word holding any other byte (which the codec reads
+// as "") must be refused. The written form must then read back into a record
+// that writes the very same text: the form is stable after one pass.
 #include "invoice/invoice.h"
 
 #include <cstddef>
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string outcome = record.from_stream(in);
   if (!outcome.empty() && outcome != "unable to parse") std::abort();
   const std::string first = written(record);
-  if (!outcome.empty() || !carried_by_text_form(record)) return 0;
+  if (!outcome.empty()) return 0;
+  if (!carried_by_text_form(record)) std::abort();
 
   std::istringstream again(first);
   qalo::bz::invoice copy;

@@ -172,6 +172,21 @@ TEST_F(Counter, RewritingKeepsTheCountersPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST_F(Counter, ANewCounterIsReadableByAllWhateverTheUmask) {
+  CaptureStderr();
+  EXPECT_FALSE(invoice::init(home()));
+  GetCapturedStderr();
+  invoice r = complete_record();
+  const mode_t saved = ::umask(077);
+  const std::string outcome = r.close();
+  ::umask(saved);
+  ASSERT_EQ(outcome, "");
+  struct stat st {};
+  ASSERT_EQ(::stat((inv() + "/lastiid").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(entries(inv()), std::vector<std::string>{"lastiid"});
+}
+
 class Closing : public testing::invoice_home {
  protected:
   void SetUp() override {

@@ -395,7 +395,7 @@ bool write_svg(const invoice& r, const token_list& extra, diagnostics_list& line
 
   const std::string svg_path = r.outbox_path(".svg");
   const std::string name = svg_path.substr(outbox.size() + 1);
-  if (const int err = detail::replace_file(outbox, name, filled)) {
+  if (const int err = detail::replace_file(outbox, name, filled, detail::new_mode::from_umask)) {
     lines.push_back({"error writing file " + svg_path, std::strerror(err)});
     return false;
   }
@@ -408,13 +408,16 @@ bool write_pdf(const invoice& r, const token_list& extra, diagnostics_list& line
   if (!write_svg(r, extra, lines)) return false;
   const std::string outbox = invoice::homedir + "/outbox";
   const std::string pdf_path = r.outbox_path(".pdf");
-  std::string tmp = pdf_path + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
-    lines.push_back({"error writing file " + pdf_path, std::strerror(errno)});
+  std::string tmp;
+  int fd = -1;
+  if (const int err = detail::create_temp(pdf_path, detail::new_mode::from_umask, tmp, fd)) {
+    lines.push_back({"error writing file " + pdf_path, std::strerror(err)});
     return false;
   }
-  ::fchmod(fd, 0644);  // mkstemp makes it private; a PDF is for sending
+  // A PDF written over keeps its permission bits, as when the converter
+  // wrote onto it.
+  struct stat old {};
+  if (::stat(pdf_path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
   ::close(fd);
 
   const std::string outcome =

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -288,6 +289,30 @@ TEST_F(Pdf, ExtraTokensReachTheConvertedSvg) {
   EXPECT_EQ(read_file(r.outbox_path(".pdf")), "16671 <:SELLER:> &lt;:SELLER:&gt;");
   EXPECT_EQ(entries(inv() + "/outbox"),
             (std::vector<std::string>{"invoice_acme_16671_2021-03-31.pdf", "invoice_acme_16671_2021-03-31.svg"}));
+}
+
+// New files get the bits the umask leaves, files written over keep theirs,
+// as when they were written in place.
+TEST_F(Pdf, PermissionBitsFollowTheUmaskOrTheEarlierFile) {
+  const auto mode_of = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  };
+  put_on_path("rsvg-convert", "printf '%%PDF' > \"$4\"");
+  const invoice r = closed_record();
+  const mode_t saved = ::umask(027);
+  const bool made = r.generate_pdf();
+  ::umask(saved);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(mode_of(r.outbox_path(".svg")), 0640u);
+  EXPECT_EQ(mode_of(r.outbox_path(".pdf")), 0640u);
+
+  ASSERT_EQ(::chmod(r.outbox_path(".svg").c_str(), 0604), 0);
+  ASSERT_EQ(::chmod(r.outbox_path(".pdf").c_str(), 0600), 0);
+  ASSERT_TRUE(r.generate_pdf());
+  EXPECT_EQ(mode_of(r.outbox_path(".svg")), 0604u);
+  EXPECT_EQ(mode_of(r.outbox_path(".pdf")), 0600u);
 }
 
 TEST_F(Pdf, NoConversionWithoutAnSvg) {

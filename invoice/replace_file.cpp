@@ -1,7 +1,9 @@
 #include "invoice/replace_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,19 +45,43 @@ void discard(const std::string& path) {
 
 }  // namespace
 
-int replace_file(const std::string& dir, const std::string& name, const std::string& content) {
+int create_temp(const std::string& target, new_mode mode, std::string& tmp, int& fd) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937_64 pick{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof letters - 2);
+  const mode_t bits = mode == new_mode::from_umask ? 0666 : 0600;
+  // As many tries as mkstemp makes; a clash is already rare after one.
+  for (int attempt = 0; attempt < 62 * 62 * 62; ++attempt) {
+    std::string name = target + ".";
+    for (int i = 0; i < 6; ++i) name += letters[letter(pick)];
+    const int made = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, bits);
+    if (made >= 0) {
+      // The umask may take more than rw-r--r-- would; the fixed mode is set
+      // whatever it is.
+      if (mode == new_mode::rw_r__r__ && ::fchmod(made, 0644) != 0) {
+        const int err = errno;
+        ::close(made);
+        discard(name);
+        return err;
+      }
+      tmp = name;
+      fd = made;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+int replace_file(const std::string& dir, const std::string& name, const std::string& content, new_mode mode) {
   const std::string target = dir + "/" + name;
-  std::string tmp_name = target + ".XXXXXX";
+  std::string tmp_name;
+  int fd = -1;
+  if (const int err = create_temp(target, mode, tmp_name, fd)) return err;
 
-  const int fd = ::mkstemp(tmp_name.data());
-  if (fd < 0) return errno;
-
-  // mkstemp makes the file private; the counter is not secret, and readers
-  // that could read the old file must be able to read the new one.
+  // Readers that could read the old file must be able to read the new one.
   struct stat old {};
-  const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-
-  int err = ::fchmod(fd, mode) == 0 ? 0 : errno;
+  int err = ::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0 ? errno : 0;
   if (err == 0) err = write_all(fd, content);
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;

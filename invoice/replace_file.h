@@ -3,18 +3,31 @@
 
 namespace qalo::bz::detail {
 
+// The permission bits of a file that did not exist before.
+enum class new_mode {
+  rw_r__r__,   // rw-r--r--, whatever the umask
+  from_umask,  // rw-rw-rw- less the process's umask, as open(2) gives
+};
+
+// Creates the new, empty file `target` + "." + six random letters or
+// digits, open for reading and writing with the mode that `mode` says.
+// Returns 0 with its path in `tmp` and its descriptor in `fd`, else the
+// errno of the failure.
+int create_temp(const std::string& target, new_mode mode, std::string& tmp, int& fd);
+
 // Replaces the file `name` in directory `dir` by one holding exactly
 // `content`, so that a crash leaves the old or the new file and never an
-// empty or partial one: the bytes go to a fresh temporary file in `dir`
-// (`name` + ".XXXXXX"), are flushed to disk, and the temporary file is
-// renamed over `name`; then the directory itself is flushed. A file that
-// already exists keeps its permission bits; a new one gets rw-r--r--.
+// empty or partial one: the bytes go to a fresh temporary file made by
+// create_temp, are flushed to disk, and the temporary file is renamed over
+// `name`; then the directory itself is flushed. A file that already exists
+// keeps its permission bits; a new one gets those of `mode`.
 //
 // Returns 0 on success, else the errno of the step that failed. The
 // temporary file is then gone and `name` is as it was, except when only the
 // final directory flush failed: the rename has happened by then, but may not
 // survive a crash.
-int replace_file(const std::string& dir, const std::string& name, const std::string& content);
+int replace_file(const std::string& dir, const std::string& name, const std::string& content,
+                 new_mode mode = new_mode::rw_r__r__);
 
 // Makes the complete file `tmp` in directory `dir` the file `target` of the
 // same directory: flushes `tmp` to disk, renames it onto `target` and flushes
