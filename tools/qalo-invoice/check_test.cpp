@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -156,21 +157,29 @@ TEST_F(Check, AnUnreadableCounterPointsAtTheRepair) {
   EXPECT_EQ(lines_of(ledger()).size(), 2u);
 }
 
-TEST_F(Check, WaitsForNoLockWhileRepairDoes) {
-  // A plain check reads while another run holds the lock; --repair queues.
+TEST_F(Check, ReadersWaitForNoLockWritersQueue) {
+  // While an issue holds the lock, readers go on and writers wait, saying so.
   std::string slow = home() + "/bin";
   ASSERT_EQ(run_program({"mkdir", slow}).status, 0);
-  write_file(slow + "/rsvg-convert", "#!/bin/sh\ntouch \"$MARK\"\nsleep 2\nexec /usr/bin/rsvg-convert \"$@\"\n");
+  write_file(slow + "/rsvg-convert", "#!/bin/sh\ntouch \"$MARK\"\nsleep 1.5\nexec /usr/bin/rsvg-convert \"$@\"\n");
   ASSERT_EQ(run_program({"chmod", "+x", slow + "/rsvg-convert"}).status, 0);
   const std::string mark = home() + "/converting";
-  tool_process issuing(sample_issue(), {"PATH=" + slow + ":/usr/bin:/bin", "MARK=" + mark});
-  while (!exists(mark)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  run_result plain = run_tool({"check", "--home", home()});
-  EXPECT_EQ(plain.err, "");
-  run_result repair = run_tool({"check", "--home", home(), "--repair"});
-  EXPECT_EQ(repair.err, "qalo-invoice: waiting for another qalo-invoice to finish with " + home() + "/invoice\n");
-  EXPECT_EQ(repair.status, 0) << repair.out;
-  EXPECT_EQ(issuing.wait().status, 0);
+  const std::string waiting = "qalo-invoice: waiting for another qalo-invoice to finish with " + home() + "/invoice\n";
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{"check", "--home", home()}, false},
+      {{"list", "--home", home()}, false},
+      {{"init", home()}, true},
+      {{"check", "--home", home(), "--repair"}, true},
+  };
+  for (const auto& [args, waits] : cases) {
+    SCOPED_TRACE(args[0] + " " + args.back());
+    std::remove(mark.c_str());
+    tool_process issuing(sample_issue(), {"PATH=" + slow + ":/usr/bin:/bin", "MARK=" + mark});
+    while (!exists(mark)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    run_result r = run_tool(args);
+    EXPECT_EQ(r.err, waits ? waiting : "");
+    EXPECT_EQ(issuing.wait().status, 0);
+  }
 }
 
 }  // namespace
