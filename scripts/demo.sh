@@ -33,5 +33,7 @@ if [[ ! -s $pdf ]]; then
   echo "demo: no PDF at $pdf" >&2
   exit 1
 fi
+echo "== the home checked: counter, ledger and outbox agree"
+"$tool" check --home "$home"
 echo "== invoice $number issued for Smith & Sons; its PDF:"
 realpath "$pdf"

@@ -27,6 +27,12 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
+std::string_view without_bom(std::string_view text) {
+  constexpr std::string_view bom = "\xEF\xBB\xBF";
+  if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
+  return text;
+}
+
 std::vector<std::string> split_cells(std::string_view line) { return split(line, '\t'); }
 
 header_result parse_header(const std::vector<std::string>& cells) {

@@ -12,6 +12,10 @@ namespace qalo::invoice_tool {
 // does not start another line.
 std::vector<std::string> split_lines(std::string_view text);
 
+// The text without a UTF-8 byte-order mark at its start, which some
+// editors write before a file's first line.
+std::string_view without_bom(std::string_view text);
+
 // Splits a line into cells at every tab; a line without tabs is one cell.
 std::vector<std::string> split_cells(std::string_view line);
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
 #include <sstream>
+#include <thread>
 
 #include "home_fixture.h"
 #include "invoice/invoice.h"
@@ -69,18 +74,18 @@ TEST_F(Batch, FailedRenderingUsesTheNumberAndGoesOn) {
              "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
              "2026-12-18\t2027-01-17\tA\tX\t1\t2\n"
              "2026-12-18\t2027-01-17\tB\tY\t3\t4\n");
-  temp_dir no_programs;
-  run_result r = run_tool({"batch", "--home", home(), file}, {"PATH=" + no_programs.path()});
+  temp_dir bin;
+  write_file(bin.path() + "/rsvg-convert", "#!/bin/sh\nexit 3\n");
+  ASSERT_EQ(run_program({"chmod", "+x", bin.path() + "/rsvg-convert"}).status, 0);
+  run_result r = run_tool({"batch", "--home", home(), file}, {"PATH=" + bin.path() + ":/usr/bin:/bin"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   // Each line's own report follows the library's line about the converter.
-  std::vector<std::string> err = lines_of(r.err);
-  ASSERT_EQ(err.size(), 5u) << r.err;
-  EXPECT_NE(err[0].find("rsvg-convert"), std::string::npos) << err[0];
-  EXPECT_EQ(err[1], file + ":2: invoice 16671 is issued and in the ledger, but its PDF was not made");
-  EXPECT_NE(err[2].find("rsvg-convert"), std::string::npos) << err[2];
-  EXPECT_EQ(err[3], file + ":3: invoice 16672 is issued and in the ledger, but its PDF was not made");
-  EXPECT_EQ(err[4], file + ": issued 0, failed 2");
+  EXPECT_EQ(r.err, "rsvg-convert exited with status 3\n" + file +
+                       ":2: invoice 16671 is issued and in the ledger, but its PDF was not made\n"
+                       "rsvg-convert exited with status 3\n" +
+                       file + ":3: invoice 16672 is issued and in the ledger, but its PDF was not made\n" + file +
+                       ": issued 0, failed 2\n");
   EXPECT_EQ(counter(), "2");
   EXPECT_EQ(lines_of(ledger()).size(), 2u);
   EXPECT_TRUE(exists(outbox("invoice__16672_2027-01-17.svg")));
@@ -142,6 +147,147 @@ TEST_F(Batch, ProgressBarOnATerminal) {
   ASSERT_GE(r.err.size(), summary.size());
   EXPECT_EQ(r.err.substr(r.err.size() - summary.size()), summary);
   EXPECT_EQ(r.out, "16671\t" + outbox("invoice__16671_2027-01-17.svg") + "\n");
+}
+
+TEST_F(Batch, TheBarIsWipedBeforeALibraryLine) {
+  temp_dir bin;
+  write_file(bin.path() + "/rsvg-convert", "#!/bin/sh\nexit 3\n");
+  ASSERT_EQ(run_program({"chmod", "+x", bin.path() + "/rsvg-convert"}).status, 0);
+  std::string file = home() + "/orders.tsv";
+  write_file(file,
+             "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
+             "2026-12-18\t2027-01-17\tA\tX\t1\t2\n"
+             "2026-12-18\t2027-01-17\tB\tY\t3\t4\n");
+  run_result r = run_tool_on_terminal({"batch", "--home", home(), file}, {"PATH=" + bin.path() + ":/usr/bin:/bin"});
+  EXPECT_EQ(r.status, 1);
+  // The second converter line comes after a bar: the bar is wiped first,
+  // so the line starts at the left edge of a blank line.
+  const std::string line = "rsvg-convert exited with status 3\r\n";
+  std::size_t second = r.err.find(line, r.err.find(line) + 1);
+  ASSERT_NE(second, std::string::npos) << r.err;
+  std::size_t bar = r.err.rfind("\r[", second);
+  ASSERT_NE(bar, std::string::npos) << r.err;
+  std::size_t bar_end = r.err.find("left", bar) + 4;
+  EXPECT_EQ(r.err.substr(bar_end, second - bar_end), "\r" + std::string(bar_end - bar - 1, ' ') + "\r") << r.err;
+}
+
+TEST_F(Batch, NoProgressBarOnADumbTerminal) {
+  std::string file = home() + "/orders.tsv";
+  write_file(file, "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n2026-12-18\t2027-01-17\tA\tX\t1\t2\n");
+  run_result r = run_tool_on_terminal({"batch", "--svg-only", "--home", home(), file}, {"TERM=dumb"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, file + ": issued 1, failed 0\r\n");
+}
+
+const std::string two_orders =
+    "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
+    "2026-12-18\t2027-01-17\tA\tX\t1\t2\n"
+    "2026-12-18\t2027-01-17\tB\tY\t3\t4\n";
+
+TEST_F(Batch, ARerunSkipsTheLinesAlreadyIssued) {
+  std::string file = home() + "/orders.tsv";
+  write_file(file, two_orders);
+  ASSERT_EQ(run_tool({"batch", "--svg-only", "--home", home(), file}).status, 0);
+  // The ledger ties each invoice to the file's content and its line.
+  std::vector<std::string> lines = lines_of(ledger());
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string tags = " batch=4fa0f2f47e32e91e line=3 out=svg tag=";
+  ASSERT_GE(lines[1].size(), tags.size());
+  EXPECT_EQ(lines[1].substr(lines[1].size() - tags.size()), tags);
+
+  run_result again = run_tool({"batch", "--svg-only", "--home", home(), file});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err, file + ":2: already issued as invoice 16671; skipped (--again issues it again)\n" + file +
+                           ":3: already issued as invoice 16672; skipped (--again issues it again)\n" + file +
+                           ": issued 0, failed 0, skipped 2 already issued\n");
+  EXPECT_EQ(counter(), "2");
+
+  run_result forced = run_tool({"batch", "--svg-only", "--again", "--home", home(), file});
+  EXPECT_EQ(forced.status, 0);
+  EXPECT_EQ(forced.out, "16673\t" + outbox("invoice__16673_2027-01-17.svg") + "\n16674\t" +
+                            outbox("invoice__16674_2027-01-17.svg") + "\n");
+
+  // Another file's content is another batch, even with the same lines in it.
+  write_file(file, two_orders + "2026-12-18\t2027-01-17\tC\tZ\t5\t6\n");
+  run_result edited = run_tool({"batch", "--svg-only", "--home", home(), file});
+  EXPECT_EQ(edited.err, file + ": issued 3, failed 0\n");
+  EXPECT_EQ(counter(), "7");
+}
+
+TEST_F(Batch, AFailedLineIsTriedAgainOnARerun) {
+  std::string file = home() + "/orders.tsv";
+  write_file(file, two_orders + "2026-12-18\t2027-01-17\tC\tZ\t0\t6\n");
+  ASSERT_EQ(run_tool({"batch", "--svg-only", "--home", home(), file}).status, 1);
+  run_result again = run_tool({"batch", "--svg-only", "--home", home(), file});
+  EXPECT_EQ(again.err, file + ":2: already issued as invoice 16671; skipped (--again issues it again)\n" + file +
+                           ":3: already issued as invoice 16672; skipped (--again issues it again)\n" + file +
+                           ":4: invoice not issued: invalid subtotal\n" + file +
+                           ": issued 0, failed 1, skipped 2 already issued\n");
+}
+
+TEST_F(Batch, AByteOrderMarkBeforeTheHeaderIsDropped) {
+  std::string file = home() + "/orders.tsv";
+  write_file(file, "\xEF\xBB\xBF" + two_orders);
+  run_result r = run_tool({"batch", "--svg-only", "--home", home(), file});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, file + ": issued 2, failed 0\n");
+  // Only at the very start: elsewhere it is part of a cell.
+  write_file(file, "issue_date\t\xEF\xBB\xBF" "due_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n");
+  EXPECT_EQ(run_tool({"batch", "--svg-only", "--home", home(), file}).err,
+            file + ":1: unknown column '\xEF\xBB\xBF" "due_date'\n" + file + ":1: missing column 'due_date'\n");
+}
+
+TEST_F(Batch, ANulByteInACellIsRefused) {
+  std::string file = home() + "/orders.tsv";
+  write_file(file, std::string("issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
+                               "2026-12-18\t2027-01-17\tA\tX\0Y\t1\t2\n", 90));
+  run_result r = run_tool({"batch", "--svg-only", "--home", home(), file});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, file + ":2: concept: holds a NUL byte\n" + file + ": issued 0, failed 1\n");
+  EXPECT_EQ(counter(), "0");
+}
+
+TEST_F(Batch, AFailedWriteOfTheOutputStopsTheBatch) {
+  std::string file = home() + "/orders.tsv";
+  write_file(file, two_orders);
+  run_result r = run_program(
+      {"sh", "-c", "exec \"$0\" \"$@\" > /dev/full", tool_path(), "batch", "--svg-only", "--home", home(), file});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "qalo-invoice: standard output: No space left on device\n" + file + ": issued 1, failed 0\n");
+  EXPECT_EQ(counter(), "1");
+}
+
+// A stop signal lets the invoice in hand be finished, starts nothing more
+// and still writes the summary.
+TEST_F(Batch, AStopSignalFinishesTheInvoiceInHand) {
+  std::string bin = home() + "/bin";
+  ASSERT_EQ(run_program({"mkdir", bin}).status, 0);
+  // The converter says when it has started, then takes its time.
+  write_file(bin + "/rsvg-convert", "#!/bin/sh\ntouch \"$MARK\"\nsleep 0.3\nexec /usr/bin/rsvg-convert \"$@\"\n");
+  ASSERT_EQ(run_program({"chmod", "+x", bin + "/rsvg-convert"}).status, 0);
+  std::string file = home() + "/orders.tsv";
+  write_file(file, two_orders + "2026-12-18\t2027-01-17\tC\tZ\t5\t6\n");
+  const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  std::size_t issued_before = 0;
+  for (const auto& [signal, status] : cases) {
+    SCOPED_TRACE(signal);
+    const std::string mark = home() + "/converting";
+    std::remove(mark.c_str());
+    tool_process batch({"batch", "--again", "--home", home(), file}, {"PATH=" + bin + ":/usr/bin:/bin", "MARK=" + mark});
+    while (!exists(mark)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    batch.send(signal);
+    run_result r = batch.wait();
+    EXPECT_EQ(r.status, status);
+    std::vector<std::string> out = lines_of(r.out);
+    ASSERT_EQ(out.size(), 1u) << r.out;
+    std::string pdf = out[0].substr(out[0].find('\t') + 1);
+    EXPECT_EQ(r.err, file + ": issued 1, failed 0; stopped by signal " + std::to_string(signal) + "\n");
+    EXPECT_TRUE(exists(pdf)) << pdf;
+    issued_before += 1;
+    EXPECT_EQ(counter(), std::to_string(issued_before));
+    EXPECT_EQ(lines_of(ledger()).size(), issued_before);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/batch_file.h"
@@ -12,36 +15,50 @@
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
 #include "qalo-invoice/progress.h"
+#include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
 namespace {
 
-// Issues the invoice of one data line; the outcome's problems say why not.
-issue_outcome issue_line(const std::vector<field>& columns, const std::string& line, const std::string& ledger,
-                         render_mode mode) {
-  issue_outcome refused;
+// Fills the record of one data line; the problems say why it cannot be.
+std::vector<std::string> fill_line(const std::vector<field>& columns, const std::string& line,
+                                   qalo::bz::invoice& record) {
   std::vector<std::string> cells = split_cells(line);
   if (cells.size() != columns.size()) {
-    refused.problems.push_back(std::to_string(cells.size()) + " cells where the header has " +
-                               std::to_string(columns.size()));
-    return refused;
+    return {std::to_string(cells.size()) + " cells where the header has " + std::to_string(columns.size())};
   }
   field_set values;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const field_info& info = all_fields()[static_cast<std::size_t>(columns[i])];
     values[static_cast<std::size_t>(columns[i])] = field_value{cells[i], std::string(info.column)};
   }
-  qalo::bz::invoice record;
-  refused.problems = fill_record(values, record);
-  if (!refused.problems.empty()) return refused;
-  return issue_invoice(record, ledger, mode);
+  return fill_record(values, record);
+}
+
+// The lines of this batch file that the ledger already holds invoices for:
+// line number -> invoice number.
+std::map<std::size_t, std::uint64_t> issued_lines(const ledger_scan& ledger, const std::string& hash) {
+  std::map<std::size_t, std::uint64_t> issued;
+  for (const auto& [line, entry] : ledger.entries) {
+    if (entry.is_void() || entry.tag("batch") != hash) continue;
+    char* end = nullptr;
+    std::string text = entry.tag("line");
+    unsigned long long number = std::strtoull(text.c_str(), &end, 10);
+    if (!text.empty() && *end == '\0') issued.emplace(static_cast<std::size_t>(number), entry.record.id);
+  }
+  return issued;
+}
+
+bool progress_wanted() {
+  const char* term = std::getenv("TERM");
+  return ::isatty(STDERR_FILENO) == 1 && !(term != nullptr && std::string(term) == "dumb");
 }
 
 }  // namespace
 
 int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   parsed_options options;
-  const std::vector<option_def> accepted = {{"home", true, 1}, {"svg-only", false, 1}};
+  const std::vector<option_def> accepted = {{"home", true, 1}, {"svg-only", false, 1}, {"again", false, 1}};
   if (auto status = parse_command_line("batch", args, accepted, out, err, options)) return *status;
   std::vector<std::string> problems;
   std::string home = home_option(options, problems);
@@ -56,7 +73,7 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     report(err, failure);
     return exit_failed;
   }
-  std::vector<std::string> lines = split_lines(content);
+  std::vector<std::string> lines = split_lines(without_bom(content));
   if (lines.empty()) {
     err << file << ": no header line\n" << std::flush;
     return exit_failed;
@@ -65,30 +82,59 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   for (const std::string& problem : header.problems) err << file << ":1: " << problem << '\n';
   err << std::flush;
   if (!header.problems.empty()) return exit_failed;
-  if (!open_home(home, err)) return exit_failed;
 
+  // A stop asked for now lets the invoice in hand be finished.
+  catch_stop_signals();
   render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
-  std::string ledger = ledger_path(home);
+  issuer session(home, mode);
+  if (!session.start(err)) return exit_failed;
+  const std::string hash = batch_hash(content);
+  std::map<std::size_t, std::uint64_t> already =
+      options.has("again") ? std::map<std::size_t, std::uint64_t>{} : issued_lines(session.ledger(), hash);
+
   std::size_t total = static_cast<std::size_t>(
       std::count_if(lines.begin() + 1, lines.end(), [](const std::string& line) { return !line.empty(); }));
-  progress_bar bar(err, ::isatty(STDERR_FILENO) == 1, total);
-  std::size_t issued = 0;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
+  progress_bar bar(err, progress_wanted(), total);
+  std::size_t issued = 0, failed = 0, skipped = 0;
+  bool output_failed = false;
+  for (std::size_t i = 1; i < lines.size() && stop_signal() == 0 && !output_failed; ++i) {
     if (lines[i].empty()) continue;
-    issue_outcome outcome = issue_line(header.columns, lines[i], ledger, mode);
+    const std::size_t line_number = i + 1;
+    std::string where = file + ":" + std::to_string(line_number) + ": ";
+    if (auto found = already.find(line_number); found != already.end()) {
+      ++skipped;
+      bar.clear();
+      err << where << "already issued as invoice " << found->second << "; skipped (--again issues it again)\n"
+          << std::flush;
+      bar.step(false);
+      continue;
+    }
+    qalo::bz::invoice record;
+    issue_outcome outcome;
+    outcome.problems = fill_line(header.columns, lines[i], record);
+    if (outcome.problems.empty()) {
+      outcome = session.issue(record, {{"batch", hash}, {"line", std::to_string(line_number)}});
+    }
     bar.clear();
-    for (const std::string& problem : outcome.problems) err << file << ':' << i + 1 << ": " << problem << '\n';
+    err << outcome.library_lines;
+    for (const std::string& problem : outcome.problems) err << where << problem << '\n';
     err << std::flush;
     if (outcome.ok) {
       ++issued;
-      out << outcome.number << '\t' << outcome.path << '\n' << std::flush;
+      out << outcome.number << '\t' << outcome.path << '\n';
+      output_failed = !output_ok(out, err);
+    } else {
+      ++failed;
     }
     bar.step(!outcome.ok);
   }
   bar.clear();
-  std::size_t failed = total - issued;
-  err << file << ": issued " << issued << ", failed " << failed << '\n' << std::flush;
-  return failed == 0 ? exit_ok : exit_failed;
+  err << file << ": issued " << issued << ", failed " << failed;
+  if (skipped > 0) err << ", skipped " << skipped << " already issued";
+  if (int signal = stop_signal()) err << "; stopped by signal " << signal;
+  err << '\n' << std::flush;
+  if (int signal = stop_signal()) return stopped_status(signal);
+  return failed == 0 && !output_failed ? exit_ok : exit_failed;
 }
 
 }  // namespace qalo::invoice_tool

@@ -5,6 +5,8 @@
 #include "qalo-invoice/environment.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/files.h"
+#include "qalo-invoice/home_lock.h"
+#include "qalo-invoice/issuing.h"
 #include "qalo-invoice/messages.h"
 
 namespace qalo::invoice_tool {
@@ -22,6 +24,13 @@ int run_init(const std::vector<std::string>& args, std::ostream& out, std::ostre
     report(err, failure);
     return exit_failed;
   }
+  // Another run may be issuing from this home: its files are made or kept
+  // only while no one else writes there.
+  home_lock lock(home, err);
+  if (!lock.ok()) {
+    report(err, lock.error());
+    return exit_failed;
+  }
   // The counter holds plain digits without a line end, as the library
   // itself writes it.
   const std::pair<const char*, std::string_view> files[] = {
@@ -37,7 +46,11 @@ int run_init(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   out << std::flush;
   // What was kept must still be usable; the library says why when not.
-  return qalo::bz::invoice::init(home) ? exit_ok : exit_failed;
+  std::string diagnostics;
+  bool ok = qalo::bz::invoice::init(home, diagnostics);
+  err << diagnostics << std::flush;
+  if (!ok) report(err, repair_advice(home));
+  return ok ? exit_ok : exit_failed;
 }
 
 }  // namespace qalo::invoice_tool

@@ -7,6 +7,7 @@
 #include "qalo-invoice/issuing.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
+#include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -58,12 +59,24 @@ int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostr
   problems.insert(problems.end(), field_problems.begin(), field_problems.end());
   if (!problems.empty()) return usage_error(err, "issue", problems);
 
-  if (!open_home(home, err)) return exit_failed;
+  // What close() would refuse is refused before the home is touched.
+  std::vector<std::string> refused = close_problems(record);
+  for (const std::string& problem : refused) report(err, "invoice not issued: " + problem);
+  if (!refused.empty()) return exit_failed;
+
+  // A stop asked for now waits until the invoice in hand is done.
+  catch_stop_signals();
   render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
-  issue_outcome outcome = issue_invoice(record, ledger_path(home), mode);
+  issuer session(home, mode);
+  if (!session.start(err)) return exit_failed;
+  // Stopped while it waited for the lock: nothing was counted yet.
+  if (int signal = stop_signal()) return stopped_status(signal);
+  issue_outcome outcome = session.issue(record);
+  err << outcome.library_lines << std::flush;
   for (const std::string& problem : outcome.problems) report(err, problem);
   if (!outcome.ok) return exit_failed;
-  out << outcome.number << '\t' << outcome.path << '\n' << std::flush;
+  out << outcome.number << '\t' << outcome.path << '\n';
+  if (!output_ok(out, err)) return exit_failed;
   return exit_ok;
 }
 

@@ -22,8 +22,11 @@ const std::vector<column>& listing_columns() {
   return columns;
 }
 
-// The text form holds no total, so it is the sum, as close() makes it.
-row listing_row(const qalo::bz::invoice& record) {
+// The text form holds no total, so it is the sum, as close() makes it. A
+// void entry holds only its number.
+row listing_row(const ledger_entry& entry) {
+  const qalo::bz::invoice& record = entry.record;
+  if (entry.is_void()) return {std::to_string(record.id), "", "", "", "", "", "", "", "void"};
   return {std::to_string(record.id),
           escape_cell(record.issue_date),
           escape_cell(record.due_date),
@@ -58,8 +61,8 @@ int run_list(const std::vector<std::string>& args, std::ostream& out, std::ostre
   std::istringstream input(content);
   std::vector<row> rows;
   std::size_t damaged = 0;
-  read_ledger(
-      input, [&rows](std::size_t, const qalo::bz::invoice& record) { rows.push_back(listing_row(record)); },
+  read_entries(
+      input, [&rows](std::size_t, const ledger_entry& entry) { rows.push_back(listing_row(entry)); },
       [&](std::size_t line, const std::string& reason) {
         err << path << ':' << line << ": " << reason << '\n' << std::flush;
         ++damaged;

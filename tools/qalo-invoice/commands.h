@@ -11,6 +11,7 @@ namespace qalo::invoice_tool {
 int run_init(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int run_list(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The whole command line after the program name: picks the command, or

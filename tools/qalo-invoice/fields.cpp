@@ -1,6 +1,7 @@
 #include "qalo-invoice/fields.h"
 
 #include "qalo-invoice/amount.h"
+#include "qalo-invoice/preflight.h"
 
 namespace qalo::invoice_tool {
 
@@ -63,6 +64,9 @@ std::vector<std::string> fill_record(const field_set& values, qalo::bz::invoice&
     }
     if (!info.amount) {
       if (info.required && value->text.empty()) problems.push_back(value->source + ": must not be empty");
+      if (std::string why = text_problem(info.id, value->text); !why.empty()) {
+        problems.push_back(value->source + ": " + why);
+      }
       *text_member(record, info.id) = value->text;
       continue;
     }

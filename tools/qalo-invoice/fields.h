@@ -60,7 +60,9 @@ using field_set = std::array<std::optional<field_value>, field_count>;
 // - a required text given empty: "<source>: must not be empty";
 // - an amount that parse_amount refuses, the empty text included:
 //   "<source>: '<text>' is <reason>", e.g. "--subtotal: '12,5' is not a
-//   decimal number".
+//   decimal number";
+// - a text that text_problem() refuses: "<source>: <reason>", e.g.
+//   "--tag: is longer than 64 bytes".
 std::vector<std::string> fill_record(const field_set& values, qalo::bz::invoice& record);
 
 }  // namespace qalo::invoice_tool

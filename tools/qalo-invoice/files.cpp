@@ -140,3 +140,37 @@ std::string append_whole(const std::string& path, std::string_view bytes) {
 }
 
 }  // namespace qalo::invoice_tool
+
+namespace qalo::invoice_tool {
+
+std::string replace_whole(const std::string& path, std::string_view content) {
+  std::string temporary = path + ".XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return file_error(path, errno);
+  bool written = ::fchmod(fd, 0644) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
+  int error_number = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error_number = errno;
+  }
+  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    written = false;
+    error_number = errno;
+  }
+  if (!written) {
+    ::unlink(temporary.c_str());
+    return file_error(path, error_number);
+  }
+  return "";
+}
+
+std::string truncate_to(const std::string& path, std::size_t size) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return file_error(path, errno);
+  bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::fsync(fd) == 0;
+  int error_number = errno;
+  ::close(fd);
+  return ok ? "" : file_error(path, error_number);
+}
+
+}  // namespace qalo::invoice_tool

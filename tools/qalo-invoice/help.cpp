@@ -13,9 +13,11 @@ constexpr std::string_view tool_help =
     "  batch [OPTION]... FILE\n"
     "                       issue one invoice per line of a tab-separated file\n"
     "  list [OPTION]...     list the invoices in the ledger\n"
+    "  check [OPTION]...    check counter, ledger and outbox against each other\n"
     "\n"
     "Run 'qalo-invoice COMMAND --help' for the options of a command.\n"
-    "Exit status: 0 done, 1 some work failed, 2 bad usage (nothing done).\n";
+    "Exit status: 0 done, 1 some work failed, 2 bad usage (nothing done),\n"
+    "130 or 143 a batch stopped by SIGINT or SIGTERM.\n";
 
 constexpr std::string_view init_help =
     "Usage: qalo-invoice init [HOME]\n"
@@ -47,7 +49,7 @@ constexpr std::string_view issue_help =
     "ends the command with status 2 before anything is written.\n";
 
 constexpr std::string_view batch_help =
-    "Usage: qalo-invoice batch [--home HOME] [--svg-only] FILE\n"
+    "Usage: qalo-invoice batch [--home HOME] [--svg-only] [--again] FILE\n"
     "Issues one invoice per line of FILE, in order. FILE is tab-separated; its\n"
     "first line names the columns, in any order: issue_date, due_date,\n"
     "client_ref, concept, subtotal and total_vat are required; cli_addr1,\n"
@@ -55,9 +57,12 @@ constexpr std::string_view batch_help =
     "A line that fails is reported as FILE:LINE: reason and the rest go on.\n"
     "Prints the number and the PDF's path of each issued invoice, and ends\n"
     "with a summary line on standard error; exit status 1 if any line failed.\n"
+    "Lines of the same FILE already issued are skipped and reported. SIGINT or\n"
+    "SIGTERM finishes the invoice in hand, then stops (status 130 or 143).\n"
     "\n"
     "  --home HOME        invoice home directory (default $QALO_INVOICE_HOME)\n"
-    "  --svg-only         write the SVGs only and print their paths\n";
+    "  --svg-only         write the SVGs only and print their paths\n"
+    "  --again            issue lines already issued once more\n";
 
 constexpr std::string_view list_help =
     "Usage: qalo-invoice list [--home HOME] [--format table|tsv]\n"
@@ -69,6 +74,20 @@ constexpr std::string_view list_help =
     "  --home HOME        invoice home directory (default $QALO_INVOICE_HOME)\n"
     "  --format FORMAT    table (aligned columns, the default) or tsv\n";
 
+constexpr std::string_view check_help =
+    "Usage: qalo-invoice check [--home HOME] [--repair]\n"
+    "Checks the invoice home: the counter against the ledger, duplicate and\n"
+    "missing numbers, damaged ledger lines, invoices whose SVG or PDF is\n"
+    "missing or cut short, and stray temporary files. Prints one line per\n"
+    "problem and a verdict; exit status 0 only when all is consistent.\n"
+    "\n"
+    "  --home HOME        invoice home directory (default $QALO_INVOICE_HOME)\n"
+    "  --repair           under the home's lock: bring the counter up to the\n"
+    "                     ledger, enter counted numbers missing from it as void,\n"
+    "                     render missing or cut-short files again and remove\n"
+    "                     stray temporaries; never lowers the counter and never\n"
+    "                     rewrites a ledger line\n";
+
 }  // namespace
 
 std::string_view help_text(std::string_view command) {
@@ -76,6 +95,7 @@ std::string_view help_text(std::string_view command) {
   if (command == "issue") return issue_help;
   if (command == "batch") return batch_help;
   if (command == "list") return list_help;
+  if (command == "check") return check_help;
   return tool_help;
 }
 

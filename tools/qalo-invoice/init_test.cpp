@@ -75,8 +75,10 @@ TEST(Init, AKeptCounterThatCannotBeReadFails) {
   write_file(counter, "many");
   run_result r = run_tool({"init", dir.path()});
   EXPECT_EQ(r.status, 1);
-  // The library's own lines pass through.
-  EXPECT_EQ(r.err, counter + " cannot be read\nsuggestion: echo '0' > " + counter + "\n");
+  // The library's own lines, then the way out that gives no number twice.
+  EXPECT_EQ(r.err, counter + " cannot be read: no decimal number\nsuggestion: echo '0' > " + counter +
+                       "\nqalo-invoice: 'qalo-invoice check --repair --home " + dir.path() +
+                       "' sets the counter from the ledger\n");
   EXPECT_EQ(read_file(counter), "many");
 }
 
@@ -116,7 +118,8 @@ TEST(Help, ForTheToolAndEachCommand) {
       {{"help"}, "Usage: qalo-invoice COMMAND [OPTION]...\n"},
       {{"init", "--help"}, "Usage: qalo-invoice init [HOME]\n"},
       {{"issue", "-h"}, "Usage: qalo-invoice issue [OPTION]...\n"},
-      {{"batch", "--help"}, "Usage: qalo-invoice batch [--home HOME] [--svg-only] FILE\n"},
+      {{"batch", "--help"}, "Usage: qalo-invoice batch [--home HOME] [--svg-only] [--again] FILE\n"},
+      {{"check", "--help"}, "Usage: qalo-invoice check [--home HOME] [--repair]\n"},
       {{"list", "--help"}, "Usage: qalo-invoice list [--home HOME] [--format table|tsv]\n"},
   };
   for (const auto& [args, first_line] : cases) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "home_fixture.h"
@@ -38,8 +40,10 @@ TEST_F(Issue, NumbersRendersAndRecords) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(ledger().back(), '\n');
   EXPECT_EQ(lines[0].substr(0, 6), "16671 ");
-  const std::string amounts = " 1234.5599999999999 0.10000000000000001 1 ";
-  EXPECT_EQ(lines[0].substr(lines[0].size() - amounts.size()), amounts);
+  // Then the tagged words that the text form has no room for, in key order.
+  const std::string tail = " 1234.5599999999999 0.10000000000000001 1 addr1=1%20High%20Street addr2=Leeds out=pdf tag=acme";
+  ASSERT_GE(lines[0].size(), tail.size());
+  EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail);
   qalo::bz::invoice record = read_back(lines[0]);
   EXPECT_EQ(record.id, 16671u);
   EXPECT_EQ(record.issue_date, "2026-12-18");
@@ -113,6 +117,32 @@ TEST_F(Issue, RefusedInputsWriteNothing) {
        "qalo-invoice: missing --subtotal (or QALO_INVOICE_SUBTOTAL)\n"
        "qalo-invoice: missing --vat (or QALO_INVOICE_VAT)\n"},
       {"empty concept", with_value(sample, "--concept", ""), {}, "qalo-invoice: --concept: must not be empty\n"},
+      {"control byte", with_value(sample, "--concept", "Boiler\x01repair"), {},
+       "qalo-invoice: --concept: holds the control byte 0x01\n"},
+      {"line end", with_value(sample, "--client-ref", "Smith\nSons"), {},
+       "qalo-invoice: --client-ref: holds the control byte 0x0A\n"},
+      {"delete byte", with_value(sample, "--due-date", "2027\x7f"), {},
+       "qalo-invoice: --due-date: holds the control byte 0x7F\n"},
+      {"invalid UTF-8", with_value(sample, "--client-ref", "Caf\xe9"), {},
+       "qalo-invoice: --client-ref: is not valid UTF-8\n"},
+      {"overlong UTF-8", with_value(sample, "--concept", "\xc0\xaf"), {},
+       "qalo-invoice: --concept: is not valid UTF-8\n"},
+      {"UTF-16 surrogate", with_value(sample, "--concept", "\xed\xa0\x80"), {},
+       "qalo-invoice: --concept: is not valid UTF-8\n"},
+      {"300-byte tag", [&] {
+         std::vector<std::string> a = sample;
+         a.insert(a.end(), {"--tag", std::string(300, 't')});
+         return a;
+       }(), {}, "qalo-invoice: --tag: is longer than 64 bytes\n"},
+      {"long concept", with_value(sample, "--concept", std::string(2001, 'c')), {},
+       "qalo-invoice: --concept: is longer than 2000 bytes\n"},
+      {"long address", [&] {
+         std::vector<std::string> a = sample;
+         a.insert(a.end(), {"--addr", std::string(201, 'a')});
+         return a;
+       }(), {}, "qalo-invoice: --addr: is longer than 200 bytes\n"},
+      {"bad default text", sample, {"QALO_INVOICE_ADDR1=\x1b[31m"},
+       "qalo-invoice: QALO_INVOICE_ADDR1: holds the control byte 0x1B\n"},
       {"missing home", without(sample, "--home"), {}, "qalo-invoice: missing --home (or QALO_INVOICE_HOME)\n"},
       {"four addresses", [&] {
          std::vector<std::string> a = sample;
@@ -154,36 +184,98 @@ TEST(IssueWithoutHome, InitFailureEndsTheCommand) {
                                    "--client-ref", "c", "--concept", "c", "--subtotal", "1", "--vat", "1"};
   run_result r = run_tool(args);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, counter + " cannot be read\nsuggestion: echo '0' > " + counter +
+  EXPECT_EQ(r.err, counter + " cannot be read: No such file or directory\nsuggestion: echo '0' > " + counter +
                        "\nqalo-invoice: set up the invoice home with 'qalo-invoice init " + dir.path() + "'\n");
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(exists(dir.path() + "/invoice"));
 }
 
 TEST_F(Issue, FailedRenderingKeepsTheNumberAndTheLedgerLine) {
-  std::string template_path = invoice_dir() + "/template.svg";
-  ASSERT_EQ(std::remove(template_path.c_str()), 0);
-  run_result r = run_tool(sample_issue());
+  temp_dir bin;
+  write_file(bin.path() + "/rsvg-convert", "#!/bin/sh\nexit 3\n");
+  ASSERT_EQ(run_program({"chmod", "+x", bin.path() + "/rsvg-convert"}).status, 0);
+  run_result r = run_tool(sample_issue(), {"PATH=" + bin.path() + ":/usr/bin:/bin"});
   EXPECT_EQ(r.status, 1);
-  const std::string tail = ". Cannot read invoice template " + template_path +
-                           "\nqalo-invoice: invoice 16671 is issued and in the ledger, but its PDF was not made\n";
-  ASSERT_GE(r.err.size(), tail.size());
-  EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail);
+  EXPECT_EQ(r.err, "rsvg-convert exited with status 3\n"
+                   "qalo-invoice: invoice 16671 is issued and in the ledger, but its PDF was not made\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(counter(), "1");
   ASSERT_EQ(lines_of(ledger()).size(), 1u);
   EXPECT_EQ(read_back(ledger()).id, 16671u);
+  EXPECT_FALSE(exists(outbox("invoice__16671_2027-01-17.pdf")));
 }
 
-TEST_F(Issue, LedgerThatCannotBeWrittenIsReported) {
+TEST_F(Issue, LedgerThatCannotBeWrittenUsesNoNumber) {
   std::string path = invoice_dir() + "/ledger";
   ASSERT_EQ(std::remove(path.c_str()), 0);
   ASSERT_EQ(run_program({"mkdir", path}).status, 0);
   run_result r = run_tool(sample_issue());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "qalo-invoice: " + path + ": Is a directory; invoice 16671 is issued but not in the ledger\n");
+  EXPECT_EQ(r.err, "qalo-invoice: " + path + ": Is a directory\n");
   EXPECT_EQ(r.out, "");
+  EXPECT_EQ(counter(), "0");
+}
+
+// What the home lacks is found under the lock before a number is given out.
+TEST_F(Issue, HomeFaultsAreRefusedBeforeANumberIsGiven) {
+  struct home_case {
+    const char* what;
+    std::function<void()> damage;
+    std::vector<std::string> env;
+    std::string err;
+  };
+  const std::string inv = invoice_dir();
+  const home_case cases[] = {
+      {"template missing", [&] { std::remove((inv + "/template.svg").c_str()); }, {},
+       "qalo-invoice: " + inv + "/template.svg: No such file or directory\n"},
+      {"template empty", [&] { write_file(inv + "/template.svg", ""); }, {},
+       "qalo-invoice: " + inv + "/template.svg: is empty\n"},
+      {"template a directory", [&] {
+         std::remove((inv + "/template.svg").c_str());
+         run_program({"mkdir", inv + "/template.svg"});
+       }, {}, "qalo-invoice: " + inv + "/template.svg: Is a directory\n"},
+      {"outbox a file", [&] { write_file(inv + "/outbox", ""); }, {},
+       "qalo-invoice: " + inv + "/outbox: Not a directory\n"},
+      {"no converter", [] {}, {"PATH=/nonexistent"}, "qalo-invoice: rsvg-convert is not on PATH; it makes the PDFs\n"},
+  };
+  for (const home_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run_program({"rm", "-rf", inv}).status, 0);
+    invoice_home::SetUp();
+    c.damage();
+    run_result r = run_tool(sample_issue(), c.env);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(counter(), "0");
+    EXPECT_EQ(ledger(), "");
+  }
+}
+
+TEST_F(Issue, ATemplateThatIsNotXmlIsRefused) {
+  write_file(invoice_dir() + "/template.svg", "<svg><text><:ID:></text>\n");
+  run_result r = run_tool(sample_issue());
+  EXPECT_EQ(r.status, 1);
+  // The tool's part of the line; the parser's own words follow it.
+  const std::string start = "qalo-invoice: " + invoice_dir() + "/template.svg: not well-formed XML (line ";
+  EXPECT_EQ(r.err.substr(0, start.size()), start) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.size() - 2), ")\n");
+  EXPECT_EQ(lines_of(r.err).size(), 1u);
+  EXPECT_EQ(counter(), "0");
+  // Tokens alone do not make a template ill-formed: the default one has them.
+  write_file(invoice_dir() + "/template.svg", read_file(QALO_DEFAULT_TEMPLATE).value_or(""));
+  EXPECT_EQ(run_tool(sample_issue()).status, 0);
+}
+
+TEST_F(Issue, AFailedWriteOfTheOutputIsAnError) {
+  run_result r = run_program({"sh", "-c", "exec \"$0\" \"$@\" > /dev/full", tool_path(), "issue", "--home", home(),
+                              "--issue-date", "d", "--due-date", "d", "--client-ref", "c", "--concept", "c",
+                              "--subtotal", "1", "--vat", "1", "--svg-only"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "qalo-invoice: standard output: No space left on device\n");
+  // The invoice itself is done and in the ledger; only its line was lost.
   EXPECT_EQ(counter(), "1");
+  EXPECT_EQ(lines_of(ledger()).size(), 1u);
 }
 
 TEST_F(Issue, EveryFieldFromTheEnvironment) {

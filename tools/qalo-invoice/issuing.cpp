@@ -1,39 +1,130 @@
 #include "qalo-invoice/issuing.h"
 
+#include <sys/stat.h>
+
+#include <limits>
 #include <sstream>
+#include <utility>
 
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
 
 namespace qalo::invoice_tool {
+namespace {
+
+void add_lines(const std::string& text, const std::string& prefix, std::vector<std::string>& into) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) into.push_back(prefix + line);
+}
+
+}  // namespace
+
+std::string repair_advice(const std::string& home) {
+  return "'qalo-invoice check --repair --home " + home + "' sets the counter from the ledger";
+}
 
 bool open_home(const std::string& home, std::ostream& err) {
-  if (qalo::bz::invoice::init(home)) return true;
+  std::string diagnostics;
+  bool ok = qalo::bz::invoice::init(home, diagnostics);
+  err << diagnostics << std::flush;
+  if (ok) return true;
   report(err, "set up the invoice home with 'qalo-invoice init " + home + "'");
+  struct stat st {};
+  if (::stat(ledger_path(home).c_str(), &st) == 0) {
+    report(err, repair_advice(home));
+  }
   return false;
 }
 
-issue_outcome issue_invoice(qalo::bz::invoice& record, const std::string& ledger, render_mode mode) {
+issuer::issuer(std::string home, render_mode mode) : home_(std::move(home)), mode_(mode) {}
+
+bool issuer::start(std::ostream& err) {
+  // Without its directory there is no lock file to take; the library says
+  // what is missing.
+  struct stat st {};
+  if (::stat((home_ + "/invoice").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    open_home(home_, err);
+    return false;
+  }
+  lock_ = std::make_unique<home_lock>(home_, err);
+  if (!lock_->ok()) {
+    report(err, lock_->error());
+    return false;
+  }
+  if (!open_home(home_, err)) return false;
+  ledger_ = scan_ledger(ledger_path(home_), true);
+  if (!ledger_.error.empty()) {
+    report(err, ledger_.error);
+    return false;
+  }
+  using qalo::bz::invoice;
+  // A run killed between its ledger line and its counter left the counter
+  // behind: bring it up before anything is counted, or a number would be
+  // given out twice.
+  if (ledger_.highest > invoice::base_id && ledger_.highest - invoice::base_id > invoice::prev_id) {
+    std::uint64_t wanted = ledger_.highest - invoice::base_id;
+    std::string failure = replace_whole(home_ + "/invoice/lastiid", std::to_string(wanted));
+    if (!failure.empty()) {
+      report(err, failure);
+      return false;
+    }
+    report(err, "counter brought up from " + std::to_string(invoice::prev_id) + " to " + std::to_string(wanted) +
+                    " to match the ledger");
+    invoice::prev_id = wanted;
+  }
+  std::vector<std::string> problems = home_problems(home_, mode_);
+  for (const std::string& problem : problems) report(err, problem);
+  return problems.empty();
+}
+
+issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
+  using qalo::bz::invoice;
   issue_outcome outcome;
+  std::vector<std::string> refused = close_problems(record);
+  if (invoice::prev_id >= std::numeric_limits<std::uint64_t>::max() - invoice::base_id) {
+    refused.push_back("no invoice number left: the counter is at its maximum");
+  }
+  const bool pdf = mode_ == render_mode::pdf;
+  ledger_entry entry = entry_for(record, pdf);
+  for (const auto& [key, value] : extra_tags) entry.tags[key] = value;
+  entry.record.id = invoice::prev_id + 1 + invoice::base_id;
+  entry.record.closed = true;
+  std::string line = entry_line(entry);
+  if (!ledger_.ends_with_line_end) line.insert(line.begin(), '\n');
+  if (refused.empty()) {
+    if (std::string room = room_problem(home_, line.size()); !room.empty()) refused.push_back(room);
+  }
+  const std::string ledger = ledger_path(home_);
+  if (refused.empty()) {
+    if (std::string failure = append_whole(ledger, line); !failure.empty()) refused.push_back(failure);
+  }
+  if (!refused.empty()) {
+    for (const std::string& reason : refused) outcome.problems.push_back("invoice not issued: " + reason);
+    return outcome;
+  }
+
   std::string refusal = record.close();
   if (!refusal.empty()) {
-    std::istringstream lines(refusal);
-    for (std::string line; std::getline(lines, line);) outcome.problems.push_back("invoice not issued: " + line);
+    // Not counted, so the line must go: left there, the next start would
+    // count it.
+    if (std::string failure = truncate_to(ledger, ledger_.size); !failure.empty()) {
+      outcome.problems.push_back(failure + "; the ledger's last line holds a number that was not counted");
+    }
+    add_lines(refusal, "invoice not issued: ", outcome.problems);
     return outcome;
   }
-  outcome.number = record.id;
-  bool pdf = mode == render_mode::pdf;
-  outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");
-  std::string number = std::to_string(record.id);
+  ledger_.size += line.size();
+  ledger_.ends_with_line_end = true;
+  if (record.id > ledger_.highest) ledger_.highest = record.id;
+  entry.record = record;
+  ledger_.entries.emplace_back(0, entry);
 
-  std::string failure = append_whole(ledger, ledger_line(record));
-  if (!failure.empty()) {
-    outcome.problems.push_back(failure + "; invoice " + number + " is issued but not in the ledger");
-    return outcome;
-  }
-  if (!(pdf ? record.generate_pdf() : record.generate_svg())) {
-    outcome.problems.push_back("invoice " + number + " is issued and in the ledger, but its " +
+  outcome.number = record.id;
+  outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");
+  bool rendered = pdf ? record.generate_pdf(outcome.library_lines) : record.generate_svg(outcome.library_lines);
+  if (!rendered) {
+    outcome.problems.push_back("invoice " + std::to_string(record.id) + " is issued and in the ledger, but its " +
                                (pdf ? "PDF" : "SVG") + " was not made");
     return outcome;
   }

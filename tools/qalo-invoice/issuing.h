@@ -1,35 +1,74 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/home_lock.h"
+#include "qalo-invoice/ledger_scan.h"
+#include "qalo-invoice/preflight.h"
 
 namespace qalo::invoice_tool {
 
-// Runs the library's init() for `home`. On failure the library has written
-// why; this adds "qalo-invoice: set up the invoice home with 'qalo-invoice
-// init HOME'" and returns false.
+// Runs the library's init() for `home`, printing its lines on `err`. On
+// failure this adds "qalo-invoice: set up the invoice home with 'qalo-invoice
+// init HOME'" and, when the home has a ledger, "qalo-invoice: " +
+// repair_advice(), and returns false.
 bool open_home(const std::string& home, std::ostream& err);
 
-// What is rendered once an invoice is issued.
-enum class render_mode { pdf, svg_only };
+// "'qalo-invoice check --repair --home HOME' sets the counter from the
+// ledger": the way out of an unreadable counter that gives out no number
+// twice (setting it to 0 would).
+std::string repair_advice(const std::string& home);
 
 struct issue_outcome {
-  bool ok = false;  // closed, in the ledger and rendered
-  std::uint64_t number = 0;           // set once closed
-  std::string path;                   // the PDF (or SVG) path once closed
-  std::vector<std::string> problems;  // one line each, without line ends
+  bool ok = false;                     // numbered, in the ledger and rendered
+  std::uint64_t number = 0;            // set once numbered
+  std::string path;                    // the PDF (or SVG) path once numbered
+  std::string library_lines;           // the library's diagnostics, each ending in "\n"
+  std::vector<std::string> problems;   // the tool's lines, without line ends
 };
 
-// Issues a filled record from the invoice home that open_home() set, and
-// stops at the first step that fails:
-// 1. close() it; each line of a refusal becomes "invoice not issued: LINE";
-// 2. append its ledger line to `ledger`; a failure gives "LEDGER: REASON;
-//    invoice N is issued but not in the ledger";
-// 3. render it; a failure gives "invoice N is issued and in the ledger, but
-//    its PDF was not made" (SVG with svg_only), after the library's lines.
-issue_outcome issue_invoice(qalo::bz::invoice& record, const std::string& ledger, render_mode mode);
+// Gives out numbers from one invoice home for as long as it lives, holding
+// the home's lock all that time.
+//
+// start() takes the lock, loads the counter, reads the ledger, brings a
+// counter that is behind the ledger's highest number up to it (reporting
+// "qalo-invoice: counter brought up from A to B to match the ledger") and
+// makes the home's checks (home_problems()). Nothing is counted when any of
+// that fails; the reasons are written on `err` and start() returns false.
+//
+// issue() then numbers one filled record, in an order that a kill or a full
+// disk at any moment leaves either no trace or a ledger line for the number:
+// 1. the record's close_problems() and room for its line are checked
+//    ("invoice not issued: REASON");
+// 2. its ledger entry, with the number it is about to get and the given
+//    extra tags, is appended (after a line end if the ledger's last line had
+//    none) and flushed; a failure gives "invoice not issued: REASON";
+// 3. close() numbers it and writes the counter; if that fails, the ledger
+//    line is cut off again and the outcome is "invoice not issued: REASON";
+// 4. it is rendered; a failure gives the library's lines and "invoice N is
+//    issued and in the ledger, but its PDF was not made" (SVG with
+//    svg_only).
+class issuer {
+ public:
+  issuer(std::string home, render_mode mode);
+
+  bool start(std::ostream& err);
+  issue_outcome issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
+
+  // The ledger as start() read it, with the entries issue() added since.
+  const ledger_scan& ledger() const { return ledger_; }
+
+ private:
+  std::string home_;
+  render_mode mode_;
+  std::unique_ptr<home_lock> lock_;
+  ledger_scan ledger_;
+};
 
 }  // namespace qalo::invoice_tool

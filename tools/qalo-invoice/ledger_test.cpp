@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <locale>
+#include <map>
 #include <sstream>
 
 namespace qalo::invoice_tool {
@@ -56,6 +57,88 @@ TEST_F(GlobalLocale, LedgerLinesIgnoreIt) {
       },
       [](std::size_t n, const std::string& reason) { ADD_FAILURE() << n << ": " << reason; });
   EXPECT_EQ(records, 1u);
+}
+
+TEST(TagValue, EncodesWhatWouldSplitAWord) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"acme", "acme"},
+      {"1 High Street", "1%20High%20Street"},
+      {"50%\ttab\nline", "50%25%09tab%0Aline"},
+      {std::string("nul\0", 4), "nul%00"},
+      {"Caf\xc3\xa9", "Caf%C3%A9"},
+      {"a=b", "a=b"},
+      {"\x7f", "%7F"},
+  };
+  for (const auto& [value, encoded] : cases) {
+    EXPECT_EQ(encode_tag_value(value), encoded);
+    std::string back;
+    EXPECT_TRUE(decode_tag_value(encoded, back)) << encoded;
+    EXPECT_EQ(back, value);
+  }
+  std::string ignored;
+  for (const char* bad : {"%", "%4", "%G0", "x%2"}) EXPECT_FALSE(decode_tag_value(bad, ignored)) << bad;
+}
+
+TEST(LedgerEntry, WritesAndReadsItsTags) {
+  ledger_entry entry = entry_for(closed_record(), true);
+  entry.tags["batch"] = "00ff";
+  entry.tags["line"] = "7";
+  std::string line = entry_line(entry);
+  const std::string tail = " 1 batch=00ff line=7 out=pdf tag=\n";
+  ASSERT_GE(line.size(), tail.size());
+  EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
+
+  ledger_entry back;
+  line.pop_back();
+  ASSERT_EQ(parse_entry(line, back), "");
+  EXPECT_EQ(back.record.id, 16671u);
+  EXPECT_EQ(back.tags, entry.tags);
+  EXPECT_FALSE(back.is_void());
+}
+
+TEST(LedgerEntry, ReadsOldLinesUnknownKeysAndVoids) {
+  const std::string record = ledger_line(closed_record()).substr(0, ledger_line(closed_record()).size() - 1);
+  struct line_case {
+    std::string line;
+    std::string reason;
+    std::map<std::string, std::string> tags;
+  };
+  const line_case cases[] = {
+      {record, "", {}},
+      {record + "vat_rate=0.2 future=x%20y", "", {{"future", "x y"}, {"vat_rate", "0.2"}}},
+      {record + "tag=", "", {{"tag", ""}}},
+      {record + "extra", "unexpected text after the record", {}},
+      {record + "Key=1", "unexpected text after the record", {}},
+      {record + "=1", "unexpected text after the record", {}},
+      {record + "tag=%Z1", "bad tag value in tag=%Z1", {}},
+      {"16671 garbage", "unable to parse", {}},
+      {entry_line(void_entry(16680, "counted without a record")).substr(
+           0, entry_line(void_entry(16680, "counted without a record")).size() - 1),
+       "", {{"void", "counted without a record"}}},
+  };
+  for (const line_case& c : cases) {
+    ledger_entry entry;
+    EXPECT_EQ(parse_entry(c.line, entry), c.reason) << c.line;
+    if (c.reason.empty()) {
+      EXPECT_EQ(entry.tags, c.tags) << c.line;
+    }
+  }
+  ledger_entry voided;
+  std::string line = entry_line(void_entry(16680, "why"));
+  line.pop_back();
+  ASSERT_EQ(parse_entry(line, voided), "");
+  EXPECT_TRUE(voided.is_void());
+  EXPECT_EQ(voided.record.id, 16680u);
+  EXPECT_EQ(voided.tag("void"), "why");
+  EXPECT_EQ(voided.tag("absent"), "");
+}
+
+TEST(BatchHash, IsFnv1aOfTheBytes) {
+  // Worked out apart from this code.
+  EXPECT_EQ(batch_hash(""), "cbf29ce484222325");
+  EXPECT_EQ(batch_hash("a"), "af63dc4c8601ec8c");
+  EXPECT_NE(batch_hash("ab"), batch_hash("ba"));
 }
 
 }  // namespace

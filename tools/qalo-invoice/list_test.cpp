@@ -1,22 +1,36 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "home_fixture.h"
+#include "invoice/invoice.h"
 
 namespace qalo::invoice_tool::testing {
 namespace {
 
 class List : public invoice_home {
  protected:
-  // Two invoices from the tool, with damaged lines around the second.
+  // An invoice from the tool and one with a tab in its client, as older
+  // versions let through (the tool now refuses control bytes), with damaged
+  // lines around the second.
   void SetUp() override {
     invoice_home::SetUp();
     ASSERT_EQ(run_tool(sample_issue()).status, 0);
-    std::vector<std::string> second = with_value(sample_issue(), "--client-ref", "Caf\xc3\xa9 Tab\there");
-    ASSERT_EQ(run_tool(with_value(with_value(second, "--subtotal", "-50"), "--vat", "-10.5")).status, 0);
+    qalo::bz::invoice second;
+    second.id = 16672;
+    second.issue_date = "2026-12-18";
+    second.due_date = "2027-01-17";
+    second.client_ref = "Caf\xc3\xa9 Tab\there";
+    second.concept = "Boiler repair";
+    second.subtotal = -50;
+    second.total_vat = -10.5;
+    second.closed = true;
+    std::ostringstream text;
+    second.to_stream(text);
     std::vector<std::string> lines = lines_of(ledger());
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 1u);
     write_file(invoice_dir() + "/ledger",
-               lines[0] + "\n" + "16672 garbage\n" + lines[1] + "\n" + lines[1] + " extra\n");
+               lines[0] + "\n" + "16672 garbage\n" + text.str() + "\n" + text.str() + " extra\n");
   }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace qalo::invoice_tool {
 namespace {
@@ -38,14 +39,20 @@ std::string progress_line(std::size_t done, std::size_t total, std::size_t faile
   return line + "  " + rate_text(rate) + "/s  " + duration_text(std::llround(left)) + " left";
 }
 
-progress_bar::progress_bar(std::ostream& out, bool enabled, std::size_t total)
-    : out_(out), enabled_(enabled), total_(total) {}
+progress_bar::progress_bar(std::ostream& out, bool enabled, std::size_t total, std::function<clock::time_point()> now)
+    : out_(out), enabled_(enabled), total_(total), now_(now ? std::move(now) : [] { return clock::now(); }) {
+  start_ = now_();
+}
 
 void progress_bar::step(bool failed) {
   ++done_;
   if (failed) ++failed_;
   if (!enabled_) return;
-  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+  const clock::time_point now = now_();
+  if (drawn_once_ && done_ < total_ && now - last_drawn_ < std::chrono::milliseconds(100)) return;
+  drawn_once_ = true;
+  last_drawn_ = now;
+  std::chrono::duration<double> elapsed = now - start_;
   std::string line = progress_line(done_, total_, failed_, elapsed.count());
   std::size_t width = line.size();
   if (width < drawn_width_) line += std::string(drawn_width_ - width, ' ');

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -15,10 +16,14 @@ namespace qalo::invoice_tool {
 std::string progress_line(std::size_t done, std::size_t total, std::size_t failed, double elapsed_seconds);
 
 // The progress bar of a batch on a terminal, redrawn in place with "\r".
-// When it is not enabled it writes nothing at all.
+// When it is not enabled it writes nothing at all. It is drawn at most ten
+// times a second: a step() less than 100 ms after the last drawing only
+// counts, except the last one, which always draws. `now` is the clock
+// (steady_clock::now when empty).
 class progress_bar {
  public:
-  progress_bar(std::ostream& out, bool enabled, std::size_t total);
+  using clock = std::chrono::steady_clock;
+  progress_bar(std::ostream& out, bool enabled, std::size_t total, std::function<clock::time_point()> now = {});
 
   // Counts one more finished line and redraws the bar.
   void step(bool failed);
@@ -33,7 +38,10 @@ class progress_bar {
   std::size_t done_ = 0;
   std::size_t failed_ = 0;
   std::size_t drawn_width_ = 0;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::function<clock::time_point()> now_;
+  clock::time_point start_;
+  bool drawn_once_ = false;
+  clock::time_point last_drawn_;
 };
 
 }  // namespace qalo::invoice_tool

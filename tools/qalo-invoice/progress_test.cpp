@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 namespace qalo::invoice_tool {
@@ -46,6 +47,32 @@ TEST(ProgressBar, DisabledWritesNothing) {
   bar.step(true);
   bar.clear();
   EXPECT_EQ(out.str(), "");
+}
+
+TEST(ProgressBar, DrawsAtMostTenTimesASecond) {
+  std::ostringstream out;
+  progress_bar::clock::time_point now{};
+  progress_bar bar(out, true, 5, [&now] { return now; });
+  auto draws = [&out] {
+    std::size_t n = 0;
+    for (char c : out.str()) n += c == '[' ? 1 : 0;
+    return n;
+  };
+  bar.step(false);  // the first step draws
+  EXPECT_EQ(draws(), 1u);
+  now += std::chrono::milliseconds(50);
+  bar.step(false);  // too soon
+  EXPECT_EQ(draws(), 1u);
+  now += std::chrono::milliseconds(50);
+  bar.step(false);  // 100 ms after the last drawing
+  EXPECT_EQ(draws(), 2u);
+  EXPECT_NE(out.str().find("] 3/5"), std::string::npos);
+  now += std::chrono::milliseconds(1);
+  bar.step(false);
+  EXPECT_EQ(draws(), 2u);
+  bar.step(false);  // the last one always draws
+  EXPECT_EQ(draws(), 3u);
+  EXPECT_NE(out.str().find("] 5/5"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tool_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -44,11 +45,12 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return p;
 }
 
-// Spawns and waits; `stderr_fd` >= 0 replaces the captured standard error.
-run_result spawn_and_wait(std::vector<std::string> argv, const std::vector<std::string>& env, int stderr_fd) {
-  temp_dir capture;
-  std::string out_path = capture.path() + "/out";
-  std::string err_path = capture.path() + "/err";
+// Spawns `argv` with standard output (and standard error unless
+// `stderr_fd` >= 0 replaces it) going to files in `capture`.
+pid_t spawn(std::vector<std::string> argv, const std::vector<std::string>& env, int stderr_fd,
+            const std::string& capture) {
+  std::string out_path = capture + "/out";
+  std::string err_path = capture + "/err";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -65,15 +67,25 @@ run_result spawn_and_wait(std::vector<std::string> argv, const std::vector<std::
   int rc = posix_spawnp(&pid, argv_p[0], &actions, nullptr, argv_p.data(), env_p.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(rc));
+  return pid;
+}
+
+run_result reap(pid_t pid, const std::string& capture) {
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("cannot wait for " + argv[0] + ": " + std::strerror(errno));
+    if (errno != EINTR) throw std::runtime_error(std::string("cannot wait: ") + std::strerror(errno));
   }
   run_result result;
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  result.out = read_file(out_path).value_or("");
-  result.err = read_file(err_path).value_or("");
+  result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+  result.out = read_file(capture + "/out").value_or("");
+  result.err = read_file(capture + "/err").value_or("");
   return result;
+}
+
+run_result spawn_and_wait(std::vector<std::string> argv, const std::vector<std::string>& env, int stderr_fd) {
+  temp_dir capture;
+  return reap(spawn(std::move(argv), env, stderr_fd, capture.path()), capture.path());
 }
 
 // The built tool with `args`.
@@ -85,6 +97,8 @@ std::vector<std::string> tool_argv(const std::vector<std::string>& args) {
 
 }  // namespace
 
+std::string tool_path() { return QALO_INVOICE_TOOL; }
+
 run_result run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   return spawn_and_wait(argv, env, -1);
 }
@@ -93,18 +107,42 @@ run_result run_tool(const std::vector<std::string>& args, const std::vector<std:
   return run_program(tool_argv(args), env);
 }
 
-run_result run_tool_on_terminal(const std::vector<std::string>& args) {
+run_result run_tool_on_terminal(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no terminal");
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   if (slave < 0) throw std::runtime_error("no terminal");
-  run_result result = spawn_and_wait(tool_argv(args), {}, slave);
+  run_result result = spawn_and_wait(tool_argv(args), env, slave);
   close(slave);
   // The tool has ended, so everything it wrote is waiting in the terminal.
   fcntl(master, F_SETFL, O_NONBLOCK);
   char buffer[4096];
   for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) result.err.append(buffer, static_cast<std::size_t>(n));
   close(master);
+  return result;
+}
+
+tool_process::tool_process(const std::vector<std::string>& args, const std::vector<std::string>& env)
+    : capture_(std::make_unique<temp_dir>()) {
+  pid_ = spawn(tool_argv(args), env, -1, capture_->path());
+}
+
+tool_process::~tool_process() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int ignored = 0;
+    while (waitpid(pid_, &ignored, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+void tool_process::send(int signal) const {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
+run_result tool_process::wait() {
+  run_result result = reap(pid_, capture_->path());
+  pid_ = -1;
   return result;
 }
 

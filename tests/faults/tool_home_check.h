@@ -1,0 +1,79 @@
+#pragma once
+// What the tool fault tests check in an invoice home after each run.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "invoice/invoice.h"
+#include "qalo-invoice/ledger.h"
+#include "tool_runner.h"
+
+namespace qalo::faults {
+
+// The ledger of `home`, read with the tool's own reader; a damaged line
+// fails the test.
+struct ledger_view {
+  std::map<std::uint64_t, int> invoices;  // number -> lines holding it (void ones aside)
+  std::set<std::uint64_t> voids;
+  std::map<std::pair<std::string, std::string>, int> batch_lines;  // (hash, line) -> invoices
+  std::map<std::uint64_t, std::string> client;                     // number -> client_ref
+};
+
+inline ledger_view read_ledger_view(const std::string& home) {
+  ledger_view view;
+  std::istringstream input(invoice_tool::testing::read_file(home + "/invoice/ledger").value_or(""));
+  invoice_tool::read_entries(
+      input,
+      [&view](std::size_t, const invoice_tool::ledger_entry& entry) {
+        if (entry.is_void()) {
+          view.voids.insert(entry.record.id);
+          return;
+        }
+        ++view.invoices[entry.record.id];
+        view.client[entry.record.id] = entry.record.client_ref;
+        if (!entry.tag("batch").empty()) ++view.batch_lines[{entry.tag("batch"), entry.tag("line")}];
+      },
+      [](std::size_t line, const std::string& reason) { ADD_FAILURE() << "ledger line " << line << ": " << reason; });
+  return view;
+}
+
+// Every number from the first to the counter is in the ledger exactly once
+// (as an invoice or void), and no batch line was billed twice. Past the
+// counter the ledger holds no number, except, when `killed`, the one whose
+// line was written just before the kill came, which the next start (or
+// check --repair) counts. Returns the counter.
+inline std::uint64_t expect_accounted(const std::string& home, bool killed = false) {
+  const std::string text = invoice_tool::testing::read_file(home + "/invoice/lastiid").value_or("<missing>");
+  std::uint64_t counter = 0;
+  std::istringstream(text) >> counter;
+  EXPECT_EQ(std::to_string(counter), text) << "the counter holds plain digits";
+  const std::uint64_t last_counted = qalo::bz::invoice::base_id + counter;
+  ledger_view view = read_ledger_view(home);
+  std::uint64_t counted = 0, uncounted = 0;
+  for (const auto& [number, lines] : view.invoices) {
+    EXPECT_EQ(lines, 1) << "number " << number << " given twice";
+    EXPECT_EQ(view.voids.count(number), 0u) << "number " << number << " both issued and void";
+    EXPECT_GT(number, qalo::bz::invoice::base_id);
+    if (number <= last_counted) {
+      ++counted;
+    } else {
+      ++uncounted;
+      EXPECT_EQ(number, last_counted + 1) << "number " << number << " is far past the counter";
+    }
+  }
+  for (std::uint64_t number : view.voids) (number <= last_counted ? counted : uncounted) += 1;
+  EXPECT_EQ(counted, counter) << "a counted number is in no ledger line";
+  EXPECT_LE(uncounted, killed ? 1u : 0u) << "ledger lines past the counter " << counter;
+  for (const auto& [source, invoices] : view.batch_lines) {
+    EXPECT_EQ(invoices, 1) << "batch " << source.first << " line " << source.second << " billed " << invoices << " times";
+  }
+  return counter;
+}
+
+}  // namespace qalo::faults

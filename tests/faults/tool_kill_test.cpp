@@ -1,0 +1,204 @@
+// Batches of the built tool killed with SIGKILL at random moments, with SVGs
+// and with PDFs, and batches on a nearly full disk. After each run `check`
+// finds the home consistent, or says that `check --repair` mends what it
+// found and is then right; no number is given twice, every counted number
+// is in the ledger, and rerunning the batch bills no line twice.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tool_home_check.h"
+#include "tool_runner.h"
+
+namespace qalo::faults {
+namespace {
+
+using invoice_tool::testing::run_program;
+using invoice_tool::testing::run_result;
+using invoice_tool::testing::run_tool;
+using invoice_tool::testing::temp_dir;
+using invoice_tool::testing::tool_process;
+using invoice_tool::testing::write_file;
+
+constexpr int scaled(int n) { return n * QALO_FAULT_SCALE / 100 > 0 ? n * QALO_FAULT_SCALE / 100 : 1; }
+
+std::string batch_text(int generation, int lines) {
+  std::string text = "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tfile_tag\n";
+  for (int line = 0; line < lines; ++line) {
+    text += "2026-12-18\t2027-01-17\tClient " + std::to_string(line) + "\tRound " + std::to_string(generation) +
+            "\t10.5\t2.1\tg" + std::to_string(generation) + "\n";
+  }
+  return text;
+}
+
+// Runs check; when it finds faults, they must all be ones --repair mends,
+// and after --repair the home must be consistent.
+void expect_consistent_after_repair(const std::string& home) {
+  run_result check = run_tool({"check", "--home", home});
+  if (check.status == 0) return;
+  {
+    std::vector<std::string> lines;
+    std::istringstream in(check.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    const std::string& verdict = lines.back();
+    // "N problems; 'qalo-invoice check --repair' mends N of them"
+    std::string count = verdict.substr(0, verdict.find(' '));
+    EXPECT_EQ(verdict.substr(verdict.size() - (count.size() + 8)), count + " of them") << check.out;
+    run_result repair = run_tool({"check", "--home", home, "--repair"});
+    ASSERT_EQ(repair.status, 0) << check.out << repair.out << repair.err;
+  }
+  EXPECT_EQ(run_tool({"check", "--home", home}).status, 0);
+}
+
+struct kill_plan {
+  const char* what;
+  bool pdf;
+  int kills;
+  int lines;         // of the batch file
+  int max_delay_ms;  // kills land uniformly in [0, max_delay_ms)
+};
+
+void PrintTo(const kill_plan& plan, std::ostream* os) { *os << plan.what; }
+
+class KilledBatch : public ::testing::TestWithParam<kill_plan> {};
+
+TEST_P(KilledBatch, LeavesEveryNumberAccountedFor) {
+  const kill_plan plan = GetParam();
+  temp_dir home;
+  ASSERT_EQ(run_tool({"init", home.path()}).status, 0);
+  const std::string file = home.path() + "/orders.tsv";
+  const int lines = plan.lines;
+  int generation = 0;
+  write_file(file, batch_text(generation, lines));
+  std::mt19937 random(20261218u + static_cast<unsigned>(plan.pdf));
+  std::uniform_int_distribution<int> delay(0, plan.max_delay_ms * 1000 - 1);
+  std::vector<std::string> mode = plan.pdf ? std::vector<std::string>{} : std::vector<std::string>{"--svg-only"};
+
+  int really_killed = 0;
+  for (int k = 0; k < plan.kills; ++k) {
+    SCOPED_TRACE("kill " + std::to_string(k));
+    std::vector<std::string> args = {"batch", "--home", home.path()};
+    args.insert(args.end(), mode.begin(), mode.end());
+    args.push_back(file);
+    tool_process batch(args);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    batch.send(SIGKILL);
+    run_result r = batch.wait();
+    if (r.signal == SIGKILL) ++really_killed;
+
+    // Every number it printed before it died is in the ledger.
+    ledger_view view = read_ledger_view(home.path());
+    std::istringstream printed(r.out);
+    for (std::string line; std::getline(printed, line);) {
+      if (line.find('\t') == std::string::npos) continue;  // cut off mid-line
+      std::uint64_t number = std::stoull(line.substr(0, line.find('\t')));
+      EXPECT_EQ(view.invoices.count(number), 1u) << line;
+    }
+    expect_accounted(home.path(), true);
+    expect_consistent_after_repair(home.path());
+    expect_accounted(home.path());
+    if (::testing::Test::HasFatalFailure()) return;
+
+    // A batch run to its end: the rerun bills nothing, then a new batch.
+    if (r.signal == 0) {
+      run_result again = run_tool(args);
+      EXPECT_EQ(again.out, "") << "a rerun billed a line again";
+      write_file(file, batch_text(++generation, lines));
+    }
+  }
+  // Finish the last batch and account for everything once more.
+  std::vector<std::string> args = {"batch", "--home", home.path()};
+  args.insert(args.end(), mode.begin(), mode.end());
+  args.push_back(file);
+  run_result last = run_tool(args);
+  EXPECT_EQ(last.status, 0) << last.err;
+  expect_accounted(home.path());
+  EXPECT_EQ(run_tool({"check", "--home", home.path()}).status, 0);
+  // The kills must mostly land while the batch runs, not after it.
+  EXPECT_GT(really_killed, plan.kills / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, KilledBatch,
+                         ::testing::Values(kill_plan{"svg", false, scaled(130), 40, 60},
+                                           kill_plan{"pdf", true, scaled(80), 8, 400}),
+                         [](const ::testing::TestParamInfo<kill_plan>& info) { return info.param.what; });
+
+// The invoice home on a small tmpfs, filled to within a few blocks of full
+// before each batch; then the space is freed and the batch run again.
+class NearlyFullDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root (running as uid " << ::geteuid() << ")";
+    mount_point_ = home_.path() + "/invoice";
+    ASSERT_EQ(run_program({"mkdir", mount_point_}).status, 0);
+    if (::mount("tmpfs", mount_point_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m,mode=0755") != 0) {
+      GTEST_SKIP() << "mount(2) of a tmpfs is not allowed here: " << std::strerror(errno);
+    }
+    mounted_ = true;
+    ASSERT_EQ(run_tool({"init", home_.path()}).status, 0);
+  }
+  void TearDown() override {
+    if (mounted_ && ::umount2(mount_point_.c_str(), 0) != 0) ::umount2(mount_point_.c_str(), MNT_DETACH);
+  }
+
+  // Fills the disk, then frees `leave` bytes of the filler.
+  void fill_leaving(off_t leave) {
+    const std::string filler = mount_point_ + "/filler";
+    int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const std::vector<char> block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    off_t size = ::lseek(fd, 0, SEEK_END);
+    ASSERT_EQ(::ftruncate(fd, size > leave ? size - leave : 0), 0);
+    ::close(fd);
+  }
+  void free_space() { ::unlink((mount_point_ + "/filler").c_str()); }
+
+  temp_dir home_;
+  std::string mount_point_;
+  bool mounted_ = false;
+};
+
+TEST_F(NearlyFullDisk, LeavesEveryNumberAccountedFor) {
+  const std::string file = home_.path() + "/orders.tsv";
+  int generation = 0;
+  for (int pdf = 0; pdf < 2; ++pdf) {
+    for (off_t leave = 0; leave <= 40960; leave += 4096) {
+      SCOPED_TRACE((pdf ? "pdf, " : "svg, ") + std::to_string(leave) + " bytes left");
+      write_file(file, batch_text(++generation, 4));
+      std::vector<std::string> args = {"batch", "--home", home_.path(), file};
+      if (!pdf) args.insert(args.begin() + 1, "--svg-only");
+      fill_leaving(leave);
+      run_tool(args);
+      expect_accounted(home_.path());
+      fill_leaving(0);  // even a repair on a full disk must lose nothing
+      run_tool({"check", "--home", home_.path(), "--repair"});
+      expect_accounted(home_.path());
+      // With the disk still full, a repair may not have room to render.
+      free_space();
+      expect_consistent_after_repair(home_.path());
+      run_result rest = run_tool(args);
+      EXPECT_EQ(rest.status, 0) << rest.err;
+      expect_accounted(home_.path());
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qalo::faults

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qalo-invoice/ledger_scan.h"
+
+namespace qalo::invoice_tool {
+
+// Void entries that one repair writes at most: a counter damaged into a huge
+// number must not fill the disk with them.
+constexpr std::uint64_t max_void_entries = 1000;
+
+// What can be wrong in an invoice home, and how `check --repair` mends it.
+enum class fault_kind {
+  counter_unreadable,  // repair: the counter is set from the ledger
+  counter_behind,      // repair: the counter is brought up to the ledger
+  counted_unrecorded,  // numbers the counter gave out that no line holds; repair: void entries
+  duplicate_number,    // not repaired: no ledger line is ever rewritten
+  damaged_line,        // not repaired
+  no_final_line_end,   // repair: a line end is appended
+  output_missing,      // an invoice's SVG or PDF is missing; repair: rendered again
+  output_cut_short,    // ... or cut short; repair: rendered again
+  stray_temporary,     // repair: removed
+};
+
+struct fault {
+  fault(fault_kind kind_, std::string text_, std::uint64_t number_ = 0, std::uint64_t last_ = 0,
+        std::string path_ = {})
+      : kind(kind_), text(std::move(text_)), number(number_), last(last_), path(std::move(path_)) {}
+
+  fault_kind kind;
+  std::string text;          // one line, without its line end
+  std::uint64_t number = 0;  // the invoice (first number for a range)
+  std::uint64_t last = 0;    // counted_unrecorded: the last number of the range
+  std::string path;          // stray_temporary, output_*: the file
+};
+
+// The state of the home under `home`, read without the lock.
+struct home_state {
+  std::optional<std::uint64_t> counter;  // none when it cannot be read
+  ledger_scan ledger;
+  std::size_t invoices = 0, voids = 0;
+  std::vector<fault> faults;
+};
+
+// Reads the counter, the ledger, the outbox and the temporaries of `home`.
+// An error that stops the reading (no ledger) is in state.ledger.error.
+home_state check_home(const std::string& home);
+
+// Mends what can be mended, as fault_kind says, on a home whose lock the
+// caller holds. Returns one line per action, "repaired: WHAT" or "not
+// repaired: WHAT: WHY".
+std::vector<std::string> repair_home(const std::string& home, const home_state& state);
+
+// Whether repair_home() mends the fault.
+bool repairable(const fault& f);
+
+// Whether `name` is a temporary name the tool or the library leaves while
+// writing: a known file's name followed by "." and six letters or digits.
+bool is_temporary_name(const std::string& name, bool in_outbox);
+
+// Whether `content` is a whole PDF ("%PDF-" at the start, "%%EOF" at the
+// end, line ends and blanks after it allowed).
+bool is_whole_pdf(const std::string& content);
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,204 @@
+#include "qalo-invoice/preflight.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "qalo-invoice/files.h"
+#include "qalo-invoice/ledger.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+// Length of the UTF-8 sequence starting at text[i], or 0 when it is not a
+// valid one (overlong forms, surrogates and values past U+10FFFF included).
+std::size_t utf8_length(std::string_view text, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  if (lead < 0x80) return 1;
+  std::size_t length;
+  unsigned low_limit, high_limit = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    low_limit = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low_limit = lead == 0xE0 ? 0xA0 : 0x80;
+    if (lead == 0xED) high_limit = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low_limit = lead == 0xF0 ? 0x90 : 0x80;
+    if (lead == 0xF4) high_limit = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < low_limit || byte(i + 1) > high_limit) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+std::string hex_byte(unsigned char c) {
+  const char digits[] = "0123456789ABCDEF";
+  return std::string("0x") + digits[c >> 4] + digits[c & 0x0F];
+}
+
+// Every "<:NAME:>" token of a template, filled with a plain word.
+std::string tokens_filled(std::string text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, 2, "<:") == 0) {
+      std::size_t end = text.find(":>", i + 2);
+      if (end != std::string::npos) {
+        out += "0";
+        i = end + 2;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+std::string writable_directory_problem(const std::string& directory) {
+  std::string failure = make_directories(directory);
+  if (!failure.empty()) return failure;
+  std::string probe = directory + "/.probe.XXXXXX";
+  int fd = ::mkstemp(probe.data());
+  if (fd < 0) return file_error(directory, errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return "";
+}
+
+}  // namespace
+
+std::size_t field_limit(field id) {
+  switch (id) {
+    case field::issue_date:
+    case field::due_date:
+    case field::file_tag: return 64;
+    case field::concept: return 2000;
+    default: return 200;
+  }
+}
+
+std::string text_problem(field id, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c == 0) return "holds a NUL byte";
+    if (c < 0x20 || c == 0x7F) return "holds the control byte " + hex_byte(c);
+    std::size_t length = utf8_length(text, i);
+    if (length == 0) return "is not valid UTF-8";
+    i += length;
+  }
+  if (text.size() > field_limit(id)) return "is longer than " + std::to_string(field_limit(id)) + " bytes";
+  return "";
+}
+
+std::vector<std::string> close_problems(const qalo::bz::invoice& record) {
+  std::vector<std::string> problems;
+  const std::pair<const char*, const std::string*> texts[] = {{"issue_date", &record.issue_date},
+                                                              {"due_date", &record.due_date},
+                                                              {"client_ref", &record.client_ref},
+                                                              {"concept", &record.concept}};
+  for (const auto& [name, text] : texts) {
+    if (text->empty()) problems.push_back(std::string("invalid ") + name);
+  }
+  const std::pair<const char*, double> amounts[] = {{"subtotal", record.subtotal}, {"total_vat", record.total_vat}};
+  for (const auto& [name, amount] : amounts) {
+    if (amount == 0 || !std::isfinite(amount)) problems.push_back(std::string("invalid ") + name);
+  }
+  return problems;
+}
+
+std::string xml_problem(const std::string& text) {
+  xmlParserCtxtPtr context = xmlNewParserCtxt();
+  if (context == nullptr) return "out of memory";
+  xmlDocPtr doc = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  std::string problem;
+  if (doc == nullptr) {
+    const xmlError* error = xmlCtxtGetLastError(context);
+    problem = "not well-formed XML";
+    if (error != nullptr && error->message != nullptr) {
+      std::string message = error->message;
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+      problem += " (line " + std::to_string(error->line) + ": " + message + ")";
+    }
+  }
+  xmlFreeDoc(doc);
+  xmlFreeParserCtxt(context);
+  return problem;
+}
+
+std::string find_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string_view::npos) end = dirs.size();
+    std::string dir(dirs.substr(start, end - start));
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+std::vector<std::string> home_problems(const std::string& home, render_mode mode) {
+  std::vector<std::string> problems;
+  const std::string directory = home + "/invoice";
+  const std::string template_path = directory + "/template.svg";
+  std::string content;
+  std::string failure = read_whole_file(template_path, content);
+  if (!failure.empty()) {
+    problems.push_back(failure);
+  } else if (content.empty()) {
+    problems.push_back(template_path + ": is empty");
+  } else if (std::string xml = xml_problem(tokens_filled(content)); !xml.empty()) {
+    problems.push_back(template_path + ": " + xml);
+  }
+  if (std::string outbox = writable_directory_problem(directory + "/outbox"); !outbox.empty()) {
+    problems.push_back(outbox);
+  }
+  if (mode == render_mode::pdf && find_on_path("rsvg-convert").empty()) {
+    problems.push_back("rsvg-convert is not on PATH; it makes the PDFs");
+  }
+  const std::string ledger = ledger_path(home);
+  int fd = ::open(ledger.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    problems.push_back(file_error(ledger, errno));
+  } else {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) problems.push_back(ledger + ": not a regular file");
+    ::close(fd);
+  }
+  return problems;
+}
+
+std::string room_problem(const std::string& home, std::size_t bytes) {
+  const std::string directory = home + "/invoice";
+  struct statvfs fs {};
+  if (::statvfs(directory.c_str(), &fs) != 0) return file_error(directory, errno);
+  // The line may need a block of its own, and the new counter file one more.
+  unsigned long long block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+  unsigned long long needed = bytes + 2 * block;
+  unsigned long long free_bytes = static_cast<unsigned long long>(fs.f_bavail) * block;
+  if (free_bytes < needed) return file_error(directory, ENOSPC);
+  return "";
+}
+
+}  // namespace qalo::invoice_tool
