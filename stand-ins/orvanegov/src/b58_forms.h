@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // The two implementations behind encode and decode_string, exposed so that
@@ -17,6 +18,10 @@ std::string decode32(const std::string& word);
 // multiplying with a reciprocal, and all scratch lives in the result.
 std::string encode64(const std::string& bytes);
 std::string decode64(const std::string& word);
+
+// hi * 2^64 + lo = quotient * 58^10 + rem, for hi < 58^10: returns the
+// quotient (below 2^64) and sets rem. One link of encode64's carry chain.
+std::uint64_t divide_58_10(std::uint64_t hi, std::uint64_t lo, std::uint64_t& rem);
 #endif
 
 }  // namespace qalo::gov::crypto::b58::detail

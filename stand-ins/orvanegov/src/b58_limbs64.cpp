@@ -4,12 +4,13 @@
 
 #include "b58_alphabet.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
 // Both directions keep the number in 64-bit limbs inside the result string
 // itself, least significant limb at the end, so the only allocation is the
-// result's. Encoding feeds seven input bytes per step into limbs of base
+// result's. Encoding feeds eight input bytes per step into limbs of base
 // 58^10 (ten digits each); the step's carry chain divides a 128-bit value by
 // 58^10, done as a multiplication with a precomputed reciprocal. Decoding
 // feeds ten digits per step into limbs of base 2^64, where a step is a
@@ -23,8 +24,7 @@ using u128 = unsigned __int128;
 
 constexpr int kDigitsPerLimb = 10;
 constexpr u64 kBase = 430804206899405824ull;  // 58^10, just under 2^59
-constexpr int kBytesPerStep = 7;              // 2^56 < 58^10: the carry stays below one limb
-constexpr int kStepBits = 8 * kBytesPerStep;
+constexpr int kBytesPerStep = 8;
 
 // Division by kBase, done on the dividend and divisor shifted left so that
 // the divisor's top bit is set; the reciprocal is floor((2^128 - 1) / d)
@@ -36,12 +36,14 @@ constexpr u64 kReciprocal = static_cast<u64>(~u128(0) / kDivisor - (u128(1) << 6
 static_assert(kDivisor >> 63 == 1 && (kBase >> (64 - kNorm)) == 0, "58^10 normalises with a shift of 5");
 
 // (hi:lo) / kDivisor for hi < kDivisor: returns the quotient and leaves the
-// remainder in `rem`.
+// remainder in `rem`. Only the product is 128 bits wide; the sums are kept
+// in 64-bit halves, which the compiler keeps in registers.
 inline u64 divide(u64 hi, u64 lo, u64& rem) {
-  const u128 p = u128(kReciprocal) * hi + ((u128(hi) << 64) | lo);
-  u64 q = static_cast<u64>(p >> 64) + 1;
+  const u128 m = u128(kReciprocal) * hi;
+  const u64 p_lo = static_cast<u64>(m) + lo;
+  u64 q = static_cast<u64>(m >> 64) + hi + (p_lo < lo) + 1;
   u64 r = lo - q * kDivisor;
-  if (r > static_cast<u64>(p)) {
+  if (r > p_lo) {
     --q;
     r += kDivisor;
   }
@@ -53,12 +55,15 @@ inline u64 divide(u64 hi, u64 lo, u64& rem) {
   return q;
 }
 
-// limb * 2^shift + carry = q * kBase + r, for limb < kBase and a carry that
-// keeps the sum below kBase * 2^64: stores r in `limb` and returns q.
+// limb * 2^shift + carry = q * kBase + r, for limb < kBase, 0 < shift <= 56
+// and carry < 2^shift: stores r in `limb` and returns q.
 inline u64 shift_add(u64& limb, int shift, u64 carry) {
-  const u128 n = ((u128(limb) << shift) + carry) << kNorm;
+  // (limb * 2^shift + carry) * 2^kNorm in two halves.
+  const u64 low_part = limb << (shift + kNorm);
+  const u64 lo = low_part + (carry << kNorm);
+  const u64 hi = (limb >> (64 - shift - kNorm)) + (lo < low_part);
   u64 r;
-  const u64 q = divide(static_cast<u64>(n >> 64), static_cast<u64>(n), r);
+  const u64 q = divide(hi, lo, r);
   limb = r >> kNorm;
   return q;
 }
@@ -69,6 +74,25 @@ inline u64 load(const char* end, std::size_t k) {
   std::memcpy(&v, end - 8 * (k + 1), 8);
   return v;
 }
+// limb * 2^64 + carry = q * kBase + r, for limb < kBase: stores r in `limb`
+// and returns q, which is below 2^64 since limb < kBase.
+inline u64 shift64_add(u64& limb, u64 carry) {
+  u64 r;
+  const u64 q = divide((limb << kNorm) | (carry >> (64 - kNorm)), carry << kNorm, r);
+  limb = r >> kNorm;
+  return q;
+}
+
+// The eight bytes at `p` read as a big-endian number.
+inline u64 big_endian(const void* p) {
+  u64 v;
+  std::memcpy(&v, p, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
+
 inline void store(char* end, std::size_t k, u64 v) { std::memcpy(end - 8 * (k + 1), &v, 8); }
 
 constexpr u64 pow58(int n) {
@@ -77,20 +101,73 @@ constexpr u64 pow58(int n) {
   return p;
 }
 
+// The two digits of each value below 58^2, most significant first.
+constexpr std::array<char, 2 * 58 * 58> make_pairs() {
+  std::array<char, 2 * 58 * 58> t{};
+  for (int v = 0; v < 58 * 58; ++v) {
+    t[2 * v] = kAlphabet[v / 58];
+    t[2 * v + 1] = kAlphabet[v % 58];
+  }
+  return t;
+}
+constexpr std::array<char, 2 * 58 * 58> kPairs = make_pairs();
+
+// The five digits of `v` < 58^5 at `out`: one digit and two pairs.
+inline void put_five(char* out, std::uint32_t v) {
+  constexpr std::uint32_t kPair = 58 * 58;
+  const std::uint32_t low = v % kPair;
+  v /= kPair;
+  const std::uint32_t mid = v % kPair;
+  out[0] = kAlphabet[v / kPair];
+  std::memcpy(out + 1, &kPairs[2 * mid], 2);
+  std::memcpy(out + 3, &kPairs[2 * low], 2);
+}
+
 // The ten digits of `v` < kBase, most significant first, at `out`.
 inline void put_digits(char* out, u64 v) {
   constexpr u64 kHalf = pow58(5);
-  auto hi = static_cast<std::uint32_t>(v / kHalf);
-  auto lo = static_cast<std::uint32_t>(v % kHalf);
-  for (int k = 4; k >= 0; --k) {
-    out[5 + k] = kAlphabet[lo % 58];
-    lo /= 58;
-    out[k] = kAlphabet[hi % 58];
-    hi /= 58;
+  put_five(out, static_cast<std::uint32_t>(v / kHalf));
+  put_five(out + 5, static_cast<std::uint32_t>(v % kHalf));
+}
+
+// Runs G steps over the number at once. Step g turns each limb, from the
+// least significant up, into `step(limb, carry[g])`'s remainder and passes
+// on its quotient as the next carry; the steps follow each other one limb
+// apart, so their carry chains overlap instead of waiting for each other.
+// A step's last carry becomes new limbs (step on a zero limb splits it),
+// which the later steps then pass over too.
+template <int G, typename Step>
+void run_steps(char* end, std::size_t& limbs, u64 (&carry)[G], Step step) {
+  const std::size_t old = limbs;
+  for (std::size_t k = 0; k < old; ++k) {
+    u64 limb = load(end, k);
+    for (int g = 0; g < G; ++g) carry[g] = step(limb, carry[g]);
+    store(end, k, limb);
+  }
+  for (int g = 0; g < G; ++g) {
+    for (std::size_t k = old; k < limbs; ++k) {
+      u64 limb = load(end, k);
+      carry[g] = step(limb, carry[g]);
+      store(end, k, limb);
+    }
+    while (carry[g]) {
+      u64 limb = 0;
+      carry[g] = step(limb, carry[g]);
+      store(end, limbs++, limb);
+    }
   }
 }
 
+// Steps run together in the main loops; four keep the multiplier busy.
+constexpr int kLanes = 2;
+
 }  // namespace
+
+std::uint64_t divide_58_10(std::uint64_t hi, std::uint64_t lo, std::uint64_t& rem) {
+  const u64 q = shift64_add(hi, lo);
+  rem = hi;
+  return q;
+}
 
 std::string encode64(const std::string& bytes) {
   const std::size_t n = bytes.size();
@@ -107,17 +184,6 @@ std::string encode64(const std::string& bytes) {
   char* const end = out.data() + out.size();
   std::size_t limbs = 0;
 
-  // Multiplies the number by 2^shift and adds `value` (< 2^shift, shift <= 56).
-  auto step = [&](int shift, u64 value) {
-    u64 carry = value;
-    for (std::size_t k = 0; k < limbs; ++k) {
-      u64 limb = load(end, k);
-      carry = shift_add(limb, shift, carry);
-      store(end, k, limb);
-    }
-    if (carry) store(end, limbs++, carry);  // carry < 2^56 < kBase: one limb
-  };
-
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + zeros;
   const unsigned char* const stop = p + body;
   auto take = [&p](int count) {
@@ -125,30 +191,28 @@ std::string encode64(const std::string& bytes) {
     for (int i = 0; i < count; ++i) v = (v << 8) | *p++;
     return v;
   };
+  auto take8 = [&p] {
+    const u64 v = big_endian(p);
+    p += 8;
+    return v;
+  };
+  // A step multiplies the number by 2^64 and adds the next eight bytes.
+  auto whole = [](u64& limb, u64 carry) { return shift64_add(limb, carry); };
 
   // A short first group, so that the rest are whole steps.
-  if (const int head = static_cast<int>(body % kBytesPerStep)) step(8 * head, take(head));
-  // Whole steps two at a time: the second step's pass over the limbs
-  // follows the first's one limb behind, so the two carry chains overlap.
-  while (stop - p >= 2 * kBytesPerStep) {
-    u64 carry1 = take(kBytesPerStep);
-    u64 carry2 = take(kBytesPerStep);
-    for (std::size_t k = 0; k < limbs; ++k) {
-      u64 limb = load(end, k);
-      carry1 = shift_add(limb, kStepBits, carry1);
-      carry2 = shift_add(limb, kStepBits, carry2);
-      store(end, k, limb);
-    }
-    // Each carry is below kBase, so each adds at most one limb; the first's
-    // new limb still has to take the second step.
-    if (carry1) {
-      u64 limb = carry1;
-      carry2 = shift_add(limb, kStepBits, carry2);
-      store(end, limbs++, limb);
-    }
-    if (carry2) store(end, limbs++, carry2);
+  if (const int head = static_cast<int>(body % kBytesPerStep)) {
+    u64 carry[1] = {take(head)};
+    run_steps(end, limbs, carry, [head](u64& limb, u64 c) { return shift_add(limb, 8 * head, c); });
   }
-  if (p != stop) step(kStepBits, take(kBytesPerStep));
+  while (stop - p >= kLanes * kBytesPerStep) {
+    u64 carry[kLanes];
+    for (auto& c : carry) c = take8();
+    run_steps(end, limbs, carry, whole);
+  }
+  while (p != stop) {
+    u64 carry[1] = {take8()};
+    run_steps(end, limbs, carry, whole);
+  }
 
   // Limbs to digits, most significant first. Limb k's digits end where limb
   // k's bytes end less 2k bytes, so they never reach a limb not yet read.
@@ -178,37 +242,44 @@ std::string decode64(const std::string& word) {
   std::size_t limbs = 0;
 
   const char* p = word.data() + ones;
-  auto chunk = [&p](int count) {
+  auto value = [](const char* at) { return static_cast<u64>(kReverse[static_cast<unsigned char>(*at)]); };
+  // Ten digits as independent products, not a chain of multiply-adds.
+  auto chunk10 = [&p, &value] {
     u64 v = 0;
-    for (int i = 0; i < count; ++i) v = v * 58 + static_cast<u64>(kReverse[static_cast<unsigned char>(*p++)]);
+    for (int i = 0; i < kDigitsPerLimb; ++i) v += value(p + i) * pow58(kDigitsPerLimb - 1 - i);
+    p += kDigitsPerLimb;
     return v;
+  };
+  // A step multiplies the number by 58^10 and adds the next ten digits.
+  auto whole = [](u64& limb, u64 carry) {
+    const u128 cur = u128(limb) * kBase + carry;
+    limb = static_cast<u64>(cur);
+    return static_cast<u64>(cur >> 64);
   };
 
   // A short first chunk, so that the rest are whole limbs of ten digits.
-  // The first digit is not '1', so the number is not zero from here on.
+  // Its first digit is not '1', so the number is not zero from here on.
   std::size_t left = digits;
   if (left) {
     const std::size_t head = left % kDigitsPerLimb ? left % kDigitsPerLimb : kDigitsPerLimb;
-    store(end, limbs++, chunk(static_cast<int>(head)));
+    u64 v = 0;
+    for (std::size_t i = 0; i < head; ++i) v = v * 58 + value(p++);
+    store(end, limbs++, v);
     left -= head;
   }
+  for (; left >= kLanes * kDigitsPerLimb; left -= kLanes * kDigitsPerLimb) {
+    u64 carry[kLanes];
+    for (auto& c : carry) c = chunk10();
+    run_steps(end, limbs, carry, whole);
+  }
   for (; left > 0; left -= kDigitsPerLimb) {
-    u64 carry = chunk(kDigitsPerLimb);
-    for (std::size_t k = 0; k < limbs; ++k) {
-      const u128 cur = u128(load(end, k)) * kBase + carry;
-      store(end, k, static_cast<u64>(cur));
-      carry = static_cast<u64>(cur >> 64);
-    }
-    if (carry) store(end, limbs++, carry);
+    u64 carry[1] = {chunk10()};
+    run_steps(end, limbs, carry, whole);
   }
 
   // Each limb to eight big-endian bytes in its own place: the back of the
   // result is then the number's big-endian bytes.
-  for (std::size_t k = 0; k < limbs; ++k) {
-    const u64 v = load(end, k);
-    char* at = end - 8 * (k + 1);
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<char>(v >> (56 - 8 * i));
-  }
+  for (std::size_t k = 0; k < limbs; ++k) store(end, k, big_endian(end - 8 * (k + 1)));
   std::size_t top = ones;
   while (top < out.size() && out[top] == '\0') ++top;
   out.erase(ones, top - ones);

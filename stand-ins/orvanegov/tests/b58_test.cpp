@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -148,6 +149,39 @@ TEST(B58Forms, BothFormsAgreeOnRandomWords) {
     word[rng() % size] = outside[rng() % outside.size()];
     ASSERT_EQ(detail::decode64(word), "") << word;
     ASSERT_EQ(detail::decode32(word), "") << word;
+  }
+#else
+  GTEST_SKIP() << "only the 32-bit form is built for this target";
+#endif
+}
+
+TEST(B58Forms, CarryChainDivisionIsExact) {
+#ifdef __SIZEOF_INT128__
+  using u64 = std::uint64_t;
+  using u128 = unsigned __int128;
+  constexpr u64 kBase = 430804206899405824ull;  // 58^10
+  const u64 max = ~u64(0);
+  // The corners of both halves, then random values.
+  std::vector<std::pair<u64, u64>> cases;
+  for (u64 hi : {u64(0), u64(1), kBase / 2, kBase - 2, kBase - 1})
+    for (u64 lo : {u64(0), u64(1), kBase - 1, kBase, max / 2, max - 1, max}) cases.emplace_back(hi, lo);
+  // Dividends next to multiples of 58^10, where the quotient estimate is
+  // most often one off.
+  std::mt19937_64 rng(5810);
+  for (int i = 0; i < 20000; ++i) {
+    const u128 q = (u128(rng() % kBase) << 64 | rng()) / kBase;
+    for (int d = -1; d <= 1; ++d) {
+      const u128 n = q * kBase + static_cast<u128>(d);
+      if (n >> 64 < kBase) cases.emplace_back(static_cast<u64>(n >> 64), static_cast<u64>(n));
+    }
+  }
+  for (int i = 0; i < 100000; ++i) cases.emplace_back(rng() % kBase, rng());
+  for (auto [hi, lo] : cases) {
+    const u128 n = (u128(hi) << 64) | lo;
+    u64 rem = kBase;
+    const u64 q = detail::divide_58_10(hi, lo, rem);
+    ASSERT_EQ(q, static_cast<u64>(n / kBase)) << hi << ":" << lo;
+    ASSERT_EQ(rem, static_cast<u64>(n % kBase)) << hi << ":" << lo;
   }
 #else
   GTEST_SKIP() << "only the 32-bit form is built for this target";
