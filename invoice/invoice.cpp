@@ -160,10 +160,14 @@ bool invoice::init(const std::string& home_path) {
 
 void invoice::to_stream(std::ostream& os) const {
   os << id << ' ';
-  os << b58::encode(issue_date) << ' ';
-  os << b58::encode(due_date) << ' ';
-  os << b58::encode(client_ref) << ' ';
-  os << b58::encode(concept) << ' ';
+  // The four words go out in one write: the numbers keep the stream's
+  // formatting, and the words have none to keep.
+  std::string words;
+  for (const std::string* text : {&issue_date, &due_date, &client_ref, &concept}) {
+    words += b58::encode(*text);
+    words += ' ';
+  }
+  os.write(words.data(), static_cast<std::streamsize>(words.size()));
   os << subtotal << ' ';
   os << total_vat << ' ';
   os << closed << ' ';
