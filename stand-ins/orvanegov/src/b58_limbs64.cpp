@@ -43,28 +43,17 @@ inline u64 divide(u64 hi, u64 lo, u64& rem) {
   const u64 p_lo = static_cast<u64>(m) + lo;
   u64 q = static_cast<u64>(m >> 64) + hi + (p_lo < lo) + 1;
   u64 r = lo - q * kDivisor;
-  if (r > p_lo) {
-    --q;
-    r += kDivisor;
-  }
-  if (r >= kDivisor) {
+  // The first correction depends on the data, about as often taken as not:
+  // a mask, not a branch, so the time does not depend on how well the
+  // branch predictor has learned one particular input. The second is rare.
+  const u64 over = u64(0) - static_cast<u64>(r > p_lo);
+  q += over;
+  r += over & kDivisor;
+  if (__builtin_expect(r >= kDivisor, 0)) {
     ++q;
     r -= kDivisor;
   }
   rem = r;
-  return q;
-}
-
-// limb * 2^shift + carry = q * kBase + r, for limb < kBase, 0 < shift <= 56
-// and carry < 2^shift: stores r in `limb` and returns q.
-inline u64 shift_add(u64& limb, int shift, u64 carry) {
-  // (limb * 2^shift + carry) * 2^kNorm in two halves.
-  const u64 low_part = limb << (shift + kNorm);
-  const u64 lo = low_part + (carry << kNorm);
-  const u64 hi = (limb >> (64 - shift - kNorm)) + (lo < low_part);
-  u64 r;
-  const u64 q = divide(hi, lo, r);
-  limb = r >> kNorm;
   return q;
 }
 
@@ -74,13 +63,12 @@ inline u64 load(const char* end, std::size_t k) {
   std::memcpy(&v, end - 8 * (k + 1), 8);
   return v;
 }
-// limb * 2^64 + carry = q * kBase + r, for limb < kBase: stores r in `limb`
-// and returns q, which is below 2^64 since limb < kBase.
+// The encoder keeps its limbs shifted left by kNorm, as the division wants
+// them, and shifts them back only to write digits. For such a limb
+// (limb / 2^kNorm < kBase), limb / 2^kNorm * 2^64 + carry = q * kBase + r:
+// stores r * 2^kNorm in `limb` and returns q, which is below 2^64.
 inline u64 shift64_add(u64& limb, u64 carry) {
-  u64 r;
-  const u64 q = divide((limb << kNorm) | (carry >> (64 - kNorm)), carry << kNorm, r);
-  limb = r >> kNorm;
-  return q;
+  return divide(limb | (carry >> (64 - kNorm)), carry << kNorm, limb);
 }
 
 // The eight bytes at `p` read as a big-endian number.
@@ -158,14 +146,15 @@ void run_steps(char* end, std::size_t& limbs, u64 (&carry)[G], Step step) {
   }
 }
 
-// Steps run together in the main loops; four keep the multiplier busy.
+// Steps run together in the main loops; more than two gain nothing measurable.
 constexpr int kLanes = 2;
 
 }  // namespace
 
 std::uint64_t divide_58_10(std::uint64_t hi, std::uint64_t lo, std::uint64_t& rem) {
-  const u64 q = shift64_add(hi, lo);
-  rem = hi;
+  u64 limb = hi << kNorm;
+  const u64 q = shift64_add(limb, lo);
+  rem = limb >> kNorm;
   return q;
 }
 
@@ -199,11 +188,8 @@ std::string encode64(const std::string& bytes) {
   // A step multiplies the number by 2^64 and adds the next eight bytes.
   auto whole = [](u64& limb, u64 carry) { return shift64_add(limb, carry); };
 
-  // A short first group, so that the rest are whole steps.
-  if (const int head = static_cast<int>(body % kBytesPerStep)) {
-    u64 carry[1] = {take(head)};
-    run_steps(end, limbs, carry, [head](u64& limb, u64 c) { return shift_add(limb, 8 * head, c); });
-  }
+  // A short first group, below 2^56 < kBase, is the first limb.
+  if (const int head = static_cast<int>(body % kBytesPerStep)) store(end, limbs++, take(head) << kNorm);
   while (stop - p >= kLanes * kBytesPerStep) {
     u64 carry[kLanes];
     for (auto& c : carry) c = take8();
@@ -216,7 +202,7 @@ std::string encode64(const std::string& bytes) {
 
   // Limbs to digits, most significant first. Limb k's digits end where limb
   // k's bytes end less 2k bytes, so they never reach a limb not yet read.
-  for (std::size_t k = limbs; k-- > 0;) put_digits(end - kDigitsPerLimb * (k + 1), load(end, k));
+  for (std::size_t k = limbs; k-- > 0;) put_digits(end - kDigitsPerLimb * (k + 1), load(end, k) >> kNorm);
 
   // Drop the zero digits above the number's top, keeping one '1' per
   // leading zero byte.
