@@ -28,8 +28,8 @@ constexpr int kBytesPerStep = 8;
 
 // Division by kBase, done on the dividend and divisor shifted left so that
 // the divisor's top bit is set; the reciprocal is floor((2^128 - 1) / d)
-// less 2^64 (the method of Moller and Granlund, "Improved division by
-// invariant integers").
+// less 2^64, and the quotient it estimates is off by at most one, corrected
+// from the remainder (the standard division by an invariant integer).
 constexpr int kNorm = 5;
 constexpr u64 kDivisor = kBase << kNorm;
 constexpr u64 kReciprocal = static_cast<u64>(~u128(0) / kDivisor - (u128(1) << 64));
