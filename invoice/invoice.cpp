@@ -222,11 +222,11 @@ void invoice::replace_token(std::string& text, const std::string& token, const s
   const char* const begin = text.data();
   const char* const last_start = begin + (text.size() - n);  // the last place the token fits
   const char first = token.front();
-  const char final = token.back();
+  const char last_byte = token.back();
   for (const char* p = begin; p <= last_start;) {
     p = static_cast<const char*>(std::memchr(p, first, static_cast<std::size_t>(last_start - p) + 1));
     if (p == nullptr) break;
-    if (p[n - 1] == final && std::memcmp(p + 1, token.data() + 1, n - 1) == 0) {
+    if (p[n - 1] == last_byte && std::memcmp(p + 1, token.data() + 1, n - 1) == 0) {
       found.push_back(static_cast<std::size_t>(p - begin));
       p += n;
     } else {
