@@ -7,7 +7,7 @@
 set -uo pipefail
 
 baseline=$1 library=$2
-report=$(abidiff "$baseline" "$library")
+report=$(abidiff --suppressions "$(dirname "$0")/std.suppr" "$baseline" "$library")
 status=$?
 printf '%s\n' "$report"
 

@@ -418,7 +418,7 @@ bool write_svg(const invoice& r, const token_list& extra, diagnostics_list& line
 
   const std::string svg_path = r.outbox_path(".svg");
   const std::string name = svg_path.substr(outbox.size() + 1);
-  if (const int err = detail::replace_file(outbox, name, filled, detail::new_mode::from_umask)) {
+  if (const int err = detail::replace_file(outbox, name, filled, detail::new_mode::from_umask, detail::flush::none)) {
     lines.push_back({"error writing file " + svg_path, std::strerror(err)});
     return false;
   }
@@ -456,7 +456,7 @@ bool write_pdf(const invoice& r, const token_list& extra, diagnostics_list& line
     lines.push_back({"rsvg-convert wrote no PDF", ""});
     return false;
   }
-  if (const int err = detail::commit_file(outbox, tmp, pdf_path)) {
+  if (const int err = detail::commit_file(outbox, tmp, pdf_path, detail::flush::none)) {
     lines.push_back({"error writing file " + pdf_path, std::strerror(err)});
     return false;
   }

@@ -73,7 +73,8 @@ int create_temp(const std::string& target, new_mode mode, std::string& tmp, int&
   return EEXIST;
 }
 
-int replace_file(const std::string& dir, const std::string& name, const std::string& content, new_mode mode) {
+int replace_file(const std::string& dir, const std::string& name, const std::string& content, new_mode mode,
+                 flush how) {
   const std::string target = dir + "/" + name;
   std::string tmp_name;
   int fd = -1;
@@ -83,7 +84,7 @@ int replace_file(const std::string& dir, const std::string& name, const std::str
   struct stat old {};
   int err = ::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0 ? errno : 0;
   if (err == 0) err = write_all(fd, content);
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (err == 0 && how == flush::to_disk && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
     discard(tmp_name);
@@ -94,24 +95,26 @@ int replace_file(const std::string& dir, const std::string& name, const std::str
     discard(tmp_name);
     return err;
   }
-  return sync_dir(dir);
+  return how == flush::to_disk ? sync_dir(dir) : 0;
 }
 
-int commit_file(const std::string& dir, const std::string& tmp, const std::string& target) {
+int commit_file(const std::string& dir, const std::string& tmp, const std::string& target, flush how) {
   int err = 0;
-  const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    err = errno;
-  } else {
-    if (::fsync(fd) != 0) err = errno;
-    ::close(fd);
+  if (how == flush::to_disk) {
+    const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      err = errno;
+    } else {
+      if (::fsync(fd) != 0) err = errno;
+      ::close(fd);
+    }
   }
   if (err == 0 && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
   if (err != 0) {
     discard(tmp);
     return err;
   }
-  return sync_dir(dir);
+  return how == flush::to_disk ? sync_dir(dir) : 0;
 }
 
 }  // namespace qalo::bz::detail

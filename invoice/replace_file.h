@@ -3,6 +3,13 @@
 
 namespace qalo::bz::detail {
 
+// Whether a replaced file is flushed to disk before it takes its name. Either
+// way a killed process leaves the old or the new file under the name; only a
+// flushed one also survives a power loss. Rendered invoices are not flushed:
+// they can be made again from the ledger, and flushing each doubles the cost
+// of rendering; the counter is.
+enum class flush { to_disk, none };
+
 // The permission bits of a file that did not exist before.
 enum class new_mode {
   rw_r__r__,   // rw-r--r--, whatever the umask
@@ -18,8 +25,9 @@ int create_temp(const std::string& target, new_mode mode, std::string& tmp, int&
 // Replaces the file `name` in directory `dir` by one holding exactly
 // `content`, so that a crash leaves the old or the new file and never an
 // empty or partial one: the bytes go to a fresh temporary file made by
-// create_temp, are flushed to disk, and the temporary file is renamed over
-// `name`; then the directory itself is flushed. A file that already exists
+// create_temp, are flushed to disk (unless `how` is flush::none), and the
+// temporary file is renamed over `name`; then the directory itself is
+// flushed (likewise). A file that already exists
 // keeps its permission bits; a new one gets those of `mode`.
 //
 // Returns 0 on success, else the errno of the step that failed. The
@@ -27,12 +35,13 @@ int create_temp(const std::string& target, new_mode mode, std::string& tmp, int&
 // final directory flush failed: the rename has happened by then, but may not
 // survive a crash.
 int replace_file(const std::string& dir, const std::string& name, const std::string& content,
-                 new_mode mode = new_mode::rw_r__r__);
+                 new_mode mode = new_mode::rw_r__r__, flush how = flush::to_disk);
 
 // Makes the complete file `tmp` in directory `dir` the file `target` of the
-// same directory: flushes `tmp` to disk, renames it onto `target` and flushes
-// `dir`. Returns 0 on success, else the errno of the step that failed; `tmp`
+// same directory: flushes `tmp` to disk (unless `how` is flush::none), renames
+// it onto `target` and flushes `dir` (likewise). Returns 0 on success, else the errno of the step that failed; `tmp`
 // is removed on failure unless the rename already happened.
-int commit_file(const std::string& dir, const std::string& tmp, const std::string& target);
+int commit_file(const std::string& dir, const std::string& tmp, const std::string& target,
+                flush how = flush::to_disk);
 
 }  // namespace qalo::bz::detail
