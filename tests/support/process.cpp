@@ -137,6 +137,16 @@ void background_process::send(int signal) const {
   if (pid_ > 0) ::kill(pid_, signal);
 }
 
+bool background_process::finished() const {
+  if (pid_ <= 0) return true;
+  siginfo_t info{};
+  // WNOWAIT leaves the ended process to wait() to collect.
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+    if (errno != EINTR) return true;
+  }
+  return info.si_pid == pid_;
+}
+
 std::string background_process::out_so_far() const {
   if (!capture_->ok()) return "";
   return read_file(capture_->path() + "/out").value_or("");

@@ -82,12 +82,25 @@ TEST(BackgroundProcess, RunsUntilSignalledAndShowsItsOutputMeanwhile) {
   while (p.out_so_far().find('\n') == std::string::npos) {
   }
   EXPECT_EQ(p.out_so_far(), "ready\n");
+  EXPECT_FALSE(p.finished());
   p.send(SIGTERM);
   const process_result r = p.wait();
   EXPECT_EQ(r.signal, SIGTERM);
   EXPECT_EQ(r.out, "ready\n");
   EXPECT_EQ(p.pid(), -1);
   EXPECT_EQ(p.wait().failure, "the process has been waited for already");
+}
+
+TEST(BackgroundProcess, FinishedWhenItEndsAndStillCollectable) {
+  background_process p(shell("printf done; exit 7"));
+  ASSERT_EQ(p.failure(), "");
+  while (!p.finished()) {
+  }
+  EXPECT_EQ(p.out_so_far(), "done");
+  const process_result r = p.wait();
+  EXPECT_EQ(r.status, 7);
+  EXPECT_EQ(r.out, "done");
+  EXPECT_TRUE(p.finished());
 }
 
 TEST(BackgroundProcess, DestructorEndsAProcessStillRunning) {

@@ -51,6 +51,8 @@ class background_process {
   pid_t pid() const { return pid_; }
   // Sends `signal` to the process while it has not been waited for.
   void send(int signal) const;
+  // Whether it has ended (it is still to be waited for then).
+  bool finished() const;
   // What it has written on standard output so far.
   std::string out_so_far() const;
   // Waits for its end and collects its exit status and output; only once.
