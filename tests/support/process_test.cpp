@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qalo::test_support {
@@ -79,8 +80,7 @@ TEST(BackgroundProcess, RunsUntilSignalledAndShowsItsOutputMeanwhile) {
   ASSERT_EQ(p.failure(), "");
   ASSERT_GT(p.pid(), 0);
   // It keeps running, so its first line shows before it ends.
-  while (p.out_so_far().find('\n') == std::string::npos) {
-  }
+  while (p.out_so_far().find('\n') == std::string::npos && !p.finished()) std::this_thread::yield();
   EXPECT_EQ(p.out_so_far(), "ready\n");
   EXPECT_FALSE(p.finished());
   p.send(SIGTERM);
@@ -94,8 +94,7 @@ TEST(BackgroundProcess, RunsUntilSignalledAndShowsItsOutputMeanwhile) {
 TEST(BackgroundProcess, FinishedWhenItEndsAndStillCollectable) {
   background_process p(shell("printf done; exit 7"));
   ASSERT_EQ(p.failure(), "");
-  while (!p.finished()) {
-  }
+  while (!p.finished()) std::this_thread::yield();
   EXPECT_EQ(p.out_so_far(), "done");
   const process_result r = p.wait();
   EXPECT_EQ(r.status, 7);
