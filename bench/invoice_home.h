@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "qalo/test_support/temp_dir.h"
+
 namespace qalo::bench {
 
 // A fresh invoice home in a temporary directory, holding the counter "0"
@@ -9,7 +11,6 @@ namespace qalo::bench {
 class invoice_home {
  public:
   explicit invoice_home(const std::string& template_path);
-  ~invoice_home();
   invoice_home(const invoice_home&) = delete;
   invoice_home& operator=(const invoice_home&) = delete;
 
@@ -19,7 +20,7 @@ class invoice_home {
   const std::string& dir() const { return dir_; }
 
  private:
-  std::string root_;
+  test_support::temp_dir root_;
   std::string dir_;
   std::string error_;
 };

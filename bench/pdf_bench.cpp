@@ -3,8 +3,8 @@
 // holding none (a fork-based start would grow with the parent's size).
 #include "invoice_home.h"
 #include "sample_record.h"
-#include "spawn_wait.h"
 #include "time_render.h"
+#include "qalo/test_support/process.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,16 +42,19 @@ void generate_pdf(benchmark::State& state, bool hold) {
   state.counters["resident_MiB"] = resident_mib();
 }
 
+// Starts the converter and waits for it; true when it exited with status 0.
+bool convert(const std::vector<std::string>& args) { return qalo::test_support::run_process(args).status == 0; }
+
 void direct_spawn(benchmark::State& state) {
   const qalo::bench::invoice_home home(QALO_DEFAULT_TEMPLATE);
   const auto record = qalo::bench::sample_record();
   const std::vector<std::string> args = {"rsvg-convert", "-f", "pdf", "-o", record.outbox_path(".pdf"),
                                          record.outbox_path(".svg")};
-  if (!home.error().empty() || !record.generate_svg() || !qalo::bench::spawn_wait(args)) {
+  if (!home.error().empty() || !record.generate_svg() || !convert(args)) {
     state.SkipWithError("cannot convert the SVG directly");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(qalo::bench::spawn_wait(args));
+  for (auto _ : state) benchmark::DoNotOptimize(convert(args));
   state.counters["resident_MiB"] = resident_mib();
 }
 

@@ -1,14 +1,12 @@
 #include "invoice/test_home.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <iostream>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "qalo/test_support/process.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +20,9 @@ void invoice_home::SetUp() {
   if (had_path_) saved_path_ = path;
   saved_cwd_ = fs::current_path().string();
 
-  std::string tmpl = (fs::temp_directory_path() / "qalo-invoice-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  home_ = tmpl;
+  dir_ = std::make_unique<test_support::temp_dir>("qalo-invoice");
+  ASSERT_TRUE(dir_->ok()) << dir_->error();
+  home_ = dir_->path();
   fs::create_directory(inv());
 }
 
@@ -33,8 +31,7 @@ void invoice_home::TearDown() {
   invoice::prev_id = saved_prev_id_;
   restore_path();
   fs::current_path(saved_cwd_);
-  std::error_code ignored;
-  fs::remove_all(home_, ignored);
+  dir_.reset();
 }
 
 void invoice_home::init_home(const std::string& counter) {
@@ -79,22 +76,13 @@ invoice complete_record() {
 }
 
 void write_file(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  ASSERT_TRUE(out.good()) << path;
+  ASSERT_TRUE(test_support::write_file(path, content)) << path;
 }
 
 std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "cannot read " << path;
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
+  std::optional<std::string> content = test_support::read_file(path);
+  EXPECT_TRUE(content.has_value()) << "cannot read " << path;
+  return content.value_or("");
 }
 
 std::vector<std::string> entries(const std::string& dir) {
@@ -119,18 +107,11 @@ std::string quoted(const std::string& word) {
 }
 
 std::string run(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run " << command;
-    return out;
-  }
-  char buf[4096];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, got);
-  const int rc = ::pclose(pipe);
-  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
+  const test_support::process_result r = test_support::run_process({"/bin/sh", "-c", command});
+  if (!r.failure.empty()) ADD_FAILURE() << "cannot run " << command << ": " << r.failure;
+  std::cerr << r.err;
+  if (status) *status = r.status;
+  return r.out;
 }
 
 }  // namespace qalo::bz::testing

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "invoice/invoice.h"
+#include "qalo/test_support/files.h"
+#include "qalo/test_support/temp_dir.h"
 
 namespace qalo::bz::testing {
 
@@ -32,6 +35,7 @@ class invoice_home : public ::testing::Test {
   void restore_path();
 
  private:
+  std::unique_ptr<test_support::temp_dir> dir_;
   std::string home_;
   std::string saved_homedir_;
   std::uint64_t saved_prev_id_ = 0;
@@ -43,10 +47,11 @@ class invoice_home : public ::testing::Test {
 // Every field that close() checks is filled.
 invoice complete_record();
 
+// Fails the test if the file cannot be written.
 void write_file(const std::string& path, const std::string& content);
 // The whole file; fails the test if it cannot be read.
 std::string read_file(const std::string& path);
-bool exists(const std::string& path);
+using test_support::exists;
 // Names in a directory, sorted.
 std::vector<std::string> entries(const std::string& dir);
 // Every entry below `dir`, as paths relative to it, sorted.
@@ -54,7 +59,8 @@ std::vector<std::string> tree(const std::string& dir);
 // `word` quoted for the shell.
 std::string quoted(const std::string& word);
 // Runs a command through the shell; its standard output, and its exit status
-// in `status` when given.
+// (-1 when it did not exit normally) in `status` when given. What it writes
+// on standard error goes to this process's standard error.
 std::string run(const std::string& command, int* status = nullptr);
 
 }  // namespace qalo::bz::testing

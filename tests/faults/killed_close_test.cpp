@@ -2,16 +2,11 @@
 // restarted on the same invoice home. Whatever instant the kill hits, the
 // counter file holds a plain number, no reported number is lost from it, and
 // no number is ever given out twice.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
+#include <iostream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -21,8 +16,7 @@
 
 #include "invoice/invoice.h"
 #include "invoice/test_home.h"
-
-extern char** environ;
+#include "qalo/test_support/process.h"
 
 namespace qalo::faults {
 namespace {
@@ -35,56 +29,27 @@ struct run_outcome {
   bool torn_line = false;              // output did not end at a line end
 };
 
-// Reads from `fd` into `text` until a line end has arrived (`whole_line`) or
-// until the writer is gone.
-void read_pipe(int fd, std::string& text, bool whole_line) {
-  char buf[4096];
-  while (!(whole_line && text.find('\n') != std::string::npos)) {
-    const ssize_t got = ::read(fd, buf, sizeof buf);
-    if (got == 0 || (got < 0 && errno != EINTR)) return;
-    if (got > 0) text.append(buf, static_cast<std::size_t>(got));
-  }
-}
-
 // Starts the closer on `home`, kills it after `delay` (counted from its
 // first report when `after_first_number`, else from its start), and
 // collects what it reported before it died.
 run_outcome run_and_kill(const std::string& home, std::chrono::microseconds delay, bool after_first_number) {
   run_outcome outcome;
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe2: " << std::strerror(errno);
+  test_support::background_process closer({QALO_FAULT_CLOSER, home});
+  if (!closer.failure().empty()) {
+    ADD_FAILURE() << closer.failure();
     return outcome;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  std::string program = QALO_FAULT_CLOSER;
-  std::string home_arg = home;
-  char* argv[] = {program.data(), home_arg.data(), nullptr};
-  pid_t pid = 0;
-  const int err = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  if (err != 0) {
-    ::close(fds[0]);
-    ADD_FAILURE() << program << " cannot be started: " << std::strerror(err);
-    return outcome;
+  if (after_first_number) {
+    while (closer.out_so_far().find('\n') == std::string::npos && !closer.finished()) std::this_thread::yield();
   }
-
-  std::string text;
-  if (after_first_number) read_pipe(fds[0], text, true);
   std::this_thread::sleep_for(delay);
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  outcome.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  closer.send(SIGKILL);
+  const test_support::process_result r = closer.wait();
+  std::cerr << r.err;
+  outcome.killed = r.signal == SIGKILL;
 
-  // The child is gone, so the pipe ends after what it managed to write.
-  read_pipe(fds[0], text, false);
-  ::close(fds[0]);
-
+  // The closer is gone, so its output ends after what it managed to write.
+  const std::string& text = r.out;
   outcome.torn_line = !text.empty() && text.back() != '\n';
   std::istringstream lines(text);
   for (std::uint64_t n; lines >> n;) outcome.numbers.push_back(n);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -239,7 +238,7 @@ class ProfileFile : public ::testing::Test {
 
 TEST_F(ProfileFile, WriteReplacesTheWholeFileAndLeavesNoTemporary) {
   const std::string path = profile_path(dir_.path());
-  { std::ofstream(path) << std::string(5000, '#') << "\n"; }  // longer than the new file
+  testing::write_file(path, std::string(5000, '#') + "\n");  // longer than the new file
   ASSERT_EQ(write_profile(path, full_profile()), "");
   EXPECT_EQ(slurp(path), format_profile(full_profile()));
   EXPECT_EQ(entries(), std::vector<std::string>{"profile"});
@@ -271,7 +270,7 @@ TEST_F(ProfileFile, ReadNamesTheFileAndLine) {
   const std::string path = profile_path(dir_.path());
   seller_profile p;
   EXPECT_EQ(read_profile(path, p), path + ": No such file or directory");
-  { std::ofstream(path) << "trading_name = A\niban = GB00\n"; }
+  testing::write_file(path, "trading_name = A\niban = GB00\n");
   EXPECT_EQ(read_profile(path, p),
             path + ":2: iban: 'GB00' is not an IBAN: an IBAN of GB has 22 characters");
 }
