@@ -185,6 +185,22 @@ TEST_F(Seller, VatFromARateIsKeptWithTheInvoice) {
   }
 }
 
+// A batch gives the VAT by either column, line by line.
+TEST_F(Seller, BatchTakesTheRateOrTheAmountPerLine) {
+  std::string file = batch_file(header + "2026-12-18\t2027-01-17\tAcme\tWork\t10.10\t\t17.5\n" +
+                                "2026-12-18\t2027-01-17\tBeta\tWork\t100\t20\t\n");
+  run_result r = run_tool({"batch", "--home", home(), "--svg-only", file});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = lines_of(ledger());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find(" 10.1 1.77 "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(" vat_rate=17.5"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find(" 100 20 "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find(" vat_rate=20"), std::string::npos) << lines[1];
+  std::string svg = read_file(outbox("invoice__16671_2027-01-17.svg")).value_or("");
+  EXPECT_NE(svg.find("VAT (17.5%)"), std::string::npos);
+}
+
 // A rendering that failed leaves the number in the ledger; render makes the
 // files later without touching the counter or the ledger.
 TEST_F(Seller, RenderMakesAPdfThatFailedEarlier) {
