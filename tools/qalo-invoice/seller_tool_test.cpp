@@ -303,6 +303,22 @@ TEST(InitProfile, CopiesAProfileAndLaysOptionsOverIt) {
   }
 }
 
+TEST(InitProfile, OptionsOnAnExistingHomeUpdateItsProfileOnly) {
+  temp_dir dir;
+  const std::string invoice = dir.path() + "/invoice";
+  ASSERT_EQ(run_tool(init_args(dir.path())).status, 0);
+  write_file(invoice + "/lastiid", "7");
+  run_result r = run_tool({"init", dir.path(), "--phone", "0113 496 0000"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "kept " + invoice + "/lastiid (it exists)\n" + "kept " + invoice + "/template.svg (it exists)\n" +
+                       "kept " + invoice + "/ledger (it exists)\n" + "updated " + invoice + "/profile\n");
+  EXPECT_EQ(read_file(invoice + "/lastiid"), "7");
+  std::vector<std::string> lines = lines_of(run_tool({"profile", "--home", dir.path()}).out);
+  for (const char* line : {"phone = 0113 496 0000", "trading_name = Acme Plumbing", "vat_number = GB123456789"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  }
+}
+
 TEST(InitProfile, ARefusedValueCreatesNothing) {
   struct refusal {
     std::vector<std::string> options;
