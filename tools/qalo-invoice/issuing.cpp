@@ -9,6 +9,7 @@
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
+#include "qalo-invoice/render_issued.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -37,7 +38,8 @@ bool open_home(const std::string& home, std::ostream& err) {
   return false;
 }
 
-issuer::issuer(std::string home, render_mode mode) : home_(std::move(home)), mode_(mode) {}
+issuer::issuer(std::string home, render_mode mode, seller_profile profile)
+    : home_(std::move(home)), mode_(mode), profile_(std::move(profile)) {}
 
 bool issuer::start(std::ostream& err) {
   // Without its directory there is no lock file to take; the library says
@@ -121,9 +123,11 @@ issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::strin
   ledger_.entries.emplace_back(0, entry);
 
   outcome.number = record.id;
-  outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");
-  bool rendered = pdf ? record.generate_pdf(outcome.library_lines) : record.generate_svg(outcome.library_lines);
-  if (!rendered) {
+  render_outcome rendered = render_issued(entry, profile_, home_, mode_);
+  outcome.path = rendered.path;
+  outcome.library_lines = rendered.library_lines;
+  outcome.problems = rendered.problems;
+  if (!rendered.ok) {
     outcome.problems.push_back("invoice " + std::to_string(record.id) + " is issued and in the ledger, but its " +
                                (pdf ? "PDF" : "SVG") + " was not made");
     return outcome;

@@ -11,6 +11,7 @@
 #include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/ledger_scan.h"
 #include "qalo-invoice/preflight.h"
+#include "qalo-invoice/profile.h"
 
 namespace qalo::invoice_tool {
 
@@ -51,12 +52,13 @@ struct issue_outcome {
 //    none) and flushed; a failure gives "invoice not issued: REASON";
 // 3. close() numbers it and writes the counter; if that fails, the ledger
 //    line is cut off again and the outcome is "invoice not issued: REASON";
-// 4. it is rendered; a failure gives the library's lines and "invoice N is
+// 4. it is rendered by render_issued() with the seller `profile`; a failure
+//    gives the library's lines and "invoice N is
 //    issued and in the ledger, but its PDF was not made" (SVG with
 //    svg_only).
 class issuer {
  public:
-  issuer(std::string home, render_mode mode);
+  issuer(std::string home, render_mode mode, seller_profile profile);
 
   bool start(std::ostream& err);
   issue_outcome issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
@@ -67,6 +69,7 @@ class issuer {
  private:
   std::string home_;
   render_mode mode_;
+  seller_profile profile_;
   std::unique_ptr<home_lock> lock_;
   ledger_scan ledger_;
 };
