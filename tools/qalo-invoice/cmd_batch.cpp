@@ -8,7 +8,7 @@
 #include "invoice/invoice.h"
 #include "qalo-invoice/batch_file.h"
 #include "qalo-invoice/command_line.h"
-#include "qalo-invoice/commands.h"
+#include "qalo-invoice/command.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/issuing.h"
@@ -68,12 +68,43 @@ bool progress_wanted() {
   return ::isatty(STDERR_FILENO) == 1 && !(term != nullptr && std::string(term) == "dumb");
 }
 
+int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace
+
+const command_def& batch_command() {
+  static const command_def command{
+      "batch",
+      "issue one invoice per line of a tab-separated file",
+      "[--home HOME] [--svg-only] [--again] FILE",
+      "Issues one invoice per line of FILE, in order. FILE is tab-separated; its\n"
+      "first line names the columns, in any order: issue_date, due_date,\n"
+      "client_ref, concept, subtotal and total_vat or vat_rate are required;\n"
+      "cli_addr1, cli_addr2, cli_addr3 and file_tag may be added. With both\n"
+      "VAT columns, each line fills exactly one. Empty lines are skipped.\n"
+      "A line that fails is reported as FILE:LINE: reason and the rest go on.\n"
+      "Prints the number and the PDF's path of each issued invoice, and ends\n"
+      "with a summary line on standard error; exit status 1 if any line failed.\n"
+      "Lines of the same FILE already issued are skipped and reported. SIGINT or\n"
+      "SIGTERM finishes the invoice in hand, then stops (status 130 or 143).\n"
+      "A FILE of '-' is read whole from standard input before the first line is\n"
+      "issued; its lines are known by their content as a file's are.\n",
+      {
+          home_option_spec(),
+          {"svg-only", "", 1, "write the SVGs only and print their paths", ""},
+          {"again", "", 1, "issue lines already issued once more", ""},
+      },
+      "",
+      run_batch,
+  };
+  return command;
+}
+
+namespace {
 
 int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   parsed_options options;
-  const std::vector<option_def> accepted = {{"home", true, 1}, {"svg-only", false, 1}, {"again", false, 1}};
-  if (auto status = parse_command_line("batch", args, accepted, out, err, options)) return *status;
+  if (auto status = parse_command_line(batch_command(), args, out, err, options)) return *status;
   std::vector<std::string> problems;
   std::string home = home_option(options, problems);
   if (options.positional.empty()) problems.emplace_back("missing FILE");
@@ -82,7 +113,9 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
   const std::string& file = options.positional.front();
   std::string content;
-  std::string failure = read_whole_file(file, content);
+  // Standard input is read whole first, so that its lines are known by the
+  // content's hash and line numbers just as a file's are.
+  std::string failure = file == "-" ? read_standard_input(content) : read_whole_file(file, content);
   if (!failure.empty()) {
     report(err, failure);
     return exit_failed;
@@ -162,4 +195,5 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   return failed == 0 && !output_failed ? exit_ok : exit_failed;
 }
 
+}  // namespace
 }  // namespace qalo::invoice_tool

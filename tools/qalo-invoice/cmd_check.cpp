@@ -2,7 +2,7 @@
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/command_line.h"
-#include "qalo-invoice/commands.h"
+#include "qalo-invoice/command.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/home_check.h"
 #include "qalo-invoice/home_lock.h"
@@ -36,12 +36,40 @@ void write_state(std::ostream& out, const home_state& state) {
   out << '\n';
 }
 
+int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace
+
+const command_def& check_command() {
+  static const command_def command{
+      "check",
+      "check counter, ledger and outbox against each other",
+      "[--home HOME] [--repair]",
+      "Checks the invoice home: the counter against the ledger, duplicate and\n"
+      "missing numbers, damaged ledger lines, invoices whose SVG or PDF is\n"
+      "missing or cut short, and stray temporary files. Prints one line per\n"
+      "problem and a verdict; exit status 0 only when all is consistent.\n",
+      {
+          home_option_spec(),
+          {"repair", "", 1,
+           "under the home's lock: bring the counter up to the\n"
+           "ledger, enter counted numbers missing from it as void,\n"
+           "render missing or cut-short files again and remove\n"
+           "stray temporaries; never lowers the counter and never\n"
+           "rewrites a ledger line",
+           ""},
+      },
+      "",
+      run_check,
+  };
+  return command;
+}
+
+namespace {
 
 int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   parsed_options options;
-  const std::vector<option_def> accepted = {{"home", true, 1}, {"repair", false, 1}};
-  if (auto status = parse_command_line("check", args, accepted, out, err, options)) return *status;
+  if (auto status = parse_command_line(check_command(), args, out, err, options)) return *status;
   std::vector<std::string> problems;
   std::string home = home_option(options, problems);
   if (!options.positional.empty()) problems.push_back("unexpected argument '" + options.positional.front() + "'");
@@ -74,4 +102,5 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
   return state.faults.empty() ? exit_ok : exit_failed;
 }
 
+}  // namespace
 }  // namespace qalo::invoice_tool

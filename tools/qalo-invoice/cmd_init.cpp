@@ -2,7 +2,7 @@
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/command_line.h"
-#include "qalo-invoice/commands.h"
+#include "qalo-invoice/command.h"
 #include "qalo-invoice/environment.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/files.h"
@@ -25,18 +25,15 @@ std::string option_name(std::string_view key) {
 }
 
 // One option per profile key, and --profile FILE.
-const std::vector<option_def>& init_options() {
+std::vector<option_spec> init_options() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> all;
     for (std::string_view key : profile_keys()) all.push_back(option_name(key));
     return all;
   }();
-  static const std::vector<option_def> accepted = [] {
-    std::vector<option_def> all = {{"profile", true, 1}};
-    for (const std::string& name : names) all.push_back({name, true, 1});
-    return all;
-  }();
-  return accepted;
+  std::vector<option_spec> all = {{"profile", "FILE", 1, "the seller profile to start from", ""}};
+  for (const std::string& name : names) all.push_back({name, "VALUE", 1, "the profile's value of this key", ""});
+  return all;
 }
 
 // The profile the options ask for, laid over `profile`: the file of
@@ -62,14 +59,42 @@ std::vector<std::string> given_profile(const parsed_options& options, seller_pro
   return problems;
 }
 
+int run_init(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace
+
+const command_def& init_command() {
+  static const command_def command{
+      "init",
+      "set up HOME/invoice: counter, template, ledger, profile",
+      "[HOME]",
+      "Sets up the invoice home HOME/invoice: the directory, the counter lastiid\n"
+      "holding 0, the default template.svg and an empty ledger. Each is created\n"
+      "only when missing; what is there is kept, and the output says so. HOME\n"
+      "defaults to $" + std::string(home_variable) + ".\n"
+      "\n"
+      "The seller profile HOME/invoice/profile is made from the defaults, or\n"
+      "from --profile FILE, with each --KEY VALUE laid over it: one option per\n"
+      "profile key, '_' written '-' (--trading-name, --address-line1,\n"
+      "--vat-number, --sort-code, ...; see docs/seller-profile.md). Given to a\n"
+      "home that has a profile, they change it. A refused value ends init with\n"
+      "status 2 before anything is written.\n",
+      init_options(),
+      "",
+      run_init,
+      false,
+  };
+  return command;
+}
+
+namespace {
 
 int run_init(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   parsed_options options;
-  if (auto status = parse_command_line("init", args, init_options(), out, err, options)) return *status;
+  if (auto status = parse_command_line(init_command(), args, out, err, options)) return *status;
   if (options.positional.size() > 1) return usage_error(err, "init", {"more than one HOME given"});
   std::string home = options.positional.empty() ? home_from_environment() : options.positional.front();
-  if (home.empty()) return usage_error(err, "init", {"missing HOME (or QALO_INVOICE_HOME)"});
+  if (home.empty()) return usage_error(err, "init", {std::string("missing HOME (or ") + home_variable + ")"});
   // The values given are checked against the defaults first, so that a
   // refused one stops init before any file is made.
   seller_profile checked;
@@ -134,4 +159,5 @@ int run_init(const std::vector<std::string>& args, std::ostream& out, std::ostre
   return ok ? exit_ok : exit_failed;
 }
 
+}  // namespace
 }  // namespace qalo::invoice_tool

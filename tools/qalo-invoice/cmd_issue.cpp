@@ -1,6 +1,6 @@
 #include "invoice/invoice.h"
 #include "qalo-invoice/command_line.h"
-#include "qalo-invoice/commands.h"
+#include "qalo-invoice/command.h"
 #include "qalo-invoice/environment.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/fields.h"
@@ -16,14 +16,28 @@ namespace {
 
 constexpr int max_address_lines = 3;
 
-const std::vector<option_def>& issue_options() {
-  static const std::vector<option_def> accepted = {
-      {"home", true, 1},       {"issue-date", true, 1}, {"due-date", true, 1},
-      {"client-ref", true, 1}, {"concept", true, 1},    {"subtotal", true, 1},
-      {"vat", true, 1},        {"vat-rate", true, 1},   {"addr", true, max_address_lines},
-      {"tag", true, 1},        {"svg-only", false, 1},
+// The option of a field: its name and variable come from the field table.
+option_spec field_option(field id, std::string_view value, std::string help) {
+  const field_info& info = all_fields()[static_cast<std::size_t>(id)];
+  return {info.flag.substr(2), value, 1, std::move(help), std::string(info.env)};
+}
+
+std::vector<option_spec> issue_options() {
+  const field_info& first_line = all_fields()[static_cast<std::size_t>(field::cli_addr1)];
+  return {
+      home_option_spec(),
+      field_option(field::issue_date, "D", "date of issue (required)"),
+      field_option(field::due_date, "D", "date payment is due (required)"),
+      field_option(field::client_ref, "R", "the client (required)"),
+      field_option(field::concept, "C", "what is invoiced (required)"),
+      field_option(field::subtotal, "X", "amount before VAT (required)"),
+      field_option(field::total_vat, "Y", "VAT amount"),
+      field_option(field::vat_rate, "R", "VAT rate in percent, e.g. 17.5"),
+      {"addr", "LINE", max_address_lines, "client address line, up to 3",
+       std::string(first_line.env) + ".." + std::to_string(max_address_lines)},
+      field_option(field::file_tag, "T", "tag in the file names"),
+      {"svg-only", "", 1, "write the SVG only and print its path", ""},
   };
-  return accepted;
 }
 
 // The environment's defaults with the options given laid over them.
@@ -50,11 +64,39 @@ field_set given_fields(const parsed_options& options) {
   return values;
 }
 
+int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace
+
+const command_def& issue_command() {
+  static const command_def command{
+      "issue",
+      "issue one invoice from options and the environment",
+      "[OPTION]...",
+      "Issues one invoice: closes it with the next number, appends it to the\n"
+      "ledger, writes its SVG and PDF into HOME/invoice/outbox, and prints the\n"
+      "number, a tab and the PDF's path.\n",
+      issue_options(),
+      "A variable beside an option gives its default; an option given wins, and\n"
+      "any --addr replaces all three address variables. An amount is an optional\n"
+      "'-', digits, and optionally '.' and one or two digits, e.g. 12.50. Give\n"
+      "exactly one of --vat and --vat-rate; from a rate the VAT is rounded to\n"
+      "the penny, half away from zero. A refused value, or a text too long for\n"
+      "its block of the page, ends the command with status 2 before anything\n"
+      "is written; a seller profile without a trading name, an address line or\n"
+      "a VAT number ends it with status 1.\n",
+      run_issue,
+      true,
+      env_layout::column,
+  };
+  return command;
+}
+
+namespace {
 
 int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   parsed_options options;
-  if (auto status = parse_command_line("issue", args, issue_options(), out, err, options)) return *status;
+  if (auto status = parse_command_line(issue_command(), args, out, err, options)) return *status;
   if (!options.positional.empty()) {
     return usage_error(err, "issue", {"unexpected argument '" + options.positional.front() + "'"});
   }
@@ -103,4 +145,5 @@ int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostr
   return exit_ok;
 }
 
+}  // namespace
 }  // namespace qalo::invoice_tool

@@ -1,5 +1,5 @@
 #include "qalo-invoice/command_line.h"
-#include "qalo-invoice/commands.h"
+#include "qalo-invoice/command.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/messages.h"
@@ -7,10 +7,32 @@
 #include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
+namespace {
+
+int run_profile(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace
+
+const command_def& profile_command() {
+  static const command_def command{
+      "profile",
+      "show or change the seller profile",
+      "[--home HOME] [show | set KEY VALUE]",
+      "Shows the seller profile HOME/invoice/profile, one 'key = value' a line,\n"
+      "or sets one key, checked first (a refused value: one line, status 2,\n"
+      "nothing changed), and writes the file whole under the home's lock.\n",
+      {home_option_spec()},
+      "",
+      run_profile,
+  };
+  return command;
+}
+
+namespace {
 
 int run_profile(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   parsed_options options;
-  if (auto status = parse_command_line("profile", args, {{"home", true, 1}}, out, err, options)) return *status;
+  if (auto status = parse_command_line(profile_command(), args, out, err, options)) return *status;
   std::vector<std::string> problems;
   std::string home = home_option(options, problems);
   const std::vector<std::string>& words = options.positional;
@@ -58,4 +80,5 @@ int run_profile(const std::vector<std::string>& args, std::ostream& out, std::os
   return exit_ok;
 }
 
+}  // namespace
 }  // namespace qalo::invoice_tool

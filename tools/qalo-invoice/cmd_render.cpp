@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "qalo-invoice/command_line.h"
-#include "qalo-invoice/commands.h"
+#include "qalo-invoice/command.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/issuing.h"
@@ -43,12 +43,35 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+int run_render(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace
+
+const command_def& render_command() {
+  static const command_def command{
+      "render",
+      "render issued invoices again from the ledger",
+      "[--home HOME] NUMBER... | --missing",
+      "Renders the SVG and PDF (or the SVG alone, as issued) of invoices already\n"
+      "issued, again, from the ledger and the seller profile, under the home's\n"
+      "lock; the counter and the ledger are left as they are. Prints the number\n"
+      "and the path of each. A number not in the ledger is an error (status 1)\n"
+      "and nothing is rendered.\n",
+      {
+          home_option_spec(),
+          {"missing", "", 1, "render every invoice whose PDF (or SVG) is missing", ""},
+      },
+      "",
+      run_render,
+  };
+  return command;
+}
+
+namespace {
 
 int run_render(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   parsed_options options;
-  const std::vector<option_def> accepted = {{"home", true, 1}, {"missing", false, 1}};
-  if (auto status = parse_command_line("render", args, accepted, out, err, options)) return *status;
+  if (auto status = parse_command_line(render_command(), args, out, err, options)) return *status;
   std::vector<std::string> problems;
   std::string home = home_option(options, problems);
   const bool missing = options.has("missing");
@@ -124,4 +147,5 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
   return failed ? exit_failed : exit_ok;
 }
 
+}  // namespace
 }  // namespace qalo::invoice_tool

@@ -1,23 +1,22 @@
 #pragma once
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "qalo-invoice/command.h"
 
 namespace qalo::invoice_tool {
 
-// The tool's commands. Each takes the arguments after its name, writes its
-// results on `out` and its messages on `err`, and returns the exit status
-// (exit_status.h).
-int run_init(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int run_list(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int run_render(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-int run_profile(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The tool's commands, in the order the help lists them.
+const std::vector<const command_def*>& all_commands();
+
+// The command named `name`, or null.
+const command_def* find_command(std::string_view name);
 
 // The whole command line after the program name: picks the command, or
-// answers --help, a missing or an unknown command.
+// answers --help, --version, "help [COMMAND]", a missing or an unknown
+// command (with the nearest name when one is close).
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace qalo::invoice_tool

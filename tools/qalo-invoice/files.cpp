@@ -87,24 +87,34 @@ create_result create_file_once(const std::string& path, std::string_view content
   return result;
 }
 
-std::string read_whole_file(const std::string& path, std::string& content) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return file_error(path, errno);
+namespace {
+
+// Reads `fd` to its end into `content`; the errno of a failed read, or 0.
+int read_to_end(int fd, std::string& content) {
   content.clear();
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error_number = errno;
-      ::close(fd);
-      return file_error(path, error_number);
-    }
-    if (n == 0) break;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
     content.append(buffer, static_cast<std::size_t>(n));
   }
+}
+
+}  // namespace
+
+std::string read_whole_file(const std::string& path, std::string& content) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return file_error(path, errno);
+  int error_number = read_to_end(fd, content);
   ::close(fd);
-  return "";
+  return error_number == 0 ? "" : file_error(path, error_number);
+}
+
+std::string read_standard_input(std::string& content) {
+  int error_number = read_to_end(STDIN_FILENO, content);
+  return error_number == 0 ? "" : file_error("standard input", error_number);
 }
 
 std::string append_whole(const std::string& path, std::string_view bytes) {

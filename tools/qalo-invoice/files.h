@@ -27,6 +27,10 @@ create_result create_file_once(const std::string& path, std::string_view content
 // Reads the whole file into `content`. Returns "" or file_error().
 std::string read_whole_file(const std::string& path, std::string& content);
 
+// Reads standard input to its end into `content`. Returns "" or
+// file_error() of "standard input".
+std::string read_standard_input(std::string& content);
+
 // Appends `bytes` to `path` (created if missing) with a single write, then
 // flushes the file to disk. If the write comes out short the file is cut
 // back to its old length, so no partial line remains. Returns "" or

@@ -124,7 +124,7 @@ TEST(Help, ForTheToolAndEachCommand) {
       {{"issue", "-h"}, "Usage: qalo-invoice issue [OPTION]...\n"},
       {{"batch", "--help"}, "Usage: qalo-invoice batch [--home HOME] [--svg-only] [--again] FILE\n"},
       {{"check", "--help"}, "Usage: qalo-invoice check [--home HOME] [--repair]\n"},
-      {{"list", "--help"}, "Usage: qalo-invoice list [--home HOME] [--format table|tsv]\n"},
+      {{"list", "--help"}, "Usage: qalo-invoice list [--home HOME] [--format FORMAT] [--from N] [--to N] [--client TEXT]\n"},
       {{"render", "--help"}, "Usage: qalo-invoice render [--home HOME] NUMBER... | --missing\n"},
       {{"profile", "-h"}, "Usage: qalo-invoice profile [--home HOME] [show | set KEY VALUE]\n"},
   };

@@ -92,7 +92,7 @@ TEST(ListWithoutLedger, NamesTheFile) {
 TEST(ListUsage, UnknownFormat) {
   run_result r = run_tool({"list", "--home", "h", "--format", "csv"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "qalo-invoice: unknown format 'csv' (use table or tsv)\nTry 'qalo-invoice list --help'.\n");
+  EXPECT_EQ(r.err, "qalo-invoice: unknown format 'csv' (use table, tsv or json)\nTry 'qalo-invoice list --help'.\n");
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ parse_result parse_options(const std::vector<std::string>& args, const std::vect
     auto def = std::find_if(accepted.begin(), accepted.end(), [&](const option_def& s) { return s.name == name; });
     if (def == accepted.end()) {
       result.error = "unknown option '--" + name + "'";
+      result.unknown = name;
       return result;
     }
     std::string value;

@@ -35,6 +35,7 @@ struct parsed_options {
 struct parse_result {
   parsed_options options;
   std::string error;
+  std::string unknown;  // the unknown option's name (without "--") when that is the error
 };
 
 // Parses `args` (without the program and command names) against `accepted`.

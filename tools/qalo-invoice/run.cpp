@@ -1,27 +1,48 @@
-#include <utility>
-
 #include "qalo-invoice/commands.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/help.h"
 #include "qalo-invoice/messages.h"
+#include "qalo-invoice/suggest.h"
+#include "qalo-invoice/version.h"
 
 namespace qalo::invoice_tool {
+namespace {
+
+// "unknown command 'X'", with the nearest command's name when one is near.
+int unknown_command(std::ostream& err, const std::string& name) {
+  std::vector<std::string_view> names;
+  for (const command_def* command : all_commands()) names.push_back(command->name);
+  const std::string problem = "unknown command '" + name + "'";
+  if (std::string near = nearest(name, names); !near.empty()) {
+    report(err, problem + "; did you mean '" + near + "'?");
+    return exit_usage;
+  }
+  return usage_error(err, "", {problem});
+}
+
+}  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return usage_error(err, "", {"missing command"});
-  const std::string& command = args.front();
-  if (command == "--help" || command == "-h" || command == "help") {
-    out << help_text("") << std::flush;
+  const std::string& name = args.front();
+  if (name == "--version") {
+    out << version_line() << std::flush;
     return exit_ok;
   }
-  using runner = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
-  const std::pair<const char*, runner> commands[] = {
-      {"init", run_init}, {"issue", run_issue}, {"batch", run_batch}, {"list", run_list}, {"check", run_check},
-      {"render", run_render}, {"profile", run_profile}};
-  for (const auto& [name, run_command] : commands) {
-    if (command == name) return run_command(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  if (name == "--help" || name == "-h" || (name == "help" && args.size() == 1)) {
+    out << tool_help_text(all_commands()) << std::flush;
+    return exit_ok;
   }
-  return usage_error(err, "", {"unknown command '" + command + "'"});
+  if (name == "help") {
+    if (args.size() > 2) return usage_error(err, "", {"'help' takes one COMMAND"});
+    const command_def* command = find_command(args[1]);
+    if (command == nullptr) return unknown_command(err, args[1]);
+    out << help_text(*command) << std::flush;
+    return exit_ok;
+  }
+  const command_def* command = find_command(name);
+  if (command == nullptr) return unknown_command(err, name);
+  return command->run(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
 }
 
 }  // namespace qalo::invoice_tool

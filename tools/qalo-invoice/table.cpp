@@ -1,14 +1,19 @@
 #include "qalo-invoice/table.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace qalo::invoice_tool {
 namespace {
 
-// Characters in a UTF-8 text: every byte that does not continue a sequence.
+// The columns a UTF-8 text takes on a terminal. fmt pads by display width
+// (a wide East Asian character takes two columns), so the blanks it adds to
+// fill as many columns as the text has bytes tell its width; no character
+// is wider than its UTF-8 bytes.
 std::size_t display_width(const std::string& text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  std::string filled = fmt::format("{:<{}}", text, text.size());
+  return text.size() - (filled.size() - text.size());
 }
 
 void write_line(std::ostream& out, const std::vector<column>& columns, const std::vector<std::size_t>& widths,

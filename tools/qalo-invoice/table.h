@@ -24,8 +24,9 @@ std::string escape_cell(std::string_view text);
 void write_tsv(std::ostream& out, const std::vector<column>& columns, const std::vector<row>& rows);
 
 // Writes the header line and the rows with each column as wide as its
-// widest cell (counting UTF-8 characters, not bytes), columns separated by
-// two blanks, and no blanks at the end of a line.
+// widest cell in display columns (a UTF-8 character takes one, a wide East
+// Asian one two), columns separated by two blanks, and no blanks at the end
+// of a line.
 void write_table(std::ostream& out, const std::vector<column>& columns, const std::vector<row>& rows);
 
 }  // namespace qalo::invoice_tool

@@ -43,6 +43,13 @@ run_result run_tool(const std::vector<std::string>& args, const std::vector<std:
   return run_program(tool_argv(args), env);
 }
 
+run_result run_tool_with_input(const std::vector<std::string>& args, const std::string& input,
+                               const std::vector<std::string>& env) {
+  test_support::process_options o = options(env);
+  o.input = input;
+  return checked(test_support::run_process(tool_argv(args), o));
+}
+
 run_result run_tool_on_terminal(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no terminal");

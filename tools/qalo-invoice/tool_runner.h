@@ -28,6 +28,10 @@ std::string tool_path();
 // run_program() of the built qalo-invoice with `args`.
 run_result run_tool(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
 
+// Like run_tool(), with `input` on standard input.
+run_result run_tool_with_input(const std::vector<std::string>& args, const std::string& input,
+                               const std::vector<std::string>& env = {});
+
 // Like run_tool(), with standard error on a new terminal; `err` holds what
 // the terminal received.
 run_result run_tool_on_terminal(const std::vector<std::string>& args, const std::vector<std::string>& env = {});

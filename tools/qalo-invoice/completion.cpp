@@ -1,0 +1,40 @@
+#include "qalo-invoice/completion.h"
+
+namespace qalo::invoice_tool {
+
+std::string bash_completion(const std::vector<const command_def*>& commands) {
+  std::string names;
+  for (const command_def* command : commands) names += (names.empty() ? "" : " ") + std::string(command->name);
+  std::string script =
+      "# bash completion for qalo-invoice\n"
+      "_qalo_invoice() {\n"
+      "  local cur=${COMP_WORDS[COMP_CWORD]}\n"
+      "  local commands='" + names + "'\n"
+      "  COMPREPLY=()\n"
+      "  if ((COMP_CWORD == 1)); then\n"
+      "    COMPREPLY=($(compgen -W \"$commands --help --version\" -- \"$cur\"))\n"
+      "    return 0\n"
+      "  fi\n"
+      "  local options\n"
+      "  case ${COMP_WORDS[1]} in\n"
+      "    help)\n"
+      "      ((COMP_CWORD == 2)) && COMPREPLY=($(compgen -W \"$commands\" -- \"$cur\"))\n"
+      "      return 0 ;;\n";
+  for (const command_def* command : commands) {
+    std::string options;
+    for (const option_spec& spec : command->options) options += "--" + std::string(spec.name) + " ";
+    script += "    " + std::string(command->name) + ") options='" + options + "--help' ;;\n";
+  }
+  script +=
+      "    *) return 0 ;;\n"
+      "  esac\n"
+      "  if [[ $cur == -* ]]; then\n"
+      "    COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
+      "  fi\n"
+      "  return 0\n"
+      "}\n"
+      "complete -o default -F _qalo_invoice qalo-invoice\n";
+  return script;
+}
+
+}  // namespace qalo::invoice_tool
