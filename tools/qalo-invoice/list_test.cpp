@@ -81,12 +81,142 @@ TEST_F(List, CleanLedgerExitsZero) {
   EXPECT_EQ(lines_of(r.out).size(), 2u);
 }
 
+// Typed values: the number and the amounts as JSON numbers, a rate not
+// kept as null, texts as they are (the tab escaped by JSON, not by the
+// table's escaping).
+TEST_F(List, Json) {
+  run_result r = run_tool({"list", "--home", home(), "--format", "json"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, invoice_dir() + "/ledger:2: unable to parse\n" + invoice_dir() +
+                       "/ledger:4: unexpected text after the record\n");
+  EXPECT_EQ(r.out,
+            "[\n"
+            "  {\n"
+            "    \"client_ref\": \"Smith & Sons\",\n"
+            "    \"concept\": \"Boiler repair\",\n"
+            "    \"due_date\": \"2027-01-17\",\n"
+            "    \"issue_date\": \"2026-12-18\",\n"
+            "    \"number\": 16671,\n"
+            "    \"state\": \"closed\",\n"
+            "    \"subtotal\": 1234.56,\n"
+            "    \"total\": 1234.66,\n"
+            "    \"total_vat\": 0.1,\n"
+            "    \"vat_rate\": null\n"
+            "  },\n"
+            "  {\n"
+            "    \"client_ref\": \"Caf\xc3\xa9 Tab\\there\",\n"
+            "    \"concept\": \"Boiler repair\",\n"
+            "    \"due_date\": \"2027-01-17\",\n"
+            "    \"issue_date\": \"2026-12-18\",\n"
+            "    \"number\": 16672,\n"
+            "    \"state\": \"closed\",\n"
+            "    \"subtotal\": -50.0,\n"
+            "    \"total\": -60.5,\n"
+            "    \"total_vat\": -10.5,\n"
+            "    \"vat_rate\": null\n"
+            "  }\n"
+            "]\n");
+}
+
+TEST_F(List, JsonOfAnEmptyListingAndOfAVoidNumber) {
+  write_file(invoice_dir() + "/ledger", "");
+  run_result empty = run_tool({"list", "--home", home(), "--format=json"});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out, "[]\n");
+  std::vector<std::string> by_rate = without(with_value(sample_issue(), "--subtotal", "10.10"), "--vat");
+  by_rate.insert(by_rate.end(), {"--vat-rate", "17.5", "--svg-only"});
+  ASSERT_EQ(run_tool(by_rate).status, 0);
+  // check --repair enters a counted number missing from the ledger as void.
+  write_file(invoice_dir() + "/lastiid", "3");
+  ASSERT_EQ(run_tool({"check", "--repair", "--home", home()}).status, 0);
+  run_result r = run_tool({"list", "--home", home(), "--format", "json", "--from", "16673"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "[\n"
+            "  {\n"
+            "    \"client_ref\": null,\n"
+            "    \"concept\": null,\n"
+            "    \"due_date\": null,\n"
+            "    \"issue_date\": null,\n"
+            "    \"number\": 16673,\n"
+            "    \"state\": \"void\",\n"
+            "    \"subtotal\": null,\n"
+            "    \"total\": null,\n"
+            "    \"total_vat\": null,\n"
+            "    \"vat_rate\": null\n"
+            "  }\n"
+            "]\n");
+  run_result rated = run_tool({"list", "--home", home(), "--format", "json", "--to", "16672"});
+  EXPECT_NE(rated.out.find("\"total_vat\": 1.77,\n    \"vat_rate\": 17.5\n"), std::string::npos) << rated.out;
+  EXPECT_NE(rated.out.find("\"total\": 11.87,\n"), std::string::npos) << rated.out;
+}
+
+TEST_F(List, FiltersByNumberAndClient) {
+  struct filter_case {
+    std::vector<std::string> filter;
+    std::vector<std::string> numbers;
+  };
+  const filter_case cases[] = {
+      {{}, {"16671", "16672"}},
+      {{"--from", "16672"}, {"16672"}},
+      {{"--to", "16671"}, {"16671"}},
+      {{"--from", "16671", "--to", "16671"}, {"16671"}},
+      {{"--from", "16673"}, {}},
+      {{"--from", "16672", "--to", "16671"}, {}},
+      {{"--client", "Smith"}, {"16671"}},
+      {{"--client", "Caf\xc3\xa9"}, {"16672"}},
+      {{"--client", "smith"}, {}},
+      {{"--client", "Sons", "--from", "16672"}, {}},
+  };
+  for (const filter_case& c : cases) {
+    std::vector<std::string> args = {"list", "--home", home(), "--format", "tsv"};
+    args.insert(args.end(), c.filter.begin(), c.filter.end());
+    run_result r = run_tool(args);
+    std::vector<std::string> numbers;
+    for (const std::string& line : lines_of(r.out)) numbers.push_back(line.substr(0, line.find('\t')));
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_EQ(numbers.front(), "number");
+    numbers.erase(numbers.begin());
+    EXPECT_EQ(numbers, c.numbers) << ::testing::PrintToString(c.filter);
+  }
+}
+
+// A client name in CJK characters takes two columns a character.
+TEST_F(List, TableAlignsWideCharacters) {
+  write_file(invoice_dir() + "/ledger", "");
+  std::vector<std::string> args = with_value(sample_issue(), "--client-ref", "\xe6\x9d\xb1\xe4\xba\xac\xe5\x95\x86\xe4\xba\x8b");
+  args.push_back("--svg-only");
+  ASSERT_EQ(run_tool(args).status, 0);
+  run_result r = run_tool({"list", "--home", home()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "number  issue_date  due_date    client_ref  concept        subtotal  total_vat  vat_rate    total  state\n"
+            " 16672  2026-12-18  2027-01-17  \xe6\x9d\xb1\xe4\xba\xac\xe5\x95\x86\xe4\xba\x8b    Boiler repair   1234.56        0.1            1234.66  closed\n");
+}
+
 TEST(ListWithoutLedger, NamesTheFile) {
   temp_dir dir;
   run_result r = run_tool({"list", "--home", dir.path()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "qalo-invoice: " + dir.path() + "/invoice/ledger: No such file or directory\n");
   EXPECT_EQ(r.out, "");
+}
+
+TEST(ListUsage, BadBounds) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--from", "x"}, "qalo-invoice: --from: 'x' is not an invoice number\n"},
+      {{"--to", "-1"}, "qalo-invoice: --to: '-1' is not an invoice number\n"},
+      {{"--from", ""}, "qalo-invoice: --from: '' is not an invoice number\n"},
+      {{"--from", "99999999999999999999"}, "qalo-invoice: --from: '99999999999999999999' is not an invoice number\n"},
+  };
+  for (const auto& [bounds, err] : cases) {
+    std::vector<std::string> args = {"list", "--home", "h"};
+    args.insert(args.end(), bounds.begin(), bounds.end());
+    run_result r = run_tool(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, err + "Try 'qalo-invoice list --help'.\n");
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 TEST(ListUsage, UnknownFormat) {

@@ -6,8 +6,9 @@
 
 namespace qalo::invoice_tool {
 
-// The number of single-byte insertions, deletions and substitutions that
-// turn `a` into `b` (Levenshtein distance).
+// The number of single-byte insertions, deletions, substitutions and
+// swaps of two neighbours that turn `a` into `b` (optimal string
+// alignment distance), so "lsit" is one edit from "list".
 std::size_t edit_distance(std::string_view a, std::string_view b);
 
 // The candidate nearest to a mistyped `word`, or "" when none is near

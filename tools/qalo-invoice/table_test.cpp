@@ -25,6 +25,18 @@ TEST(WriteTable, AlignsByCharactersWithoutTrailingBlanks) {
             "    7  Smith & Sons    100  open\n");
 }
 
+// A wide East Asian character takes two columns of the terminal.
+TEST(WriteTable, AlignsWideCharactersByDisplayWidth) {
+  std::ostringstream out;
+  write_table(out, columns,
+              {{"1", "\xe6\x9d\xb1\xe4\xba\xac\xe5\x95\x86\xe4\xba\x8b", "10", "closed"},  // 東京商事
+               {"3", "Smith & Sons", "7", "open"}});
+  EXPECT_EQ(out.str(),
+            "n  client        total  state\n"
+            "1  \xe6\x9d\xb1\xe4\xba\xac\xe5\x95\x86\xe4\xba\x8b         10  closed\n"
+            "3  Smith & Sons      7  open\n");
+}
+
 TEST(WriteTsv, HeaderAndTabs) {
   std::ostringstream out;
   write_tsv(out, columns, {{"1", "", "2", "open"}});

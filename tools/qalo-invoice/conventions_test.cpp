@@ -1,0 +1,100 @@
+// The conventions a shell user expects of the tool: --version, help
+// COMMAND, the nearest name for a mistyped one, '-' for standard input.
+#include <gtest/gtest.h>
+
+#include "home_fixture.h"
+
+namespace qalo::invoice_tool::testing {
+namespace {
+
+TEST(Version, OneLineWithTheProjectsVersion) {
+  run_result r = run_tool({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("qalo-invoice ") + QALO_INVOICE_VERSION + "\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(HelpCommand, SameTextAsTheCommandsOwnHelp) {
+  for (const char* command : {"init", "issue", "batch", "list", "check", "render", "profile"}) {
+    run_result help = run_tool({"help", command});
+    run_result own = run_tool({command, "--help"});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.err, "") << command;
+    EXPECT_EQ(help.out.substr(0, 20 + std::string(command).size()), std::string("Usage: qalo-invoice ") + command);
+    EXPECT_EQ(help.out, own.out) << command;
+  }
+}
+
+struct usage_case {
+  std::vector<std::string> args;
+  std::string err;
+};
+
+TEST(Mistyped, TheNearestNameOnOneLine) {
+  const usage_case cases[] = {
+      {{"isue"}, "qalo-invoice: unknown command 'isue'; did you mean 'issue'?\n"},
+      {{"lsit", "--home", "h"}, "qalo-invoice: unknown command 'lsit'; did you mean 'list'?\n"},
+      {{"help", "rendr"}, "qalo-invoice: unknown command 'rendr'; did you mean 'render'?\n"},
+      {{"issue", "--vta", "1"}, "qalo-invoice: unknown option '--vta'; did you mean '--vat'?\n"},
+      {{"list", "--fromat=tsv"}, "qalo-invoice: unknown option '--fromat'; did you mean '--format'?\n"},
+      {{"batch", "--agian", "f"}, "qalo-invoice: unknown option '--agian'; did you mean '--again'?\n"},
+      {{"init", "h", "--trading-nam", "X"},
+       "qalo-invoice: unknown option '--trading-nam'; did you mean '--trading-name'?\n"},
+      // Nothing near: the plain message and where to look.
+      {{"help", "show"}, "qalo-invoice: unknown command 'show'\nTry 'qalo-invoice --help'.\n"},
+      {{"check", "--force"}, "qalo-invoice: unknown option '--force'\nTry 'qalo-invoice check --help'.\n"},
+      {{"help", "init", "issue"}, "qalo-invoice: 'help' takes one COMMAND\nTry 'qalo-invoice --help'.\n"},
+  };
+  for (const usage_case& c : cases) {
+    run_result r = run_tool(c.args);
+    EXPECT_EQ(r.status, 2) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+using BatchFromInput = invoice_home;
+
+const std::string orders =
+    "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
+    "2026-12-18\t2027-01-17\tA\tX\t1\t2\n"
+    "2026-12-18\t2027-01-17\tB\tY\t3,5\t4\n"
+    "2026-12-18\t2027-01-17\tC\tZ\t5\t6\n";
+
+TEST_F(BatchFromInput, DashReadsStandardInput) {
+  run_result r = run_tool_with_input({"batch", "--svg-only", "--home", home(), "-"}, orders);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "16671\t" + outbox("invoice__16671_2027-01-17.svg") + "\n" + "16672\t" +
+                       outbox("invoice__16672_2027-01-17.svg") + "\n");
+  EXPECT_EQ(r.err, "-:3: subtotal: '3,5' is not a decimal number\n-: issued 2, failed 1\n");
+}
+
+// The lines are known by the content, wherever it comes from: given again
+// on standard input or from a file, the issued lines are skipped.
+TEST_F(BatchFromInput, ResumesByContent) {
+  ASSERT_EQ(run_tool_with_input({"batch", "--svg-only", "--home", home(), "-"}, orders).status, 1);
+  run_result again = run_tool_with_input({"batch", "--svg-only", "--home", home(), "-"}, orders);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err,
+            "-:2: already issued as invoice 16671; skipped (--again issues it again)\n"
+            "-:3: subtotal: '3,5' is not a decimal number\n"
+            "-:4: already issued as invoice 16672; skipped (--again issues it again)\n"
+            "-: issued 0, failed 1, skipped 2 already issued\n");
+  std::string file = home() + "/orders.tsv";
+  write_file(file, orders);
+  run_result from_file = run_tool({"batch", "--svg-only", "--home", home(), file});
+  EXPECT_EQ(from_file.out, "");
+  ASSERT_FALSE(lines_of(from_file.err).empty());
+  EXPECT_EQ(lines_of(from_file.err)[0], file + ":2: already issued as invoice 16671; skipped (--again issues it again)");
+}
+
+TEST_F(BatchFromInput, EmptyInputHasNoHeader) {
+  run_result r = run_tool_with_input({"batch", "--home", home(), "-"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "-: no header line\n");
+  EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool::testing
