@@ -57,6 +57,14 @@ std::string help_text(const command_def& command) {
   return text;
 }
 
+std::string synopsis_text(const std::vector<const command_def*>& commands) {
+  std::string text;
+  for (const command_def* command : commands) {
+    text += "qalo-invoice " + std::string(command->name) + " " + std::string(command->usage) + "\n";
+  }
+  return text + "qalo-invoice help [COMMAND]\nqalo-invoice --version\n";
+}
+
 std::string tool_help_text(const std::vector<const command_def*>& commands) {
   std::string text = "Usage: qalo-invoice COMMAND [OPTION]...\n";
   text += tool_description;

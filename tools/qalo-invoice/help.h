@@ -18,6 +18,10 @@ std::string options_text(const command_def& command);
 // with their usage and summary, and the conventions all commands share.
 std::string tool_help_text(const std::vector<const command_def*>& commands);
 
+// One usage line per command, "qalo-invoice NAME USAGE", then those of
+// "help [COMMAND]" and "--version".
+std::string synopsis_text(const std::vector<const command_def*>& commands);
+
 // The description of the tool and the lines on exit status, shared by the
 // tool's help and its manual page.
 extern const char* const tool_description;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #include "qalo-invoice/commands.h"
 
 namespace qalo::invoice_tool {
@@ -76,6 +80,22 @@ TEST(ToolHelp, ListsEachCommandWithItsUsage) {
             "A FILE given as '-' is read from standard input.\n"
             "Exit status: 0 done, 1 some work failed, 2 bad usage (nothing done),\n"
             "130 or 143 a batch stopped by SIGINT or SIGTERM.\n");
+}
+
+// The README's synopsis is the table's.
+TEST(Synopsis, TheReadmeShowsTheTablesUsageLines) {
+  const char* source = std::getenv("QALO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream file(std::string(source) + "/README.md");
+  ASSERT_TRUE(file);
+  std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string start = "### SYNOPSIS\n\n```\n";
+  std::size_t begin = readme.find(start);
+  ASSERT_NE(begin, std::string::npos);
+  begin += start.size();
+  std::size_t end = readme.find("```\n", begin);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(readme.substr(begin, end - begin), synopsis_text(all_commands()));
 }
 
 // The table itself: every command can be found by its name, runs, and has
