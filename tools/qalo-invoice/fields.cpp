@@ -99,7 +99,10 @@ std::vector<std::string> fill_record(const field_set& values, qalo::bz::invoice&
   if (vat && rate) {
     problems.push_back("give either " + vat->source + " or " + rate->source + ", not both");
   } else if (!vat && !rate) {
-    problems.push_back("missing --vat or --vat-rate (or QALO_INVOICE_VAT or QALO_INVOICE_VAT_RATE)");
+    const field_info& by_amount = all_fields()[static_cast<std::size_t>(field::total_vat)];
+    const field_info& by_rate = all_fields()[static_cast<std::size_t>(field::vat_rate)];
+    problems.push_back("missing " + std::string(by_amount.flag) + " or " + std::string(by_rate.flag) + " (or " +
+                       std::string(by_amount.env) + " or " + std::string(by_rate.env) + ")");
   } else if (given_vat) {
     amounts.vat_pence = *given_vat;
     vat_ok = true;
