@@ -9,23 +9,50 @@
 #include "qalo-invoice/batch_file.h"
 #include "qalo-invoice/command_line.h"
 #include "qalo-invoice/commands.h"
+#include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/issuing.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
+#include "qalo-invoice/profile_checks.h"
 #include "qalo-invoice/progress.h"
 #include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
 namespace {
 
-// Fills the record of one data line; the problems say why it cannot be.
-std::vector<std::string> fill_line(const std::vector<field>& columns, const std::string& line,
-                                   qalo::bz::invoice& record) {
+// The column of the buyer's country, which is not a record field: its
+// position among the header's cells, taken out of them.
+constexpr const char* country_column = "buyer_country";
+std::optional<std::size_t> take_country_column(std::vector<std::string>& cells) {
+  auto found = std::find(cells.begin(), cells.end(), country_column);
+  if (found == cells.end()) return std::nullopt;
+  std::size_t at = static_cast<std::size_t>(found - cells.begin());
+  cells.erase(found);
+  return at;
+}
+
+// Fills the record of one data line, and the buyer's country into `tags`
+// when the line gives one; the problems say why it cannot be.
+std::vector<std::string> fill_line(const std::vector<field>& columns, std::optional<std::size_t> country_at,
+                                   const std::string& line, qalo::bz::invoice& record,
+                                   std::map<std::string, std::string>& tags) {
   std::vector<std::string> cells = split_cells(line);
-  if (cells.size() != columns.size()) {
-    return {std::to_string(cells.size()) + " cells where the header has " + std::to_string(columns.size())};
+  const std::size_t wanted = columns.size() + (country_at ? 1 : 0);
+  if (cells.size() != wanted) {
+    return {std::to_string(cells.size()) + " cells where the header has " + std::to_string(wanted)};
+  }
+  if (country_at) {
+    std::string given = cells[*country_at];
+    cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(*country_at));
+    if (!given.empty()) {
+      std::string country;
+      if (std::string refusal = check_country(given, country); !refusal.empty()) {
+        return {std::string(country_column) + ": " + refusal};
+      }
+      tags[buyer_country_tag] = country;
+    }
   }
   field_set values;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -58,12 +85,18 @@ bool progress_wanted() {
 
 int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   parsed_options options;
-  const std::vector<option_def> accepted = {{"home", true, 1}, {"svg-only", false, 1}, {"again", false, 1}};
+  const std::vector<option_def> accepted = {
+      {"home", true, 1}, {"svg-only", false, 1}, {"again", false, 1}, {"einvoice", true, 1}};
   if (auto status = parse_command_line("batch", args, accepted, out, err, options)) return *status;
   std::vector<std::string> problems;
   std::string home = home_option(options, problems);
   if (options.positional.empty()) problems.emplace_back("missing FILE");
   if (options.positional.size() > 1) problems.emplace_back("more than one FILE given");
+  std::optional<einvoice_syntax> syntax;
+  if (options.has("einvoice")) {
+    syntax = parse_einvoice_syntax(options.last("einvoice"));
+    if (!syntax) problems.push_back("--einvoice: '" + options.last("einvoice") + "' is not cii, ubl or none");
+  }
   if (!problems.empty()) return usage_error(err, "batch", problems);
 
   const std::string& file = options.positional.front();
@@ -78,7 +111,12 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << file << ": no header line\n" << std::flush;
     return exit_failed;
   }
-  header_result header = parse_header(split_cells(lines.front()));
+  std::vector<std::string> header_cells = split_cells(lines.front());
+  std::optional<std::size_t> country_at = take_country_column(header_cells);
+  header_result header = parse_header(header_cells);
+  if (country_at && take_country_column(header_cells)) {
+    header.problems.push_back(std::string("column '") + country_column + "' given twice");
+  }
   for (const std::string& problem : header.problems) err << file << ":1: " << problem << '\n';
   err << std::flush;
   if (!header.problems.empty()) return exit_failed;
@@ -86,7 +124,13 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   // A stop asked for now lets the invoice in hand be finished.
   catch_stop_signals();
   render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
+  einvoice_plan plan;
+  if (std::string failure = plan_einvoice(home, syntax, plan); !failure.empty()) {
+    report(err, failure);
+    return exit_failed;
+  }
   issuer session(home, mode);
+  session.set_einvoice(plan);
   if (!session.start(err)) return exit_failed;
   const std::string hash = batch_hash(content);
   std::map<std::size_t, std::uint64_t> already =
@@ -111,9 +155,18 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     qalo::bz::invoice record;
     issue_outcome outcome;
-    outcome.problems = fill_line(header.columns, lines[i], record);
+    std::map<std::string, std::string> tags{{"batch", hash}, {"line", std::to_string(line_number)}};
+    outcome.problems = fill_line(header.columns, country_at, lines[i], record, tags);
     if (outcome.problems.empty()) {
-      outcome = session.issue(record, {{"batch", hash}, {"line", std::to_string(line_number)}});
+      // A line the e-invoice could not carry (a date that is not a calendar
+      // date above all) fails before it is numbered.
+      std::string refusal = einvoice_problem(record, tags, plan, tags[buyer_country_tag]);
+      if (tags[buyer_country_tag].empty()) tags.erase(buyer_country_tag);
+      if (refusal.empty()) {
+        outcome = session.issue(record, tags);
+      } else {
+        outcome.problems.push_back("invoice not issued: " + refusal);
+      }
     }
     bar.clear();
     err << outcome.library_lines;

@@ -1,12 +1,14 @@
 #include "invoice/invoice.h"
 #include "qalo-invoice/command_line.h"
 #include "qalo-invoice/commands.h"
+#include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/environment.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/fields.h"
 #include "qalo-invoice/issuing.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
+#include "qalo-invoice/profile_checks.h"
 #include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
@@ -19,7 +21,8 @@ const std::vector<option_def>& issue_options() {
       {"home", true, 1},       {"issue-date", true, 1}, {"due-date", true, 1},
       {"client-ref", true, 1}, {"concept", true, 1},    {"subtotal", true, 1},
       {"vat", true, 1},        {"addr", true, max_address_lines},
-      {"tag", true, 1},        {"svg-only", false, 1},
+      {"tag", true, 1},        {"svg-only", false, 1},  {"einvoice", true, 1},
+      {"buyer-country", true, 1},
   };
   return accepted;
 }
@@ -57,7 +60,30 @@ int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostr
   qalo::bz::invoice record;
   std::vector<std::string> field_problems = fill_record(given_fields(options), record);
   problems.insert(problems.end(), field_problems.begin(), field_problems.end());
+  std::optional<einvoice_syntax> syntax;
+  if (options.has("einvoice")) {
+    syntax = parse_einvoice_syntax(options.last("einvoice"));
+    if (!syntax) problems.push_back("--einvoice: '" + options.last("einvoice") + "' is not cii, ubl or none");
+  }
+  std::map<std::string, std::string> tags;
+  if (options.has("buyer-country")) {
+    std::string country;
+    std::string refusal = check_country(options.last("buyer-country"), country);
+    if (!refusal.empty()) problems.push_back("--buyer-country: " + refusal);
+    tags[buyer_country_tag] = country;
+  }
   if (!problems.empty()) return usage_error(err, "issue", problems);
+
+  einvoice_plan plan;
+  if (std::string failure = plan_einvoice(home, syntax, plan); !failure.empty()) {
+    report(err, failure);
+    return exit_failed;
+  }
+  // Refused while nothing is counted: a date that is not a calendar date,
+  // or anything else the e-invoice could not carry.
+  if (std::string refusal = einvoice_problem(record, tags, plan, tags[buyer_country_tag]); !refusal.empty()) {
+    return usage_error(err, "issue", {refusal});
+  }
 
   // What close() would refuse is refused before the home is touched.
   std::vector<std::string> refused = close_problems(record);
@@ -68,10 +94,12 @@ int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostr
   catch_stop_signals();
   render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
   issuer session(home, mode);
+  session.set_einvoice(plan);
   if (!session.start(err)) return exit_failed;
   // Stopped while it waited for the lock: nothing was counted yet.
   if (int signal = stop_signal()) return stopped_status(signal);
-  issue_outcome outcome = session.issue(record);
+  if (tags[buyer_country_tag].empty()) tags.erase(buyer_country_tag);
+  issue_outcome outcome = session.issue(record, tags);
   err << outcome.library_lines << std::flush;
   for (const std::string& problem : outcome.problems) report(err, problem);
   if (!outcome.ok) return exit_failed;

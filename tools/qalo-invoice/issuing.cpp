@@ -88,6 +88,9 @@ issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::strin
   const bool pdf = mode_ == render_mode::pdf;
   ledger_entry entry = entry_for(record, pdf);
   for (const auto& [key, value] : extra_tags) entry.tags[key] = value;
+  if (einvoice_.syntax != einvoice_syntax::none && entry.tag(buyer_country_tag).empty()) {
+    entry.tags[buyer_country_tag] = einvoice_.profile.buyer_country;
+  }
   entry.record.id = invoice::prev_id + 1 + invoice::base_id;
   entry.record.closed = true;
   std::string line = entry_line(entry);
@@ -128,8 +131,24 @@ issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::strin
                                (pdf ? "PDF" : "SVG") + " was not made");
     return outcome;
   }
+  // The e-invoice goes in after the PDF is made and before the invoice
+  // counts as rendered.
+  if (std::string failure = render_einvoice(entry, einvoice_, pdf); !failure.empty()) {
+    outcome.problems.push_back("invoice " + std::to_string(record.id) +
+                               " is issued and in the ledger, but its e-invoice was not made: " + failure);
+    return outcome;
+  }
   outcome.ok = true;
   return outcome;
+}
+
+std::string render_einvoice(const ledger_entry& entry, const einvoice_plan& plan, bool pdf) {
+  if (plan.syntax == einvoice_syntax::none) return "";
+  std::optional<std::int64_t> rate = entry_rate(entry);
+  if (!rate) return "the VAT is not an exact VAT rate of the subtotal";
+  document_result made = document_for(entry.record, plan.profile, *rate, entry.tag(buyer_country_tag));
+  if (!made.error.empty()) return made.error;
+  return write_einvoice(entry.record, made.doc, plan.syntax, pdf);
 }
 
 }  // namespace qalo::invoice_tool

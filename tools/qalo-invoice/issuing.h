@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/ledger_scan.h"
 #include "qalo-invoice/preflight.h"
@@ -53,12 +54,19 @@ struct issue_outcome {
 //    line is cut off again and the outcome is "invoice not issued: REASON";
 // 4. it is rendered; a failure gives the library's lines and "invoice N is
 //    issued and in the ledger, but its PDF was not made" (SVG with
-//    svg_only).
+//    svg_only);
+// 5. with an e-invoice plan (set_einvoice()) whose syntax is not none, its
+//    e-invoice is written (render_einvoice()); a failure gives "invoice N is
+//    issued and in the ledger, but its e-invoice was not made: REASON".
+// With such a plan the ledger entry also keeps the buyer's country as the
+// tag buyer_country: the one given in `extra_tags`, else the profile's.
 class issuer {
  public:
   issuer(std::string home, render_mode mode);
 
   bool start(std::ostream& err);
+  // The e-invoices of this run; by default none.
+  void set_einvoice(einvoice_plan plan) { einvoice_ = std::move(plan); }
   issue_outcome issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
 
   // The ledger as start() read it, with the entries issue() added since.
@@ -69,6 +77,13 @@ class issuer {
   render_mode mode_;
   std::unique_ptr<home_lock> lock_;
   ledger_scan ledger_;
+  einvoice_plan einvoice_;
 };
+
+// Writes the e-invoice of an issued ledger entry as `plan` says (nothing
+// when its syntax is none): the rate from entry_rate(), the buyer's country
+// from the entry's buyer_country tag (the profile's when absent), the XML
+// beside the PDF and, with `pdf`, the CII inside it. "" or the reason.
+std::string render_einvoice(const ledger_entry& entry, const einvoice_plan& plan, bool pdf);
 
 }  // namespace qalo::invoice_tool
