@@ -19,6 +19,8 @@ enum class einvoice_syntax { none, cii, ubl };
 
 // "cii", "ubl" or "none"; nullopt for any other text.
 std::optional<einvoice_syntax> parse_einvoice_syntax(std::string_view text);
+// The inverse: "cii", "ubl" or "none".
+const char* syntax_name(einvoice_syntax syntax);
 
 // The syntax a run uses: the one given for the run (--einvoice) when there
 // is one, otherwise the profile's einvoice_syntax. A home without a seller
@@ -41,6 +43,9 @@ std::optional<std::int64_t> entry_rate(const ledger_entry& entry);
 // The ledger tag that keeps the buyer's country of an invoice, so that a
 // re-rendering writes the same e-invoice.
 inline constexpr const char* buyer_country_tag = "buyer_country";
+// The ledger tag that keeps the syntax of an invoice's e-invoice ("cii" or
+// "ubl"); an entry without it has none.
+inline constexpr const char* einvoice_tag = "einvoice";
 
 // The document for a record (numbered or not: the number is the record's
 // id), the seller's profile, the VAT rate in basis points and the buyer's

@@ -7,7 +7,9 @@
 #include <map>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/files.h"
+#include "qalo-invoice/issuing.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/preflight.h"
 
@@ -40,6 +42,9 @@ void check_outputs(const ledger_entry& entry, home_state& state) {
   invoice record = renderable(entry);
   std::vector<std::string> extensions = {".svg"};
   if (out == "pdf") extensions.push_back(".pdf");
+  if (parse_einvoice_syntax(entry.tag(einvoice_tag)).value_or(einvoice_syntax::none) != einvoice_syntax::none) {
+    extensions.push_back(".xml");
+  }
   for (const std::string& extension : extensions) {
     std::string path = record.outbox_path(extension);
     std::string content;
@@ -234,8 +239,22 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
           invoice record = renderable(entry);
           std::string diagnostics;
           invoice::homedir = directory;
-          bool ok = entry.tag("out") == "pdf" ? record.generate_pdf(diagnostics) : record.generate_svg(diagnostics);
+          const bool pdf = entry.tag("out") == "pdf";
+          bool ok = pdf ? record.generate_pdf(diagnostics) : record.generate_svg(diagnostics);
           while (!diagnostics.empty() && diagnostics.back() == '\n') diagnostics.pop_back();
+          einvoice_syntax syntax = parse_einvoice_syntax(entry.tag(einvoice_tag)).value_or(einvoice_syntax::none);
+          if (ok && syntax != einvoice_syntax::none) {
+            // The e-invoice is written again, and put into the new PDF, in
+            // the syntax the entry was issued with, from today's profile.
+            einvoice_plan plan;
+            std::string failure = plan_einvoice(home, syntax, plan);
+            if (failure.empty() && plan.syntax == einvoice_syntax::none) {
+              failure = "the home has no seller profile for its e-invoice";
+            }
+            if (failure.empty()) failure = render_einvoice(ledger_entry{record, entry.tags}, plan, pdf);
+            ok = failure.empty();
+            diagnostics = failure;
+          }
           act("invoice " + std::to_string(f.number) + " rendered again", ok ? "" : diagnostics);
           break;
         }

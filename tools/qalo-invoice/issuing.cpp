@@ -88,8 +88,9 @@ issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::strin
   const bool pdf = mode_ == render_mode::pdf;
   ledger_entry entry = entry_for(record, pdf);
   for (const auto& [key, value] : extra_tags) entry.tags[key] = value;
-  if (einvoice_.syntax != einvoice_syntax::none && entry.tag(buyer_country_tag).empty()) {
-    entry.tags[buyer_country_tag] = einvoice_.profile.buyer_country;
+  if (einvoice_.syntax != einvoice_syntax::none) {
+    entry.tags[einvoice_tag] = syntax_name(einvoice_.syntax);
+    if (entry.tag(buyer_country_tag).empty()) entry.tags[buyer_country_tag] = einvoice_.profile.buyer_country;
   }
   entry.record.id = invoice::prev_id + 1 + invoice::base_id;
   entry.record.closed = true;

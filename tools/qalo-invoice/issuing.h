@@ -58,8 +58,9 @@ struct issue_outcome {
 // 5. with an e-invoice plan (set_einvoice()) whose syntax is not none, its
 //    e-invoice is written (render_einvoice()); a failure gives "invoice N is
 //    issued and in the ledger, but its e-invoice was not made: REASON".
-// With such a plan the ledger entry also keeps the buyer's country as the
-// tag buyer_country: the one given in `extra_tags`, else the profile's.
+// With such a plan the ledger entry also keeps the syntax as the tag
+// einvoice, and the buyer's country as the tag buyer_country: the one given
+// in `extra_tags`, else the profile's.
 class issuer {
  public:
   issuer(std::string home, render_mode mode);
@@ -80,8 +81,9 @@ class issuer {
   einvoice_plan einvoice_;
 };
 
-// Writes the e-invoice of an issued ledger entry as `plan` says (nothing
-// when its syntax is none): the rate from entry_rate(), the buyer's country
+// Writes the e-invoice of an issued ledger entry, whose record has all its
+// fields (addresses and file tag included), as `plan` says (nothing when its
+// syntax is none): the rate from entry_rate(), the buyer's country
 // from the entry's buyer_country tag (the profile's when absent), the XML
 // beside the PDF and, with `pdf`, the CII inside it. "" or the reason.
 std::string render_einvoice(const ledger_entry& entry, const einvoice_plan& plan, bool pdf);
