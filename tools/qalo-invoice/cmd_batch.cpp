@@ -113,10 +113,9 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   std::vector<std::string> header_cells = split_cells(lines.front());
   std::optional<std::size_t> country_at = take_country_column(header_cells);
+  bool country_twice = country_at && take_country_column(header_cells);
   header_result header = parse_header(header_cells);
-  if (country_at && take_country_column(header_cells)) {
-    header.problems.push_back(std::string("column '") + country_column + "' given twice");
-  }
+  if (country_twice) header.problems.push_back(std::string("column '") + country_column + "' given twice");
   for (const std::string& problem : header.problems) err << file << ":1: " << problem << '\n';
   err << std::flush;
   if (!header.problems.empty()) return exit_failed;
