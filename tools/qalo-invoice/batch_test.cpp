@@ -101,7 +101,7 @@ TEST_F(Batch, AHeaderFaultStopsBeforeAnything) {
   const std::string good_line = "2026-12-18\t2027-01-17\tA\tX\t1\t2\n";
   const header_case cases[] = {
       {"issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tvat\n", ":1: unknown column 'vat'\n"},
-      {"issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\n", ":1: missing column 'total_vat'\n"},
+      {"issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\n", ":1: missing column 'total_vat' or 'vat_rate'\n"},
       {"issue_date\tissue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n",
        ":1: column 'issue_date' given twice\n"},
       {"", ": no header line\n"},

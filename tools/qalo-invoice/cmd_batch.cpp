@@ -15,6 +15,8 @@
 #include "qalo-invoice/issuing.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
+#include "qalo-invoice/money.h"
+#include "qalo-invoice/profile.h"
 #include "qalo-invoice/profile_checks.h"
 #include "qalo-invoice/progress.h"
 #include "qalo-invoice/stop_signals.h"
@@ -33,10 +35,13 @@ std::optional<std::size_t> take_country_column(std::vector<std::string>& cells) 
   return at;
 }
 
-// Fills the record of one data line, and the buyer's country into `tags`
-// when the line gives one; the problems say why it cannot be.
+// Fills the record of one data line and checks that it fits the template,
+// and puts the buyer's country into `tags` when the line gives one; the
+// problems say why it cannot be. With both VAT columns, the empty one of a
+// line is not given.
 std::vector<std::string> fill_line(const std::vector<field>& columns, std::optional<std::size_t> country_at,
-                                   const std::string& line, qalo::bz::invoice& record,
+                                   const std::string& line, const seller_profile& profile,
+                                   qalo::bz::invoice& record, invoice_amounts& amounts,
                                    std::map<std::string, std::string>& tags) {
   std::vector<std::string> cells = split_cells(line);
   const std::size_t wanted = columns.size() + (country_at ? 1 : 0);
@@ -54,12 +59,21 @@ std::vector<std::string> fill_line(const std::vector<field>& columns, std::optio
       tags[buyer_country_tag] = country;
     }
   }
+  const bool both_vats = std::count(columns.begin(), columns.end(), field::total_vat) +
+                            std::count(columns.begin(), columns.end(), field::vat_rate) ==
+                        2;
   field_set values;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const field_info& info = all_fields()[static_cast<std::size_t>(columns[i])];
+    bool vat_column = columns[i] == field::total_vat || columns[i] == field::vat_rate;
+    if (both_vats && vat_column && cells[i].empty()) continue;
     values[static_cast<std::size_t>(columns[i])] = field_value{cells[i], std::string(info.column)};
   }
-  return fill_record(values, record);
+  std::vector<std::string> problems = fill_record(values, record, amounts);
+  if (problems.empty()) {
+    if (std::string fit = fit_problem(profile, record, amounts); !fit.empty()) problems.push_back(fit);
+  }
+  return problems;
 }
 
 // The lines of this batch file that the ledger already holds invoices for:
@@ -120,17 +134,21 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   err << std::flush;
   if (!header.problems.empty()) return exit_failed;
 
-  // A stop asked for now lets the invoice in hand be finished.
-  catch_stop_signals();
-  render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
-  einvoice_plan plan;
-  if (std::string failure = plan_einvoice(home, syntax, plan); !failure.empty()) {
+  seller_profile profile;
+  if (std::string failure = load_home_profile(home, profile); !failure.empty()) {
     report(err, failure);
     return exit_failed;
   }
-  issuer session(home, mode);
-  session.set_einvoice(plan);
+  // A stop asked for now lets the invoice in hand be finished.
+  catch_stop_signals();
+  render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
+  const einvoice_plan plan{effective_syntax(syntax, &profile), profile};
+  issuer session(home, mode, profile);
+  session.set_einvoice(plan.syntax);
   if (!session.start(err)) return exit_failed;
+  std::vector<std::string> missing = missing_to_issue(profile);
+  for (const std::string& line : missing) report(err, "no invoice issued: " + line);
+  if (!missing.empty()) return exit_failed;
   const std::string hash = batch_hash(content);
   std::map<std::size_t, std::uint64_t> already =
       options.has("again") ? std::map<std::size_t, std::uint64_t>{} : issued_lines(session.ledger(), hash);
@@ -153,10 +171,12 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
       continue;
     }
     qalo::bz::invoice record;
+    invoice_amounts amounts;
     issue_outcome outcome;
     std::map<std::string, std::string> tags{{"batch", hash}, {"line", std::to_string(line_number)}};
-    outcome.problems = fill_line(header.columns, country_at, lines[i], record, tags);
+    outcome.problems = fill_line(header.columns, country_at, lines[i], profile, record, amounts, tags);
     if (outcome.problems.empty()) {
+      if (amounts.rate_basis_points) tags["vat_rate"] = rate_text(*amounts.rate_basis_points);
       // A line the e-invoice could not carry (a date that is not a calendar
       // date above all) fails before it is numbered.
       std::string refusal = einvoice_problem(record, tags, plan, tags[buyer_country_tag]);

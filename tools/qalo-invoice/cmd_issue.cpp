@@ -8,6 +8,8 @@
 #include "qalo-invoice/issuing.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
+#include "qalo-invoice/money.h"
+#include "qalo-invoice/profile.h"
 #include "qalo-invoice/profile_checks.h"
 #include "qalo-invoice/stop_signals.h"
 
@@ -20,7 +22,7 @@ const std::vector<option_def>& issue_options() {
   static const std::vector<option_def> accepted = {
       {"home", true, 1},       {"issue-date", true, 1}, {"due-date", true, 1},
       {"client-ref", true, 1}, {"concept", true, 1},    {"subtotal", true, 1},
-      {"vat", true, 1},        {"addr", true, max_address_lines},
+      {"vat", true, 1},        {"vat-rate", true, 1},   {"addr", true, max_address_lines},
       {"tag", true, 1},        {"svg-only", false, 1},  {"einvoice", true, 1},
       {"buyer-country", true, 1},
   };
@@ -30,6 +32,11 @@ const std::vector<option_def>& issue_options() {
 // The environment's defaults with the options given laid over them.
 field_set given_fields(const parsed_options& options) {
   field_set values = fields_from_environment();
+  // The VAT is given one way: either option sets aside both defaults.
+  if (options.has("vat") || options.has("vat-rate")) {
+    values[static_cast<std::size_t>(field::total_vat)].reset();
+    values[static_cast<std::size_t>(field::vat_rate)].reset();
+  }
   for (const field_info& info : all_fields()) {
     if (info.flag.empty()) continue;
     std::string_view name = info.flag.substr(2);
@@ -58,47 +65,59 @@ int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::vector<std::string> problems;
   std::string home = home_option(options, problems);
   qalo::bz::invoice record;
-  std::vector<std::string> field_problems = fill_record(given_fields(options), record);
+  invoice_amounts amounts;
+  std::vector<std::string> field_problems = fill_record(given_fields(options), record, amounts);
   problems.insert(problems.end(), field_problems.begin(), field_problems.end());
   std::optional<einvoice_syntax> syntax;
   if (options.has("einvoice")) {
     syntax = parse_einvoice_syntax(options.last("einvoice"));
     if (!syntax) problems.push_back("--einvoice: '" + options.last("einvoice") + "' is not cii, ubl or none");
   }
-  std::map<std::string, std::string> tags;
+  std::string buyer_country;
   if (options.has("buyer-country")) {
-    std::string country;
-    std::string refusal = check_country(options.last("buyer-country"), country);
+    std::string refusal = check_country(options.last("buyer-country"), buyer_country);
     if (!refusal.empty()) problems.push_back("--buyer-country: " + refusal);
-    tags[buyer_country_tag] = country;
   }
   if (!problems.empty()) return usage_error(err, "issue", problems);
-
-  einvoice_plan plan;
-  if (std::string failure = plan_einvoice(home, syntax, plan); !failure.empty()) {
-    report(err, failure);
-    return exit_failed;
-  }
-  // Refused while nothing is counted: a date that is not a calendar date,
-  // or anything else the e-invoice could not carry.
-  if (std::string refusal = einvoice_problem(record, tags, plan, tags[buyer_country_tag]); !refusal.empty()) {
-    return usage_error(err, "issue", {refusal});
-  }
 
   // What close() would refuse is refused before the home is touched.
   std::vector<std::string> refused = close_problems(record);
   for (const std::string& problem : refused) report(err, "invoice not issued: " + problem);
   if (!refused.empty()) return exit_failed;
 
+  seller_profile profile;
+  if (std::string failure = load_home_profile(home, profile); !failure.empty()) {
+    report(err, failure);
+    return exit_failed;
+  }
+  if (std::string fit = fit_problem(profile, record, amounts); !fit.empty()) {
+    report(err, "invoice not issued: " + fit);
+    return exit_usage;
+  }
+  std::map<std::string, std::string> tags;
+  if (amounts.rate_basis_points) tags["vat_rate"] = rate_text(*amounts.rate_basis_points);
+  if (!buyer_country.empty()) tags[buyer_country_tag] = buyer_country;
+  const einvoice_plan plan{effective_syntax(syntax, &profile), profile};
+  // Refused while nothing is counted: a date that is not a calendar date,
+  // or anything else the e-invoice could not carry. A profile that lacks
+  // what every invoice needs is reported as such under the lock below.
+  if (missing_to_issue(profile).empty()) {
+    if (std::string refusal = einvoice_problem(record, tags, plan, buyer_country); !refusal.empty()) {
+      return usage_error(err, "issue", {refusal});
+    }
+  }
+
   // A stop asked for now waits until the invoice in hand is done.
   catch_stop_signals();
   render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
-  issuer session(home, mode);
-  session.set_einvoice(plan);
+  issuer session(home, mode, profile);
+  session.set_einvoice(plan.syntax);
   if (!session.start(err)) return exit_failed;
+  std::vector<std::string> missing = missing_to_issue(profile);
+  for (const std::string& line : missing) report(err, "invoice not issued: " + line);
+  if (!missing.empty()) return exit_failed;
   // Stopped while it waited for the lock: nothing was counted yet.
   if (int signal = stop_signal()) return stopped_status(signal);
-  if (tags[buyer_country_tag].empty()) tags.erase(buyer_country_tag);
   issue_outcome outcome = session.issue(record, tags);
   err << outcome.library_lines << std::flush;
   for (const std::string& problem : outcome.problems) report(err, problem);

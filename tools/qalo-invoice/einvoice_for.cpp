@@ -1,7 +1,5 @@
 #include "qalo-invoice/einvoice_for.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -157,20 +155,6 @@ std::string write_einvoice(const qalo::bz::invoice& record, const einvoice::docu
   return einvoice::attach_xml(record.outbox_path(".pdf"), cii.xml, einvoice::pdf_date_now());
 }
 
-std::string plan_einvoice(const std::string& home, const std::optional<einvoice_syntax>& given,
-                          einvoice_plan& plan) {
-  plan = einvoice_plan{};
-  const std::string path = profile_path(home + "/invoice");
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    plan.syntax = effective_syntax(given, nullptr);
-    return "";
-  }
-  if (std::string failure = read_profile(path, plan.profile); !failure.empty()) return failure;
-  plan.syntax = effective_syntax(given, &plan.profile);
-  return "";
-}
-
 std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std::string, std::string>& tags,
                              const einvoice_plan& plan, const std::string& buyer_country) {
   if (plan.syntax == einvoice_syntax::none) return "";
@@ -179,7 +163,13 @@ std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std
   std::optional<std::int64_t> rate = entry_rate(entry);
   if (!rate) {
     return "VAT: " + std::string(amount_or(record.total_vat)) + " is not an exact VAT rate of the subtotal " +
-           amount_or(record.subtotal) + ", and an e-invoice needs its rate";
+           amount_or(record.subtotal) + "; an e-invoice needs the rate: give it instead of the VAT (--vat-rate, or " +
+           "the vat_rate column)";
+  }
+  const seller_profile& p = plan.profile;
+  if (p.iban.empty() && (p.sort_code.empty() || p.account_number.empty())) {
+    return "the seller profile has no bank account for the e-invoice: set it with 'qalo-invoice profile set iban "
+           "VALUE' (or sort_code and account_number), or issue without an e-invoice (--einvoice none)";
   }
   return document_for(record, plan.profile, *rate, buyer_country).error;
 }

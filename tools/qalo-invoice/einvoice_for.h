@@ -23,8 +23,7 @@ std::optional<einvoice_syntax> parse_einvoice_syntax(std::string_view text);
 const char* syntax_name(einvoice_syntax syntax);
 
 // The syntax a run uses: the one given for the run (--einvoice) when there
-// is one, otherwise the profile's einvoice_syntax. A home without a seller
-// profile has no seller for an e-invoice, so it gets none.
+// is one, otherwise the profile's einvoice_syntax; none without a profile.
 einvoice_syntax effective_syntax(const std::optional<einvoice_syntax>& given, const seller_profile* profile);
 
 // The whole pence of an amount held as a double, exactly: the amount is
@@ -72,24 +71,20 @@ document_result document_for(const qalo::bz::invoice& record, const seller_profi
 std::string write_einvoice(const qalo::bz::invoice& record, const einvoice::document& doc, einvoice_syntax syntax,
                            bool attach);
 
-// How a run on one home makes e-invoices: the syntax and, when it is not
-// none, the seller profile they are made from.
+// How a run on one home makes e-invoices: the syntax (effective_syntax())
+// and the seller profile they are made from.
 struct einvoice_plan {
   einvoice_syntax syntax = einvoice_syntax::none;
   seller_profile profile;
 };
 
-// The plan of a run on `home` (the directory that holds "invoice/"): the
-// profile is read when the home has one; effective_syntax() then decides.
-// "" or the reason the existing profile cannot be read.
-std::string plan_einvoice(const std::string& home, const std::optional<einvoice_syntax>& given,
-                          einvoice_plan& plan);
-
 // Why the filled, not yet numbered, `record` could not get its e-invoice,
 // or "" when it can (always "" when the plan's syntax is none). Checked
 // before a number is given out, in this order: the issue and due dates
 // (check_due_date()), a VAT rate (entry_rate() of the record with
-// `tags`), then document_for(). `buyer_country` as for document_for().
+// `tags`), a bank account in the profile (an IBAN, or a sort code and an
+// account number), then document_for(). `buyer_country` as for
+// document_for().
 std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std::string, std::string>& tags,
                              const einvoice_plan& plan, const std::string& buyer_country);
 

@@ -190,7 +190,14 @@ TEST(EinvoiceProblem, ChecksDatesFirstThenTheRate) {
   r.subtotal = 3;
   r.total_vat = 1;
   EXPECT_EQ(einvoice_problem(r, {}, plan, ""),
-            "VAT: 1.00 is not an exact VAT rate of the subtotal 3.00, and an e-invoice needs its rate");
+            "VAT: 1.00 is not an exact VAT rate of the subtotal 3.00; an e-invoice needs the rate: give it instead "
+            "of the VAT (--vat-rate, or the vat_rate column)");
+  EXPECT_EQ(einvoice_problem(r, {{"vat_rate", "33.33"}}, plan, ""), "");
+  plan.profile.account_number.clear();
+  EXPECT_EQ(einvoice_problem(r, {{"vat_rate", "33.33"}}, plan, ""),
+            "the seller profile has no bank account for the e-invoice: set it with 'qalo-invoice profile set iban "
+            "VALUE' (or sort_code and account_number), or issue without an e-invoice (--einvoice none)");
+  plan.profile.iban = "GB29NWBK60161331926819";
   EXPECT_EQ(einvoice_problem(r, {{"vat_rate", "33.33"}}, plan, ""), "");
   plan.syntax = einvoice_syntax::none;
   r.issue_date = "tomorrow";

@@ -69,11 +69,11 @@ TEST_F(Einvoice, IssueWritesTheXmlBesideThePdfAndTheCiiInsideIt) {
     const char* tags;
   };
   const syntax_case cases[] = {
-      {{}, "rsm:CrossIndustryInvoice", "GB", "addr1=4%20Mill%20Lane addr2=York buyer_country=GB einvoice=cii out=pdf tag=smith"},
+      {{}, "rsm:CrossIndustryInvoice", "GB", "addr1=4%20Mill%20Lane addr2=York buyer_country=GB einvoice=cii out=pdf tag=smith vat_rate=20"},
       {{"--einvoice", "cii"}, "rsm:CrossIndustryInvoice", "GB",
-       "addr1=4%20Mill%20Lane addr2=York buyer_country=GB einvoice=cii out=pdf tag=smith"},
+       "addr1=4%20Mill%20Lane addr2=York buyer_country=GB einvoice=cii out=pdf tag=smith vat_rate=20"},
       {{"--einvoice", "ubl", "--buyer-country", "ie"}, "Invoice", "IE",
-       "addr1=4%20Mill%20Lane addr2=York buyer_country=IE einvoice=ubl out=pdf tag=smith"},
+       "addr1=4%20Mill%20Lane addr2=York buyer_country=IE einvoice=ubl out=pdf tag=smith vat_rate=20"},
   };
   for (const syntax_case& c : cases) {
     SCOPED_TRACE(c.root);
@@ -111,28 +111,26 @@ TEST_F(Einvoice, SvgOnlyWritesTheXmlWithoutAPdf) {
   EXPECT_EQ(root_of(read_file(file(".xml")).value_or("")), "rsm:CrossIndustryInvoice");
 }
 
-TEST_F(Einvoice, NoneOrNoProfileMakesNoEinvoiceAndLeavesDatesFree) {
+TEST_F(Einvoice, NoneMakesNoEinvoiceAndLeavesDatesFree) {
   struct off_case {
     const char* name;
     std::string profile_more;
     std::vector<std::string> options;
-    bool remove_profile;
   };
   const off_case cases[] = {
-      {"--einvoice none", "", {"--einvoice", "none"}, false},
-      {"profile says none", "einvoice_syntax = none\n", {}, false},
-      {"no profile", "", {"--einvoice", "ubl"}, true},
+      {"--einvoice none", "", {"--einvoice", "none"}},
+      {"profile says none", "einvoice_syntax = none\n", {}},
+      {"--einvoice none over the profile's ubl", "einvoice_syntax = ubl\n", {"--einvoice", "none"}},
   };
   for (const off_case& c : cases) {
     SCOPED_TRACE(c.name);
     fresh(c.profile_more);
-    if (c.remove_profile) std::remove((invoice_dir() + "/profile").c_str());
     std::vector<std::string> args = with_value(issue(c.options), "--issue-date", "18 Dec 2026");
     run_result r = run_tool(args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(exists(file(".xml")));
     EXPECT_NE(einvoice::read_attachment(file(".pdf"), "factur-x.xml").error, "");
-    EXPECT_EQ(ledger_tail(), "addr1=4%20Mill%20Lane addr2=York out=pdf tag=smith");
+    EXPECT_EQ(ledger_tail(), "addr1=4%20Mill%20Lane addr2=York out=pdf tag=smith vat_rate=20");
   }
 }
 
@@ -149,7 +147,8 @@ TEST_F(Einvoice, RefusesWhatTheEinvoiceCannotCarryBeforeANumber) {
       {with_value(issue(), "--due-date", "2026-12-17"),
        "qalo-invoice: due date 2026-12-17 is before the issue date 2026-12-18\n"},
       {with_value(issue(), "--vat", "246.91"),
-       "qalo-invoice: VAT: 246.91 is not an exact VAT rate of the subtotal 1234.50, and an e-invoice needs its rate\n"},
+       "qalo-invoice: VAT: 246.91 is not an exact VAT rate of the subtotal 1234.50; an e-invoice needs the rate: give "
+       "it instead of the VAT (--vat-rate, or the vat_rate column)\n"},
       {without(without(issue(), "--addr"), "--addr"), "qalo-invoice: buyer address: has 0 lines, not 1 to 3\n"},
       {issue({"--buyer-country", "XX"}),
        "qalo-invoice: --buyer-country: 'XX' is not an ISO 3166-1 alpha-2 country code\n"},

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -47,48 +48,91 @@ const char* const plain_profile =
 const char* const iban_payment = "iban = GB29NWBK60161331926819\nbic = NWBKGB2L\n";
 const char* const sort_code_payment = "sort_code = 60-16-13\naccount_number = 31926819\n";
 
-// Every free text of the profile at 200 characters.
-std::string hostile_profile(const std::string& payment) {
-  std::string text;
-  for (const char* key : {"trading_name", "legal_name", "address_line1", "address_line2", "address_line3",
-                          "address_line4", "postcode", "company_number", "phone", "account_name", "payment_terms"}) {
-    text += std::string(key) + " = " + hostile(key, 200, 800) + "\n";
-  }
-  return text + "vat_number = GB123456789\n" + payment;
-}
-
 struct invoice_case {
-  const char* name;
+  std::string name;
   std::string profile;
   const char* syntax;
   const char* subtotal;
-  const char* vat;
+  const char* vat;  // "rate R": --vat-rate R instead of --vat
   std::string client;
   std::string concept;
   std::vector<std::string> addr;
 };
 
-std::vector<invoice_case> invoice_table() {
+// Plain texts; the amounts and rates, the address lines and the payment.
+std::vector<invoice_case> amounts_table() {
   const std::string plain_iban = std::string(plain_profile) + iban_payment + "account_name = Bramble Design Ltd\n";
   const std::string plain_sort = std::string(plain_profile) + sort_code_payment;
-  const std::string client = hostile("client", 200, 200);
-  const std::string concept = hostile("concept", 200, 2000);
-  const std::vector<std::string> three = {hostile("a1", 200, 200), hostile("a2", 200, 200), hostile("a3", 200, 200)};
+  const char* const client = "Hollin Foods plc";
+  const char* const concept = "Design";
   return {
-      {"rate20_penny_vat", plain_iban, "cii", "0.05", "0.01", "Hollin Foods plc", "Design", {"York"}},
-      {"rate5_penny_vat", plain_sort, "ubl", "0.20", "0.01", "Hollin Foods plc", "Design", {"4 Mill Lane", "York"}},
-      {"rate17_5", plain_iban, "cii", "0.40", "0.07", "Hollin Foods plc", "Design", {"Hollin House", "4 Mill Lane", "York"}},
-      {"rate17_5_ubl", plain_sort, "ubl", "123.20", "21.56", "Hollin Foods plc", "Design", {"York"}},
-      {"rate5_largest", plain_iban, "ubl", "9999999.80", "499999.99", "Hollin Foods plc", "Design", {"York"}},
-      {"rate17_5_largest", plain_sort, "cii", "9999999.60", "1749999.93", "Hollin Foods plc", "Design", {"York"}},
-      {"rate20_largest", plain_iban, "cii", "8333333.30", "1666666.66", "Hollin Foods plc", "Design", {"York"}},
-      {"hostile_iban_cii", hostile_profile(iban_payment), "cii", "49.95", "9.99", client, concept, three},
-      {"hostile_iban_ubl", hostile_profile(iban_payment), "ubl", "2500.40", "437.57", client, concept, three},
-      {"hostile_sort_code_cii", hostile_profile(sort_code_payment), "cii", "0.80", "0.04", client, concept, three},
-      {"hostile_sort_code_ubl", hostile_profile(sort_code_payment), "ubl", "100", "20", client, concept,
-       {three[0], three[1]}},
-      {"hostile_one_line", hostile_profile(sort_code_payment), "ubl", "100", "17.50", client, concept, {three[0]}},
+      {"rate20_penny_vat", plain_iban, "cii", "0.05", "0.01", client, concept, {"York"}},
+      {"rate5_penny_vat", plain_sort, "ubl", "0.20", "0.01", client, concept, {"4 Mill Lane", "York"}},
+      {"rate17_5", plain_iban, "cii", "0.40", "0.07", client, concept, {"Hollin House", "4 Mill Lane", "York"}},
+      {"rate17_5_ubl", plain_sort, "ubl", "123.20", "21.56", client, concept, {"Hollin House", "4 Mill Lane", "York"}},
+      {"rate5_largest", plain_iban, "ubl", "9999999.80", "499999.99", client, concept, {"York"}},
+      {"rate17_5_largest", plain_sort, "cii", "9999999.60", "1749999.93", client, concept, {"4 Mill Lane", "York"}},
+      {"rate20_largest", plain_iban, "cii", "8333333.30", "1666666.66", client, concept, {"York"}},
+      // VAT from the rate, rounded to the penny.
+      {"rate17_5_rounded_largest", plain_iban, "cii", "9999999.99", "rate 17.5", client, concept, {"York"}},
+      {"rate20_rounded_largest_ubl", plain_sort, "ubl", "9999999.99", "rate 20", client, concept, {"York"}},
+      {"rate5_rounded_pennies", plain_iban, "ubl", "0.10", "rate 5", client, concept, {"York"}},
+      {"rate17_5_rounded_pennies", plain_sort, "cii", "0.03", "rate 17.5", client, concept, {"York"}},
+      {"rate20_rounded_odd", plain_iban, "cii", "10.13", "rate 20", client, concept, {"York"}},
   };
+}
+
+// A field that gets a hostile text of its own: a profile key or an issue
+// field, and how many characters of it the text-fit rules accept beside
+// the block's other usual lines (200, the most any field holds, but for
+// the trading name's three large lines).
+struct hostile_field {
+  const char* key;
+  bool in_profile;
+  std::size_t characters;
+};
+
+// One invoice per text field, that field hostile and the others plain;
+// syntax, payment and VAT given as an amount or a rate vary from one to
+// the next.
+std::vector<invoice_case> hostile_table() {
+  const hostile_field fields[] = {
+      {"trading_name", true, 140},    {"legal_name", true, 200},     {"address_line1", true, 200},
+      {"address_line2", true, 200},   {"address_line3", true, 200},  {"address_line4", true, 200},
+      {"postcode", true, 200},        {"company_number", true, 200}, {"phone", true, 200},
+      {"account_name", true, 200},    {"payment_terms", true, 200},  {"client_ref", false, 200},
+      {"cli_addr1", false, 200},      {"cli_addr2", false, 200},     {"cli_addr3", false, 200},
+      {"concept", false, 200},
+  };
+  std::vector<invoice_case> table;
+  std::size_t n = 0;
+  for (const hostile_field& f : fields) {
+    std::map<std::string, std::string> values = {
+        {"trading_name", "Bramble Design"}, {"legal_name", "Bramble Design Ltd"},
+        {"address_line1", "Unit 3"},        {"address_line2", "Canal Wharf"},
+        {"address_line3", "Holbeck"},       {"address_line4", "Leeds"},
+        {"postcode", "LS11 5PS"},           {"account_name", "Bramble Design Ltd"},
+        {"payment_terms", "30 days net, by <due date>"},
+        {"client_ref", "Hollin Foods plc"}, {"cli_addr1", "Hollin House"},
+        {"cli_addr2", "4 Mill Lane"},       {"cli_addr3", "York"},
+        {"concept", "Design"}};
+    // Client fields are limited to 200 bytes, the description to 2000.
+    const std::string key = f.key;
+    std::size_t bytes = f.in_profile ? 800 : key == "concept" ? 2000 : 200;
+    values[key] = hostile(key, f.characters, bytes);
+    std::string profile = "vat_number = GB123456789\n";
+    for (const char* k : {"trading_name", "legal_name", "address_line1", "address_line2", "address_line3",
+                          "address_line4", "postcode", "account_name", "payment_terms"}) {
+      profile += std::string(k) + " = " + values[k] + "\n";
+    }
+    if (key == "company_number" || key == "phone") profile += key + " = " + values[key] + "\n";
+    profile += n % 2 == 0 ? iban_payment : sort_code_payment;
+    table.push_back({"hostile_" + key, profile, n % 3 == 0 ? "ubl" : "cii", "2500.40",
+                     n % 2 == 0 ? "437.57" : "rate 17.5", values["client_ref"], values["concept"],
+                     {values["cli_addr1"], values["cli_addr2"], values["cli_addr3"]}});
+    ++n;
+  }
+  return table;
 }
 
 // Runs validate on `files`; fails on a non-zero status or any file not
@@ -117,7 +161,9 @@ TEST(En16931ThroughTheTool, EveryIssuedEinvoicePassesTheStandardsRules) {
   temp_dir work;
   std::vector<std::string> cii_files, ubl_files;
   std::vector<std::unique_ptr<temp_dir>> homes;
-  for (const invoice_case& c : invoice_table()) {
+  std::vector<invoice_case> table = amounts_table();
+  for (invoice_case& c : hostile_table()) table.push_back(std::move(c));
+  for (const invoice_case& c : table) {
     SCOPED_TRACE(c.name);
     homes.push_back(std::make_unique<temp_dir>());
     const std::string home = homes.back()->path();
@@ -125,8 +171,14 @@ TEST(En16931ThroughTheTool, EveryIssuedEinvoicePassesTheStandardsRules) {
     write_file(home + "/invoice/profile", c.profile);
     std::vector<std::string> args = {"issue",      "--home",    home,      "--issue-date", "2026-12-18",
                                      "--due-date", "2027-01-17", "--client-ref", c.client, "--concept",
-                                     c.concept,    "--subtotal", c.subtotal, "--vat",      c.vat,
-                                     "--einvoice", c.syntax,     "--tag",    c.name};
+                                     c.concept,    "--subtotal", c.subtotal, "--einvoice", c.syntax,
+                                     "--tag",      c.name};
+    const std::string vat = c.vat;
+    if (vat.rfind("rate ", 0) == 0) {
+      args.insert(args.end(), {"--vat-rate", vat.substr(5)});
+    } else {
+      args.insert(args.end(), {"--vat", vat});
+    }
     for (const std::string& line : c.addr) args.insert(args.end(), {"--addr", line});
     run_result r = run_tool(args);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -9,6 +9,7 @@
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
+#include "qalo-invoice/render_issued.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -37,7 +38,8 @@ bool open_home(const std::string& home, std::ostream& err) {
   return false;
 }
 
-issuer::issuer(std::string home, render_mode mode) : home_(std::move(home)), mode_(mode) {}
+issuer::issuer(std::string home, render_mode mode, seller_profile profile)
+    : home_(std::move(home)), mode_(mode), profile_(std::move(profile)) {}
 
 bool issuer::start(std::ostream& err) {
   // Without its directory there is no lock file to take; the library says
@@ -88,9 +90,9 @@ issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::strin
   const bool pdf = mode_ == render_mode::pdf;
   ledger_entry entry = entry_for(record, pdf);
   for (const auto& [key, value] : extra_tags) entry.tags[key] = value;
-  if (einvoice_.syntax != einvoice_syntax::none) {
-    entry.tags[einvoice_tag] = syntax_name(einvoice_.syntax);
-    if (entry.tag(buyer_country_tag).empty()) entry.tags[buyer_country_tag] = einvoice_.profile.buyer_country;
+  if (einvoice_ != einvoice_syntax::none) {
+    entry.tags[einvoice_tag] = syntax_name(einvoice_);
+    if (entry.tag(buyer_country_tag).empty()) entry.tags[buyer_country_tag] = profile_.buyer_country;
   }
   entry.record.id = invoice::prev_id + 1 + invoice::base_id;
   entry.record.closed = true;
@@ -125,31 +127,23 @@ issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::strin
   ledger_.entries.emplace_back(0, entry);
 
   outcome.number = record.id;
-  outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");
-  bool rendered = pdf ? record.generate_pdf(outcome.library_lines) : record.generate_svg(outcome.library_lines);
-  if (!rendered) {
+  render_outcome rendered = render_issued(entry, profile_, home_, mode_);
+  outcome.path = rendered.path;
+  outcome.library_lines = rendered.library_lines;
+  outcome.problems = rendered.problems;
+  if (!rendered.einvoice_error.empty()) {
+    outcome.problems.push_back("invoice " + std::to_string(record.id) +
+                               " is issued and in the ledger, but its e-invoice was not made: " +
+                               rendered.einvoice_error);
+    return outcome;
+  }
+  if (!rendered.ok) {
     outcome.problems.push_back("invoice " + std::to_string(record.id) + " is issued and in the ledger, but its " +
                                (pdf ? "PDF" : "SVG") + " was not made");
     return outcome;
   }
-  // The e-invoice goes in after the PDF is made and before the invoice
-  // counts as rendered.
-  if (std::string failure = render_einvoice(entry, einvoice_, pdf); !failure.empty()) {
-    outcome.problems.push_back("invoice " + std::to_string(record.id) +
-                               " is issued and in the ledger, but its e-invoice was not made: " + failure);
-    return outcome;
-  }
   outcome.ok = true;
   return outcome;
-}
-
-std::string render_einvoice(const ledger_entry& entry, const einvoice_plan& plan, bool pdf) {
-  if (plan.syntax == einvoice_syntax::none) return "";
-  std::optional<std::int64_t> rate = entry_rate(entry);
-  if (!rate) return "the VAT is not an exact VAT rate of the subtotal";
-  document_result made = document_for(entry.record, plan.profile, *rate, entry.tag(buyer_country_tag));
-  if (!made.error.empty()) return made.error;
-  return write_einvoice(entry.record, made.doc, plan.syntax, pdf);
 }
 
 }  // namespace qalo::invoice_tool

@@ -12,6 +12,7 @@
 #include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/ledger_scan.h"
 #include "qalo-invoice/preflight.h"
+#include "qalo-invoice/profile.h"
 
 namespace qalo::invoice_tool {
 
@@ -52,22 +53,24 @@ struct issue_outcome {
 //    none) and flushed; a failure gives "invoice not issued: REASON";
 // 3. close() numbers it and writes the counter; if that fails, the ledger
 //    line is cut off again and the outcome is "invoice not issued: REASON";
-// 4. it is rendered; a failure gives the library's lines and "invoice N is
+// 4. it is rendered by render_issued() with the seller `profile`; a failure
+//    gives the library's lines and "invoice N is
 //    issued and in the ledger, but its PDF was not made" (SVG with
 //    svg_only);
-// 5. with an e-invoice plan (set_einvoice()) whose syntax is not none, its
-//    e-invoice is written (render_einvoice()); a failure gives "invoice N is
-//    issued and in the ledger, but its e-invoice was not made: REASON".
-// With such a plan the ledger entry also keeps the syntax as the tag
+// 5. with an e-invoice syntax (set_einvoice()) that is not none, the
+//    rendering also writes its e-invoice (render_issued()); a failure gives
+//    "invoice N is issued and in the ledger, but its e-invoice was not
+//    made: REASON".
+// With such a syntax the ledger entry also keeps it as the tag
 // einvoice, and the buyer's country as the tag buyer_country: the one given
 // in `extra_tags`, else the profile's.
 class issuer {
  public:
-  issuer(std::string home, render_mode mode);
+  issuer(std::string home, render_mode mode, seller_profile profile);
 
   bool start(std::ostream& err);
   // The e-invoices of this run; by default none.
-  void set_einvoice(einvoice_plan plan) { einvoice_ = std::move(plan); }
+  void set_einvoice(einvoice_syntax syntax) { einvoice_ = syntax; }
   issue_outcome issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
 
   // The ledger as start() read it, with the entries issue() added since.
@@ -76,16 +79,10 @@ class issuer {
  private:
   std::string home_;
   render_mode mode_;
+  seller_profile profile_;
   std::unique_ptr<home_lock> lock_;
   ledger_scan ledger_;
-  einvoice_plan einvoice_;
+  einvoice_syntax einvoice_ = einvoice_syntax::none;
 };
-
-// Writes the e-invoice of an issued ledger entry, whose record has all its
-// fields (addresses and file tag included), as `plan` says (nothing when its
-// syntax is none): the rate from entry_rate(), the buyer's country
-// from the entry's buyer_country tag (the profile's when absent), the XML
-// beside the PDF and, with `pdf`, the CII inside it. "" or the reason.
-std::string render_einvoice(const ledger_entry& entry, const einvoice_plan& plan, bool pdf);
 
 }  // namespace qalo::invoice_tool
