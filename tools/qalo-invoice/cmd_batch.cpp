@@ -179,7 +179,9 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
       if (amounts.rate_basis_points) tags["vat_rate"] = rate_text(*amounts.rate_basis_points);
       // A line the e-invoice could not carry (a date that is not a calendar
       // date above all) fails before it is numbered.
-      std::string refusal = einvoice_problem(record, tags, plan, tags[buyer_country_tag]);
+      // What the library refuses it says itself, first.
+      std::string refusal =
+          close_problems(record).empty() ? einvoice_problem(record, tags, plan, tags[buyer_country_tag]) : "";
       if (tags[buyer_country_tag].empty()) tags.erase(buyer_country_tag);
       if (refusal.empty()) {
         outcome = session.issue(record, tags);
