@@ -228,5 +228,45 @@ TEST_F(Einvoice, RepairWritesAMissingEinvoiceAndItsAttachmentAgain) {
   EXPECT_EQ(einvoice::read_attachment(file(".pdf"), "factur-x.xml").content, cii);
 }
 
+TEST_F(Einvoice, RenderWritesTheEinvoiceAndTheAttachmentAgain) {
+  ASSERT_EQ(run_tool(issue({"--einvoice", "ubl"})).status, 0);
+  const std::string ubl = read_file(file(".xml")).value_or("");
+  const std::string cii = einvoice::read_attachment(file(".pdf"), "factur-x.xml").content;
+  ASSERT_NE(cii, "");
+  struct render_case {
+    const char* name;
+    std::vector<const char*> removed;
+    std::vector<std::string> args;
+  };
+  const render_case cases[] = {
+      {"by number", {".xml", ".pdf"}, {"render", "--home", home(), "16671"}},
+      {"--missing, the XML alone missing", {".xml"}, {"render", "--home", home(), "--missing"}},
+  };
+  for (const render_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* extension : c.removed) std::remove(file(extension).c_str());
+    run_result r = run_tool(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "16671\t" + file(".pdf") + "\n");
+    EXPECT_EQ(read_file(file(".xml")).value_or(""), ubl);
+    EXPECT_EQ(einvoice::read_attachment(file(".pdf"), "factur-x.xml").content, cii);
+  }
+  // A profile that lost its bank account cannot make the e-invoice again.
+  write_file(invoice_dir() + "/profile", std::string(profile_text).substr(0, std::string(profile_text).find("iban")));
+  run_result r = run_tool({"render", "--home", home(), "16671"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "qalo-invoice: invoice 16671: its e-invoice was not made: sort code: \"\" is not six digits\n");
+}
+
+TEST_F(Einvoice, BatchLetsTheLibraryNameItsOwnRefusal) {
+  std::string batch = home() + "/zero.tsv";
+  write_file(batch,
+             "client_ref\tissue_date\tdue_date\tconcept\tsubtotal\ttotal_vat\tcli_addr1\n"
+             "Brown\t2026-12-19\t2027-01-18\tParts\t100\t0\t2 Road\n");
+  run_result r = run_tool({"batch", "--home", home(), batch});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, batch + ":2: invoice not issued: invalid total_vat\n" + batch + ": issued 0, failed 1\n");
+}
+
 }  // namespace
 }  // namespace qalo::invoice_tool::testing
