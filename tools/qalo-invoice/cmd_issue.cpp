@@ -1,6 +1,7 @@
 #include "invoice/invoice.h"
 #include "qalo-invoice/command_line.h"
 #include "qalo-invoice/commands.h"
+#include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/environment.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/fields.h"
@@ -9,6 +10,7 @@
 #include "qalo-invoice/messages.h"
 #include "qalo-invoice/money.h"
 #include "qalo-invoice/profile.h"
+#include "qalo-invoice/profile_checks.h"
 #include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
@@ -21,7 +23,8 @@ const std::vector<option_def>& issue_options() {
       {"home", true, 1},       {"issue-date", true, 1}, {"due-date", true, 1},
       {"client-ref", true, 1}, {"concept", true, 1},    {"subtotal", true, 1},
       {"vat", true, 1},        {"vat-rate", true, 1},   {"addr", true, max_address_lines},
-      {"tag", true, 1},        {"svg-only", false, 1},
+      {"tag", true, 1},        {"svg-only", false, 1},  {"einvoice", true, 1},
+      {"buyer-country", true, 1},
   };
   return accepted;
 }
@@ -65,6 +68,16 @@ int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostr
   invoice_amounts amounts;
   std::vector<std::string> field_problems = fill_record(given_fields(options), record, amounts);
   problems.insert(problems.end(), field_problems.begin(), field_problems.end());
+  std::optional<einvoice_syntax> syntax;
+  if (options.has("einvoice")) {
+    syntax = parse_einvoice_syntax(options.last("einvoice"));
+    if (!syntax) problems.push_back("--einvoice: '" + options.last("einvoice") + "' is not cii, ubl or none");
+  }
+  std::string buyer_country;
+  if (options.has("buyer-country")) {
+    std::string refusal = check_country(options.last("buyer-country"), buyer_country);
+    if (!refusal.empty()) problems.push_back("--buyer-country: " + refusal);
+  }
   if (!problems.empty()) return usage_error(err, "issue", problems);
 
   // What close() would refuse is refused before the home is touched.
@@ -83,11 +96,22 @@ int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   std::map<std::string, std::string> tags;
   if (amounts.rate_basis_points) tags["vat_rate"] = rate_text(*amounts.rate_basis_points);
+  if (!buyer_country.empty()) tags[buyer_country_tag] = buyer_country;
+  const einvoice_plan plan{effective_syntax(syntax, &profile), profile};
+  // Refused while nothing is counted: a date that is not a calendar date,
+  // or anything else the e-invoice could not carry. A profile that lacks
+  // what every invoice needs is reported as such under the lock below.
+  if (missing_to_issue(profile).empty()) {
+    if (std::string refusal = einvoice_problem(record, tags, plan, buyer_country); !refusal.empty()) {
+      return usage_error(err, "issue", {refusal});
+    }
+  }
 
   // A stop asked for now waits until the invoice in hand is done.
   catch_stop_signals();
   render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
   issuer session(home, mode, profile);
+  session.set_einvoice(plan.syntax);
   if (!session.start(err)) return exit_failed;
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "invoice not issued: " + line);

@@ -6,6 +6,7 @@
 
 #include "qalo-invoice/command_line.h"
 #include "qalo-invoice/commands.h"
+#include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/issuing.h"
@@ -89,7 +90,10 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
       if (entry.is_void()) continue;
       qalo::bz::invoice record = renderable(entry);
       const bool pdf = mode_of(entry) == render_mode::pdf;
-      if (!exists(record.outbox_path(pdf ? ".pdf" : ".svg"))) wanted.push_back(&entry);
+      const bool einvoice = !entry.tag(einvoice_tag).empty() && entry.tag(einvoice_tag) != "none";
+      if (!exists(record.outbox_path(pdf ? ".pdf" : ".svg")) || (einvoice && !exists(record.outbox_path(".xml")))) {
+        wanted.push_back(&entry);
+      }
     }
   } else {
     // Every number is looked up before anything is rendered.
@@ -111,6 +115,12 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
     render_outcome outcome = render_issued(*entry, profile, home, mode);
     err << outcome.library_lines << std::flush;
     for (const std::string& problem : outcome.problems) report(err, problem);
+    if (!outcome.einvoice_error.empty()) {
+      failed = true;
+      report(err, "invoice " + std::to_string(entry->record.id) + ": its e-invoice was not made: " +
+                      outcome.einvoice_error);
+      continue;
+    }
     if (!outcome.ok) {
       failed = true;
       report(err, "invoice " + std::to_string(entry->record.id) + ": its " +

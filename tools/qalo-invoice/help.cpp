@@ -40,8 +40,9 @@ constexpr std::string_view init_help =
 constexpr std::string_view issue_help =
     "Usage: qalo-invoice issue [OPTION]...\n"
     "Issues one invoice: closes it with the next number, appends it to the\n"
-    "ledger, writes its SVG and PDF into HOME/invoice/outbox, and prints the\n"
-    "number, a tab and the PDF's path.\n"
+    "ledger, writes its SVG and PDF into HOME/invoice/outbox, and its EN 16931\n"
+    "e-invoice beside the PDF (.xml) and inside it (factur-x.xml), and prints\n"
+    "the number, a tab and the PDF's path.\n"
     "\n"
     "  --home HOME        invoice home directory          QALO_INVOICE_HOME\n"
     "  --issue-date D     date of issue (required)        QALO_INVOICE_ISSUE_DATE\n"
@@ -54,6 +55,10 @@ constexpr std::string_view issue_help =
     "  --addr LINE        client address line, up to 3    QALO_INVOICE_ADDR1..3\n"
     "  --tag T            tag in the file names           QALO_INVOICE_TAG\n"
     "  --svg-only         write the SVG only and print its path\n"
+    "  --einvoice S       e-invoice: cii, ubl or none (default: the profile's\n"
+    "                     einvoice_syntax, cii unless set)\n"
+    "  --buyer-country CC the client's country (default: the profile's\n"
+    "                     buyer_country)\n"
     "\n"
     "A variable beside an option gives its default; an option given wins, and\n"
     "any --addr replaces all three address variables. An amount is an optional\n"
@@ -62,14 +67,17 @@ constexpr std::string_view issue_help =
     "the penny, half away from zero. A refused value, or a text too long for\n"
     "its block of the page, ends the command with status 2 before anything\n"
     "is written; a seller profile without a trading name, an address line or\n"
-    "a VAT number ends it with status 1.\n";
+    "a VAT number ends it with status 1. With an e-invoice, dates must be\n"
+    "calendar dates YYYY-MM-DD, the due date not before the issue date, and\n"
+    "the VAT a rate of the subtotal; otherwise status 2, nothing written.\n";
 
 constexpr std::string_view batch_help =
     "Usage: qalo-invoice batch [--home HOME] [--svg-only] [--again] FILE\n"
     "Issues one invoice per line of FILE, in order. FILE is tab-separated; its\n"
     "first line names the columns, in any order: issue_date, due_date,\n"
     "client_ref, concept, subtotal and total_vat or vat_rate are required;\n"
-    "cli_addr1, cli_addr2, cli_addr3 and file_tag may be added. With both\n"
+    "cli_addr1, cli_addr2, cli_addr3, file_tag and buyer_country (the\n"
+    "client's country for the e-invoice) may be added. With both\n"
     "VAT columns, each line fills exactly one. Empty lines are skipped.\n"
     "A line that fails is reported as FILE:LINE: reason and the rest go on.\n"
     "Prints the number and the PDF's path of each issued invoice, and ends\n"
@@ -79,7 +87,8 @@ constexpr std::string_view batch_help =
     "\n"
     "  --home HOME        invoice home directory (default $QALO_INVOICE_HOME)\n"
     "  --svg-only         write the SVGs only and print their paths\n"
-    "  --again            issue lines already issued once more\n";
+    "  --again            issue lines already issued once more\n"
+    "  --einvoice S       e-invoices: cii, ubl or none (default: the profile's)\n";
 
 constexpr std::string_view list_help =
     "Usage: qalo-invoice list [--home HOME] [--format table|tsv]\n"
@@ -107,14 +116,16 @@ constexpr std::string_view check_help =
 
 constexpr std::string_view render_help =
     "Usage: qalo-invoice render [--home HOME] NUMBER... | --missing\n"
-    "Renders the SVG and PDF (or the SVG alone, as issued) of invoices already\n"
+    "Renders the SVG and PDF (or the SVG alone, as issued), and the e-invoice\n"
+    "of those issued with one, of invoices already\n"
     "issued, again, from the ledger and the seller profile, under the home's\n"
     "lock; the counter and the ledger are left as they are. Prints the number\n"
     "and the path of each. A number not in the ledger is an error (status 1)\n"
     "and nothing is rendered.\n"
     "\n"
     "  --home HOME        invoice home directory (default $QALO_INVOICE_HOME)\n"
-    "  --missing          render every invoice whose PDF (or SVG) is missing\n";
+    "  --missing          render every invoice whose PDF (or SVG), or e-invoice,\n"
+    "                     is missing\n";
 
 constexpr std::string_view profile_help =
     "Usage: qalo-invoice profile [--home HOME] [show | set KEY VALUE]\n"
