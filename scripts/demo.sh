@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's main job: builds the command-line tool, sets up a fresh demo
 # invoice home under build/ with a sample seller profile, issues a sample
-# invoice and prints the path of its PDF on the last line.
+# invoice, prints the path of its e-invoice and, on the last line, of its PDF.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -29,5 +29,12 @@ if [[ ! -s $pdf ]]; then
 fi
 echo "== the home checked: counter, ledger and outbox agree"
 "$tool" check --home "$home"
+xml=${pdf%.pdf}.xml
+if [[ ! -s $xml ]]; then
+  echo "demo: no e-invoice at $xml" >&2
+  exit 1
+fi
+echo "== its EN 16931 e-invoice (CII), also inside the PDF as factur-x.xml:"
+realpath "$xml"
 echo "== invoice $number issued for Smith & Sons; its PDF:"
 realpath "$pdf"

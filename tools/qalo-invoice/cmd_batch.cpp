@@ -9,6 +9,7 @@
 #include "qalo-invoice/batch_file.h"
 #include "qalo-invoice/command_line.h"
 #include "qalo-invoice/command.h"
+#include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/issuing.h"
@@ -16,21 +17,47 @@
 #include "qalo-invoice/messages.h"
 #include "qalo-invoice/money.h"
 #include "qalo-invoice/profile.h"
+#include "qalo-invoice/profile_checks.h"
 #include "qalo-invoice/progress.h"
 #include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
 namespace {
 
-// Fills the record of one data line and checks that it fits the template;
-// the problems say why it cannot be. With both VAT columns, the empty one
-// of a line is not given.
-std::vector<std::string> fill_line(const std::vector<field>& columns, const std::string& line,
-                                   const seller_profile& profile, qalo::bz::invoice& record,
-                                   invoice_amounts& amounts) {
+// The column of the buyer's country, which is not a record field: its
+// position among the header's cells, taken out of them.
+constexpr const char* country_column = "buyer_country";
+std::optional<std::size_t> take_country_column(std::vector<std::string>& cells) {
+  auto found = std::find(cells.begin(), cells.end(), country_column);
+  if (found == cells.end()) return std::nullopt;
+  std::size_t at = static_cast<std::size_t>(found - cells.begin());
+  cells.erase(found);
+  return at;
+}
+
+// Fills the record of one data line and checks that it fits the template,
+// and puts the buyer's country into `tags` when the line gives one; the
+// problems say why it cannot be. With both VAT columns, the empty one of a
+// line is not given.
+std::vector<std::string> fill_line(const std::vector<field>& columns, std::optional<std::size_t> country_at,
+                                   const std::string& line, const seller_profile& profile,
+                                   qalo::bz::invoice& record, invoice_amounts& amounts,
+                                   std::map<std::string, std::string>& tags) {
   std::vector<std::string> cells = split_cells(line);
-  if (cells.size() != columns.size()) {
-    return {std::to_string(cells.size()) + " cells where the header has " + std::to_string(columns.size())};
+  const std::size_t wanted = columns.size() + (country_at ? 1 : 0);
+  if (cells.size() != wanted) {
+    return {std::to_string(cells.size()) + " cells where the header has " + std::to_string(wanted)};
+  }
+  if (country_at) {
+    std::string given = cells[*country_at];
+    cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(*country_at));
+    if (!given.empty()) {
+      std::string country;
+      if (std::string refusal = check_country(given, country); !refusal.empty()) {
+        return {std::string(country_column) + ": " + refusal};
+      }
+      tags[buyer_country_tag] = country;
+    }
   }
   const bool both_vats = std::count(columns.begin(), columns.end(), field::total_vat) +
                             std::count(columns.begin(), columns.end(), field::vat_rate) ==
@@ -80,7 +107,8 @@ const command_def& batch_command() {
       "Issues one invoice per line of FILE, in order. FILE is tab-separated; its\n"
       "first line names the columns, in any order: issue_date, due_date,\n"
       "client_ref, concept, subtotal and total_vat or vat_rate are required;\n"
-      "cli_addr1, cli_addr2, cli_addr3 and file_tag may be added. With both\n"
+      "cli_addr1, cli_addr2, cli_addr3, file_tag and buyer_country (the\n"
+      "client's country for the e-invoice) may be added. With both\n"
       "VAT columns, each line fills exactly one. Empty lines are skipped.\n"
       "A line that fails is reported as FILE:LINE: reason and the rest go on.\n"
       "Prints the number and the PDF's path of each issued invoice, and ends\n"
@@ -93,6 +121,7 @@ const command_def& batch_command() {
           home_option_spec(),
           {"svg-only", "", 1, "write the SVGs only and print their paths", ""},
           {"again", "", 1, "issue lines already issued once more", ""},
+          {"einvoice", "S", 1, "e-invoices: cii, ubl or none (default: the profile's)", ""},
       },
       "",
       run_batch,
@@ -109,6 +138,11 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::string home = home_option(options, problems);
   if (options.positional.empty()) problems.emplace_back("missing FILE");
   if (options.positional.size() > 1) problems.emplace_back("more than one FILE given");
+  std::optional<einvoice_syntax> syntax;
+  if (options.has("einvoice")) {
+    syntax = parse_einvoice_syntax(options.last("einvoice"));
+    if (!syntax) problems.push_back("--einvoice: '" + options.last("einvoice") + "' is not cii, ubl or none");
+  }
   if (!problems.empty()) return usage_error(err, "batch", problems);
 
   const std::string& file = options.positional.front();
@@ -125,7 +159,11 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << file << ": no header line\n" << std::flush;
     return exit_failed;
   }
-  header_result header = parse_header(split_cells(lines.front()));
+  std::vector<std::string> header_cells = split_cells(lines.front());
+  std::optional<std::size_t> country_at = take_country_column(header_cells);
+  bool country_twice = country_at && take_country_column(header_cells);
+  header_result header = parse_header(header_cells);
+  if (country_twice) header.problems.push_back(std::string("column '") + country_column + "' given twice");
   for (const std::string& problem : header.problems) err << file << ":1: " << problem << '\n';
   err << std::flush;
   if (!header.problems.empty()) return exit_failed;
@@ -138,7 +176,9 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   // A stop asked for now lets the invoice in hand be finished.
   catch_stop_signals();
   render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
+  const einvoice_plan plan{effective_syntax(syntax, &profile), profile};
   issuer session(home, mode, profile);
+  session.set_einvoice(plan.syntax);
   if (!session.start(err)) return exit_failed;
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "no invoice issued: " + line);
@@ -167,11 +207,21 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     qalo::bz::invoice record;
     invoice_amounts amounts;
     issue_outcome outcome;
-    outcome.problems = fill_line(header.columns, lines[i], profile, record, amounts);
+    std::map<std::string, std::string> tags{{"batch", hash}, {"line", std::to_string(line_number)}};
+    outcome.problems = fill_line(header.columns, country_at, lines[i], profile, record, amounts, tags);
     if (outcome.problems.empty()) {
-      std::map<std::string, std::string> tags = {{"batch", hash}, {"line", std::to_string(line_number)}};
       if (amounts.rate_basis_points) tags["vat_rate"] = rate_text(*amounts.rate_basis_points);
-      outcome = session.issue(record, tags);
+      // A line the e-invoice could not carry (a date that is not a calendar
+      // date above all) fails before it is numbered.
+      // What the library refuses it says itself, first.
+      std::string refusal =
+          close_problems(record).empty() ? einvoice_problem(record, tags, plan, tags[buyer_country_tag]) : "";
+      if (tags[buyer_country_tag].empty()) tags.erase(buyer_country_tag);
+      if (refusal.empty()) {
+        outcome = session.issue(record, tags);
+      } else {
+        outcome.problems.push_back("invoice not issued: " + refusal);
+      }
     }
     bar.clear();
     err << outcome.library_lines;

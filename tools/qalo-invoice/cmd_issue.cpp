@@ -1,6 +1,7 @@
 #include "invoice/invoice.h"
 #include "qalo-invoice/command_line.h"
 #include "qalo-invoice/command.h"
+#include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/environment.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/fields.h"
@@ -9,6 +10,7 @@
 #include "qalo-invoice/messages.h"
 #include "qalo-invoice/money.h"
 #include "qalo-invoice/profile.h"
+#include "qalo-invoice/profile_checks.h"
 #include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
@@ -37,6 +39,14 @@ std::vector<option_spec> issue_options() {
        std::string(first_line.env) + ".." + std::to_string(max_address_lines)},
       field_option(field::file_tag, "T", "tag in the file names"),
       {"svg-only", "", 1, "write the SVG only and print its path", ""},
+      {"einvoice", "S", 1,
+       "e-invoice: cii, ubl or none (default: the profile's\n"
+       "einvoice_syntax, cii unless set)",
+       ""},
+      {"buyer-country", "CC", 1,
+       "the client's country (default: the profile's\n"
+       "buyer_country)",
+       ""},
   };
 }
 
@@ -74,8 +84,9 @@ const command_def& issue_command() {
       "issue one invoice from options and the environment",
       "[OPTION]...",
       "Issues one invoice: closes it with the next number, appends it to the\n"
-      "ledger, writes its SVG and PDF into HOME/invoice/outbox, and prints the\n"
-      "number, a tab and the PDF's path.\n",
+      "ledger, writes its SVG and PDF into HOME/invoice/outbox, and its EN 16931\n"
+      "e-invoice beside the PDF (.xml) and inside it (factur-x.xml), and prints\n"
+      "the number, a tab and the PDF's path.\n",
       issue_options(),
       "A variable beside an option gives its default; an option given wins, and\n"
       "any --addr replaces all three address variables. An amount is an optional\n"
@@ -84,7 +95,9 @@ const command_def& issue_command() {
       "the penny, half away from zero. A refused value, or a text too long for\n"
       "its block of the page, ends the command with status 2 before anything\n"
       "is written; a seller profile without a trading name, an address line or\n"
-      "a VAT number ends it with status 1.\n",
+      "a VAT number ends it with status 1. With an e-invoice, dates must be\n"
+      "calendar dates YYYY-MM-DD, the due date not before the issue date, and\n"
+      "the VAT a rate of the subtotal; otherwise status 2, nothing written.\n",
       run_issue,
       true,
       env_layout::column,
@@ -107,6 +120,16 @@ int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostr
   invoice_amounts amounts;
   std::vector<std::string> field_problems = fill_record(given_fields(options), record, amounts);
   problems.insert(problems.end(), field_problems.begin(), field_problems.end());
+  std::optional<einvoice_syntax> syntax;
+  if (options.has("einvoice")) {
+    syntax = parse_einvoice_syntax(options.last("einvoice"));
+    if (!syntax) problems.push_back("--einvoice: '" + options.last("einvoice") + "' is not cii, ubl or none");
+  }
+  std::string buyer_country;
+  if (options.has("buyer-country")) {
+    std::string refusal = check_country(options.last("buyer-country"), buyer_country);
+    if (!refusal.empty()) problems.push_back("--buyer-country: " + refusal);
+  }
   if (!problems.empty()) return usage_error(err, "issue", problems);
 
   // What close() would refuse is refused before the home is touched.
@@ -125,11 +148,22 @@ int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostr
   }
   std::map<std::string, std::string> tags;
   if (amounts.rate_basis_points) tags["vat_rate"] = rate_text(*amounts.rate_basis_points);
+  if (!buyer_country.empty()) tags[buyer_country_tag] = buyer_country;
+  const einvoice_plan plan{effective_syntax(syntax, &profile), profile};
+  // Refused while nothing is counted: a date that is not a calendar date,
+  // or anything else the e-invoice could not carry. A profile that lacks
+  // what every invoice needs is reported as such under the lock below.
+  if (missing_to_issue(profile).empty()) {
+    if (std::string refusal = einvoice_problem(record, tags, plan, buyer_country); !refusal.empty()) {
+      return usage_error(err, "issue", {refusal});
+    }
+  }
 
   // A stop asked for now waits until the invoice in hand is done.
   catch_stop_signals();
   render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
   issuer session(home, mode, profile);
+  session.set_einvoice(plan.syntax);
   if (!session.start(err)) return exit_failed;
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "invoice not issued: " + line);

@@ -6,6 +6,7 @@
 
 #include "qalo-invoice/command_line.h"
 #include "qalo-invoice/command.h"
+#include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/issuing.h"
@@ -52,14 +53,18 @@ const command_def& render_command() {
       "render",
       "render issued invoices again from the ledger",
       "[--home HOME] NUMBER... | --missing",
-      "Renders the SVG and PDF (or the SVG alone, as issued) of invoices already\n"
+      "Renders the SVG and PDF (or the SVG alone, as issued), and the e-invoice\n"
+      "of those issued with one, of invoices already\n"
       "issued, again, from the ledger and the seller profile, under the home's\n"
       "lock; the counter and the ledger are left as they are. Prints the number\n"
       "and the path of each. A number not in the ledger is an error (status 1)\n"
       "and nothing is rendered.\n",
       {
           home_option_spec(),
-          {"missing", "", 1, "render every invoice whose PDF (or SVG) is missing", ""},
+          {"missing", "", 1,
+           "render every invoice whose PDF (or SVG), or e-invoice,\n"
+           "is missing",
+           ""},
       },
       "",
       run_render,
@@ -112,7 +117,10 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
       if (entry.is_void()) continue;
       qalo::bz::invoice record = renderable(entry);
       const bool pdf = mode_of(entry) == render_mode::pdf;
-      if (!exists(record.outbox_path(pdf ? ".pdf" : ".svg"))) wanted.push_back(&entry);
+      const bool einvoice = !entry.tag(einvoice_tag).empty() && entry.tag(einvoice_tag) != "none";
+      if (!exists(record.outbox_path(pdf ? ".pdf" : ".svg")) || (einvoice && !exists(record.outbox_path(".xml")))) {
+        wanted.push_back(&entry);
+      }
     }
   } else {
     // Every number is looked up before anything is rendered.
@@ -134,6 +142,12 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
     render_outcome outcome = render_issued(*entry, profile, home, mode);
     err << outcome.library_lines << std::flush;
     for (const std::string& problem : outcome.problems) report(err, problem);
+    if (!outcome.einvoice_error.empty()) {
+      failed = true;
+      report(err, "invoice " + std::to_string(entry->record.id) + ": its e-invoice was not made: " +
+                      outcome.einvoice_error);
+      continue;
+    }
     if (!outcome.ok) {
       failed = true;
       report(err, "invoice " + std::to_string(entry->record.id) + ": its " +

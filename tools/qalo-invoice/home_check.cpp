@@ -7,6 +7,7 @@
 #include <map>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/preflight.h"
@@ -31,6 +32,9 @@ void check_outputs(const ledger_entry& entry, home_state& state) {
   invoice record = renderable(entry);
   std::vector<std::string> extensions = {".svg"};
   if (out == "pdf") extensions.push_back(".pdf");
+  if (parse_einvoice_syntax(entry.tag(einvoice_tag)).value_or(einvoice_syntax::none) != einvoice_syntax::none) {
+    extensions.push_back(".xml");
+  }
   for (const std::string& extension : extensions) {
     std::string path = record.outbox_path(extension);
     std::string content;
@@ -233,6 +237,7 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
           render_outcome rendered = render_issued(entry, profile, home, mode_of(entry));
           std::string diagnostics = rendered.library_lines;
           for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";
+          if (!rendered.einvoice_error.empty()) diagnostics += "e-invoice: " + rendered.einvoice_error + "\n";
           while (!diagnostics.empty() && diagnostics.back() == '\n') diagnostics.pop_back();
           act("invoice " + std::to_string(f.number) + " rendered again", rendered.ok ? "" : diagnostics);
           break;

@@ -90,6 +90,10 @@ issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::strin
   const bool pdf = mode_ == render_mode::pdf;
   ledger_entry entry = entry_for(record, pdf);
   for (const auto& [key, value] : extra_tags) entry.tags[key] = value;
+  if (einvoice_ != einvoice_syntax::none) {
+    entry.tags[einvoice_tag] = syntax_name(einvoice_);
+    if (entry.tag(buyer_country_tag).empty()) entry.tags[buyer_country_tag] = profile_.buyer_country;
+  }
   entry.record.id = invoice::prev_id + 1 + invoice::base_id;
   entry.record.closed = true;
   std::string line = entry_line(entry);
@@ -127,6 +131,12 @@ issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::strin
   outcome.path = rendered.path;
   outcome.library_lines = rendered.library_lines;
   outcome.problems = rendered.problems;
+  if (!rendered.einvoice_error.empty()) {
+    outcome.problems.push_back("invoice " + std::to_string(record.id) +
+                               " is issued and in the ledger, but its e-invoice was not made: " +
+                               rendered.einvoice_error);
+    return outcome;
+  }
   if (!rendered.ok) {
     outcome.problems.push_back("invoice " + std::to_string(record.id) + " is issued and in the ledger, but its " +
                                (pdf ? "PDF" : "SVG") + " was not made");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/ledger_scan.h"
 #include "qalo-invoice/preflight.h"
@@ -55,12 +56,21 @@ struct issue_outcome {
 // 4. it is rendered by render_issued() with the seller `profile`; a failure
 //    gives the library's lines and "invoice N is
 //    issued and in the ledger, but its PDF was not made" (SVG with
-//    svg_only).
+//    svg_only);
+// 5. with an e-invoice syntax (set_einvoice()) that is not none, the
+//    rendering also writes its e-invoice (render_issued()); a failure gives
+//    "invoice N is issued and in the ledger, but its e-invoice was not
+//    made: REASON".
+// With such a syntax the ledger entry also keeps it as the tag
+// einvoice, and the buyer's country as the tag buyer_country: the one given
+// in `extra_tags`, else the profile's.
 class issuer {
  public:
   issuer(std::string home, render_mode mode, seller_profile profile);
 
   bool start(std::ostream& err);
+  // The e-invoices of this run; by default none.
+  void set_einvoice(einvoice_syntax syntax) { einvoice_ = syntax; }
   issue_outcome issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
 
   // The ledger as start() read it, with the entries issue() added since.
@@ -72,6 +82,7 @@ class issuer {
   seller_profile profile_;
   std::unique_ptr<home_lock> lock_;
   ledger_scan ledger_;
+  einvoice_syntax einvoice_ = einvoice_syntax::none;
 };
 
 }  // namespace qalo::invoice_tool

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/money.h"
 
 namespace qalo::invoice_tool {
@@ -48,7 +49,20 @@ render_outcome render_issued(const ledger_entry& entry, const seller_profile& pr
   }
   outcome.ok = pdf ? record.generate_pdf(tokens.tokens, outcome.library_lines)
                    : record.generate_svg(tokens.tokens, outcome.library_lines);
+  if (!outcome.ok) return outcome;
+  outcome.einvoice_error = render_einvoice(ledger_entry{record, entry.tags}, profile, pdf);
+  outcome.ok = outcome.einvoice_error.empty();
   return outcome;
+}
+
+std::string render_einvoice(const ledger_entry& entry, const seller_profile& profile, bool pdf) {
+  einvoice_syntax syntax = parse_einvoice_syntax(entry.tag(einvoice_tag)).value_or(einvoice_syntax::none);
+  if (syntax == einvoice_syntax::none) return "";
+  std::optional<std::int64_t> rate = entry_rate(entry);
+  if (!rate) return "the VAT is not an exact VAT rate of the subtotal";
+  document_result made = document_for(entry.record, profile, *rate, entry.tag(buyer_country_tag));
+  if (!made.error.empty()) return made.error;
+  return write_einvoice(entry.record, made.doc, syntax, pdf);
 }
 
 }  // namespace qalo::invoice_tool

@@ -21,6 +21,7 @@ invoice_amounts amounts_of(const ledger_entry& entry);
 // What rendering one issued invoice made.
 struct render_outcome {
   bool ok = false;                    // every file was written
+  std::string einvoice_error;         // why the e-invoice was not made, "" when it was or is not wanted
   std::string path;                   // the PDF (or, svg_only, the SVG)
   std::string library_lines;          // the library's diagnostics, each ending in "\n"
   std::vector<std::string> problems;  // the tool's lines, without line ends
@@ -33,11 +34,22 @@ struct render_outcome {
 // neither the counter nor the ledger. Sets invoice::homedir to the home's.
 // A text that does not fit gives the problem "invoice N: FIELD: too long to
 // fit ..." and nothing is written; a failure of the library gives its lines.
+// When the entry's einvoice tag names a syntax, its e-invoice is written
+// next (render_einvoice()), after the PDF and before the rendering counts
+// as done; a failure sets einvoice_error (ok stays false).
 render_outcome render_issued(const ledger_entry& entry, const seller_profile& profile, const std::string& home,
                              render_mode mode);
 
 // The mode an entry was rendered in: svg_only when its out tag says svg,
 // pdf otherwise (older lines do not say).
 render_mode mode_of(const ledger_entry& entry);
+
+// Writes the e-invoice of an issued ledger entry, whose record has all its
+// fields (addresses and file tag included), in the syntax of its einvoice
+// tag (nothing without one) from `profile`: the rate from entry_rate(), the
+// buyer's country from the entry's buyer_country tag (the profile's when
+// absent), the XML beside the PDF and, with `pdf`, the CII inside it. ""
+// or the reason.
+std::string render_einvoice(const ledger_entry& entry, const seller_profile& profile, bool pdf);
 
 }  // namespace qalo::invoice_tool

@@ -72,10 +72,12 @@ using test_support::exists;
 std::string pdf_text(const std::string& path);
 
 // "init HOME" with the seller options of a profile complete enough to
-// issue from.
+// issue from. Its e-invoices are off, so that free-text dates and VAT
+// amounts that are no exact rate still issue; the e-invoice tests set up
+// homes of their own.
 inline std::vector<std::string> init_args(const std::string& home) {
   return {"init", home, "--trading-name", "Acme Plumbing", "--address-line1", "1 High Street",
-          "--postcode", "AB1 2CD", "--vat-number", "GB123456789"};
+          "--postcode", "AB1 2CD", "--vat-number", "GB123456789", "--einvoice-syntax", "none"};
 }
 
 }  // namespace qalo::invoice_tool::testing
