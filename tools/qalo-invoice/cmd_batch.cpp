@@ -121,7 +121,7 @@ const command_def& batch_command() {
           home_option_spec(),
           {"svg-only", "", 1, "write the SVGs only and print their paths", ""},
           {"again", "", 1, "issue lines already issued once more", ""},
-          {"einvoice", "S", 1, "e-invoices: cii, ubl or none (default: the profile's)", ""},
+          {"einvoice", "S", 1, "e-invoices: cii, ubl or none (default: the profile's)", "", "cii ubl none"},
       },
       "",
       run_batch,

@@ -42,7 +42,7 @@ std::vector<option_spec> issue_options() {
       {"einvoice", "S", 1,
        "e-invoice: cii, ubl or none (default: the profile's\n"
        "einvoice_syntax, cii unless set)",
-       ""},
+       "", "cii ubl none"},
       {"buyer-country", "CC", 1,
        "the client's country (default: the profile's\n"
        "buyer_country)",

@@ -130,7 +130,7 @@ const command_def& list_command() {
           {"format", "FORMAT", 1,
            "table (aligned columns, the default), tsv, or json\n"
            "(one array of objects, amounts as numbers)",
-           ""},
+           "", "table tsv json"},
           {"from", "N", 1, "only invoices numbered N or above", ""},
           {"to", "N", 1, "only invoices numbered N or below", ""},
           {"client", "TEXT", 1, "only invoices whose client contains TEXT", ""},

@@ -28,7 +28,20 @@ std::string bash_completion(const std::vector<const command_def*>& commands) {
   script +=
       "    *) return 0 ;;\n"
       "  esac\n"
-      "  if [[ $cur == -* ]]; then\n"
+      "  local choices=\n"
+      "  case \"${COMP_WORDS[1]} ${COMP_WORDS[COMP_CWORD-1]}\" in\n";
+  for (const command_def* command : commands) {
+    for (const option_spec& spec : command->options) {
+      if (spec.choices.empty()) continue;
+      script += "    '" + std::string(command->name) + " --" + std::string(spec.name) + "') choices='" +
+                std::string(spec.choices) + "' ;;\n";
+    }
+  }
+  script +=
+      "  esac\n"
+      "  if [[ -n $choices ]]; then\n"
+      "    COMPREPLY=($(compgen -W \"$choices\" -- \"$cur\"))\n"
+      "  elif [[ $cur == -* ]]; then\n"
       "    COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
       "  fi\n"
       "  return 0\n"

@@ -32,6 +32,9 @@ TEST(BashCompletion, OffersWhatTheTableHolds) {
       {{"qalo-invoice", "list", "--f"}, "--format\n--from\n"},
       {{"qalo-invoice", "batch", "--home", "h", "--a"}, "--again\n"},
       {{"qalo-invoice", "check", "--h"}, "--home\n--help\n"},
+      {{"qalo-invoice", "list", "--format", ""}, "table\ntsv\njson\n"},
+      {{"qalo-invoice", "issue", "--einvoice", "u"}, "ubl\n"},
+      {{"qalo-invoice", "batch", "--home", "--e"}, "--einvoice\n"},
       // Not an option: bash's own file name completion takes over.
       {{"qalo-invoice", "batch", "ord"}, "\n"},
       {{"qalo-invoice", "unknown", "--h"}, "\n"},

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -84,9 +83,7 @@ TEST(ToolHelp, ListsEachCommandWithItsUsage) {
 
 // The README's synopsis is the table's.
 TEST(Synopsis, TheReadmeShowsTheTablesUsageLines) {
-  const char* source = std::getenv("QALO_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  std::ifstream file(std::string(source) + "/README.md");
+  std::ifstream file(QALO_README);
   ASSERT_TRUE(file);
   std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const std::string start = "### SYNOPSIS\n\n```\n";
