@@ -2,7 +2,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +14,7 @@
 #include "qalo-invoice/command_line.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/files.h"
+#include "qalo-invoice/invoice_number.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
 #include "qalo-invoice/table.h"
@@ -88,17 +91,6 @@ nlohmann::json listing_object(const ledger_entry& entry) {
   return object;
 }
 
-// The invoice number a --from or --to gives: plain digits only.
-bool read_number(const std::string& text, std::uint64_t& number) {
-  if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  char* end = nullptr;
-  errno = 0;
-  unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0') return false;
-  number = value;
-  return true;
-}
-
 // Which entries the listing shows.
 struct listing_filter {
   std::uint64_t from = 0;
@@ -155,7 +147,7 @@ int run_list(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   listing_filter filter;
   for (auto [name, bound] : {std::pair{"from", &filter.from}, std::pair{"to", &filter.to}}) {
-    if (options.has(name) && !read_number(options.last(name), *bound)) {
+    if (options.has(name) && !read_invoice_number(options.last(name), *bound)) {
       problems.push_back(std::string("--") + name + ": '" + options.last(name) + "' is not an invoice number");
     }
   }

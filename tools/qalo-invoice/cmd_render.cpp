@@ -9,6 +9,7 @@
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/home_lock.h"
+#include "qalo-invoice/invoice_number.h"
 #include "qalo-invoice/issuing.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/ledger_scan.h"
@@ -19,17 +20,6 @@
 
 namespace qalo::invoice_tool {
 namespace {
-
-// The invoice number a NUMBER argument gives: plain digits only.
-bool read_number(const std::string& text, std::uint64_t& number) {
-  if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  char* end = nullptr;
-  errno = 0;
-  unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0') return false;
-  number = value;
-  return true;
-}
 
 // The issued (not void) entry of `number`, or null.
 const ledger_entry* issued_entry(const ledger_scan& ledger, std::uint64_t number) {
@@ -85,7 +75,7 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
   std::vector<std::uint64_t> numbers;
   for (const std::string& text : options.positional) {
     std::uint64_t number = 0;
-    if (read_number(text, number)) {
+    if (read_invoice_number(text, number)) {
       numbers.push_back(number);
     } else {
       problems.push_back("'" + text + "' is not an invoice number");
