@@ -9,6 +9,7 @@
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
+#include "qalo-invoice/render_issued.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -79,6 +80,16 @@ bool issuer::start(std::ostream& err) {
 }
 
 issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
+  issue_outcome outcome = number(record, extra_tags);
+  if (!outcome.ok) return outcome;
+  render_result rendered = render_issued(record, mode_);
+  outcome.ok = rendered.ok;
+  outcome.library_lines = std::move(rendered.library_lines);
+  outcome.problems = std::move(rendered.problems);
+  return outcome;
+}
+
+issue_outcome issuer::number(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
   using qalo::bz::invoice;
   issue_outcome outcome;
   std::vector<std::string> refused = close_problems(record);
@@ -122,12 +133,6 @@ issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::strin
 
   outcome.number = record.id;
   outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");
-  bool rendered = pdf ? record.generate_pdf(outcome.library_lines) : record.generate_svg(outcome.library_lines);
-  if (!rendered) {
-    outcome.problems.push_back("invoice " + std::to_string(record.id) + " is issued and in the ledger, but its " +
-                               (pdf ? "PDF" : "SVG") + " was not made");
-    return outcome;
-  }
   outcome.ok = true;
   return outcome;
 }

@@ -51,15 +51,19 @@ struct issue_outcome {
 //    none) and flushed; a failure gives "invoice not issued: REASON";
 // 3. close() numbers it and writes the counter; if that fails, the ledger
 //    line is cut off again and the outcome is "invoice not issued: REASON";
-// 4. it is rendered; a failure gives the library's lines and "invoice N is
-//    issued and in the ledger, but its PDF was not made" (SVG with
-//    svg_only).
+// 4. it is rendered by render_issued(); a failure gives the library's lines
+//    and "invoice N is issued and in the ledger, but its PDF was not made"
+//    (SVG with svg_only).
+// number() makes steps 1 to 3 only: its outcome is ok once the invoice is
+// numbered and in the ledger, with `number` and `path` set, and the caller
+// renders it.
 class issuer {
  public:
   issuer(std::string home, render_mode mode);
 
   bool start(std::ostream& err);
   issue_outcome issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
+  issue_outcome number(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
 
   // The ledger as start() read it, with the entries issue() added since.
   const ledger_scan& ledger() const { return ledger_; }
