@@ -38,7 +38,7 @@ TEST(Concurrency, IssuersAtOnceGiveEveryNumberOnce) {
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     temp_dir home;
-    ASSERT_EQ(run_tool({"init", home.path()}).status, 0);
+    ASSERT_EQ(run_tool(invoice_tool::testing::init_args(home.path())).status, 0);
     std::vector<std::string> files;
     for (int b = 0; b < batch_runs; ++b) {
       std::string text = "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n";

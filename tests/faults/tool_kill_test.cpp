@@ -81,7 +81,7 @@ class KilledBatch : public ::testing::TestWithParam<kill_plan> {};
 TEST_P(KilledBatch, LeavesEveryNumberAccountedFor) {
   const kill_plan plan = GetParam();
   temp_dir home;
-  ASSERT_EQ(run_tool({"init", home.path()}).status, 0);
+  ASSERT_EQ(run_tool(invoice_tool::testing::init_args(home.path())).status, 0);
   const std::string file = home.path() + "/orders.tsv";
   const int lines = plan.lines;
   int generation = 0;
@@ -153,7 +153,7 @@ class NearlyFullDisk : public ::testing::Test {
       GTEST_SKIP() << "mount(2) of a tmpfs is not allowed here: " << std::strerror(errno);
     }
     mounted_ = true;
-    ASSERT_EQ(run_tool({"init", home_.path()}).status, 0);
+    ASSERT_EQ(run_tool(invoice_tool::testing::init_args(home_.path())).status, 0);
   }
   void TearDown() override {
     if (mounted_ && ::umount2(mount_point_.c_str(), 0) != 0) ::umount2(mount_point_.c_str(), MNT_DETACH);

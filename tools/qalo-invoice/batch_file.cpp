@@ -51,6 +51,12 @@ header_result parse_header(const std::vector<std::string>& cells) {
     bool present = std::find(result.columns.begin(), result.columns.end(), info.id) != result.columns.end();
     if (info.required && !present) result.problems.push_back("missing column '" + std::string(info.column) + "'");
   }
+  auto has = [&result](field id) {
+    return std::find(result.columns.begin(), result.columns.end(), id) != result.columns.end();
+  };
+  if (!has(field::total_vat) && !has(field::vat_rate)) {
+    result.problems.emplace_back("missing column 'total_vat' or 'vat_rate'");
+  }
   return result;
 }
 

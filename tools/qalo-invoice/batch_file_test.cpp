@@ -33,7 +33,8 @@ TEST(ParseHeader, AnyOrderOfKnownColumns) {
 TEST(ParseHeader, EveryProblemNamed) {
   header_result r = parse_header({"issue_date", "Due_date", "client_ref", "issue_date", "concept", "vat", "subtotal"});
   EXPECT_EQ(r.problems, (lines{"unknown column 'Due_date'", "column 'issue_date' given twice",
-                               "unknown column 'vat'", "missing column 'due_date'", "missing column 'total_vat'"}));
+                               "unknown column 'vat'", "missing column 'due_date'",
+                               "missing column 'total_vat' or 'vat_rate'"}));
 }
 
 }  // namespace

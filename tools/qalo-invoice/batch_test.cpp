@@ -101,7 +101,7 @@ TEST_F(Batch, AHeaderFaultStopsBeforeAnything) {
   const std::string good_line = "2026-12-18\t2027-01-17\tA\tX\t1\t2\n";
   const header_case cases[] = {
       {"issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tvat\n", ":1: unknown column 'vat'\n"},
-      {"issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\n", ":1: missing column 'total_vat'\n"},
+      {"issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\n", ":1: missing column 'total_vat' or 'vat_rate'\n"},
       {"issue_date\tissue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n",
        ":1: column 'issue_date' given twice\n"},
       {"", ": no header line\n"},
@@ -351,7 +351,7 @@ TEST(ParallelBatch, GivesWhatOneAtATimeGives) {
   };
   auto run_in_fresh_home = [&](const char* jobs) {
     temp_dir home;
-    EXPECT_EQ(run_tool({"init", home.path()}).status, 0);
+    EXPECT_EQ(run_tool(init_args(home.path())).status, 0);
     const std::string file = home.path() + "/orders.tsv";
     write_file(file, orders);
     const std::vector<std::string> env = {"PATH=" + bin.path() + ":/usr/bin:/bin"};

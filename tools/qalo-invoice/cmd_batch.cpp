@@ -15,6 +15,8 @@
 #include "qalo-invoice/issuing.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
+#include "qalo-invoice/money.h"
+#include "qalo-invoice/profile.h"
 #include "qalo-invoice/progress.h"
 #include "qalo-invoice/render_workers.h"
 #include "qalo-invoice/stop_signals.h"
@@ -22,19 +24,31 @@
 namespace qalo::invoice_tool {
 namespace {
 
-// Fills the record of one data line; the problems say why it cannot be.
+// Fills the record of one data line and checks that it fits the template;
+// the problems say why it cannot be. With both VAT columns, the empty one
+// of a line is not given.
 std::vector<std::string> fill_line(const std::vector<field>& columns, const std::string& line,
-                                   qalo::bz::invoice& record) {
+                                   const seller_profile& profile, qalo::bz::invoice& record,
+                                   invoice_amounts& amounts) {
   std::vector<std::string> cells = split_cells(line);
   if (cells.size() != columns.size()) {
     return {std::to_string(cells.size()) + " cells where the header has " + std::to_string(columns.size())};
   }
+  const bool both_vats = std::count(columns.begin(), columns.end(), field::total_vat) +
+                            std::count(columns.begin(), columns.end(), field::vat_rate) ==
+                        2;
   field_set values;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const field_info& info = all_fields()[static_cast<std::size_t>(columns[i])];
+    bool vat_column = columns[i] == field::total_vat || columns[i] == field::vat_rate;
+    if (both_vats && vat_column && cells[i].empty()) continue;
     values[static_cast<std::size_t>(columns[i])] = field_value{cells[i], std::string(info.column)};
   }
-  return fill_record(values, record);
+  std::vector<std::string> problems = fill_record(values, record, amounts);
+  if (problems.empty()) {
+    if (std::string fit = fit_problem(profile, record, amounts); !fit.empty()) problems.push_back(fit);
+  }
+  return problems;
 }
 
 // The lines of this batch file that the ledger already holds invoices for:
@@ -107,11 +121,19 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   err << std::flush;
   if (!header.problems.empty()) return exit_failed;
 
+  seller_profile profile;
+  if (std::string failure = load_home_profile(home, profile); !failure.empty()) {
+    report(err, failure);
+    return exit_failed;
+  }
   // A stop asked for now lets the invoices in hand be finished.
   catch_stop_signals();
   render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
-  issuer session(home, mode);
+  issuer session(home, mode, profile);
   if (!session.start(err)) return exit_failed;
+  std::vector<std::string> missing = missing_to_issue(profile);
+  for (const std::string& line : missing) report(err, "no invoice issued: " + line);
+  if (!missing.empty()) return exit_failed;
   const std::string hash = batch_hash(content);
   std::map<std::size_t, std::uint64_t> already =
       options.has("again") ? std::map<std::size_t, std::uint64_t>{} : issued_lines(session.ledger(), hash);
@@ -182,12 +204,16 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         finish(ticket);
       } else {
         qalo::bz::invoice record;
-        state.outcome.problems = fill_line(header.columns, lines[i], record);
+        invoice_amounts amounts;
+        state.outcome.problems = fill_line(header.columns, lines[i], profile, record, amounts);
         if (state.outcome.problems.empty()) {
-          state.outcome = session.number(record, {{"batch", hash}, {"line", std::to_string(line_number)}});
+          std::map<std::string, std::string> tags = {{"batch", hash}, {"line", std::to_string(line_number)}};
+          if (amounts.rate_basis_points) tags["vat_rate"] = rate_text(*amounts.rate_basis_points);
+          state.outcome = session.number(record, tags);
         }
         if (state.outcome.ok) {
-          workers.start(record, ticket);
+          const ledger_entry& entry = session.ledger().entries.back().second;
+          workers.start([&session, &entry] { return session.render(entry); }, state.outcome.number, ticket);
         } else {
           finish(ticket);
         }

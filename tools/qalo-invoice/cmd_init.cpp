@@ -1,22 +1,81 @@
+#include <sys/stat.h>
+
 #include "invoice/invoice.h"
 #include "qalo-invoice/command_line.h"
 #include "qalo-invoice/commands.h"
-#include "qalo-invoice/default_template.h"
 #include "qalo-invoice/environment.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/issuing.h"
 #include "qalo-invoice/messages.h"
+#include "qalo-invoice/profile.h"
+#include "qalo-invoice/tool_template.h"
 
 namespace qalo::invoice_tool {
+namespace {
+
+// "vat_number" -> "vat-number".
+std::string option_name(std::string_view key) {
+  std::string name(key);
+  for (char& c : name) {
+    if (c == '_') c = '-';
+  }
+  return name;
+}
+
+// One option per profile key, and --profile FILE.
+const std::vector<option_def>& init_options() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (std::string_view key : profile_keys()) all.push_back(option_name(key));
+    return all;
+  }();
+  static const std::vector<option_def> accepted = [] {
+    std::vector<option_def> all = {{"profile", true, 1}};
+    for (const std::string& name : names) all.push_back({name, true, 1});
+    return all;
+  }();
+  return accepted;
+}
+
+// The profile the options ask for, laid over `profile`: the file of
+// --profile first, then each key's option. Problems, one line each.
+std::vector<std::string> given_profile(const parsed_options& options, seller_profile& profile, bool& any) {
+  std::vector<std::string> problems;
+  any = false;
+  if (options.has("profile")) {
+    any = true;
+    profile = seller_profile{};
+    if (std::string failure = read_profile(options.last("profile"), profile); !failure.empty()) {
+      problems.push_back(failure);
+    }
+  }
+  for (std::string_view key : profile_keys()) {
+    std::string name = option_name(key);
+    if (!options.has(name)) continue;
+    any = true;
+    if (std::string refused = set_profile_value(profile, key, options.last(name)); !refused.empty()) {
+      problems.push_back("--" + name + ": " + refused);
+    }
+  }
+  return problems;
+}
+
+}  // namespace
 
 int run_init(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   parsed_options options;
-  if (auto status = parse_command_line("init", args, {}, out, err, options)) return *status;
+  if (auto status = parse_command_line("init", args, init_options(), out, err, options)) return *status;
   if (options.positional.size() > 1) return usage_error(err, "init", {"more than one HOME given"});
   std::string home = options.positional.empty() ? home_from_environment() : options.positional.front();
   if (home.empty()) return usage_error(err, "init", {"missing HOME (or QALO_INVOICE_HOME)"});
+  // The values given are checked against the defaults first, so that a
+  // refused one stops init before any file is made.
+  seller_profile checked;
+  bool profile_given = false;
+  std::vector<std::string> problems = given_profile(options, checked, profile_given);
+  if (!problems.empty()) return usage_error(err, "init", problems);
 
   std::string directory = home + "/invoice";
   std::string failure = make_directories(directory);
@@ -34,7 +93,7 @@ int run_init(const std::vector<std::string>& args, std::ostream& out, std::ostre
   // The counter holds plain digits without a line end, as the library
   // itself writes it.
   const std::pair<const char*, std::string_view> files[] = {
-      {"/lastiid", "0"}, {"/template.svg", default_template()}, {"/ledger", ""}};
+      {"/lastiid", "0"}, {"/template.svg", tool_template()}, {"/ledger", ""}};
   for (const auto& [name, content] : files) {
     std::string path = directory + name;
     create_result result = create_file_once(path, content);
@@ -44,6 +103,28 @@ int run_init(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     out << (result.outcome == create_outcome::created ? "created " + path : "kept " + path + " (it exists)") << '\n';
   }
+  // The profile: made from what was given, or the given values laid over
+  // the one the home has.
+  const std::string profile_file = profile_path(directory);
+  seller_profile profile;
+  std::string profile_failure = load_home_profile(home, profile);
+  struct stat st {};
+  const bool profile_exists = ::lstat(profile_file.c_str(), &st) == 0;
+  if (profile_failure.empty() && profile_given) {
+    std::vector<std::string> refused = given_profile(options, profile, profile_given);
+    if (!refused.empty()) profile_failure = refused.front();
+  }
+  if (profile_failure.empty() && (profile_given || !profile_exists)) {
+    profile_failure = write_profile(profile_file, profile);
+  }
+  if (!profile_failure.empty()) {
+    report(err, profile_failure);
+    return exit_failed;
+  }
+  out << (!profile_exists ? "created " + profile_file
+          : profile_given ? "updated " + profile_file
+                          : "kept " + profile_file + " (it exists)")
+      << '\n';
   out << std::flush;
   // What was kept must still be usable; the library says why when not.
   std::string diagnostics;

@@ -1,6 +1,6 @@
 #include "qalo-invoice/fields.h"
 
-#include "qalo-invoice/amount.h"
+#include "qalo-invoice/money.h"
 #include "qalo-invoice/preflight.h"
 
 namespace qalo::invoice_tool {
@@ -15,8 +15,9 @@ const std::array<field_info, field_count>& all_fields() {
       {field::cli_addr3, "cli_addr3", "", "QALO_INVOICE_ADDR3", false, false},
       {field::concept, "concept", "--concept", "QALO_INVOICE_CONCEPT", true, false},
       {field::subtotal, "subtotal", "--subtotal", "QALO_INVOICE_SUBTOTAL", true, true},
-      {field::total_vat, "total_vat", "--vat", "QALO_INVOICE_VAT", true, true},
+      {field::total_vat, "total_vat", "--vat", "QALO_INVOICE_VAT", false, true},
       {field::file_tag, "file_tag", "--tag", "QALO_INVOICE_TAG", false, false},
+      {field::vat_rate, "vat_rate", "--vat-rate", "QALO_INVOICE_VAT_RATE", false, false},
   }};
   return fields;
 }
@@ -41,24 +42,37 @@ std::string* text_member(qalo::bz::invoice& record, field id) {
     case field::concept: return &record.concept;
     case field::file_tag: return &record.file_tag;
     case field::subtotal:
-    case field::total_vat: break;
+    case field::total_vat:
+    case field::vat_rate: break;
   }
   return nullptr;
 }
 
-double* amount_member(qalo::bz::invoice& record, field id) {
-  return id == field::subtotal ? &record.subtotal : &record.total_vat;
+const std::optional<field_value>& value_of(const field_set& values, field id) {
+  return values[static_cast<std::size_t>(id)];
 }
 
 }  // namespace
 
-std::vector<std::string> fill_record(const field_set& values, qalo::bz::invoice& record) {
+std::vector<std::string> fill_record(const field_set& values, qalo::bz::invoice& record, invoice_amounts& amounts) {
   std::vector<std::string> problems;
+  amounts = invoice_amounts{};
+  bool subtotal_ok = false, vat_ok = false;
+  std::optional<std::int64_t> given_vat, given_rate;
   for (const field_info& info : all_fields()) {
-    const std::optional<field_value>& value = values[static_cast<std::size_t>(info.id)];
+    const std::optional<field_value>& value = value_of(values, info.id);
     if (!value) {
       if (info.required) {
         problems.push_back("missing " + std::string(info.flag) + " (or " + std::string(info.env) + ")");
+      }
+      continue;
+    }
+    if (info.id == field::vat_rate) {
+      rate_result rate = parse_rate(value->text);
+      if (!rate.error.empty()) {
+        problems.push_back(value->source + ": " + money_refusal(value->text, rate.error));
+      } else {
+        given_rate = rate.basis_points;
       }
       continue;
     }
@@ -70,12 +84,35 @@ std::vector<std::string> fill_record(const field_set& values, qalo::bz::invoice&
       *text_member(record, info.id) = value->text;
       continue;
     }
-    amount_result amount = parse_amount(value->text);
+    pence_result amount = parse_pence(value->text);
     if (!amount.error.empty()) {
-      problems.push_back(value->source + ": '" + value->text + "' is " + amount.error);
-      continue;
+      problems.push_back(value->source + ": " + money_refusal(value->text, amount.error));
+    } else if (info.id == field::subtotal) {
+      amounts.subtotal_pence = amount.pence;
+      subtotal_ok = true;
+    } else {
+      given_vat = amount.pence;
     }
-    *amount_member(record, info.id) = amount.value;
+  }
+  const std::optional<field_value>& vat = value_of(values, field::total_vat);
+  const std::optional<field_value>& rate = value_of(values, field::vat_rate);
+  if (vat && rate) {
+    problems.push_back("give either " + vat->source + " or " + rate->source + ", not both");
+  } else if (!vat && !rate) {
+    problems.push_back("missing --vat or --vat-rate (or QALO_INVOICE_VAT or QALO_INVOICE_VAT_RATE)");
+  } else if (given_vat) {
+    amounts.vat_pence = *given_vat;
+    vat_ok = true;
+  } else if (given_rate && subtotal_ok) {
+    amounts.vat_pence = vat_from_rate(amounts.subtotal_pence, *given_rate);
+    amounts.rate_basis_points = given_rate;
+    vat_ok = true;
+  }
+  // Whole pence are exact enough as doubles for the library (see max_pence).
+  if (subtotal_ok) record.subtotal = static_cast<double>(amounts.subtotal_pence) / 100;
+  if (vat_ok && subtotal_ok) {
+    record.total_vat = static_cast<double>(amounts.vat_pence) / 100;
+    if (!amounts.rate_basis_points) amounts.rate_basis_points = rate_of(amounts.subtotal_pence, amounts.vat_pence);
   }
   return problems;
 }

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/tool_tokens.h"
 
 namespace qalo::invoice_tool {
 
-// The record fields a user can give, in the record's order. Their column
-// names are the record's field names.
+// The fields a user can give: the record's, in the record's order, then
+// the VAT rate, which stands in for total_vat. Their column names are the
+// record's field names, and vat_rate.
 enum class field : std::size_t {
   issue_date,
   due_date,
@@ -23,8 +25,9 @@ enum class field : std::size_t {
   subtotal,
   total_vat,
   file_tag,
+  vat_rate,
 };
-constexpr std::size_t field_count = 10;
+constexpr std::size_t field_count = 11;
 
 // How a field is named in each place it can come from. `flag` is empty for
 // the address lines, which share the repeatable "--addr".
@@ -34,10 +37,10 @@ struct field_info {
   std::string_view flag;    // issue option, e.g. "--vat"
   std::string_view env;     // environment default, e.g. "QALO_INVOICE_VAT"
   bool required;            // must be given and not be empty
-  bool amount;              // parsed with parse_amount
+  bool amount;              // parsed with parse_pence
 };
 
-// The ten fields, in the order of `field`.
+// The eleven fields, in the order of `field`.
 const std::array<field_info, field_count>& all_fields();
 
 // The field whose column name is `column`, if any.
@@ -53,16 +56,24 @@ struct field_value {
 // The values given for one invoice; a field that was not given is empty.
 using field_set = std::array<std::optional<field_value>, field_count>;
 
-// Fills the record's fields from `values`. Returns one message per problem,
-// in field order; the record is of no use when there is any:
+// Fills the record's fields and `amounts` from `values`. Exactly one of
+// total_vat and vat_rate must be given; with vat_rate the VAT is
+// vat_from_rate() of the subtotal, and the rate is kept in `amounts`; with
+// total_vat the rate kept is rate_of() the two, if any. Returns one message
+// per problem, in field order; the record is of no use when there is any:
 // - a required field not given: "missing --client-ref (or
 //   QALO_INVOICE_CLIENT_REF)";
 // - a required text given empty: "<source>: must not be empty";
-// - an amount that parse_amount refuses, the empty text included:
-//   "<source>: '<text>' is <reason>", e.g. "--subtotal: '12,5' is not a
-//   decimal number";
+// - an amount that parse_pence refuses, the empty text included:
+//   "<source>: '<text>' <reason>", e.g. "--subtotal: '12,5' is not a
+//   decimal number", "--vat: '10.123' has more than two decimals";
+// - a rate that parse_rate refuses: "--vat-rate: '0' is not above 0 and at
+//   most 100";
+// - neither VAT given: "missing --vat or --vat-rate (or QALO_INVOICE_VAT or
+//   QALO_INVOICE_VAT_RATE)"; both: "give either --vat or --vat-rate, not
+//   both" (the sources' names);
 // - a text that text_problem() refuses: "<source>: <reason>", e.g.
 //   "--tag: is longer than 64 bytes".
-std::vector<std::string> fill_record(const field_set& values, qalo::bz::invoice& record);
+std::vector<std::string> fill_record(const field_set& values, qalo::bz::invoice& record, invoice_amounts& amounts);
 
 }  // namespace qalo::invoice_tool

@@ -10,6 +10,8 @@
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/preflight.h"
+#include "qalo-invoice/profile.h"
+#include "qalo-invoice/render_issued.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -21,17 +23,6 @@ std::string join_lines(const std::vector<std::size_t>& lines) {
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) out += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
   return out;
-}
-
-// The record as the ledger entry describes it, ready to be rendered.
-invoice renderable(const ledger_entry& entry) {
-  invoice record = entry.record;
-  record.file_tag = entry.tag("tag");
-  record.cli_addr1 = entry.tag("addr1");
-  record.cli_addr2 = entry.tag("addr2");
-  record.cli_addr3 = entry.tag("addr3");
-  record.total = record.subtotal + record.total_vat;
-  return record;
 }
 
 void check_outputs(const ledger_entry& entry, home_state& state) {
@@ -191,6 +182,10 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
   auto act = [&done](const std::string& what, const std::string& failure) {
     done.push_back(failure.empty() ? "repaired: " + what : "not repaired: " + what + ": " + failure);
   };
+  // Invoices are rendered again with the seller profile they were issued
+  // with; one that cannot be read leaves them as they are.
+  seller_profile profile;
+  const std::string profile_failure = load_home_profile(home, profile);
   for (const fault& f : state.faults) {
     switch (f.kind) {
       case fault_kind::counter_unreadable:
@@ -231,12 +226,15 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
         }
         for (const auto& [line, entry] : state.ledger.entries) {
           if (entry.record.id != f.number || entry.is_void()) continue;
-          invoice record = renderable(entry);
-          std::string diagnostics;
-          invoice::homedir = directory;
-          bool ok = entry.tag("out") == "pdf" ? record.generate_pdf(diagnostics) : record.generate_svg(diagnostics);
+          if (!profile_failure.empty()) {
+            act("invoice " + std::to_string(f.number) + " rendered again", profile_failure);
+            break;
+          }
+          render_outcome rendered = render_issued(entry, profile, home, mode_of(entry));
+          std::string diagnostics = rendered.library_lines;
+          for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";
           while (!diagnostics.empty() && diagnostics.back() == '\n') diagnostics.pop_back();
-          act("invoice " + std::to_string(f.number) + " rendered again", ok ? "" : diagnostics);
+          act("invoice " + std::to_string(f.number) + " rendered again", rendered.ok ? "" : diagnostics);
           break;
         }
         break;

@@ -8,11 +8,12 @@
 
 namespace qalo::invoice_tool::testing {
 
-// A temporary directory set up as an invoice home by the tool's own init.
+// A temporary directory set up as an invoice home by the tool's own init,
+// with a seller profile to issue from.
 class invoice_home : public ::testing::Test {
  protected:
   void SetUp() override {
-    run_result r = run_tool({"init", home()});
+    run_result r = run_tool(init_args(home()));
     ASSERT_EQ(r.status, 0) << r.err;
   }
 

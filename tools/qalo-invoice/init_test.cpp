@@ -6,7 +6,8 @@
 namespace qalo::invoice_tool::testing {
 namespace {
 
-std::string default_template() { return read_file(QALO_DEFAULT_TEMPLATE).value(); }
+// A new home gets the tool's own template, seller and payment blocks and all.
+std::string default_template() { return read_file(QALO_TOOL_TEMPLATE).value(); }
 
 TEST(Init, CreatesTheHomeThatTheLibraryReads) {
   temp_dir dir;
@@ -16,7 +17,8 @@ TEST(Init, CreatesTheHomeThatTheLibraryReads) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "created " + home + "/invoice/lastiid\n" +
                    "created " + home + "/invoice/template.svg\n" +
-                   "created " + home + "/invoice/ledger\n");
+                   "created " + home + "/invoice/ledger\n" +
+                   "created " + home + "/invoice/profile\n");
   EXPECT_EQ(read_file(home + "/invoice/lastiid"), "0");
   EXPECT_EQ(read_file(home + "/invoice/template.svg"), default_template());
   EXPECT_EQ(read_file(home + "/invoice/ledger"), "");
@@ -42,7 +44,8 @@ TEST(Init, TwiceKeepsWhatIsThere) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "kept " + invoice + "/lastiid (it exists)\n" +
                    "kept " + invoice + "/template.svg (it exists)\n" +
-                   "kept " + invoice + "/ledger (it exists)\n");
+                   "kept " + invoice + "/ledger (it exists)\n" +
+                   "kept " + invoice + "/profile (it exists)\n");
   EXPECT_EQ(read_file(invoice + "/lastiid"), "41");
   EXPECT_EQ(read_file(invoice + "/template.svg"), "<svg>mine</svg>");
   EXPECT_EQ(read_file(invoice + "/ledger"), "a line\n");
@@ -57,7 +60,8 @@ TEST(Init, CreatesOnlyWhatIsMissing) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "kept " + invoice + "/lastiid (it exists)\n" +
                    "created " + invoice + "/template.svg\n" +
-                   "kept " + invoice + "/ledger (it exists)\n");
+                   "kept " + invoice + "/ledger (it exists)\n" +
+                   "kept " + invoice + "/profile (it exists)\n");
   EXPECT_EQ(read_file(invoice + "/template.svg"), default_template());
 }
 

@@ -115,7 +115,7 @@ TEST_F(Issue, RefusedInputsWriteNothing) {
        "qalo-invoice: missing --client-ref (or QALO_INVOICE_CLIENT_REF)\n"
        "qalo-invoice: missing --concept (or QALO_INVOICE_CONCEPT)\n"
        "qalo-invoice: missing --subtotal (or QALO_INVOICE_SUBTOTAL)\n"
-       "qalo-invoice: missing --vat (or QALO_INVOICE_VAT)\n"},
+       "qalo-invoice: missing --vat or --vat-rate (or QALO_INVOICE_VAT or QALO_INVOICE_VAT_RATE)\n"},
       {"empty concept", with_value(sample, "--concept", ""), {}, "qalo-invoice: --concept: must not be empty\n"},
       {"control byte", with_value(sample, "--concept", "Boiler\x01repair"), {},
        "qalo-invoice: --concept: holds the control byte 0x01\n"},

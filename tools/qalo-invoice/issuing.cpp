@@ -38,7 +38,8 @@ bool open_home(const std::string& home, std::ostream& err) {
   return false;
 }
 
-issuer::issuer(std::string home, render_mode mode) : home_(std::move(home)), mode_(mode) {}
+issuer::issuer(std::string home, render_mode mode, seller_profile profile)
+    : home_(std::move(home)), mode_(mode), profile_(std::move(profile)) {}
 
 bool issuer::start(std::ostream& err) {
   // Without its directory there is no lock file to take; the library says
@@ -82,11 +83,21 @@ bool issuer::start(std::ostream& err) {
 issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
   issue_outcome outcome = number(record, extra_tags);
   if (!outcome.ok) return outcome;
-  render_result rendered = render_issued(record, mode_);
+  render_outcome rendered = render(ledger_.entries.back().second);
+  outcome.path = rendered.path;
   outcome.ok = rendered.ok;
   outcome.library_lines = std::move(rendered.library_lines);
   outcome.problems = std::move(rendered.problems);
   return outcome;
+}
+
+render_outcome issuer::render(const ledger_entry& entry) const {
+  render_outcome rendered = render_issued(entry, profile_, home_, mode_);
+  if (!rendered.ok) {
+    rendered.problems.push_back("invoice " + std::to_string(entry.record.id) + " is issued and in the ledger, but its " +
+                                (mode_ == render_mode::pdf ? "PDF" : "SVG") + " was not made");
+  }
+  return rendered;
 }
 
 issue_outcome issuer::number(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {

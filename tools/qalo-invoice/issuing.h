@@ -11,6 +11,8 @@
 #include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/ledger_scan.h"
 #include "qalo-invoice/preflight.h"
+#include "qalo-invoice/profile.h"
+#include "qalo-invoice/render_issued.h"
 
 namespace qalo::invoice_tool {
 
@@ -51,19 +53,21 @@ struct issue_outcome {
 //    none) and flushed; a failure gives "invoice not issued: REASON";
 // 3. close() numbers it and writes the counter; if that fails, the ledger
 //    line is cut off again and the outcome is "invoice not issued: REASON";
-// 4. it is rendered by render_issued(); a failure gives the library's lines
-//    and "invoice N is issued and in the ledger, but its PDF was not made"
-//    (SVG with svg_only).
+// 4. it is rendered by render() with the seller `profile`; a failure gives
+//    the library's lines and "invoice N is issued and in the ledger, but its
+//    PDF was not made" (SVG with svg_only).
 // number() makes steps 1 to 3 only: its outcome is ok once the invoice is
-// numbered and in the ledger, with `number` and `path` set, and the caller
-// renders it.
+// numbered and in the ledger, with `number` and `path` set, and render() of
+// the entry it added (the last of ledger()) makes step 4. render() may run
+// in another process forked after number().
 class issuer {
  public:
-  issuer(std::string home, render_mode mode);
+  issuer(std::string home, render_mode mode, seller_profile profile);
 
   bool start(std::ostream& err);
   issue_outcome issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
   issue_outcome number(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
+  render_outcome render(const ledger_entry& entry) const;
 
   // The ledger as start() read it, with the entries issue() added since.
   const ledger_scan& ledger() const { return ledger_; }
@@ -71,6 +75,7 @@ class issuer {
  private:
   std::string home_;
   render_mode mode_;
+  seller_profile profile_;
   std::unique_ptr<home_lock> lock_;
   ledger_scan ledger_;
 };

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "qalo-invoice/files.h"
@@ -119,6 +120,14 @@ std::vector<std::string> close_problems(const qalo::bz::invoice& record) {
     if (amount == 0 || !std::isfinite(amount)) problems.push_back(std::string("invalid ") + name);
   }
   return problems;
+}
+
+std::string fit_problem(const seller_profile& profile, const qalo::bz::invoice& record,
+                        const invoice_amounts& amounts) {
+  qalo::bz::invoice numbered = record;
+  numbered.closed = true;
+  numbered.id = std::numeric_limits<std::uint64_t>::max();
+  return make_tool_tokens(profile, numbered, amounts).error;
 }
 
 std::string xml_problem(const std::string& text) {

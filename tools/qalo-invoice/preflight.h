@@ -6,6 +6,8 @@
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/fields.h"
+#include "qalo-invoice/profile.h"
+#include "qalo-invoice/tool_tokens.h"
 
 // The checks made before an invoice number is given out, so that whatever
 // can be refused is refused while nothing is counted yet. New fields and new
@@ -25,6 +27,13 @@ std::string text_problem(field id, std::string_view text);
 // close()'s order; the amounts are checked here (zero, NaN, infinite) since
 // the texts were checked when they were filled.
 std::vector<std::string> close_problems(const qalo::bz::invoice& record);
+
+// Why the record's texts and the seller `profile` would not fit the tool's
+// template once numbered, or "": make_tool_tokens()'s refusal, e.g.
+// "concept: too long to fit the description (6 lines of 114 mm)". The
+// payment reference is taken at its widest, so any number fits.
+std::string fit_problem(const seller_profile& profile, const qalo::bz::invoice& record,
+                        const invoice_amounts& amounts);
 
 // What is rendered once an invoice is issued.
 enum class render_mode { pdf, svg_only };

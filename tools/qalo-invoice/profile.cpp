@@ -1,5 +1,8 @@
 #include "qalo-invoice/profile.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <map>
 
 #include "qalo-invoice/files.h"
@@ -175,6 +178,14 @@ std::string read_profile(const std::string& path, seller_profile& profile) {
   std::string error = read_whole_file(path, text);
   if (!error.empty()) return error;
   return parse_profile(text, path, profile);
+}
+
+std::string load_home_profile(const std::string& home, seller_profile& profile) {
+  profile = seller_profile{};
+  const std::string path = profile_path(home + "/invoice");
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return "";
+  return read_profile(path, profile);
 }
 
 std::string write_profile(const std::string& path, const seller_profile& profile) {

@@ -75,6 +75,11 @@ std::vector<std::string> missing_to_issue(const seller_profile& profile);
 // file's error, or parse_profile()'s).
 std::string read_profile(const std::string& path, seller_profile& profile);
 
+// Reads the profile of the invoice home under `home` (home + "/invoice"):
+// as read_profile(), but a home without a profile file (set up before the
+// tool kept one) has the default profile.
+std::string load_home_profile(const std::string& home, seller_profile& profile);
+
 // Writes format_profile() to `path` whole, never half-written (see
 // replace_whole_file()). "" or the file error.
 std::string write_profile(const std::string& path, const seller_profile& profile);

@@ -27,14 +27,14 @@ bool write_all(int fd, const std::string& text) {
 
 // What a child sends back: "1" or "0", the length of the library's lines,
 // a line end, those lines, then each problem with a line end.
-std::string encode(const render_result& result) {
+std::string encode(const render_outcome& result) {
   std::string text = result.ok ? "1" : "0";
   text += std::to_string(result.library_lines.size()) + "\n" + result.library_lines;
   for (const std::string& problem : result.problems) text += problem + "\n";
   return text;
 }
 
-bool decode(const std::string& text, render_result& result) {
+bool decode(const std::string& text, render_outcome& result) {
   std::size_t line_end = text.find('\n');
   if (text.empty() || (text[0] != '0' && text[0] != '1') || line_end == std::string::npos || line_end < 2) {
     return false;
@@ -80,12 +80,12 @@ std::string caught_text(int fd) {
   return text;
 }
 
-[[noreturn]] void render_in_child(const qalo::bz::invoice& record, render_mode mode, int fd, pid_t parent) {
+[[noreturn]] void render_in_child(const render_workers::job& render, int fd, pid_t parent) {
   // Dying with the batch leaves the home as a kill of the batch alone does.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(1);
   const int saved_err = ::dup(STDERR_FILENO);
   const int caught = catch_standard_error();
-  render_result result = render_issued(record, mode);
+  render_outcome result = render();
   result.library_lines = caught_text(caught) + result.library_lines;
   if (caught >= 0 && saved_err >= 0) ::dup2(saved_err, STDERR_FILENO);
   // _exit: the parent's buffers and exit handlers are the parent's alone.
@@ -111,7 +111,7 @@ render_workers::~render_workers() {
   }
 }
 
-void render_workers::start(const qalo::bz::invoice& record, std::size_t ticket) {
+void render_workers::start(const job& render, std::uint64_t number, std::size_t ticket) {
   if (limit_ > 1) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) == 0) {
@@ -119,17 +119,17 @@ void render_workers::start(const qalo::bz::invoice& record, std::size_t ticket) 
       pid_t pid = ::fork();
       if (pid == 0) {
         ::close(fds[0]);
-        render_in_child(record, mode_, fds[1], parent);
+        render_in_child(render, fds[1], parent);
       }
       ::close(fds[1]);
       if (pid > 0) {
-        running_.push_back(child{pid, fds[0], ticket, record.id, {}});
+        running_.push_back(child{pid, fds[0], ticket, number, {}});
         return;
       }
       ::close(fds[0]);
     }
   }
-  finished_.push_back(done{ticket, render_issued(record, mode_)});
+  finished_.push_back(done{ticket, render()});
 }
 
 render_workers::done render_workers::wait() {
@@ -166,7 +166,7 @@ render_workers::done render_workers::reap(child& c) {
   }
   done d{c.ticket, {}};
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && decode(c.received, d.result)) return d;
-  d.result = render_result{};
+  d.result = render_outcome{};
   std::string cause = WIFSIGNALED(status) ? "its rendering process was killed by signal " +
                                                 std::to_string(WTERMSIG(status))
                                           : std::string("its rendering process failed");

@@ -75,4 +75,11 @@ bool exists(const std::string& path);
 // The text of a PDF, as pdftotext gives it.
 std::string pdf_text(const std::string& path);
 
+// "init HOME" with the seller options of a profile complete enough to
+// issue from.
+inline std::vector<std::string> init_args(const std::string& home) {
+  return {"init", home, "--trading-name", "Acme Plumbing", "--address-line1", "1 High Street",
+          "--postcode", "AB1 2CD", "--vat-number", "GB123456789"};
+}
+
 }  // namespace qalo::invoice_tool::testing
