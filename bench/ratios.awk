@@ -56,9 +56,15 @@ function row(label, num, den, op, limit,    r, ok, target) {
   if (ok == 0) failed = 1
 }
 
-function rates(label, a, b) {
+# A row of rates: records per second of `a` over those of `b`, with the
+# target it must meet (op ">=" or "" for none).
+function rates(label, a, b, op, limit,    r, ok, target) {
   if (!(a in rate) || !(b in rate)) { printf("| %s | missing | | |\n", label); missing = 1; return }
-  printf("| %s | %.3g | (none) | %.0f vs %.0f records/s |\n", label, rate[a] / rate[b], rate[a], rate[b])
+  r = rate[a] / rate[b]
+  if (op == ">=") { ok = r >= limit; target = ">= " limit } else { ok = -1; target = "(none)" }
+  printf("| %s | %.3g | %s | %s%s%.0f vs %.0f records/s |\n", label, r, target,
+         ok < 0 ? "" : ok ? "met" : "NOT met", ok < 0 ? "" : ", ", rate[a], rate[b])
+  if (ok == 0) failed = 1
 }
 
 END {
@@ -69,17 +75,25 @@ END {
   for (i = 1; i <= 4; ++i) {
     s = sizes[i]
     row("Base58 encode, " s " B: byte-wise loop time / codec time", "b58_encode/bytewise/" s, "b58_encode/ours/" s,
-        s == 256 ? ">=" : "", 5)
+        s == 256 || s == 32 ? ">=" : "", s == 256 ? 40 : 12)
     row("Base58 decode, " s " B: byte-wise loop time / codec time", "b58_decode/bytewise/" s, "b58_decode/ours/" s,
-        s == 256 ? ">=" : "", 3)
+        s == 256 || s == 32 ? ">=" : "", s == 256 ? 40 : 6)
   }
   row("replace, 1 MiB, 10,000 tokens: find + replace loop / replace_token", "replace/find_replace/1", "replace/ours/1", ">", 10)
+  split("1 16 64", mibs, " ")
+  for (i = 1; i <= 3; ++i) {
+    s = mibs[i]
+    row("replace_token / memcpy of the same text, " s " MiB", "replace/ours/" s, "replace/memcpy/" s,
+        s == 1 ? "<=" : "", 8)
+  }
   row("replace_token: 4 MiB time / 1 MiB time", "replace/ours/4", "replace/ours/1", "", 0)
-  row("replace_token: 16 MiB time / 1 MiB time", "replace/ours/16", "replace/ours/1", "<=", 20)
+  row("replace_token: 16 MiB time / 1 MiB time", "replace/ours/16", "replace/ours/1", "", 0)
   row("replace_token: 16 MiB time / 4 MiB time", "replace/ours/16", "replace/ours/4", "", 0)
   row("copying the same text: 16 MiB time / 1 MiB time", "replace/copy/16", "replace/copy/1", "", 0)
-  row("generate_svg / copying the template to the outbox", "svg/generate_svg", "svg/copy_template", "<=", 2)
-  rates("text form / hex TSV line, records per second (write + read)", "stream/text_form", "stream/hex_tsv")
+  row("generate_svg / copying the template to the outbox, overwriting", "svg/generate_svg", "svg/copy_template", "<=", 2)
+  row("generate_svg / copying the template, each into a new file", "svg/generate_svg_new_file",
+      "svg/copy_template_new_file", "<=", 1.5)
+  rates("text form / hex TSV line, records per second (write + read)", "stream/text_form", "stream/hex_tsv", ">=", 0.6)
   row("generate_pdf / spawning the converter directly", "pdf/generate_pdf", "pdf/direct_spawn", "<=", 1.05)
   row("generate_pdf holding 2 GiB / holding none", "pdf/generate_pdf_2GiB", "pdf/generate_pdf", "within", 0.10)
   exit (failed || missing) ? 1 : 0

@@ -1,9 +1,11 @@
 // replace_token against the plain find + std::string::replace loop on a text
-// dense with tokens, and replace_token alone on growing texts.
+// dense with tokens, against memcpy of the same text (the least any pass over
+// it costs), and replace_token alone on growing texts.
 #include "invoice/invoice.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -76,9 +78,25 @@ void copy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
 }
 
+// memcpy of the same text into a buffer of the size that replace_token's
+// result has, allocated once: the machine's own cost of reading the text and
+// writing its result, at each size.
+void copy_memcpy(benchmark::State& state) {
+  const auto mib = static_cast<std::size_t>(state.range(0));
+  const std::string source = dense_text(mib, kToken);
+  std::string text(dense_text(mib, kValue).size(), '\0');
+  for (auto _ : state) {
+    std::memcpy(text.data(), source.data(), source.size());
+    benchmark::DoNotOptimize(text.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+}
+
 // Sizes are in MiB; names read "replace/<side>/<MiB>".
-BENCHMARK_CAPTURE(run, library, library_replace)->Name("replace/ours")->Arg(1)->Arg(4)->Arg(16)
+BENCHMARK_CAPTURE(run, library, library_replace)->Name("replace/ours")->Arg(1)->Arg(4)->Arg(16)->Arg(64)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(copy_memcpy)->Name("replace/memcpy")->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(run, loop, find_replace)->Name("replace/find_replace")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(copy)->Name("replace/copy")->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond);
 

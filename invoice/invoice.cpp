@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -275,10 +276,14 @@ bool invoice::init(const std::string& home_path, std::string& diagnostics) {
 
 void invoice::to_stream(std::ostream& os) const {
   os << id << ' ';
-  os << b58::encode(issue_date) << ' ';
-  os << b58::encode(due_date) << ' ';
-  os << b58::encode(client_ref) << ' ';
-  os << b58::encode(concept) << ' ';
+  // The four words go out in one write: the numbers keep the stream's
+  // formatting, and the words have none to keep.
+  std::string words;
+  for (const std::string* text : {&issue_date, &due_date, &client_ref, &concept}) {
+    words += b58::encode(*text);
+    words += ' ';
+  }
+  os.write(words.data(), static_cast<std::streamsize>(words.size()));
   os << subtotal << ' ';
   os << total_vat << ' ';
   os << closed << ' ';
@@ -330,22 +335,40 @@ std::string invoice::close() {
 }
 
 void invoice::replace_token(std::string& text, const std::string& token, const std::string& value) const {
-  if (token.empty()) return;
+  const std::size_t n = token.size();
+  if (n == 0 || n > text.size()) return;
   // All occurrences are found first so that the result is allocated once, at
-  // its final size: growing it on the way would copy it again.
+  // its final size: growing it on the way would copy it again. A candidate
+  // is a byte equal to the token's first one; its last byte is checked
+  // before the whole is compared, since in markup most candidates are some
+  // other tag's '<'.
   std::vector<std::size_t> found;
-  for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at + token.size()))
-    found.push_back(at);
+  const char* const begin = text.data();
+  const char* const last_start = begin + (text.size() - n);  // the last place the token fits
+  const char first = token.front();
+  const char last_byte = token.back();
+  for (const char* p = begin; p <= last_start;) {
+    p = static_cast<const char*>(std::memchr(p, first, static_cast<std::size_t>(last_start - p) + 1));
+    if (p == nullptr) break;
+    if (p[n - 1] == last_byte && std::memcmp(p + 1, token.data() + 1, n - 1) == 0) {
+      found.push_back(static_cast<std::size_t>(p - begin));
+      p += n;
+    } else {
+      ++p;
+    }
+  }
   if (found.empty()) return;
-  std::string out;
-  out.reserve(text.size() - found.size() * token.size() + found.size() * value.size());
+  std::string out(text.size() - found.size() * n + found.size() * value.size(), '\0');
+  char* to = out.data();
   std::size_t from = 0;
   for (const std::size_t at : found) {
-    out.append(text, from, at - from);
-    out += value;
-    from = at + token.size();
+    std::memcpy(to, begin + from, at - from);
+    to += at - from;
+    std::memcpy(to, value.data(), value.size());
+    to += value.size();
+    from = at + n;
   }
-  out.append(text, from, std::string::npos);
+  std::memcpy(to, begin + from, text.size() - from);
   text.swap(out);
 }
 

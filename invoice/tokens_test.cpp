@@ -24,6 +24,12 @@ TEST(ReplaceToken, ReplacesEveryOccurrenceLeftToRight) {
       {"<:X:>-<:X:>", "<:X:>", "[<:X:>]", "[<:X:>]-[<:X:>]"},
       {"<:X:>", "<:X:>", "<:X:><:X:>", "<:X:><:X:>"},
       {"aaa", "aa", "b", "ba"},
+      // Near misses next to a match, a match flush with the end, a
+      // one-byte token, and a text shorter than the token.
+      {"<:X<:X:>", "<:X:>", "V", "<:XV"},
+      {"<:X>:>x<:X:>", "<:X:>", "V", "<:X>:>xV"},
+      {"a<b<", "<", "[]", "a[]b[]"},
+      {"<:X:", "<:X:>", "V", "<:X:"},
       {"<:x:> <:X :>", "<:X:>", "V", "<:x:> <:X :>"},
       {"\xff\xc3(\0<:X\r\n"s, "<:X:>", "V", "\xff\xc3(\0<:X\r\n"s},
       {"", "<:X:>", "V", ""},
