@@ -86,7 +86,7 @@ TEST_P(KilledBatch, LeavesEveryNumberAccountedFor) {
   const int lines = plan.lines;
   int generation = 0;
   write_file(file, batch_text(generation, lines));
-  std::mt19937 random(20261218u + static_cast<unsigned>(plan.pdf) + 2u * static_cast<unsigned>(plan.jobs[0]));
+  std::mt19937 random(20261218u + static_cast<unsigned>(plan.pdf) + (std::string(plan.jobs) == "1" ? 0u : 100u));
   std::uniform_int_distribution<int> delay(0, plan.max_delay_ms * 1000 - 1);
   std::vector<std::string> mode = plan.pdf ? std::vector<std::string>{} : std::vector<std::string>{"--svg-only"};
 

@@ -80,9 +80,20 @@ std::string caught_text(int fd) {
   return text;
 }
 
+// Ends the worker's process group: the worker and the converter it started.
+extern "C" void end_process_group(int) { ::kill(0, SIGKILL); }
+
 [[noreturn]] void render_in_child(const render_workers::job& render, int fd, pid_t parent) {
-  // Dying with the batch leaves the home as a kill of the batch alone does.
-  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(1);
+  // Dying with the batch, converter and all, leaves the home as a kill of
+  // the batch alone does, and leaves nothing writing into it afterwards. In
+  // a group of its own the worker is also out of reach of a terminal's
+  // interrupt, which is the batch's to heed.
+  ::setpgid(0, 0);
+  struct sigaction action {};
+  action.sa_handler = end_process_group;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGUSR1, &action, nullptr);
+  if (::prctl(PR_SET_PDEATHSIG, SIGUSR1) != 0 || ::getppid() != parent) end_process_group(0);
   const int saved_err = ::dup(STDERR_FILENO);
   const int caught = catch_standard_error();
   render_outcome result = render();

@@ -21,10 +21,12 @@ namespace qalo::invoice_tool {
 // is the only thread of its process that renders, so the library's
 // one-thread rule holds in every process. A child also inherits the home's
 // lock and holds it until its invoice is written, so no other run touches
-// the outbox meanwhile; it dies with this process (a kill of the batch
-// leaves its invoices in the ledger, unrendered, as a kill of a single
-// renderer does), and it heeds no stop signal: what it has started it
-// finishes. What the converter writes on standard error comes back at the
+// the outbox meanwhile. It runs in a process group of its own and ends
+// that group, its converter included, when this process dies: a kill of
+// the batch leaves its invoices in the ledger, unrendered, as a kill of a
+// single renderer does, and nothing writes into the home afterwards. It
+// heeds no stop signal, and a terminal's interrupt does not reach it: what
+// it has started it finishes. What the converter writes on standard error comes back at the
 // head of the library's lines, so that the caller can keep them in order.
 // When a child cannot be forked, the job runs here instead. A child that
 // ends without its result gives the problem "invoice N is issued and in the
