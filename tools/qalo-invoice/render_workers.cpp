@@ -123,7 +123,7 @@ render_workers::~render_workers() {
 }
 
 void render_workers::start(const job& render, std::uint64_t number, std::size_t ticket) {
-  if (limit_ > 1) {
+  {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) == 0) {
       const pid_t parent = ::getpid();

@@ -15,9 +15,9 @@ namespace qalo::invoice_tool {
 // Renders numbered invoices, up to `limit` at once; a job is the rendering
 // of one invoice (e.g. issuer::render() of its ledger entry).
 //
-// With a limit of 1 each job runs in this process when it is started. Above
-// 1 each one runs in a child process forked for it once its invoice is
-// numbered: the child inherits the library's statics as init() set them and
+// Each job runs in a child process forked for it once its invoice is
+// numbered (with a limit of 1 too, so that a kill ends its converter as
+// well): the child inherits the library's statics as init() set them and
 // is the only thread of its process that renders, so the library's
 // one-thread rule holds in every process. A child also inherits the home's
 // lock and holds it until its invoice is written, so no other run touches
@@ -26,8 +26,9 @@ namespace qalo::invoice_tool {
 // the batch leaves its invoices in the ledger, unrendered, as a kill of a
 // single renderer does, and nothing writes into the home afterwards. It
 // heeds no stop signal, and a terminal's interrupt does not reach it: what
-// it has started it finishes. What the converter writes on standard error comes back at the
-// head of the library's lines, so that the caller can keep them in order.
+// it has started it finishes. What the converter writes on standard error
+// comes back at the head of the library's lines, so that the caller can
+// keep them in order.
 // When a child cannot be forked, the job runs here instead. A child that
 // ends without its result gives the problem "invoice N is issued and in the
 // ledger, but its PDF was not made: its rendering process was killed by
