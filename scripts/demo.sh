@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The README's main job: builds the command-line tool, sets up a fresh demo
-# invoice home under build/, issues a sample invoice and prints the path of
-# its PDF on the last line.
+# invoice home under build/ with a sample seller profile, issues a sample
+# invoice and prints the path of its PDF on the last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -19,14 +19,8 @@ tool=build/native/tools/qalo-invoice/qalo-invoice
 home=build/demo-home
 rm -rf "$home"
 echo "== demo home: $home"
-"$tool" init "$home" >/dev/null
-
-# The ampersand must survive into the SVG and the PDF.
-issued=$("$tool" issue --home "$home" --tag demo \
-  --issue-date 2026-12-18 --due-date 2027-01-17 \
-  --client-ref "Smith & Sons" \
-  --addr "12 Market Street" --addr "Leeds LS1 4AB" --addr "United Kingdom" \
-  --concept "Boiler service and repair" --subtotal 1234.56 --vat 246.91)
+echo "== seller profile: Fenwick & Hale, VAT No. GB123456789 (qalo-invoice profile --home $home)"
+issued=$(bash scripts/demo-invoice.sh "$tool" "$home")
 number=${issued%%$'\t'*}
 pdf=${issued#*$'\t'}
 if [[ ! -s $pdf ]]; then

@@ -17,7 +17,8 @@ const std::vector<column>& listing_columns() {
   static const std::vector<column> columns = {
       {"number", true},    {"issue_date", false}, {"due_date", false},
       {"client_ref", false}, {"concept", false},  {"subtotal", true},
-      {"total_vat", true}, {"total", true},       {"state", false},
+      {"total_vat", true}, {"vat_rate", true},    {"total", true},
+      {"state", false},
   };
   return columns;
 }
@@ -26,7 +27,7 @@ const std::vector<column>& listing_columns() {
 // void entry holds only its number.
 row listing_row(const ledger_entry& entry) {
   const qalo::bz::invoice& record = entry.record;
-  if (entry.is_void()) return {std::to_string(record.id), "", "", "", "", "", "", "", "void"};
+  if (entry.is_void()) return {std::to_string(record.id), "", "", "", "", "", "", "", "", "void"};
   return {std::to_string(record.id),
           escape_cell(record.issue_date),
           escape_cell(record.due_date),
@@ -34,6 +35,7 @@ row listing_row(const ledger_entry& entry) {
           escape_cell(record.concept),
           amount_text(record.subtotal),
           amount_text(record.total_vat),
+          escape_cell(entry.tag("vat_rate")),
           amount_text(record.subtotal + record.total_vat),
           record.closed ? "closed" : "open"};
 }

@@ -13,6 +13,8 @@ int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostr
 int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int run_list(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int run_render(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int run_profile(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The whole command line after the program name: picks the command, or
 // answers --help, a missing or an unknown command.

@@ -125,6 +125,8 @@ TEST(Help, ForTheToolAndEachCommand) {
       {{"batch", "--help"}, "Usage: qalo-invoice batch [--home HOME] [--svg-only] [--again] [-j N] FILE\n"},
       {{"check", "--help"}, "Usage: qalo-invoice check [--home HOME] [--repair]\n"},
       {{"list", "--help"}, "Usage: qalo-invoice list [--home HOME] [--format table|tsv]\n"},
+      {{"render", "--help"}, "Usage: qalo-invoice render [--home HOME] NUMBER... | --missing\n"},
+      {{"profile", "-h"}, "Usage: qalo-invoice profile [--home HOME] [show | set KEY VALUE]\n"},
   };
   for (const auto& [args, first_line] : cases) {
     run_result r = run_tool(args);

@@ -40,18 +40,36 @@ TEST_F(List, TableGoesOnPastDamagedLines) {
   EXPECT_EQ(r.err, invoice_dir() + "/ledger:2: unable to parse\n" + invoice_dir() +
                        "/ledger:4: unexpected text after the record\n");
   EXPECT_EQ(r.out,
-            "number  issue_date  due_date    client_ref      concept        subtotal  total_vat    total  state\n"
-            " 16671  2026-12-18  2027-01-17  Smith & Sons    Boiler repair   1234.56        0.1  1234.66  closed\n"
-            " 16672  2026-12-18  2027-01-17  Caf\xc3\xa9 Tab\\there  Boiler repair       -50      -10.5    -60.5  closed\n");
+            "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate    total  state\n"
+            " 16671  2026-12-18  2027-01-17  Smith & Sons    Boiler repair   1234.56        0.1            1234.66  closed\n"
+            " 16672  2026-12-18  2027-01-17  Caf\xc3\xa9 Tab\\there  Boiler repair       -50      -10.5              -60.5  closed\n");
 }
 
 TEST_F(List, Tsv) {
   run_result r = run_tool({"list", "--format", "tsv"}, {"QALO_INVOICE_HOME=" + home()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
-            "number\tissue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\ttotal\tstate\n"
-            "16671\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t1234.56\t0.1\t1234.66\tclosed\n"
-            "16672\t2026-12-18\t2027-01-17\tCaf\xc3\xa9 Tab\\there\tBoiler repair\t-50\t-10.5\t-60.5\tclosed\n");
+            "number\tissue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tvat_rate\ttotal\tstate\n"
+            "16671\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t1234.56\t0.1\t\t1234.66\tclosed\n"
+            "16672\t2026-12-18\t2027-01-17\tCaf\xc3\xa9 Tab\\there\tBoiler repair\t-50\t-10.5\t\t-60.5\tclosed\n");
+}
+
+// The rate is kept with the invoice: given, or found exact in the amounts.
+TEST_F(List, ShowsTheVatRateKeptWithEachInvoice) {
+  std::vector<std::string> lines = lines_of(ledger());
+  write_file(invoice_dir() + "/ledger", lines[0] + "\n");
+  std::vector<std::string> by_rate = without(with_value(sample_issue(), "--subtotal", "10.10"), "--vat");
+  by_rate.insert(by_rate.end(), {"--vat-rate", "17.5", "--svg-only"});
+  ASSERT_EQ(run_tool(by_rate).status, 0);
+  std::vector<std::string> exact = with_value(with_value(sample_issue(), "--subtotal", "100"), "--vat", "20.00");
+  exact.push_back("--svg-only");
+  ASSERT_EQ(run_tool(exact).status, 0);
+  run_result r = run_tool({"list", "--home", home(), "--format", "tsv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> rows = lines_of(r.out);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[2], "16672\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t10.1\t1.77\t17.5\t11.87\tclosed");
+  EXPECT_EQ(rows[3], "16673\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t100\t20\t20\t120\tclosed");
 }
 
 TEST_F(List, CleanLedgerExitsZero) {

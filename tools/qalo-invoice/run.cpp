@@ -16,7 +16,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   using runner = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
   const std::pair<const char*, runner> commands[] = {
-      {"init", run_init}, {"issue", run_issue}, {"batch", run_batch}, {"list", run_list}, {"check", run_check}};
+      {"init", run_init}, {"issue", run_issue}, {"batch", run_batch}, {"list", run_list}, {"check", run_check},
+      {"render", run_render}, {"profile", run_profile}};
   for (const auto& [name, run_command] : commands) {
     if (command == name) return run_command(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <regex>
 
@@ -153,46 +154,24 @@ TEST(ToolTemplate, BuiltInIsTheTemplateFile) {
   EXPECT_EQ(std::string(tool_template()), testing::read_file(QALO_TOOL_TEMPLATE).value_or("<missing>"));
 }
 
-// The library's eleven tokens and the tool's, filled in one pass over the
-// template, every value escaped for XML, as the renderer does.
-std::string xml_escaped(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-std::string filled_template(const qalo::bz::invoice& r, const tool_tokens& t) {
-  token_map values(t.tokens.begin(), t.tokens.end());
-  values["<:ID:>"] = std::to_string(r.id);
-  values["<:ISSUE_DATE:>"] = r.issue_date;
-  values["<:DUE_DATE:>"] = r.due_date;
-  std::string text(tool_template());
-  std::string out;
-  std::size_t pos = 0;
-  for (std::size_t at; (at = text.find("<:", pos)) != std::string::npos;) {
-    std::size_t end = text.find(":>", at);
-    auto it = end == std::string::npos ? values.end() : values.find(text.substr(at, end + 2 - at));
+// Renders the tool's template through the library, the tool's tokens filled
+// beside its own, into a home of its own under `dir`; the PDF's path, or ""
+// (with the failure recorded). No token is left unfilled in the SVG.
+std::string rendered_pdf(const qalo::bz::invoice& r, const tool_tokens& t, const testing::temp_dir& dir) {
+  const std::string invoice_dir = dir.path() + "/invoice";
+  std::filesystem::create_directories(invoice_dir + "/outbox");
+  testing::write_file(invoice_dir + "/template.svg", std::string(tool_template()));
+  qalo::bz::invoice::homedir = invoice_dir;
+  std::string diagnostics;
+  bool ok = r.generate_pdf(t.tokens, diagnostics);
+  EXPECT_TRUE(ok) << diagnostics;
+  if (!ok) return "";
+  std::string svg = testing::read_file(r.outbox_path(".svg")).value_or("");
+  for (std::size_t at = svg.find("<:"); at != std::string::npos; at = svg.find("<:", at + 2)) {
     // The template's own comment names the token form.
-    EXPECT_TRUE(it != values.end() || text.compare(at, 8, "<:NAME:>") == 0) << "unfilled token at " << at;
-    out += text.substr(pos, at - pos);
-    if (it == values.end()) {
-      out += "<:";
-      pos = at + 2;
-    } else {
-      out += xml_escaped(it->second);
-      pos = end + 2;
-    }
+    EXPECT_EQ(svg.compare(at, 8, "<:NAME:>"), 0) << "unfilled token at " << at;
   }
-  return out + text.substr(pos);
+  return r.outbox_path(".pdf");
 }
 
 struct word_box {
@@ -288,11 +267,8 @@ TEST_P(TemplateFit, StaysOnThePageWithoutOverlapOrIsRefused) {
   if (!t.error.empty()) return;
 
   testing::temp_dir dir;
-  const std::string svg = dir.path() + "/invoice.svg";
-  const std::string pdf = dir.path() + "/invoice.pdf";
-  testing::write_file(svg, filled_template(r, t));
-  testing::run_result converted = testing::run_program({"rsvg-convert", "-f", "pdf", "-o", pdf, svg});
-  ASSERT_EQ(converted.status, 0) << converted.err;
+  const std::string pdf = rendered_pdf(r, t, dir);
+  ASSERT_NE(pdf, "");
   double width = 0, height = 0;
   std::vector<word_box> words = words_of(pdf, width, height);
   ASSERT_GT(words.size(), 20u);

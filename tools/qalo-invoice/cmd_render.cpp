@@ -1,0 +1,127 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+#include "qalo-invoice/command_line.h"
+#include "qalo-invoice/commands.h"
+#include "qalo-invoice/exit_status.h"
+#include "qalo-invoice/home_lock.h"
+#include "qalo-invoice/issuing.h"
+#include "qalo-invoice/ledger.h"
+#include "qalo-invoice/ledger_scan.h"
+#include "qalo-invoice/messages.h"
+#include "qalo-invoice/profile.h"
+#include "qalo-invoice/render_issued.h"
+#include "qalo-invoice/stop_signals.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+// The invoice number a NUMBER argument gives: plain digits only.
+bool read_number(const std::string& text, std::uint64_t& number) {
+  if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  number = value;
+  return true;
+}
+
+// The issued (not void) entry of `number`, or null.
+const ledger_entry* issued_entry(const ledger_scan& ledger, std::uint64_t number) {
+  for (const auto& [line, entry] : ledger.entries) {
+    if (entry.record.id == number && !entry.is_void()) return &entry;
+  }
+  return nullptr;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+int run_render(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  parsed_options options;
+  const std::vector<option_def> accepted = {{"home", true, 1}, {"missing", false, 1}};
+  if (auto status = parse_command_line("render", args, accepted, out, err, options)) return *status;
+  std::vector<std::string> problems;
+  std::string home = home_option(options, problems);
+  const bool missing = options.has("missing");
+  if (missing && !options.positional.empty()) problems.emplace_back("give NUMBER... or --missing, not both");
+  if (!missing && options.positional.empty()) problems.emplace_back("missing NUMBER (or --missing)");
+  std::vector<std::uint64_t> numbers;
+  for (const std::string& text : options.positional) {
+    std::uint64_t number = 0;
+    if (read_number(text, number)) {
+      numbers.push_back(number);
+    } else {
+      problems.push_back("'" + text + "' is not an invoice number");
+    }
+  }
+  if (!problems.empty()) return usage_error(err, "render", problems);
+
+  // Rendering writes into the outbox: not while another run issues there.
+  home_lock lock(home, err);
+  if (!lock.ok()) {
+    report(err, lock.error());
+    return exit_failed;
+  }
+  if (!open_home(home, err)) return exit_failed;
+  ledger_scan ledger = scan_ledger(ledger_path(home), false);
+  if (!ledger.error.empty()) {
+    report(err, ledger.error);
+    return exit_failed;
+  }
+  seller_profile profile;
+  if (std::string failure = load_home_profile(home, profile); !failure.empty()) {
+    report(err, failure);
+    return exit_failed;
+  }
+
+  std::vector<const ledger_entry*> wanted;
+  if (missing) {
+    for (const auto& [line, entry] : ledger.entries) {
+      if (entry.is_void()) continue;
+      qalo::bz::invoice record = renderable(entry);
+      const bool pdf = mode_of(entry) == render_mode::pdf;
+      if (!exists(record.outbox_path(pdf ? ".pdf" : ".svg"))) wanted.push_back(&entry);
+    }
+  } else {
+    // Every number is looked up before anything is rendered.
+    bool unknown = false;
+    for (std::uint64_t number : numbers) {
+      const ledger_entry* entry = issued_entry(ledger, number);
+      if (entry == nullptr) {
+        report(err, "invoice " + std::to_string(number) + " is not in the ledger");
+        unknown = true;
+      }
+      wanted.push_back(entry);
+    }
+    if (unknown) return exit_failed;
+  }
+
+  bool failed = false;
+  for (const ledger_entry* entry : wanted) {
+    render_mode mode = mode_of(*entry);
+    render_outcome outcome = render_issued(*entry, profile, home, mode);
+    err << outcome.library_lines << std::flush;
+    for (const std::string& problem : outcome.problems) report(err, problem);
+    if (!outcome.ok) {
+      failed = true;
+      report(err, "invoice " + std::to_string(entry->record.id) + ": its " +
+                      (mode == render_mode::pdf ? "PDF" : "SVG") + " was not made");
+      continue;
+    }
+    out << entry->record.id << '\t' << outcome.path << '\n';
+    if (!output_ok(out, err)) return exit_failed;
+  }
+  out << std::flush;
+  return failed ? exit_failed : exit_ok;
+}
+
+}  // namespace qalo::invoice_tool
