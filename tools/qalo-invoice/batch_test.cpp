@@ -447,5 +447,37 @@ TEST_F(Batch, AStopSignalLetsTheInvoicesInHandFinish) {
   }
 }
 
+// A worker that dies before it can say how its rendering went leaves its
+// invoice numbered and unrendered, reported as such, and the rest go on.
+TEST_F(Batch, AWorkerThatDiesIsReportedWithItsLine) {
+  std::string bin = home() + "/bin";
+  ASSERT_EQ(run_program({"mkdir", bin}).status, 0);
+  // The converter of the invoice tagged "die" kills the worker that started it.
+  write_file(bin + "/rsvg-convert",
+             "#!/bin/sh\ncase \"$*\" in *invoice_die_*) kill -9 $PPID; exit 1 ;; esac\n"
+             "exec /usr/bin/rsvg-convert \"$@\"\n");
+  ASSERT_EQ(run_program({"chmod", "+x", bin + "/rsvg-convert"}).status, 0);
+  std::string file = home() + "/orders.tsv";
+  write_file(file,
+             "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tfile_tag\n"
+             "2026-12-18\t2027-01-17\tA\tX\t1\t2\tdie\n"
+             "2026-12-18\t2027-01-17\tB\tY\t3\t4\tok\n");
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    run_result r =
+        run_tool({"batch", "--again", "-j", jobs, "--home", home(), file}, {"PATH=" + bin + ":/usr/bin:/bin"});
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> out = lines_of(r.out);
+    ASSERT_EQ(out.size(), 1u) << r.out;
+    EXPECT_EQ(out[0].substr(out[0].find('\t') + 1), outbox("invoice_ok_" + out[0].substr(0, 5) + "_2027-01-17.pdf"));
+    const std::string died = std::to_string(std::stoull(out[0].substr(0, 5)) - 1);
+    EXPECT_EQ(r.err, file + ":2: invoice " + died +
+                         " is issued and in the ledger, but its PDF was not made: its rendering process was killed "
+                         "by signal 9\n" +
+                         file + ": issued 1, failed 1\n");
+  }
+  EXPECT_EQ(counter(), "4");
+}
+
 }  // namespace
 }  // namespace qalo::invoice_tool::testing
