@@ -72,7 +72,7 @@ constexpr std::string_view issue_help =
     "the VAT a rate of the subtotal; otherwise status 2, nothing written.\n";
 
 constexpr std::string_view batch_help =
-    "Usage: qalo-invoice batch [--home HOME] [--svg-only] [--again] FILE\n"
+    "Usage: qalo-invoice batch [--home HOME] [--svg-only] [--again] [--einvoice S] [-j N] FILE\n"
     "Issues one invoice per line of FILE, in order. FILE is tab-separated; its\n"
     "first line names the columns, in any order: issue_date, due_date,\n"
     "client_ref, concept, subtotal and total_vat or vat_rate are required;\n"
@@ -83,12 +83,17 @@ constexpr std::string_view batch_help =
     "Prints the number and the PDF's path of each issued invoice, and ends\n"
     "with a summary line on standard error; exit status 1 if any line failed.\n"
     "Lines of the same FILE already issued are skipped and reported. SIGINT or\n"
-    "SIGTERM finishes the invoice in hand, then stops (status 130 or 143).\n"
+    "SIGTERM finishes the invoices in hand, then stops (status 130 or 143).\n"
+    "Invoices are numbered in the order of FILE and rendered N at a time, each\n"
+    "by a process of its own; the lines printed keep the order of FILE.\n"
     "\n"
     "  --home HOME        invoice home directory (default $QALO_INVOICE_HOME)\n"
     "  --svg-only         write the SVGs only and print their paths\n"
     "  --again            issue lines already issued once more\n"
-    "  --einvoice S       e-invoices: cii, ubl or none (default: the profile's)\n";
+    "  --einvoice S       e-invoices: cii, ubl or none (default: the profile's)\n"
+
+    "  -j, --jobs N       render up to N invoices at once (default: the number\n"
+    "                     of online processors; 1 renders one after another)\n";
 
 constexpr std::string_view list_help =
     "Usage: qalo-invoice list [--home HOME] [--format table|tsv]\n"
