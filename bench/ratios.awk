@@ -35,6 +35,7 @@ function value(line) {
 /"cpu_time":/ { cpu = value($0) }
 /"time_unit":/ { tu = value($0) }
 /"items_per_second":/ { ips = value($0) }
+/"num_cpus":/ { cpus = value($0) }
 
 function have(label, k) {
   if (k in time_ns) return 1
@@ -96,5 +97,9 @@ END {
   rates("text form / hex TSV line, records per second (write + read)", "stream/text_form", "stream/hex_tsv", ">=", 0.6)
   row("generate_pdf / spawning the converter directly", "pdf/generate_pdf", "pdf/direct_spawn", "<=", 1.05)
   row("generate_pdf holding 2 GiB / holding none", "pdf/generate_pdf_2GiB", "pdf/generate_pdf", "within", 0.10)
+  # As many at once as there are cores must be at least half as many times
+  # faster.
+  row("batch of 200 PDF invoices: -j 1 time / -j " cpus " time (" cpus " cores)", "batch/one_at_a_time",
+      "batch/all_cores", ">=", cpus / 2)
   exit (failed || missing) ? 1 : 0
 }

@@ -1,8 +1,9 @@
 // Batches of the built tool killed with SIGKILL at random moments, with SVGs
-// and with PDFs, and batches on a nearly full disk. After each run `check`
-// finds the home consistent, or says that `check --repair` mends what it
-// found and is then right; no number is given twice, every counted number
-// is in the ledger, and rerunning the batch bills no line twice.
+// and with PDFs, rendered one at a time and four at once, and batches on a
+// nearly full disk. After each run `check` finds the home consistent, or
+// says that `check --repair` mends what it found and is then right; no
+// number is given twice, every counted number is in the ledger, and
+// rerunning the batch bills no line twice.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -70,6 +71,7 @@ struct kill_plan {
   int kills;
   int lines;         // of the batch file
   int max_delay_ms;  // kills land uniformly in [0, max_delay_ms)
+  const char* jobs;  // invoices rendered at once
 };
 
 void PrintTo(const kill_plan& plan, std::ostream* os) { *os << plan.what; }
@@ -84,14 +86,14 @@ TEST_P(KilledBatch, LeavesEveryNumberAccountedFor) {
   const int lines = plan.lines;
   int generation = 0;
   write_file(file, batch_text(generation, lines));
-  std::mt19937 random(20261218u + static_cast<unsigned>(plan.pdf));
+  std::mt19937 random(20261218u + static_cast<unsigned>(plan.pdf) + (std::string(plan.jobs) == "1" ? 0u : 100u));
   std::uniform_int_distribution<int> delay(0, plan.max_delay_ms * 1000 - 1);
   std::vector<std::string> mode = plan.pdf ? std::vector<std::string>{} : std::vector<std::string>{"--svg-only"};
 
   int really_killed = 0;
   for (int k = 0; k < plan.kills; ++k) {
     SCOPED_TRACE("kill " + std::to_string(k));
-    std::vector<std::string> args = {"batch", "--home", home.path()};
+    std::vector<std::string> args = {"batch", "-j", plan.jobs, "--home", home.path()};
     args.insert(args.end(), mode.begin(), mode.end());
     args.push_back(file);
     tool_process batch(args);
@@ -121,7 +123,7 @@ TEST_P(KilledBatch, LeavesEveryNumberAccountedFor) {
     }
   }
   // Finish the last batch and account for everything once more.
-  std::vector<std::string> args = {"batch", "--home", home.path()};
+  std::vector<std::string> args = {"batch", "-j", plan.jobs, "--home", home.path()};
   args.insert(args.end(), mode.begin(), mode.end());
   args.push_back(file);
   run_result last = run_tool(args);
@@ -133,8 +135,10 @@ TEST_P(KilledBatch, LeavesEveryNumberAccountedFor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, KilledBatch,
-                         ::testing::Values(kill_plan{"svg", false, scaled(130), 40, 60},
-                                           kill_plan{"pdf", true, scaled(80), 8, 400}),
+                         ::testing::Values(kill_plan{"svg", false, scaled(130), 40, 60, "1"},
+                                           kill_plan{"pdf", true, scaled(80), 8, 400, "1"},
+                                           kill_plan{"svg_j4", false, scaled(100), 40, 60, "4"},
+                                           kill_plan{"pdf_j4", true, scaled(40), 24, 400, "4"}),
                          [](const ::testing::TestParamInfo<kill_plan>& info) { return info.param.what; });
 
 // The invoice home on a small tmpfs, filled to within a few blocks of full

@@ -137,7 +137,8 @@ TEST_F(Batch, ProgressBarOnATerminal) {
              "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
              "2026-12-18\t2027-01-17\tA\tX\t1\t2\n"
              "2026-12-18\t2027-01-17\tB\tY\tbad\t4\n");
-  run_result r = run_tool_on_terminal({"batch", "--svg-only", "--home", home(), file});
+  // One at a time, so that the failed line is the second one counted.
+  run_result r = run_tool_on_terminal({"batch", "-j", "1", "--svg-only", "--home", home(), file});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("\r[############------------] 1/2  "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("\r[########################] 2/2 (1 failed)  "), std::string::npos) << r.err;
@@ -248,14 +249,26 @@ TEST_F(Batch, ANulByteInACellIsRefused) {
   EXPECT_EQ(counter(), "0");
 }
 
+// One at a time the batch stops after the first invoice; with more at once
+// both are numbered before the first one's line is written, and the second
+// is finished and counted, but not printed.
 TEST_F(Batch, AFailedWriteOfTheOutputStopsTheBatch) {
+  struct output_case {
+    const char* jobs;
+    const char* summary;
+    const char* counter;
+  };
+  const output_case cases[] = {{"1", ": issued 1, failed 0\n", "1"}, {"4", ": issued 2, failed 0\n", "3"}};
   std::string file = home() + "/orders.tsv";
   write_file(file, two_orders);
-  run_result r = run_program(
-      {"sh", "-c", "exec \"$0\" \"$@\" > /dev/full", tool_path(), "batch", "--svg-only", "--home", home(), file});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "qalo-invoice: standard output: No space left on device\n" + file + ": issued 1, failed 0\n");
-  EXPECT_EQ(counter(), "1");
+  for (const output_case& c : cases) {
+    SCOPED_TRACE(c.jobs);
+    run_result r = run_program({"sh", "-c", "exec \"$0\" \"$@\" > /dev/full", tool_path(), "batch", "--again", "-j",
+                                c.jobs, "--svg-only", "--home", home(), file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qalo-invoice: standard output: No space left on device\n" + file + c.summary);
+    EXPECT_EQ(counter(), c.counter);
+  }
 }
 
 // A stop signal lets the invoice in hand be finished, starts nothing more
@@ -274,7 +287,8 @@ TEST_F(Batch, AStopSignalFinishesTheInvoiceInHand) {
     SCOPED_TRACE(signal);
     const std::string mark = home() + "/converting";
     std::remove(mark.c_str());
-    tool_process batch({"batch", "--again", "--home", home(), file}, {"PATH=" + bin + ":/usr/bin:/bin", "MARK=" + mark});
+    tool_process batch({"batch", "-j", "1", "--again", "--home", home(), file},
+                       {"PATH=" + bin + ":/usr/bin:/bin", "MARK=" + mark});
     while (!exists(mark)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     batch.send(signal);
     run_result r = batch.wait();
@@ -288,6 +302,181 @@ TEST_F(Batch, AStopSignalFinishesTheInvoiceInHand) {
     EXPECT_EQ(counter(), std::to_string(issued_before));
     EXPECT_EQ(lines_of(ledger()).size(), issued_before);
   }
+}
+
+// Every occurrence of `from` in `text` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// A converter that fails, saying so on standard error, for invoices tagged
+// "bad", and takes a while for those tagged "slow", so that later lines are
+// done first.
+void write_picky_converter(const std::string& bin) {
+  ASSERT_EQ(run_program({"mkdir", "-p", bin}).status, 0);
+  write_file(bin + "/rsvg-convert",
+             "#!/bin/sh\n"
+             "case \"$*\" in\n"
+             "  *invoice_bad_*) echo 'cannot convert' >&2; exit 3 ;;\n"
+             "  *invoice_slow_*) sleep 0.3 ;;\n"
+             "esac\n"
+             "exec /usr/bin/rsvg-convert \"$@\"\n");
+  ASSERT_EQ(run_program({"chmod", "+x", bin + "/rsvg-convert"}).status, 0);
+}
+
+// The same batch, one invoice at a time and four at once, in two fresh
+// homes: the same numbers, the same lines in the same order on both
+// streams, the same ledger and the same files.
+TEST(ParallelBatch, GivesWhatOneAtATimeGives) {
+  std::string orders = "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tfile_tag\n";
+  const char* tags[] = {"slow", "ok", "bad", "ok", "slow", "ok", "ok", "bad", "ok", "slow", "ok", "ok"};
+  int n = 0;
+  for (const char* tag : tags) {
+    ++n;
+    orders += "2026-12-18\t2027-01-17\tClient " + std::to_string(n) + "\tWork\t" + std::to_string(n) + "\t1\t" + tag +
+              "\n";
+    if (n % 4 == 0) orders += "2026-12-18\t2027-01-17\tBroken\tWork\tten\t1\t\n";  // refused before numbering
+    if (n % 5 == 0) orders += "\n";
+  }
+  temp_dir bin;
+  write_picky_converter(bin.path());
+  struct run_of {
+    run_result first;
+    run_result again;
+    std::string ledger;
+    std::string listed;
+  };
+  auto run_in_fresh_home = [&](const char* jobs) {
+    temp_dir home;
+    EXPECT_EQ(run_tool(init_args(home.path())).status, 0);
+    const std::string file = home.path() + "/orders.tsv";
+    write_file(file, orders);
+    const std::vector<std::string> env = {"PATH=" + bin.path() + ":/usr/bin:/bin"};
+    run_of r;
+    r.first = run_tool({"batch", "-j", jobs, "--home", home.path(), file}, env);
+    r.again = run_tool({"batch", "-j", jobs, "--home", home.path(), file}, env);
+    for (run_result* each : {&r.first, &r.again}) {
+      each->out = replaced(each->out, home.path(), "HOME");
+      each->err = replaced(each->err, home.path(), "HOME");
+    }
+    r.ledger = read_file(home.path() + "/invoice/ledger").value_or("<missing>");
+    r.listed = run_program({"ls", home.path() + "/invoice/outbox"}).out;
+    return r;
+  };
+  run_of one = run_in_fresh_home("1");
+  run_of four = run_in_fresh_home("4");
+  EXPECT_EQ(one.first.status, 1);
+  EXPECT_EQ(four.first.status, one.first.status);
+  EXPECT_EQ(four.first.out, one.first.out);
+  EXPECT_EQ(four.first.err, one.first.err);
+  EXPECT_EQ(four.again.status, one.again.status);
+  EXPECT_EQ(four.again.out, one.again.out);
+  EXPECT_EQ(four.again.err, one.again.err);
+  EXPECT_EQ(four.ledger, one.ledger);
+  EXPECT_EQ(four.listed, one.listed);
+  // What one at a time gives, to be sure both did the work.
+  EXPECT_EQ(lines_of(one.first.out).size(), 10u);
+  const std::string first_failure =
+      "cannot convert\nrsvg-convert exited with status 3\n"
+      "HOME/orders.tsv:4: invoice 16673 is issued and in the ledger, but its PDF was not made\n";
+  EXPECT_EQ(one.first.err.substr(0, first_failure.size()), first_failure);
+  const std::string summary = "HOME/orders.tsv: issued 10, failed 5\n";
+  ASSERT_GE(one.first.err.size(), summary.size());
+  EXPECT_EQ(one.first.err.substr(one.first.err.size() - summary.size()), summary);
+}
+
+TEST_F(Batch, JobsMustBeAWholeNumberOfOneOrMore) {
+  std::string file = home() + "/orders.tsv";
+  write_file(file, two_orders);
+  for (const char* jobs : {"0", "x", "", "-1", "2x", "1.5", "99999999999"}) {
+    SCOPED_TRACE(jobs);
+    run_result r = run_tool({"batch", "--home", home(), "-j", jobs, file});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "qalo-invoice: -j needs a whole number of 1 or more, not '" + std::string(jobs) +
+                         "'\nTry 'qalo-invoice batch --help'.\n");
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(counter(), "0");
+  run_result joined = run_tool({"batch", "--svg-only", "--home", home(), "-j2", file});
+  EXPECT_EQ(joined.status, 0) << joined.err;
+  EXPECT_EQ(joined.err, file + ": issued 2, failed 0\n");
+}
+
+// With two at once, a stop that comes while both render lets both finish
+// and starts no third.
+TEST_F(Batch, AStopSignalLetsTheInvoicesInHandFinish) {
+  std::string bin = home() + "/bin";
+  std::string marks = home() + "/marks";
+  ASSERT_EQ(run_program({"mkdir", bin, marks}).status, 0);
+  // Each converter says it has started, then waits for the word to go on.
+  write_file(bin + "/rsvg-convert",
+             "#!/bin/sh\ntouch \"$MARKS/$$\"\nwhile [ ! -e \"$GO\" ]; do sleep 0.01; done\n"
+             "exec /usr/bin/rsvg-convert \"$@\"\n");
+  ASSERT_EQ(run_program({"chmod", "+x", bin + "/rsvg-convert"}).status, 0);
+  std::string file = home() + "/orders.tsv";
+  write_file(file, two_orders + "2026-12-18\t2027-01-17\tC\tZ\t5\t6\n");
+  const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  std::size_t issued_before = 0;
+  for (const auto& [signal, status] : cases) {
+    SCOPED_TRACE(signal);
+    const std::string go = home() + "/go";
+    std::remove(go.c_str());
+    ASSERT_EQ(run_program({"sh", "-c", "rm -f \"$0\"/*", marks}).status, 0);
+    tool_process batch({"batch", "-j", "2", "--again", "--home", home(), file},
+                       {"PATH=" + bin + ":/usr/bin:/bin", "MARKS=" + marks, "GO=" + go});
+    while (lines_of(run_program({"ls", marks}).out).size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // A signal sent is pending at once, so the batch sees it before either
+    // converter goes on.
+    batch.send(signal);
+    write_file(go, "");
+    run_result r = batch.wait();
+    EXPECT_EQ(r.status, status);
+    std::vector<std::string> out = lines_of(r.out);
+    ASSERT_EQ(out.size(), 2u) << r.out;
+    for (const std::string& line : out) {
+      std::string pdf = line.substr(line.find('\t') + 1);
+      EXPECT_TRUE(exists(pdf)) << pdf;
+    }
+    EXPECT_EQ(r.err, file + ": issued 2, failed 0; stopped by signal " + std::to_string(signal) + "\n");
+    issued_before += 2;
+    EXPECT_EQ(counter(), std::to_string(issued_before));
+    EXPECT_EQ(lines_of(ledger()).size(), issued_before);
+  }
+}
+
+// A worker that dies before it can say how its rendering went leaves its
+// invoice numbered and unrendered, reported as such, and the rest go on.
+TEST_F(Batch, AWorkerThatDiesIsReportedWithItsLine) {
+  std::string bin = home() + "/bin";
+  ASSERT_EQ(run_program({"mkdir", bin}).status, 0);
+  // The converter of the invoice tagged "die" kills the worker that started it.
+  write_file(bin + "/rsvg-convert",
+             "#!/bin/sh\ncase \"$*\" in *invoice_die_*) kill -9 $PPID; exit 1 ;; esac\n"
+             "exec /usr/bin/rsvg-convert \"$@\"\n");
+  ASSERT_EQ(run_program({"chmod", "+x", bin + "/rsvg-convert"}).status, 0);
+  std::string file = home() + "/orders.tsv";
+  write_file(file,
+             "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tfile_tag\n"
+             "2026-12-18\t2027-01-17\tA\tX\t1\t2\tdie\n"
+             "2026-12-18\t2027-01-17\tB\tY\t3\t4\tok\n");
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(jobs);
+    run_result r =
+        run_tool({"batch", "--again", "-j", jobs, "--home", home(), file}, {"PATH=" + bin + ":/usr/bin:/bin"});
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> out = lines_of(r.out);
+    ASSERT_EQ(out.size(), 1u) << r.out;
+    EXPECT_EQ(out[0].substr(out[0].find('\t') + 1), outbox("invoice_ok_" + out[0].substr(0, 5) + "_2027-01-17.pdf"));
+    const std::string died = std::to_string(std::stoull(out[0].substr(0, 5)) - 1);
+    EXPECT_EQ(r.err, file + ":2: invoice " + died +
+                         " is issued and in the ledger, but its PDF was not made: its rendering process was killed "
+                         "by signal 9\n" +
+                         file + ": issued 1, failed 1\n");
+  }
+  EXPECT_EQ(counter(), "4");
 }
 
 }  // namespace

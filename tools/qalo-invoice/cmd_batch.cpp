@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "invoice/invoice.h"
@@ -19,6 +21,7 @@
 #include "qalo-invoice/profile.h"
 #include "qalo-invoice/profile_checks.h"
 #include "qalo-invoice/progress.h"
+#include "qalo-invoice/render_workers.h"
 #include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
@@ -90,6 +93,22 @@ std::map<std::size_t, std::uint64_t> issued_lines(const ledger_scan& ledger, con
   return issued;
 }
 
+// The jobs option's value: a whole number of 1 or more, or 0 when it is not.
+std::size_t jobs_value(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return static_cast<std::size_t>(std::stoul(text));
+}
+
+// One data line from the moment it is taken up until its report is written.
+struct line_state {
+  std::string where;        // "FILE:LINE: "
+  bool done = false;        // rendered, or failed or skipped before that
+  bool stepped = false;     // counted by the bar already
+  bool skipped = false;     // issued by an earlier run of the same file
+  std::uint64_t number = 0; // the earlier run's number, when skipped
+  issue_outcome outcome;
+};
+
 bool progress_wanted() {
   const char* term = std::getenv("TERM");
   return ::isatty(STDERR_FILENO) == 1 && !(term != nullptr && std::string(term) == "dumb");
@@ -103,7 +122,7 @@ const command_def& batch_command() {
   static const command_def command{
       "batch",
       "issue one invoice per line of a tab-separated file",
-      "[--home HOME] [--svg-only] [--again] FILE",
+      "[--home HOME] [--svg-only] [--again] [--einvoice S] [-j N] FILE",
       "Issues one invoice per line of FILE, in order. FILE is tab-separated; its\n"
       "first line names the columns, in any order: issue_date, due_date,\n"
       "client_ref, concept, subtotal and total_vat or vat_rate are required;\n"
@@ -114,7 +133,9 @@ const command_def& batch_command() {
       "Prints the number and the PDF's path of each issued invoice, and ends\n"
       "with a summary line on standard error; exit status 1 if any line failed.\n"
       "Lines of the same FILE already issued are skipped and reported. SIGINT or\n"
-      "SIGTERM finishes the invoice in hand, then stops (status 130 or 143).\n"
+      "SIGTERM finishes the invoices in hand, then stops (status 130 or 143).\n"
+      "Invoices are numbered in the order of FILE and rendered N at a time, each\n"
+      "by a process of its own; the lines printed keep the order of FILE.\n"
       "A FILE of '-' is read whole from standard input before the first line is\n"
       "issued; its lines are known by their content as a file's are.\n",
       {
@@ -122,6 +143,10 @@ const command_def& batch_command() {
           {"svg-only", "", 1, "write the SVGs only and print their paths", ""},
           {"again", "", 1, "issue lines already issued once more", ""},
           {"einvoice", "S", 1, "e-invoices: cii, ubl or none (default: the profile's)", "", "cii ubl none"},
+          {"jobs", "N", 1,
+           "render up to N invoices at once (default: the number\n"
+           "of online processors; 1 renders one after another)",
+           "", {}, 'j'},
       },
       "",
       run_batch,
@@ -142,6 +167,11 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (options.has("einvoice")) {
     syntax = parse_einvoice_syntax(options.last("einvoice"));
     if (!syntax) problems.push_back("--einvoice: '" + options.last("einvoice") + "' is not cii, ubl or none");
+  }
+  std::size_t jobs = default_jobs();
+  if (options.has("jobs")) {
+    jobs = jobs_value(options.last("jobs"));
+    if (jobs == 0) problems.push_back("-j needs a whole number of 1 or more, not '" + options.last("jobs") + "'");
   }
   if (!problems.empty()) return usage_error(err, "batch", problems);
 
@@ -173,7 +203,7 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
     report(err, failure);
     return exit_failed;
   }
-  // A stop asked for now lets the invoice in hand be finished.
+  // A stop asked for now lets the invoices in hand be finished.
   catch_stop_signals();
   render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
   const einvoice_plan plan{effective_syntax(syntax, &profile), profile};
@@ -192,49 +222,101 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   progress_bar bar(err, progress_wanted(), total);
   std::size_t issued = 0, failed = 0, skipped = 0;
   bool output_failed = false;
-  for (std::size_t i = 1; i < lines.size() && stop_signal() == 0 && !output_failed; ++i) {
-    if (lines[i].empty()) continue;
-    const std::size_t line_number = i + 1;
-    std::string where = file + ":" + std::to_string(line_number) + ": ";
-    if (auto found = already.find(line_number); found != already.end()) {
-      ++skipped;
+
+  // Lines are numbered in file order and rendered up to `jobs` at once;
+  // their reports are written in file order as soon as every line before
+  // them is done.
+  std::deque<line_state> in_hand;
+  std::size_t first_ticket = 0;  // the ticket of in_hand.front()
+  auto write_ready = [&] {
+    while (!in_hand.empty() && in_hand.front().done) {
+      line_state& state = in_hand.front();
       bar.clear();
-      err << where << "already issued as invoice " << found->second << "; skipped (--again issues it again)\n"
-          << std::flush;
-      bar.step(false);
-      continue;
-    }
-    qalo::bz::invoice record;
-    invoice_amounts amounts;
-    issue_outcome outcome;
-    std::map<std::string, std::string> tags{{"batch", hash}, {"line", std::to_string(line_number)}};
-    outcome.problems = fill_line(header.columns, country_at, lines[i], profile, record, amounts, tags);
-    if (outcome.problems.empty()) {
-      if (amounts.rate_basis_points) tags["vat_rate"] = rate_text(*amounts.rate_basis_points);
-      // A line the e-invoice could not carry (a date that is not a calendar
-      // date above all) fails before it is numbered.
-      // What the library refuses it says itself, first.
-      std::string refusal =
-          close_problems(record).empty() ? einvoice_problem(record, tags, plan, tags[buyer_country_tag]) : "";
-      if (tags[buyer_country_tag].empty()) tags.erase(buyer_country_tag);
-      if (refusal.empty()) {
-        outcome = session.issue(record, tags);
+      const issue_outcome& outcome = state.outcome;
+      bool line_failed = false;
+      if (state.skipped) {
+        ++skipped;
+        err << state.where << "already issued as invoice " << state.number
+            << "; skipped (--again issues it again)\n";
       } else {
-        outcome.problems.push_back("invoice not issued: " + refusal);
+        err << outcome.library_lines;
+        for (const std::string& problem : outcome.problems) err << state.where << problem << '\n';
+        line_failed = !outcome.ok;
       }
+      err << std::flush;
+      if (!state.skipped && outcome.ok) {
+        ++issued;
+        if (!output_failed) {
+          out << outcome.number << '\t' << outcome.path << '\n';
+          output_failed = !output_ok(out, err);
+        }
+      } else if (line_failed) {
+        ++failed;
+      }
+      if (!state.stepped) bar.step(line_failed);
+      in_hand.pop_front();
+      ++first_ticket;
     }
-    bar.clear();
-    err << outcome.library_lines;
-    for (const std::string& problem : outcome.problems) err << where << problem << '\n';
-    err << std::flush;
-    if (outcome.ok) {
-      ++issued;
-      out << outcome.number << '\t' << outcome.path << '\n';
-      output_failed = !output_ok(out, err);
-    } else {
-      ++failed;
+  };
+  auto finish = [&](std::size_t ticket) {
+    line_state& state = in_hand[ticket - first_ticket];
+    state.done = true;
+    // A line behind others still rendering is counted now, reported later.
+    if (ticket != first_ticket) {
+      state.stepped = true;
+      bar.step(!state.skipped && !state.outcome.ok);
     }
-    bar.step(!outcome.ok);
+  };
+
+  render_workers workers(mode, jobs);
+  std::size_t i = 1;
+  for (;;) {
+    for (; i < lines.size() && workers.has_room() && stop_signal() == 0 && !output_failed; ++i) {
+      if (lines[i].empty()) continue;
+      const std::size_t line_number = i + 1;
+      const std::size_t ticket = first_ticket + in_hand.size();
+      line_state& state = in_hand.emplace_back();
+      state.where = file + ":" + std::to_string(line_number) + ": ";
+      if (auto found = already.find(line_number); found != already.end()) {
+        state.skipped = true;
+        state.number = found->second;
+        finish(ticket);
+      } else {
+        qalo::bz::invoice record;
+        invoice_amounts amounts;
+        std::map<std::string, std::string> tags{{"batch", hash}, {"line", std::to_string(line_number)}};
+        state.outcome.problems = fill_line(header.columns, country_at, lines[i], profile, record, amounts, tags);
+        if (state.outcome.problems.empty()) {
+          if (amounts.rate_basis_points) tags["vat_rate"] = rate_text(*amounts.rate_basis_points);
+          // A line the e-invoice could not carry (a date that is not a
+          // calendar date above all) fails before it is numbered; what the
+          // library refuses it says itself, first.
+          std::string refusal =
+              close_problems(record).empty() ? einvoice_problem(record, tags, plan, tags[buyer_country_tag]) : "";
+          if (tags[buyer_country_tag].empty()) tags.erase(buyer_country_tag);
+          if (refusal.empty()) {
+            state.outcome = session.number(record, tags);
+          } else {
+            state.outcome.problems.push_back("invoice not issued: " + refusal);
+          }
+        }
+        if (state.outcome.ok) {
+          const ledger_entry& entry = session.ledger().entries.back().second;
+          workers.start([&session, &entry] { return session.render(entry); }, state.outcome.number, ticket);
+        } else {
+          finish(ticket);
+        }
+      }
+      write_ready();
+    }
+    if (workers.busy() == 0) break;
+    render_workers::done rendered = workers.wait();
+    issue_outcome& outcome = in_hand[rendered.ticket - first_ticket].outcome;
+    outcome.ok = rendered.result.ok;
+    outcome.library_lines = std::move(rendered.result.library_lines);
+    outcome.problems = std::move(rendered.result.problems);
+    finish(rendered.ticket);
+    write_ready();
   }
   bar.clear();
   err << file << ": issued " << issued << ", failed " << failed;

@@ -6,7 +6,7 @@ namespace qalo::invoice_tool {
 
 std::vector<option_def> option_defs(const std::vector<option_spec>& options) {
   std::vector<option_def> defs;
-  for (const option_spec& spec : options) defs.push_back({spec.name, !spec.value.empty(), spec.max_count});
+  for (const option_spec& spec : options) defs.push_back({spec.name, !spec.value.empty(), spec.max_count, spec.letter});
   return defs;
 }
 

@@ -17,6 +17,7 @@ struct option_spec {
   std::string help;        // the help's description; each '\n' starts a continuation line
   std::string env;         // the variable that gives its default, or ""
   std::string_view choices = {};  // the values it takes, blank-separated, when they are few
+  char letter = '\0';              // its one-letter form "-L", if it has one
 };
 
 // How a command's help shows the variable beside an option: in a column of

@@ -22,7 +22,10 @@ std::string bash_completion(const std::vector<const command_def*>& commands) {
       "      return 0 ;;\n";
   for (const command_def* command : commands) {
     std::string options;
-    for (const option_spec& spec : command->options) options += "--" + std::string(spec.name) + " ";
+    for (const option_spec& spec : command->options) {
+      if (spec.letter != '\0') options += std::string("-") + spec.letter + " ";
+      options += "--" + std::string(spec.name) + " ";
+    }
     script += "    " + std::string(command->name) + ") options='" + options + "--help' ;;\n";
   }
   script +=

@@ -35,6 +35,7 @@ TEST(BashCompletion, OffersWhatTheTableHolds) {
       {{"qalo-invoice", "list", "--format", ""}, "table\ntsv\njson\n"},
       {{"qalo-invoice", "issue", "--einvoice", "u"}, "ubl\n"},
       {{"qalo-invoice", "batch", "--home", "--e"}, "--einvoice\n"},
+      {{"qalo-invoice", "batch", "-j"}, "-j\n"},
       // Not an option: bash's own file name completion takes over.
       {{"qalo-invoice", "batch", "ord"}, "\n"},
       {{"qalo-invoice", "unknown", "--h"}, "\n"},

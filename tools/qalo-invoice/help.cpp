@@ -26,7 +26,8 @@ std::string padded(std::string text, std::size_t width) {
 std::string options_text(const command_def& command) {
   std::string text;
   for (const option_spec& spec : command.options) {
-    std::string left = "  --" + std::string(spec.name);
+    std::string left = spec.letter != '\0' ? std::string("  -") + spec.letter + ", --" : std::string("  --");
+    left += std::string(spec.name);
     if (!spec.value.empty()) left += " " + std::string(spec.value);
     std::string description = spec.help;
     std::string rest;

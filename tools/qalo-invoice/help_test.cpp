@@ -22,7 +22,7 @@ command_def sample(env_layout env) {
           "Sends each invoice.\n",
           {{"to", "ADDRESS", 1, "where they go", "SEND_TO"},
            {"really-long-name", "VALUE", 1, "first line\nsecond line", ""},
-           {"dry-run", "", 1, "only say what would be sent", ""}},
+           {"dry-run", "", 1, "only say what would be sent", "", {}, 'n'}},
           "Nothing is sent twice.\n",
           no_run,
           true,
@@ -38,7 +38,7 @@ TEST(HelpText, VariablesAfterTheDescription) {
             "  --really-long-name VALUE\n"
             "                     first line\n"
             "                     second line\n"
-            "  --dry-run          only say what would be sent\n"
+            "  -n, --dry-run      only say what would be sent\n"
             "\n"
             "Nothing is sent twice.\n");
 }
@@ -49,7 +49,7 @@ TEST(HelpText, VariablesInAColumn) {
             "  --really-long-name VALUE\n"
             "                     first line\n"
             "                     second line\n"
-            "  --dry-run          only say what would be sent\n");
+            "  -n, --dry-run      only say what would be sent\n");
 }
 
 TEST(HelpText, OptionsLeftOutAndNoEpilogue) {

@@ -122,7 +122,7 @@ TEST(Help, ForTheToolAndEachCommand) {
       {{"help"}, "Usage: qalo-invoice COMMAND [OPTION]...\n"},
       {{"init", "--help"}, "Usage: qalo-invoice init [HOME]\n"},
       {{"issue", "-h"}, "Usage: qalo-invoice issue [OPTION]...\n"},
-      {{"batch", "--help"}, "Usage: qalo-invoice batch [--home HOME] [--svg-only] [--again] FILE\n"},
+      {{"batch", "--help"}, "Usage: qalo-invoice batch [--home HOME] [--svg-only] [--again] [--einvoice S] [-j N] FILE\n"},
       {{"check", "--help"}, "Usage: qalo-invoice check [--home HOME] [--repair]\n"},
       {{"list", "--help"}, "Usage: qalo-invoice list [--home HOME] [--format FORMAT] [--from N] [--to N] [--client TEXT]\n"},
       {{"render", "--help"}, "Usage: qalo-invoice render [--home HOME] NUMBER... | --missing\n"},

@@ -81,6 +81,30 @@ bool issuer::start(std::ostream& err) {
 }
 
 issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
+  issue_outcome outcome = number(record, extra_tags);
+  if (!outcome.ok) return outcome;
+  render_outcome rendered = render(ledger_.entries.back().second);
+  outcome.path = rendered.path;
+  outcome.ok = rendered.ok;
+  outcome.library_lines = std::move(rendered.library_lines);
+  outcome.problems = std::move(rendered.problems);
+  return outcome;
+}
+
+render_outcome issuer::render(const ledger_entry& entry) const {
+  render_outcome rendered = render_issued(entry, profile_, home_, mode_);
+  if (!rendered.einvoice_error.empty()) {
+    rendered.problems.push_back("invoice " + std::to_string(entry.record.id) +
+                                " is issued and in the ledger, but its e-invoice was not made: " +
+                                rendered.einvoice_error);
+  } else if (!rendered.ok) {
+    rendered.problems.push_back("invoice " + std::to_string(entry.record.id) + " is issued and in the ledger, but its " +
+                                (mode_ == render_mode::pdf ? "PDF" : "SVG") + " was not made");
+  }
+  return rendered;
+}
+
+issue_outcome issuer::number(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
   using qalo::bz::invoice;
   issue_outcome outcome;
   std::vector<std::string> refused = close_problems(record);
@@ -127,21 +151,7 @@ issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::strin
   ledger_.entries.emplace_back(0, entry);
 
   outcome.number = record.id;
-  render_outcome rendered = render_issued(entry, profile_, home_, mode_);
-  outcome.path = rendered.path;
-  outcome.library_lines = rendered.library_lines;
-  outcome.problems = rendered.problems;
-  if (!rendered.einvoice_error.empty()) {
-    outcome.problems.push_back("invoice " + std::to_string(record.id) +
-                               " is issued and in the ledger, but its e-invoice was not made: " +
-                               rendered.einvoice_error);
-    return outcome;
-  }
-  if (!rendered.ok) {
-    outcome.problems.push_back("invoice " + std::to_string(record.id) + " is issued and in the ledger, but its " +
-                               (pdf ? "PDF" : "SVG") + " was not made");
-    return outcome;
-  }
+  outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");
   outcome.ok = true;
   return outcome;
 }

@@ -13,6 +13,7 @@
 #include "qalo-invoice/ledger_scan.h"
 #include "qalo-invoice/preflight.h"
 #include "qalo-invoice/profile.h"
+#include "qalo-invoice/render_issued.h"
 
 namespace qalo::invoice_tool {
 
@@ -53,10 +54,9 @@ struct issue_outcome {
 //    none) and flushed; a failure gives "invoice not issued: REASON";
 // 3. close() numbers it and writes the counter; if that fails, the ledger
 //    line is cut off again and the outcome is "invoice not issued: REASON";
-// 4. it is rendered by render_issued() with the seller `profile`; a failure
-//    gives the library's lines and "invoice N is
-//    issued and in the ledger, but its PDF was not made" (SVG with
-//    svg_only);
+// 4. it is rendered by render() with the seller `profile`; a failure gives
+//    the library's lines and "invoice N is issued and in the ledger, but its
+//    PDF was not made" (SVG with svg_only);
 // 5. with an e-invoice syntax (set_einvoice()) that is not none, the
 //    rendering also writes its e-invoice (render_issued()); a failure gives
 //    "invoice N is issued and in the ledger, but its e-invoice was not
@@ -64,6 +64,10 @@ struct issue_outcome {
 // With such a syntax the ledger entry also keeps it as the tag
 // einvoice, and the buyer's country as the tag buyer_country: the one given
 // in `extra_tags`, else the profile's.
+// number() makes steps 1 to 3 only: its outcome is ok once the invoice is
+// numbered and in the ledger, with `number` and `path` set, and render() of
+// the entry it added (the last of ledger()) makes steps 4 and 5. render() may
+// run in another process forked after number().
 class issuer {
  public:
   issuer(std::string home, render_mode mode, seller_profile profile);
@@ -72,6 +76,8 @@ class issuer {
   // The e-invoices of this run; by default none.
   void set_einvoice(einvoice_syntax syntax) { einvoice_ = syntax; }
   issue_outcome issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
+  issue_outcome number(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
+  render_outcome render(const ledger_entry& entry) const;
 
   // The ledger as start() read it, with the entries issue() added since.
   const ledger_scan& ledger() const { return ledger_; }

@@ -24,20 +24,39 @@ parse_result parse_options(const std::vector<std::string>& args, const std::vect
       out.help = true;
       continue;
     }
-    if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+    auto short_def = std::find_if(accepted.begin(), accepted.end(), [&](const option_def& s) {
+      return s.letter != '\0' && arg.size() >= 2 && arg[0] == '-' && arg[1] == s.letter;
+    });
+    const bool short_form = short_def != accepted.end();
+    if (!short_form && (arg.size() < 3 || arg.compare(0, 2, "--") != 0)) {
       out.positional.push_back(arg);
       continue;
     }
-    std::size_t equals = arg.find('=');
-    std::string name = arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    auto def = std::find_if(accepted.begin(), accepted.end(), [&](const option_def& s) { return s.name == name; });
+    std::size_t equals = short_form ? std::string::npos : arg.find('=');
+    std::string name = short_form ? std::string(short_def->name)
+                                  : arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    auto def = short_form ? short_def
+                          : std::find_if(accepted.begin(), accepted.end(), [&](const option_def& s) { return s.name == name; });
     if (def == accepted.end()) {
       result.error = "unknown option '--" + name + "'";
       result.unknown = name;
       return result;
     }
+    const std::string shown = short_form ? arg.substr(0, 2) : "--" + name;
     std::string value;
-    if (!def->takes_value) {
+    if (short_form && arg.size() > 2) {
+      if (!def->takes_value) {
+        result.error = "option '" + shown + "' takes no value";
+        return result;
+      }
+      value = arg.substr(2);
+    } else if (short_form) {
+      if (def->takes_value && i + 1 >= args.size()) {
+        result.error = "option '" + shown + "' needs a value";
+        return result;
+      }
+      if (def->takes_value) value = args[++i];
+    } else if (!def->takes_value) {
       if (equals != std::string::npos) {
         result.error = "option '--" + name + "' takes no value";
         return result;
@@ -53,8 +72,8 @@ parse_result parse_options(const std::vector<std::string>& args, const std::vect
     std::vector<std::string>& given = out.values[name];
     if (static_cast<int>(given.size()) == def->max_count) {
       result.error = def->max_count == 1
-                         ? "option '--" + name + "' given more than once"
-                         : "option '--" + name + "' given more than " + std::to_string(def->max_count) + " times";
+                         ? "option '" + shown + "' given more than once"
+                         : "option '" + shown + "' given more than " + std::to_string(def->max_count) + " times";
       return result;
     }
     given.push_back(std::move(value));

@@ -8,11 +8,13 @@ namespace qalo::invoice_tool {
 
 // One option a command accepts: "--name VALUE", "--name=VALUE", or a bare
 // "--name" when it takes no value. It may be given at most `max_count`
-// times.
+// times. With a `letter` it may also be given as "-L VALUE" or "-LVALUE"
+// (a bare "-L" when it takes no value), and is kept under its name.
 struct option_def {
   std::string_view name;  // without the leading "--"
   bool takes_value;
   int max_count;
+  char letter = '\0';
 };
 
 // The command line after parsing: the values of each given option in order
@@ -40,7 +42,8 @@ struct parse_result {
 
 // Parses `args` (without the program and command names) against `accepted`.
 // "--help" and "-h" set `help` wherever they stand; "--" ends the options,
-// and a lone "-" or any argument not starting with "--" is positional.
+// and a lone "-" or any argument not starting with "--" or an accepted
+// option's "-L" is positional.
 parse_result parse_options(const std::vector<std::string>& args, const std::vector<option_def>& accepted);
 
 }  // namespace qalo::invoice_tool

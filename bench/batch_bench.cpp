@@ -1,0 +1,135 @@
+// The built qalo-invoice issuing 200 invoices with PDFs in one batch, one
+// at a time (-j 1) against as many at once as there are online processors
+// (-j N). Each iteration starts from a fresh invoice home; only the batch
+// itself is timed, by the wall clock, since the work is in other processes.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kInvoices = 200;
+
+// Runs `args` with all three standard streams on /dev/null; true when it
+// exited with status 0.
+bool run_quietly(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+  }
+  pid_t pid = 0;
+  int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return false;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A fresh invoice home with a seller profile and a batch file of
+// kInvoices lines; removed again at destruction.
+class batch_home {
+ public:
+  batch_home() {
+    std::string pattern = (fs::temp_directory_path() / "qalo-bench-batch-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data()) == nullptr) {
+      error_ = "cannot create a temporary directory";
+      return;
+    }
+    root_ = buf.data();
+    if (!run_quietly({QALO_INVOICE_TOOL, "init", root_, "--trading-name", "Acme Plumbing", "--address-line1",
+                      "1 High Street", "--postcode", "AB1 2CD", "--vat-number", "GB123456789"})) {
+      error_ = "qalo-invoice init failed";
+      return;
+    }
+    std::ofstream file(batch_file());
+    file << "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tcli_addr1\tfile_tag\n";
+    for (int i = 0; i < kInvoices; ++i) {
+      file << "2026-12-18\t2027-01-17\tClient " << i << " Ltd\tMonthly support, December\t" << 100 + i
+           << ".50\t20.10\t" << i << " High Street\tdec\n";
+    }
+    if (!file) error_ = "cannot write the batch file";
+  }
+  ~batch_home() {
+    std::error_code ec;
+    if (!root_.empty()) fs::remove_all(root_, ec);
+  }
+  batch_home(const batch_home&) = delete;
+  batch_home& operator=(const batch_home&) = delete;
+
+  const std::string& error() const { return error_; }
+  const std::string& dir() const { return root_; }
+  std::string batch_file() const { return root_ + "/orders.tsv"; }
+
+ private:
+  std::string root_;
+  std::string error_;
+};
+
+void batch(benchmark::State& state, long jobs) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      batch_home home;
+      if (!home.error().empty()) {
+        state.SkipWithError(home.error().c_str());
+        break;
+      }
+      const std::vector<std::string> args = {QALO_INVOICE_TOOL, "batch", "-j", std::to_string(jobs), "--home",
+                                             home.dir(), home.batch_file()};
+      state.ResumeTiming();
+      bool ok = run_quietly(args);
+      state.PauseTiming();
+      if (!ok) {
+        state.SkipWithError("qalo-invoice batch failed");
+        break;
+      }
+    }
+    state.ResumeTiming();
+  }
+  state.counters["jobs"] = static_cast<double>(jobs);
+  state.SetItemsProcessed(state.iterations() * kInvoices);
+}
+
+long online_cores() {
+  long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return cores > 0 ? cores : 1;
+}
+
+// A batch takes seconds: one per repetition, and the repetitions give the
+// median.
+const auto* one_at_a_time = benchmark::RegisterBenchmark("batch/one_at_a_time", batch, 1L)
+                                ->Iterations(1)
+                                ->UseRealTime()
+                                ->Unit(benchmark::kMillisecond);
+const auto* all_cores = benchmark::RegisterBenchmark("batch/all_cores", batch, online_cores())
+                            ->Iterations(1)
+                            ->UseRealTime()
+                            ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
