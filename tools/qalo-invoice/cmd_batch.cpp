@@ -139,7 +139,7 @@ const command_def& batch_command() {
       "A FILE of '-' is read whole from standard input before the first line is\n"
       "issued; its lines are known by their content as a file's are.\n",
       {
-          home_option_spec(),
+          home_option_entry(),
           {"svg-only", "", 1, "write the SVGs only and print their paths", ""},
           {"again", "", 1, "issue lines already issued once more", ""},
           {"einvoice", "S", 1, "e-invoices: cii, ubl or none (default: the profile's)", "", "cii ubl none"},

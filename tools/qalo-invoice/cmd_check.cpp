@@ -50,7 +50,7 @@ const command_def& check_command() {
       "missing or cut short, and stray temporary files. Prints one line per\n"
       "problem and a verdict; exit status 0 only when all is consistent.\n",
       {
-          home_option_spec(),
+          home_option_entry(),
           {"repair", "", 1,
            "under the home's lock: bring the counter up to the\n"
            "ledger, enter counted numbers missing from it as void,\n"

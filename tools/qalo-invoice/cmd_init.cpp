@@ -25,13 +25,13 @@ std::string option_name(std::string_view key) {
 }
 
 // One option per profile key, and --profile FILE.
-std::vector<option_spec> init_options() {
+std::vector<option_entry> init_options() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> all;
     for (std::string_view key : profile_keys()) all.push_back(option_name(key));
     return all;
   }();
-  std::vector<option_spec> all = {{"profile", "FILE", 1, "the seller profile to start from", ""}};
+  std::vector<option_entry> all = {{"profile", "FILE", 1, "the seller profile to start from", ""}};
   for (const std::string& name : names) all.push_back({name, "VALUE", 1, "the profile's value of this key", ""});
   return all;
 }

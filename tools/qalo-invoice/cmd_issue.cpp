@@ -19,15 +19,15 @@ namespace {
 constexpr int max_address_lines = 3;
 
 // The option of a field: its name and variable come from the field table.
-option_spec field_option(field id, std::string_view value, std::string help) {
+option_entry field_option(field id, std::string_view value, std::string help) {
   const field_info& info = all_fields()[static_cast<std::size_t>(id)];
   return {info.flag.substr(2), value, 1, std::move(help), std::string(info.env)};
 }
 
-std::vector<option_spec> issue_options() {
+std::vector<option_entry> issue_options() {
   const field_info& first_line = all_fields()[static_cast<std::size_t>(field::cli_addr1)];
   return {
-      home_option_spec(),
+      home_option_entry(),
       field_option(field::issue_date, "D", "date of issue (required)"),
       field_option(field::due_date, "D", "date payment is due (required)"),
       field_option(field::client_ref, "R", "the client (required)"),

@@ -118,7 +118,7 @@ const command_def& list_command() {
       "reported as LEDGER:LINE: reason, the listing goes on, and the exit status\n"
       "is 1.\n",
       {
-          home_option_spec(),
+          home_option_entry(),
           {"format", "FORMAT", 1,
            "table (aligned columns, the default), tsv, or json\n"
            "(one array of objects, amounts as numbers)",

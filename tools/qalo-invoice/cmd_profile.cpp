@@ -21,7 +21,7 @@ const command_def& profile_command() {
       "Shows the seller profile HOME/invoice/profile, one 'key = value' a line,\n"
       "or sets one key, checked first (a refused value: one line, status 2,\n"
       "nothing changed), and writes the file whole under the home's lock.\n",
-      {home_option_spec()},
+      {home_option_entry()},
       "",
       run_profile,
   };

@@ -50,7 +50,7 @@ const command_def& render_command() {
       "and the path of each. A number not in the ledger is an error (status 1)\n"
       "and nothing is rendered.\n",
       {
-          home_option_spec(),
+          home_option_entry(),
           {"missing", "", 1,
            "render every invoice whose PDF (or SVG), or e-invoice,\n"
            "is missing",

@@ -10,7 +10,7 @@ namespace qalo::invoice_tool {
 
 // One option of a command, as its parser, its help, the man page and the
 // shell completion all see it.
-struct option_spec {
+struct option_entry {
   std::string_view name;   // without the leading "--"
   std::string_view value;  // the value's name in the help, e.g. "HOME"; empty for a bare option
   int max_count = 1;
@@ -37,7 +37,7 @@ struct command_def {
   std::string_view summary;  // one line for the list of commands
   std::string_view usage;    // what follows the name on the usage line
   std::string description;   // lines, each ended by "\n"
-  std::vector<option_spec> options;
+  std::vector<option_entry> options;
   std::string epilogue;      // lines, each ended by "\n"; may be empty
   command_runner run = nullptr;
   bool list_options = true;
@@ -45,9 +45,9 @@ struct command_def {
 };
 
 // The option table in the parser's form.
-std::vector<option_def> option_defs(const std::vector<option_spec>& options);
+std::vector<option_def> option_defs(const std::vector<option_entry>& options);
 
 // The --home option every command that works on a home shares.
-option_spec home_option_spec();
+option_entry home_option_entry();
 
 }  // namespace qalo::invoice_tool

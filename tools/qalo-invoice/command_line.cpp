@@ -14,7 +14,7 @@ std::optional<int> parse_command_line(const command_def& command, const std::vec
   if (!parsed.error.empty()) {
     if (!parsed.unknown.empty()) {
       std::vector<std::string_view> names;
-      for (const option_spec& spec : command.options) names.push_back(spec.name);
+      for (const option_entry& entry : command.options) names.push_back(entry.name);
       if (std::string near = nearest(parsed.unknown, names); !near.empty()) {
         report(err, parsed.error + "; did you mean '--" + near + "'?");
         return exit_usage;

@@ -22,9 +22,9 @@ std::string bash_completion(const std::vector<const command_def*>& commands) {
       "      return 0 ;;\n";
   for (const command_def* command : commands) {
     std::string options;
-    for (const option_spec& spec : command->options) {
-      if (spec.letter != '\0') options += std::string("-") + spec.letter + " ";
-      options += "--" + std::string(spec.name) + " ";
+    for (const option_entry& entry : command->options) {
+      if (entry.letter != '\0') options += std::string("-") + entry.letter + " ";
+      options += "--" + std::string(entry.name) + " ";
     }
     script += "    " + std::string(command->name) + ") options='" + options + "--help' ;;\n";
   }
@@ -34,10 +34,10 @@ std::string bash_completion(const std::vector<const command_def*>& commands) {
       "  local choices=\n"
       "  case \"${COMP_WORDS[1]} ${COMP_WORDS[COMP_CWORD-1]}\" in\n";
   for (const command_def* command : commands) {
-    for (const option_spec& spec : command->options) {
-      if (spec.choices.empty()) continue;
-      script += "    '" + std::string(command->name) + " --" + std::string(spec.name) + "') choices='" +
-                std::string(spec.choices) + "' ;;\n";
+    for (const option_entry& entry : command->options) {
+      if (entry.choices.empty()) continue;
+      script += "    '" + std::string(command->name) + " --" + std::string(entry.name) + "') choices='" +
+                std::string(entry.choices) + "' ;;\n";
     }
   }
   script +=

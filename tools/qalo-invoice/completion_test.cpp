@@ -46,7 +46,7 @@ TEST(BashCompletion, OffersWhatTheTableHolds) {
 TEST(BashCompletion, EveryCommandOffersEachOfItsOptions) {
   for (const command_def* command : all_commands()) {
     std::string expected;
-    for (const option_spec& spec : command->options) expected += "--" + std::string(spec.name) + "\n";
+    for (const option_entry& entry : command->options) expected += "--" + std::string(entry.name) + "\n";
     expected += "--help\n";
     EXPECT_EQ(completions({"qalo-invoice", std::string(command->name), "--"}), expected) << command->name;
   }

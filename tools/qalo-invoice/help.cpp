@@ -25,19 +25,19 @@ std::string padded(std::string text, std::size_t width) {
 
 std::string options_text(const command_def& command) {
   std::string text;
-  for (const option_spec& spec : command.options) {
-    std::string left = spec.letter != '\0' ? std::string("  -") + spec.letter + ", --" : std::string("  --");
-    left += std::string(spec.name);
-    if (!spec.value.empty()) left += " " + std::string(spec.value);
-    std::string description = spec.help;
+  for (const option_entry& entry : command.options) {
+    std::string left = entry.letter != '\0' ? std::string("  -") + entry.letter + ", --" : std::string("  --");
+    left += std::string(entry.name);
+    if (!entry.value.empty()) left += " " + std::string(entry.value);
+    std::string description = entry.help;
     std::string rest;
     if (std::size_t end = description.find('\n'); end != std::string::npos) {
       rest = description.substr(end + 1);
       description.erase(end);
     }
-    if (!spec.env.empty()) {
-      description = command.env == env_layout::column ? padded(description, env_column) + spec.env
-                                                      : description + " (default $" + spec.env + ")";
+    if (!entry.env.empty()) {
+      description = command.env == env_layout::column ? padded(description, env_column) + entry.env
+                                                      : description + " (default $" + entry.env + ")";
     }
     text += padded(left, option_column) + description + "\n";
     for (std::size_t start = 0; start < rest.size();) {

@@ -56,8 +56,8 @@ std::string man_page(const std::vector<const command_def*>& commands, std::strin
   page += ".SH EXIT STATUS\n" + verbatim(exit_status_text);
   std::set<std::string> variables;
   for (const command_def* command : commands) {
-    for (const option_spec& spec : command->options) {
-      if (!spec.env.empty()) variables.insert(spec.env);
+    for (const option_entry& entry : command->options) {
+      if (!entry.env.empty()) variables.insert(entry.env);
     }
   }
   if (!variables.empty()) {
