@@ -21,18 +21,18 @@
 namespace qalo::invoice_tool::einvoice {
 namespace {
 
-bool names_file(QPDFObjectHandle spec, const std::string& name) {
-  if (!spec.isDictionary()) return false;
+bool names_file(QPDFObjectHandle filespec, const std::string& name) {
+  if (!filespec.isDictionary()) return false;
   for (const char* key : {"/UF", "/F"}) {
-    QPDFObjectHandle value = spec.getKey(key);
+    QPDFObjectHandle value = filespec.getKey(key);
     if (value.isString() && value.getUTF8Value() == name) return true;
   }
   return false;
 }
 
-// The catalogue's /AF array without any earlier specification of `name`,
-// then with `spec`.
-void list_in_af(QPDF& pdf, QPDFObjectHandle spec, const std::string& name) {
+// The catalogue's /AF array without any earlier filespec dictionary of `name`,
+// then with `filespec`.
+void list_in_af(QPDF& pdf, QPDFObjectHandle filespec, const std::string& name) {
   QPDFObjectHandle root = pdf.getRoot();
   QPDFObjectHandle old = root.getKey("/AF");
   QPDFObjectHandle af = QPDFObjectHandle::newArray();
@@ -41,7 +41,7 @@ void list_in_af(QPDF& pdf, QPDFObjectHandle spec, const std::string& name) {
       QPDFObjectHandle item = old.getArrayItem(i);
       if (!names_file(item, name)) af.appendItem(item);
     }
-  af.appendItem(spec);
+  af.appendItem(filespec);
   root.replaceKey("/AF", af);
 }
 
@@ -92,13 +92,13 @@ std::string attach_xml(const std::string& pdf_path, std::string_view xml, const 
 
     QPDFEFStreamObjectHelper stream = QPDFEFStreamObjectHelper::createEFStream(pdf, std::string(xml));
     stream.setSubtype("text/xml").setModDate(mod_date);
-    QPDFFileSpecObjectHelper spec = QPDFFileSpecObjectHelper::createFileSpec(pdf, attachment_name, stream);
-    spec.setDescription("EN 16931 invoice, CII syntax");
-    QPDFObjectHandle spec_object = spec.getObjectHandle();
+    QPDFFileSpecObjectHelper filespec = QPDFFileSpecObjectHelper::createFileSpec(pdf, attachment_name, stream);
+    filespec.setDescription("EN 16931 invoice, CII syntax");
+    QPDFObjectHandle spec_object = filespec.getObjectHandle();
     spec_object.replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Alternative"));
 
     QPDFEmbeddedFileDocumentHelper files(pdf);
-    files.replaceEmbeddedFile(attachment_name, spec);
+    files.replaceEmbeddedFile(attachment_name, filespec);
     list_in_af(pdf, spec_object, attachment_name);
     return write_in_place(pdf, pdf_path);
   } catch (const std::exception& e) {
@@ -122,22 +122,22 @@ attachment read_attachment(const std::string& pdf_path, const std::string& name)
     pdf.setSuppressWarnings(true);
     pdf.processFile(pdf_path.c_str());
     QPDFEmbeddedFileDocumentHelper files(pdf);
-    auto spec = files.getEmbeddedFile(name);
-    if (!spec) {
+    auto filespec = files.getEmbeddedFile(name);
+    if (!filespec) {
       found.error = pdf_path + ": no embedded file " + name;
       return found;
     }
-    QPDFEFStreamObjectHelper stream = spec->getEmbeddedFileStream();
+    QPDFEFStreamObjectHelper stream = filespec->getEmbeddedFileStream();
     auto data = stream.getObjectHandle().getStreamData(qpdf_dl_generalized);
     found.content.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
     found.mime_subtype = stream.getSubtype();
     found.mod_date = stream.getModDate();
-    QPDFObjectHandle relationship = spec->getObjectHandle().getKey("/AFRelationship");
+    QPDFObjectHandle relationship = filespec->getObjectHandle().getKey("/AFRelationship");
     if (relationship.isName()) found.af_relationship = relationship.getName().substr(1);
     QPDFObjectHandle af = pdf.getRoot().getKey("/AF");
     if (af.isArray())
       for (int i = 0; i < af.getArrayNItems(); ++i)
-        if (af.getArrayItem(i).isIndirect() && af.getArrayItem(i).getObjGen() == spec->getObjectHandle().getObjGen())
+        if (af.getArrayItem(i).isIndirect() && af.getArrayItem(i).getObjGen() == filespec->getObjectHandle().getObjGen())
           found.listed_in_af = true;
   } catch (const std::exception& e) {
     found.error = pdf_path + ": " + e.what();

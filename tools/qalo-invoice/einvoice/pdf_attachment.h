@@ -9,7 +9,7 @@ inline constexpr const char* attachment_name = "factur-x.xml";
 
 // Embeds `xml` in the PDF at `pdf_path` as the file attachment_name, with
 // MIME subtype text/xml, the modification date `mod_date` (PDF date text,
-// e.g. "D:20261218163000Z"), and a file specification whose
+// e.g. "D:20261218163000Z"), and a filespec dictionary whose
 // /AFRelationship is /Alternative, listed both in the catalogue's /AF
 // array and in its /Names /EmbeddedFiles tree. An attachment of that name
 // from an earlier run is replaced, never listed twice. The new PDF is
@@ -27,7 +27,7 @@ struct attachment {
   std::string mime_subtype;     // e.g. "text/xml"
   std::string mod_date;         // as stored
   std::string af_relationship;  // e.g. "Alternative", "" when absent
-  bool listed_in_af = false;    // the catalogue's /AF array holds its file specification
+  bool listed_in_af = false;    // the catalogue's /AF array holds its filespec dictionary
   std::string error;            // "" on success, else "<pdf_path>: <reason>"
 };
 
