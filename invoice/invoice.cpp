@@ -11,7 +11,6 @@
 #include <limits>
 #include <locale>
 #include <sstream>
-#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -37,27 +36,6 @@ namespace b58 = qalo::gov::crypto::b58;
 
 const char* const home_not_set = "invoice home is not set; call init first";
 const char* const invalid = "--INVALID--";
-
-// Which bytes the Base58 alphabet holds, looked up per byte of a word.
-struct alphabet_table {
-  bool in[256] = {};
-};
-
-constexpr alphabet_table make_alphabet_table() {
-  alphabet_table t;
-  for (const char c : std::string_view("123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"))
-    t.in[static_cast<unsigned char>(c)] = true;
-  return t;
-}
-
-constexpr alphabet_table b58_table = make_alphabet_table();
-
-bool all_base58(const std::string& word) {
-  for (const char c : word) {
-    if (!b58_table.in[static_cast<unsigned char>(c)]) return false;
-  }
-  return true;
-}
 
 // Appends the Base58 forms of the record's four texts, each followed by a
 // blank, to `out`.
@@ -351,13 +329,15 @@ std::string invoice::from_stream(std::istream& is) {
   } else {
     is >> id >> issue_date >> due_date >> client_ref >> concept >> subtotal >> total_vat >> closed;
   }
-  // The codec reads a foreign byte as "", which would pass for a valid word.
-  bool words = true;
-  for (const std::string* w : {&issue_date, &due_date, &client_ref, &concept}) words = words && all_base58(*w);
   issue_date = b58::decode_string(issue_date);
   due_date = b58::decode_string(due_date);
   client_ref = b58::decode_string(client_ref);
   concept = b58::decode_string(concept);
+  // The codec reads a word with a byte outside its alphabet as "", which
+  // would pass for a valid word; any other word that is not empty is the
+  // form of a text that is not empty either, and a word that the stream
+  // extracted is never empty.
+  const bool words = !issue_date.empty() && !due_date.empty() && !client_ref.empty() && !concept.empty();
   return is.fail() || !words ? "unable to parse" : "";
 }
 

@@ -29,6 +29,21 @@ struct get_area : std::streambuf {
   static void consume(std::streambuf& b, int n) { (b.*&get_area::gbump)(n); }
 };
 
+// The first white space in [from, to), or `to`. White space lies below
+// 0x21, so eight bytes at a time are passed over while none of them does.
+const char* word_end(const char* from, const char* to) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t highs = 0x8080808080808080u;
+  while (to - from >= 8) {
+    std::uint64_t x;
+    std::memcpy(&x, from, sizeof x);
+    if (((x - ones * 0x21) & ~x & highs) != 0) break;  // some byte below 0x21
+    from += 8;
+  }
+  while (from != to && !is_space(static_cast<unsigned char>(*from))) ++from;
+  return from;
+}
+
 }  // namespace
 
 bool writes_plainly(const std::ostream& os) {
@@ -213,8 +228,7 @@ bool plain_reader::read(std::string& word) {
   for (;;) {
     const char* from = get_area::next(b);
     const char* to = get_area::end(b);
-    const char* stop = from;
-    while (stop != to && !is_space(static_cast<unsigned char>(*stop))) ++stop;
+    const char* stop = word_end(from, to);
     word.append(from, static_cast<std::size_t>(stop - from));
     for (std::size_t left = static_cast<std::size_t>(stop - from); left > 0;) {
       const std::size_t n = left < static_cast<std::size_t>(std::numeric_limits<int>::max())
