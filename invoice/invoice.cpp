@@ -302,21 +302,26 @@ void invoice::to_stream(std::ostream& os) const {
     return;
   }
   // A stream whose number formatting is the classic default: the same bytes
-  // from to_chars, in two writes. The number goes out before the words are
-  // encoded, so what a failing codec leaves in the stream is as above.
+  // from to_chars, in one write. Should the codec throw, the number goes out
+  // first, as above.
   char number[detail::max_number_text + 1];
   char* end = detail::put_number(number, id);
   *end++ = ' ';
-  os.write(number, end - number);
-  std::string rest;
-  append_words(rest, *this);
+  std::string text;
+  try {
+    text.append(number, end);
+    append_words(text, *this);
+  } catch (...) {
+    os.write(number, end - number);
+    throw;
+  }
   for (const double amount : {subtotal, total_vat}) {
     end = detail::put_number(number, amount, os.precision());
     *end++ = ' ';
-    rest.append(number, end);
+    text.append(number, end);
   }
-  rest += closed ? "1 " : "0 ";
-  os.write(rest.data(), static_cast<std::streamsize>(rest.size()));
+  text += closed ? "1 " : "0 ";
+  os.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 std::string invoice::from_stream(std::istream& is) {
