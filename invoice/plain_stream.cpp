@@ -1,5 +1,6 @@
 #include "invoice/plain_stream.h"
 
+#include <cfenv>
 #include <charconv>
 #include <cstring>
 #include <istream>
@@ -48,7 +49,7 @@ const char* word_end(const char* from, const char* to) {
 
 bool writes_plainly(const std::ostream& os) {
   return (os.flags() & ~std::ios_base::skipws) == std::ios_base::dec && os.width() == 0 && os.precision() <= 17 &&
-         os.getloc() == std::locale::classic();
+         std::fegetround() == FE_TONEAREST && os.getloc() == std::locale::classic();
 }
 
 char* put_number(char* out, std::uint64_t value) {
@@ -64,7 +65,8 @@ bool reads_plainly(const std::istream& is) {
   const std::streambuf* buffer = is.rdbuf();
   return is.good() && is.flags() == (std::ios_base::skipws | std::ios_base::dec) && is.width() == 0 &&
          is.exceptions() == std::ios_base::goodbit && is.tie() == nullptr && buffer != nullptr &&
-         typeid(*buffer) == typeid(std::stringbuf) && is.getloc() == std::locale::classic();
+         typeid(*buffer) == typeid(std::stringbuf) && std::fegetround() == FE_TONEAREST &&
+         is.getloc() == std::locale::classic();
 }
 
 bool plain_reader::skip_space() {

@@ -12,7 +12,8 @@ namespace qalo::bz::detail {
 
 // True when `os` writes numbers as the classic locale's defaults do: the
 // classic locale, flags dec (skipws aside), width 0, precision 0 to 17 or
-// negative (read as 6).
+// negative (read as 6), and the floating-point rounding mode to nearest
+// (the stream's conversions follow the mode, to_chars does not).
 bool writes_plainly(const std::ostream& os);
 
 // Longest text that the put_ functions write.
@@ -28,8 +29,8 @@ char* put_number(char* out, double value, std::streamsize precision);
 
 // True when `is` reads as the classic locale's defaults do and the reader
 // below may stand in for its extractors: good, flags skipws|dec, width 0,
-// no exceptions enabled, not tied, and its buffer exactly a std::stringbuf
-// (whose reading cannot throw).
+// no exceptions enabled, not tied, its buffer exactly a std::stringbuf
+// (whose reading cannot throw), and rounding to nearest.
 bool reads_plainly(const std::istream& is);
 
 // The formatted extractions of a stream that reads_plainly(): each one

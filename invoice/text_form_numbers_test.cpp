@@ -4,6 +4,7 @@
 // operator>> on the same stream state.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -342,6 +343,35 @@ TEST(TextFormNumbers, RandomTextsAreReadAsTheStreamReadsThem) {
     SCOPED_TRACE(text);
     expect_same_reading(text, [](std::ios&) {});
     if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// The stream's conversions round in the floating-point rounding mode of the
+// moment; so must the text form.
+TEST(TextFormNumbers, OtherRoundingModesWriteAndReadAsTheStreamDoes) {
+  const std::vector<std::string> texts = {"16 2 3 4 5 0.1 2.675 1", "16 2 3 4 5 1.0000000000000001 -0.3 0",
+                                          "16 2 3 4 5 4.9406564584124654e-324 1e23 1"};
+  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    SCOPED_TRACE(mode);
+    const int saved = std::fegetround();
+    ASSERT_EQ(std::fesetround(mode), 0);
+    std::vector<std::string> written, expected;
+    for (const double amount : tricky_amounts()) {
+      const invoice r = record_with(16671, amount, amount / 7, false);
+      written.push_back(written_text(r, [](std::ios&) {}));
+      expected.push_back(reference_text(r, [](std::ios&) {}));
+    }
+    std::vector<reading> got, want;
+    for (const std::string& text : texts) {
+      got.push_back(by_from_stream(text, [](std::ios&) {}));
+      want.push_back(by_operators(text, [](std::ios&) {}));
+    }
+    std::fesetround(saved);
+    EXPECT_EQ(written, expected);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(got[i].subtotal_bits, want[i].subtotal_bits) << texts[i];
+      EXPECT_EQ(got[i].total_vat_bits, want[i].total_vat_bits) << texts[i];
+    }
   }
 }
 
