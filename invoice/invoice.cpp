@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "invoice/plain_stream.h"
 #include "invoice/replace_file.h"
 #include "invoice/run_program.h"
 #include "qalo/gov/crypto/b58.h"
@@ -35,7 +36,20 @@ namespace b58 = qalo::gov::crypto::b58;
 
 const char* const home_not_set = "invoice home is not set; call init first";
 const char* const invalid = "--INVALID--";
-const char* const b58_alphabet = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
+
+// Appends the Base58 forms of the record's four texts, each followed by a
+// blank, to `out`.
+void append_words(std::string& out, const invoice& r) {
+  // Base58 takes at most 138 characters per 100 bytes.
+  std::size_t size = out.size() + 4;
+  for (const std::string* text : {&r.issue_date, &r.due_date, &r.client_ref, &r.concept})
+    size += text->size() * 138 / 100 + 1;
+  out.reserve(size + 2 * (detail::max_number_text + 1) + 2);
+  for (const std::string* text : {&r.issue_date, &r.due_date, &r.client_ref, &r.concept}) {
+    out += b58::encode(*text);
+    out += ' ';
+  }
+}
 
 using token_list = std::vector<std::pair<std::string, std::string>>;
 
@@ -275,30 +289,60 @@ bool invoice::init(const std::string& home_path, std::string& diagnostics) {
 }
 
 void invoice::to_stream(std::ostream& os) const {
-  os << id << ' ';
-  // The four words go out in one write: the numbers keep the stream's
-  // formatting, and the words have none to keep.
-  std::string words;
-  for (const std::string* text : {&issue_date, &due_date, &client_ref, &concept}) {
-    words += b58::encode(*text);
-    words += ' ';
+  if (!detail::writes_plainly(os)) {
+    os << id << ' ';
+    // The four words go out in one write: the numbers keep the stream's
+    // formatting, and the words have none to keep.
+    std::string words;
+    append_words(words, *this);
+    os.write(words.data(), static_cast<std::streamsize>(words.size()));
+    os << subtotal << ' ';
+    os << total_vat << ' ';
+    os << closed << ' ';
+    return;
   }
-  os.write(words.data(), static_cast<std::streamsize>(words.size()));
-  os << subtotal << ' ';
-  os << total_vat << ' ';
-  os << closed << ' ';
+  // A stream whose number formatting is the classic default: the same bytes
+  // from to_chars, in one write. Should the codec throw, the number goes out
+  // first, as above.
+  char number[detail::max_number_text + 1];
+  char* end = detail::put_number(number, id);
+  *end++ = ' ';
+  std::string text;
+  try {
+    text.append(number, end);
+    append_words(text, *this);
+  } catch (...) {
+    os.write(number, end - number);
+    throw;
+  }
+  for (const double amount : {subtotal, total_vat}) {
+    end = detail::put_number(number, amount, os.precision());
+    *end++ = ' ';
+    text.append(number, end);
+  }
+  text += closed ? "1 " : "0 ";
+  os.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 std::string invoice::from_stream(std::istream& is) {
-  is >> id >> issue_date >> due_date >> client_ref >> concept >> subtotal >> total_vat >> closed;
-  // The codec reads a foreign byte as "", which would pass for a valid word.
-  bool words = true;
-  for (const std::string* w : {&issue_date, &due_date, &client_ref, &concept})
-    words = words && w->find_first_not_of(b58_alphabet) == std::string::npos;
+  if (detail::reads_plainly(is)) {
+    detail::plain_reader in(is);
+    // Each extraction fails at once on a failed stream, as the operators do,
+    // so the first failure ends the reading.
+    static_cast<void>(in.read(id) && in.read(issue_date) && in.read(due_date) && in.read(client_ref) &&
+                      in.read(concept) && in.read(subtotal) && in.read(total_vat) && in.read(closed));
+  } else {
+    is >> id >> issue_date >> due_date >> client_ref >> concept >> subtotal >> total_vat >> closed;
+  }
   issue_date = b58::decode_string(issue_date);
   due_date = b58::decode_string(due_date);
   client_ref = b58::decode_string(client_ref);
   concept = b58::decode_string(concept);
+  // The codec reads a word with a byte outside its alphabet as "", which
+  // would pass for a valid word; any other word that is not empty is the
+  // form of a text that is not empty either, and a word that the stream
+  // extracted is never empty.
+  const bool words = !issue_date.empty() && !due_date.empty() && !client_ref.empty() && !concept.empty();
   return is.fail() || !words ? "unable to parse" : "";
 }
 
