@@ -1,17 +1,15 @@
 // The invoice home on a small tmpfs that the test fills up: close() and the
 // renderers fail with their messages and lose nothing, and numbering goes on
 // where it stopped once space is freed.
-#include <fcntl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "invoice/invoice.h"
 #include "invoice/test_home.h"
+#include "qalo/test_support/tmpfs.h"
 
 namespace qalo::faults {
 namespace {
@@ -28,37 +26,23 @@ class DiskFull : public qalo::bz::testing::invoice_home {
  protected:
   void SetUp() override {
     invoice_home::SetUp();
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root (running as uid " << ::geteuid() << ")";
     // The invoice home itself is the mount.
-    if (::mount("tmpfs", inv().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") != 0) {
-      GTEST_SKIP() << "mount(2) of a tmpfs is not allowed here: " << std::strerror(errno);
-    }
-    mounted_ = true;
+    disk_ = std::make_unique<test_support::tmpfs_mount>(inv(), "256k");
+    if (!disk_->mounted()) GTEST_SKIP() << disk_->why_not();
   }
 
   void TearDown() override {
-    if (mounted_ && ::umount2(inv().c_str(), 0) != 0) ::umount2(inv().c_str(), MNT_DETACH);
+    disk_.reset();
     invoice_home::TearDown();
   }
 
   // Writes a filler file until the file system has no byte left.
-  void fill() {
-    const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0) << std::strerror(errno);
-    const std::vector<char> block(64 * 1024, 'x');
-    for (std::size_t size = block.size(); size > 0; size /= 2) {
-      while (::write(fd, block.data(), size) > 0) {
-      }
-    }
-    const int err = errno;
-    ::close(fd);
-    ASSERT_EQ(err, ENOSPC) << std::strerror(err);
-  }
+  void fill() { ASSERT_EQ(test_support::fill_file_system(filler()), ""); }
 
   std::string filler() const { return inv() + "/filler"; }
 
  private:
-  bool mounted_ = false;
+  std::unique_ptr<test_support::tmpfs_mount> disk_;
 };
 
 TEST_F(DiskFull, FailuresChangeNothingAndNumberingResumesWhenSpaceIsFreed) {

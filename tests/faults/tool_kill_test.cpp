@@ -6,14 +6,11 @@
 // rerunning the batch bills no line twice.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -21,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "qalo/test_support/tmpfs.h"
 #include "tool_home_check.h"
 #include "tool_runner.h"
 
@@ -146,36 +144,21 @@ INSTANTIATE_TEST_SUITE_P(Kills, KilledBatch,
 class NearlyFullDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root (running as uid " << ::geteuid() << ")";
     mount_point_ = home_.path() + "/invoice";
     ASSERT_EQ(run_program({"mkdir", mount_point_}).status, 0);
-    if (::mount("tmpfs", mount_point_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m,mode=0755") != 0) {
-      GTEST_SKIP() << "mount(2) of a tmpfs is not allowed here: " << std::strerror(errno);
-    }
-    mounted_ = true;
+    disk_ = std::make_unique<test_support::tmpfs_mount>(mount_point_, "8m");
+    if (!disk_->mounted()) GTEST_SKIP() << disk_->why_not();
     ASSERT_EQ(run_tool(invoice_tool::testing::init_args(home_.path())).status, 0);
   }
-  void TearDown() override {
-    if (mounted_ && ::umount2(mount_point_.c_str(), 0) != 0) ::umount2(mount_point_.c_str(), MNT_DETACH);
-  }
+  void TearDown() override { disk_.reset(); }
 
   // Fills the disk, then frees `leave` bytes of the filler.
-  void fill_leaving(off_t leave) {
-    const std::string filler = mount_point_ + "/filler";
-    int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0) << std::strerror(errno);
-    const std::vector<char> block(4096, 'x');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    off_t size = ::lseek(fd, 0, SEEK_END);
-    ASSERT_EQ(::ftruncate(fd, size > leave ? size - leave : 0), 0);
-    ::close(fd);
-  }
+  void fill_leaving(off_t leave) { ASSERT_EQ(test_support::fill_file_system(mount_point_ + "/filler", leave), ""); }
   void free_space() { ::unlink((mount_point_ + "/filler").c_str()); }
 
   temp_dir home_;
   std::string mount_point_;
-  bool mounted_ = false;
+  std::unique_ptr<test_support::tmpfs_mount> disk_;
 };
 
 TEST_F(NearlyFullDisk, LeavesEveryNumberAccountedFor) {

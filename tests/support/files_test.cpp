@@ -55,5 +55,15 @@ TEST_F(Files, ExistsForEveryKindOfEntry) {
   for (const auto& c : cases) EXPECT_EQ(exists(at(c.name)), c.expected) << c.name;
 }
 
+TEST_F(Files, NamesInListsTheDirectorySorted) {
+  EXPECT_EQ(names_in(at(".")), std::vector<std::string>{});
+  ASSERT_TRUE(write_file(at("b.xml"), ""));
+  ASSERT_TRUE(write_file(at("a.pdf"), ""));
+  ASSERT_EQ(::mkdir(at("c").c_str(), 0700), 0);
+  ASSERT_TRUE(write_file(at("c/inside"), ""));
+  EXPECT_EQ(names_in(at(".")), (std::vector<std::string>{"a.pdf", "b.xml", "c"}));
+  EXPECT_EQ(names_in(at("missing")), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace qalo::test_support

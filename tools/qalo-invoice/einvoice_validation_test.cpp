@@ -3,24 +3,14 @@
 // the EN 16931 validation artifacts: one run per syntax for the whole table.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <iostream>
 #include <map>
 #include <memory>
-#include <sstream>
 
+#include "einvoice/en16931_run.h"
 #include "home_fixture.h"
 
 namespace qalo::invoice_tool::testing {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string artifacts_dir() {
-  const char* dir = std::getenv("QALO_EN16931_DIR");
-  return dir && *dir ? dir : QALO_EN16931_DEFAULT_DIR;
-}
 
 // A text of `characters` characters and at most `max_bytes` bytes made of
 // what XML must escape, quotes and non-ASCII letters, after `seed`.
@@ -135,29 +125,10 @@ std::vector<invoice_case> hostile_table() {
   return table;
 }
 
-// Runs validate on `files`; fails on a non-zero status or any file not
-// counted valid, and prints the warnings.
-void validate(const std::string& script, const std::vector<std::string>& files, const char* syntax) {
-  ASSERT_FALSE(files.empty());
-  std::vector<std::string> argv{script};
-  argv.insert(argv.end(), files.begin(), files.end());
-  run_result r = run_program(argv);
-  std::istringstream lines(r.out);
-  std::string line, last;
-  while (std::getline(lines, line)) {
-    if (line.find(": warning ") != std::string::npos) std::cout << syntax << " " << line << "\n";
-    last = line;
-  }
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(last, std::to_string(files.size()) + " valid, 0 invalid") << r.out << r.err;
-}
+// The suite keeps its name under the shared fixture.
+class En16931ThroughTheTool : public en16931_run {};
 
-TEST(En16931ThroughTheTool, EveryIssuedEinvoicePassesTheStandardsRules) {
-  std::string dir = artifacts_dir();
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no EN 16931 validation artifacts at " << dir << " (set QALO_EN16931_DIR)";
-  std::string script = dir + "/validate";
-  ASSERT_TRUE(fs::exists(script)) << script;
-
+TEST_F(En16931ThroughTheTool, EveryIssuedEinvoicePassesTheStandardsRules) {
   temp_dir work;
   std::vector<std::string> cii_files, ubl_files;
   std::vector<std::unique_ptr<temp_dir>> homes;
@@ -191,8 +162,7 @@ TEST(En16931ThroughTheTool, EveryIssuedEinvoicePassesTheStandardsRules) {
     ASSERT_EQ(detached.status, 0) << detached.err;
     cii_files.push_back(extracted);
   }
-  validate(script, cii_files, "CII");
-  validate(script, ubl_files, "UBL");
+  expect_all_valid(cii_files, ubl_files);
 }
 
 }  // namespace

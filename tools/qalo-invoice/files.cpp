@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "einvoice/replace_file.h"
+
 namespace qalo::invoice_tool {
 namespace {
 
@@ -20,20 +22,6 @@ bool make_one_directory(const std::string& path, int& error_number) {
     error_number = ENOTDIR;
   }
   return false;
-}
-
-// Writes all of `bytes`, resuming after interruptions and short writes.
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -66,7 +54,7 @@ create_result create_file_once(const std::string& path, std::string_view content
     result.error = file_error(path, errno);
     return result;
   }
-  bool written = ::fchmod(fd, 0644) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
+  bool written = ::fchmod(fd, 0644) == 0 && einvoice::write_all(fd, content) && ::fsync(fd) == 0;
   int error_number = errno;
   if (::close(fd) != 0 && written) {
     written = false;
@@ -152,27 +140,6 @@ std::string append_whole(const std::string& path, std::string_view bytes) {
 }  // namespace qalo::invoice_tool
 
 namespace qalo::invoice_tool {
-
-std::string replace_whole(const std::string& path, std::string_view content) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return file_error(path, errno);
-  bool written = ::fchmod(fd, 0644) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
-  int error_number = errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    error_number = errno;
-  }
-  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    written = false;
-    error_number = errno;
-  }
-  if (!written) {
-    ::unlink(temporary.c_str());
-    return file_error(path, error_number);
-  }
-  return "";
-}
 
 std::string truncate_to(const std::string& path, std::size_t size) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);

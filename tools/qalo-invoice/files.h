@@ -41,11 +41,6 @@ std::string append_whole(const std::string& path, std::string_view bytes);
 
 namespace qalo::invoice_tool {
 
-// Replaces `path` with a file holding `content`: written beside it under a
-// temporary name, flushed to disk and renamed into place, so a reader sees
-// the old file or the new one. Returns "" or file_error().
-std::string replace_whole(const std::string& path, std::string_view content);
-
 // Cuts `path` back to `size` bytes and flushes it. Returns "" or
 // file_error().
 std::string truncate_to(const std::string& path, std::size_t size);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "einvoice/replace_file.h"
 #include "invoice/invoice.h"
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/files.h"
@@ -195,7 +196,7 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
       case fault_kind::counter_unreadable:
       case fault_kind::counter_behind: {
         std::string what = "counter set to " + std::to_string(from_ledger) + " from the ledger";
-        act(what, replace_whole(directory + "/lastiid", std::to_string(from_ledger)));
+        act(what, einvoice::replace_file(directory + "/lastiid", std::to_string(from_ledger)));
         break;
       }
       case fault_kind::no_final_line_end:

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <map>
 
+#include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/profile_checks.h"
-#include "qalo-invoice/whole_file.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -189,7 +189,7 @@ std::string load_home_profile(const std::string& home, seller_profile& profile) 
 }
 
 std::string write_profile(const std::string& path, const seller_profile& profile) {
-  return replace_whole_file(path, format_profile(profile));
+  return einvoice::replace_file(path, format_profile(profile));
 }
 
 }  // namespace qalo::invoice_tool

@@ -3,12 +3,10 @@
 // through the EN 16931 validation artifacts in one run per syntax.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <iostream>
-#include <map>
-#include <sstream>
+#include <string>
+#include <vector>
 
+#include "einvoice/en16931_run.h"
 #include "einvoice/pdf_attachment.h"
 #include "einvoice/replace_file.h"
 #include "einvoice/sample_documents.h"
@@ -18,51 +16,20 @@
 namespace qalo::invoice_tool::einvoice {
 namespace {
 
-namespace fs = std::filesystem;
 using invoice_tool::testing::read_file;
 using invoice_tool::testing::run_program;
 using invoice_tool::testing::run_result;
 using invoice_tool::testing::temp_dir;
 using invoice_tool::testing::write_file;
 
-std::string artifacts_dir() {
-  const char* dir = std::getenv("QALO_EN16931_DIR");
-  return dir && *dir ? dir : QALO_EN16931_DEFAULT_DIR;
-}
-
-// Names and modification times of everything under `dir`.
-std::map<std::string, fs::file_time_type> snapshot(const std::string& dir) {
-  std::map<std::string, fs::file_time_type> entries;
-  for (const auto& e : fs::recursive_directory_iterator(dir)) entries[e.path().string()] = e.last_write_time();
-  return entries;
-}
-
 const char* const svg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">"
     "<text x=\"20\" y=\"30\" font-size=\"10\">Invoice</text></svg>\n";
 
-// Runs validate on `files`; fails on a non-zero status or any file not
-// counted valid, and prints the warnings.
-void validate(const std::string& script, const std::vector<std::string>& files, const char* syntax) {
-  std::vector<std::string> argv{script};
-  argv.insert(argv.end(), files.begin(), files.end());
-  run_result r = run_program(argv);
-  std::istringstream lines(r.out);
-  std::string line, last;
-  while (std::getline(lines, line)) {
-    if (line.find(": warning ") != std::string::npos) std::cout << syntax << " " << line << "\n";
-    last = line;
-  }
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(last, std::to_string(files.size()) + " valid, 0 invalid") << r.out << r.err;
-}
+// The suite keeps its name under the shared fixture.
+class En16931 : public invoice_tool::testing::en16931_run {};
 
-TEST(En16931, EveryWrittenInvoicePassesTheStandardsRules) {
-  std::string dir = artifacts_dir();
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no EN 16931 validation artifacts at " << dir << " (set QALO_EN16931_DIR)";
-  std::string script = dir + "/validate";
-  ASSERT_TRUE(fs::exists(script)) << script;
-
+TEST_F(En16931, EveryWrittenInvoicePassesTheStandardsRules) {
   temp_dir work;
   std::string svg_path = work.path() + "/page.svg";
   write_file(svg_path, svg);
@@ -90,10 +57,7 @@ TEST(En16931, EveryWrittenInvoicePassesTheStandardsRules) {
     cii_files.push_back(extracted);
   }
 
-  auto before = snapshot(dir);
-  validate(script, cii_files, "CII");
-  validate(script, ubl_files, "UBL");
-  EXPECT_EQ(snapshot(dir), before) << "validate wrote beside itself";
+  expect_all_valid(cii_files, ubl_files);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "qalo/test_support/files.h"
 #include "tool_runner.h"
 
 namespace qalo::invoice_tool::einvoice {
@@ -33,11 +34,7 @@ class PdfAttachment : public ::testing::Test {
     ASSERT_EQ(r.status, 0) << r.err;
     std::filesystem::remove(svg);
   }
-  std::vector<std::string> names() const {
-    std::vector<std::string> n;
-    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) n.push_back(e.path().filename().string());
-    return n;
-  }
+  std::vector<std::string> names() const { return test_support::names_in(dir_.path()); }
   // What `pdfdetach -list` says of the PDF.
   std::string listing() const { return run_program({"pdfdetach", "-list", pdf_}).out; }
 

@@ -16,6 +16,8 @@ std::string failure(const std::string& path, int error_number) {
   return path + ": " + std::strerror(error_number);
 }
 
+}  // namespace
+
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -28,8 +30,6 @@ bool write_all(int fd, std::string_view bytes) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string directory_of(const std::string& path) {
   std::size_t slash = path.rfind('/');

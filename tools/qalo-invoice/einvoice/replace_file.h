@@ -11,6 +11,10 @@ namespace qalo::invoice_tool::einvoice {
 // file has mode 0644. Returns "" or "<path>: <reason>".
 std::string replace_file(const std::string& path, std::string_view content);
 
+// Writes all of `bytes` to `fd`, resuming after interruptions and short
+// writes. On failure errno tells why (EIO for a write that took nothing).
+bool write_all(int fd, std::string_view bytes);
+
 // The directory part of `path` ("." when it has none), for temporaries
 // beside it.
 std::string directory_of(const std::string& path);

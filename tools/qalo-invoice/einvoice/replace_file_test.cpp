@@ -5,21 +5,16 @@
 
 #include <filesystem>
 
+#include "qalo/test_support/files.h"
 #include "tool_runner.h"
 
 namespace qalo::invoice_tool::einvoice {
 namespace {
 
 using invoice_tool::testing::read_file;
+using test_support::names_in;
 using invoice_tool::testing::temp_dir;
 using invoice_tool::testing::write_file;
-
-std::vector<std::string> names_in(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(ReplaceFile, CreatesThenReplacesLeavingNoTemporary) {
   temp_dir dir;

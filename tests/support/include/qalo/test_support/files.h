@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 // Whole-file helpers for tests and benchmarks.
 namespace qalo::test_support {
@@ -16,5 +17,9 @@ bool write_file(const std::string& path, const std::string& content);
 // Whether there is a directory entry at `path`, of any kind; a symbolic link
 // counts even when what it names is gone.
 bool exists(const std::string& path);
+
+// The names of the entries directly in the directory `dir`, sorted; empty
+// when it cannot be read.
+std::vector<std::string> names_in(const std::string& dir);
 
 }  // namespace qalo::test_support

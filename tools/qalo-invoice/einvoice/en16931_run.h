@@ -1,0 +1,26 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qalo::invoice_tool::testing {
+
+// A test that runs the EN 16931 validation artifacts' `validate` script.
+// The artifacts are found through QALO_EN16931_DIR, else the build's
+// default; the test is skipped when they are absent.
+class en16931_run : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  // Runs validate once on `cii_files` and once on `ubl_files`; fails on a
+  // non-zero status, on any file not counted valid, or if the script wrote
+  // anything into its own directory. Prints the warnings it gives.
+  void expect_all_valid(const std::vector<std::string>& cii_files, const std::vector<std::string>& ubl_files);
+
+ private:
+  std::string dir_;
+  std::string script_;
+};
+
+}  // namespace qalo::invoice_tool::testing
