@@ -1,7 +1,7 @@
-// The built qalo-invoice issuing 200 invoices with PDFs in one batch, one
-// at a time (-j 1) against as many at once as there are online processors
-// (-j N). Each iteration starts from a fresh invoice home; only the batch
-// itself is timed, by the wall clock, since the work is in other processes.
+// The built qalo-invoice issuing 200 invoices with PDFs and e-invoices in one
+// batch, one at a time (-j 1) against as many at once as there are online
+// processors (-j N). Each iteration starts from a fresh invoice home; only the
+// batch itself is timed, by the wall clock, since the work is in other processes.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -61,15 +61,16 @@ class batch_home {
     }
     root_ = buf.data();
     if (!run_quietly({QALO_INVOICE_TOOL, "init", root_, "--trading-name", "Acme Plumbing", "--address-line1",
-                      "1 High Street", "--postcode", "AB1 2CD", "--vat-number", "GB123456789"})) {
+                      "1 High Street", "--postcode", "AB1 2CD", "--vat-number", "GB123456789", "--account-name",
+                      "Acme Plumbing Ltd", "--sort-code", "20-00-00", "--account-number", "55779911"})) {
       error_ = "qalo-invoice init failed";
       return;
     }
     std::ofstream file(batch_file());
-    file << "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tcli_addr1\tfile_tag\n";
+    file << "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\tvat_rate\tcli_addr1\tfile_tag\n";
     for (int i = 0; i < kInvoices; ++i) {
       file << "2026-12-18\t2027-01-17\tClient " << i << " Ltd\tMonthly support, December\t" << 100 + i
-           << ".50\t20.10\t" << i << " High Street\tdec\n";
+           << ".50\t20\t" << i << " High Street\tdec\n";
     }
     if (!file) error_ = "cannot write the batch file";
   }
