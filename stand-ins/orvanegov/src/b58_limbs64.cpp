@@ -46,9 +46,10 @@ inline u64 divide(u64 hi, u64 lo, u64& rem) {
   // The first correction depends on the data, about as often taken as not:
   // a mask, not a branch, so the time does not depend on how well the
   // branch predictor has learned one particular input. The second is rare.
-  const u64 over = u64(0) - static_cast<u64>(r > p_lo);
-  q += over;
-  r += over & kDivisor;
+  const bool over = r > p_lo;
+  q -= over;
+  const u64 up = r + kDivisor;
+  r = over ? up : r;
   if (__builtin_expect(r >= kDivisor, 0)) {
     ++q;
     r -= kDivisor;
@@ -149,6 +150,71 @@ void run_steps(char* end, std::size_t& limbs, u64 (&carry)[G], Step step) {
 // Steps run together in the main loops; more than two gain nothing measurable.
 constexpr int kLanes = 2;
 
+// Inputs up to this many bytes (the size of a key or a hash) keep their
+// limbs on the stack.
+constexpr std::size_t kShortBytes = 32;
+constexpr std::size_t kShortLimbs = kShortBytes * 1000 / 7322 + 1;
+
+// The limbs of the `body` bytes at `p` (the first not zero, if any),
+// stored back from `end`; `limbs` becomes their count, and the top limb is
+// not zero. Limbs are kept shifted left by kNorm.
+inline void build_limbs(char* end, std::size_t& limbs, const unsigned char* p, std::size_t body) {
+  const unsigned char* const stop = p + body;
+  auto take8 = [&p] {
+    const u64 v = big_endian(p);
+    p += 8;
+    return v;
+  };
+  // A step multiplies the number by 2^64 and adds the next eight bytes.
+  auto whole = [](u64& limb, u64 carry) { return shift64_add(limb, carry); };
+
+  // A short first group, below 2^56 < kBase, is the first limb.
+  if (const int head = static_cast<int>(body % kBytesPerStep)) {
+    u64 v = 0;
+    for (int i = 0; i < head; ++i) v = (v << 8) | *p++;
+    store(end, limbs++, v << kNorm);
+  }
+  while (stop - p >= kLanes * kBytesPerStep) {
+    u64 carry[kLanes];
+    for (auto& c : carry) c = take8();
+    run_steps(end, limbs, carry, whole);
+  }
+  while (p != stop) {
+    u64 carry[1] = {take8()};
+    run_steps(end, limbs, carry, whole);
+  }
+}
+
+// The number of digits of the top limb's value v, 0 < v < kBase.
+inline std::size_t top_digits(u64 v) {
+  std::size_t d = 1;
+  while (d < kDigitsPerLimb && v >= pow58(static_cast<int>(d))) ++d;
+  return d;
+}
+
+// The number of digits of the number in `limbs` limbs back from `end`,
+// without leading zero digits (none for no limbs).
+inline std::size_t digit_count(const char* end, std::size_t limbs) {
+  if (limbs == 0) return 0;
+  return top_digits(load(end, limbs - 1) >> kNorm) + kDigitsPerLimb * (limbs - 1);
+}
+
+// Writes `zeros` zero digits at `out`, then the digits of the number in
+// `limbs` limbs back from `end` with no leading zero digit, most
+// significant first. Each limb is read before any of its digits is written.
+inline void write_digits(char* out, std::size_t zeros, const char* end, std::size_t limbs) {
+  std::memset(out, kAlphabet[0], zeros);
+  out += zeros;
+  if (limbs == 0) return;
+  const u64 top = load(end, limbs - 1) >> kNorm;
+  const std::size_t d = top_digits(top);
+  char ten[kDigitsPerLimb];
+  put_digits(ten, top);
+  std::memcpy(out, ten + kDigitsPerLimb - d, d);
+  out += d;
+  for (std::size_t k = limbs - 1; k-- > 0; out += kDigitsPerLimb) put_digits(out, load(end, k) >> kNorm);
+}
+
 }  // namespace
 
 std::uint64_t divide_58_10(std::uint64_t hi, std::uint64_t lo, std::uint64_t& rem) {
@@ -163,52 +229,33 @@ std::string encode64(const std::string& bytes) {
   std::size_t zeros = 0;
   while (zeros < n && bytes[zeros] == '\0') ++zeros;
   const std::size_t body = n - zeros;
+  const unsigned char* const p = reinterpret_cast<const unsigned char*>(bytes.data()) + zeros;
 
   // A limb holds log2(58^10) / 8 = 7.3225 bytes of the number, so
-  // body / 7.322 + 1 limbs always suffice. The result has room for their
-  // digits; the limbs sit in the back of that room while they are built,
-  // and '1', the zero digit, fills the rest.
+  // body / 7.322 + 1 limbs always suffice.
   const std::size_t max_limbs = body * 1000 / 7322 + 1;
-  std::string out(zeros + kDigitsPerLimb * max_limbs, kAlphabet[0]);
-  char* const end = out.data() + out.size();
+  std::string out;
   std::size_t limbs = 0;
-
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + zeros;
-  const unsigned char* const stop = p + body;
-  auto take = [&p](int count) {
-    u64 v = 0;
-    for (int i = 0; i < count; ++i) v = (v << 8) | *p++;
-    return v;
-  };
-  auto take8 = [&p] {
-    const u64 v = big_endian(p);
-    p += 8;
-    return v;
-  };
-  // A step multiplies the number by 2^64 and adds the next eight bytes.
-  auto whole = [](u64& limb, u64 carry) { return shift64_add(limb, carry); };
-
-  // A short first group, below 2^56 < kBase, is the first limb.
-  if (const int head = static_cast<int>(body % kBytesPerStep)) store(end, limbs++, take(head) << kNorm);
-  while (stop - p >= kLanes * kBytesPerStep) {
-    u64 carry[kLanes];
-    for (auto& c : carry) c = take8();
-    run_steps(end, limbs, carry, whole);
+  if (body <= kShortBytes) {
+    // Short numbers build their limbs on the stack, and the result is
+    // allocated once at its exact length.
+    char scratch[8 * kShortLimbs];
+    char* const end = scratch + sizeof scratch;
+    build_limbs(end, limbs, p, body);
+    out.resize(zeros + digit_count(end, limbs));
+    write_digits(out.data(), zeros, end, limbs);
+    return out;
   }
-  while (p != stop) {
-    u64 carry[1] = {take8()};
-    run_steps(end, limbs, carry, whole);
-  }
-
-  // Limbs to digits, most significant first. Limb k's digits end where limb
-  // k's bytes end less 2k bytes, so they never reach a limb not yet read.
-  for (std::size_t k = limbs; k-- > 0;) put_digits(end - kDigitsPerLimb * (k + 1), load(end, k) >> kNorm);
-
-  // Drop the zero digits above the number's top, keeping one '1' per
-  // leading zero byte.
-  std::size_t top = zeros;
-  while (top < out.size() && out[top] == kAlphabet[0]) ++top;
-  out.erase(zeros, top - zeros);
+  // Longer ones build their limbs in the back of the result, which has
+  // room for all their digits; the digits are then written from the front,
+  // and never reach a limb not yet read (limb k's digits end at most 10k
+  // bytes in, its bytes start 8k bytes from the end of 10 * max_limbs).
+  out.resize(zeros + kDigitsPerLimb * max_limbs);
+  char* const end = out.data() + out.size();
+  build_limbs(end, limbs, p, body);
+  const std::size_t size = zeros + digit_count(end, limbs);
+  write_digits(out.data(), zeros, end, limbs);
+  out.resize(size);
   return out;
 }
 
