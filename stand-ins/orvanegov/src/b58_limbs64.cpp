@@ -44,7 +44,7 @@ inline u64 divide(u64 hi, u64 lo, u64& rem) {
   u64 q = static_cast<u64>(m >> 64) + hi + (p_lo < lo) + 1;
   u64 r = lo - q * kDivisor;
   // The first correction depends on the data, about as often taken as not:
-  // a mask, not a branch, so the time does not depend on how well the
+  // a select, not a branch, so the time does not depend on how well the
   // branch predictor has learned one particular input. The second is rare.
   const bool over = r > p_lo;
   q -= over;
@@ -186,33 +186,29 @@ inline void build_limbs(char* end, std::size_t& limbs, const unsigned char* p, s
 }
 
 // The number of digits of the top limb's value v, 0 < v < kBase.
+// Counted from the top: a random top limb mostly has nine or ten digits.
 inline std::size_t top_digits(u64 v) {
-  std::size_t d = 1;
-  while (d < kDigitsPerLimb && v >= pow58(static_cast<int>(d))) ++d;
+  std::size_t d = kDigitsPerLimb;
+  while (d > 1 && v < pow58(static_cast<int>(d - 1))) --d;
   return d;
-}
-
-// The number of digits of the number in `limbs` limbs back from `end`,
-// without leading zero digits (none for no limbs).
-inline std::size_t digit_count(const char* end, std::size_t limbs) {
-  if (limbs == 0) return 0;
-  return top_digits(load(end, limbs - 1) >> kNorm) + kDigitsPerLimb * (limbs - 1);
 }
 
 // Writes `zeros` zero digits at `out`, then the digits of the number in
 // `limbs` limbs back from `end` with no leading zero digit, most
-// significant first. Each limb is read before any of its digits is written.
-inline void write_digits(char* out, std::size_t zeros, const char* end, std::size_t limbs) {
+// significant first, and returns the count of characters written. Each
+// limb is read before any of its digits is written.
+inline std::size_t write_digits(char* out, std::size_t zeros, const char* end, std::size_t limbs) {
   std::memset(out, kAlphabet[0], zeros);
-  out += zeros;
-  if (limbs == 0) return;
+  if (limbs == 0) return zeros;
+  char* at = out + zeros;
   const u64 top = load(end, limbs - 1) >> kNorm;
   const std::size_t d = top_digits(top);
   char ten[kDigitsPerLimb];
   put_digits(ten, top);
-  std::memcpy(out, ten + kDigitsPerLimb - d, d);
-  out += d;
-  for (std::size_t k = limbs - 1; k-- > 0; out += kDigitsPerLimb) put_digits(out, load(end, k) >> kNorm);
+  std::memcpy(at, ten + kDigitsPerLimb - d, d);
+  at += d;
+  for (std::size_t k = limbs - 1; k-- > 0; at += kDigitsPerLimb) put_digits(at, load(end, k) >> kNorm);
+  return static_cast<std::size_t>(at - out);
 }
 
 }  // namespace
@@ -234,28 +230,24 @@ std::string encode64(const std::string& bytes) {
   // A limb holds log2(58^10) / 8 = 7.3225 bytes of the number, so
   // body / 7.322 + 1 limbs always suffice.
   const std::size_t max_limbs = body * 1000 / 7322 + 1;
-  std::string out;
   std::size_t limbs = 0;
-  if (body <= kShortBytes) {
-    // Short numbers build their limbs on the stack, and the result is
-    // allocated once at its exact length.
+  if (n <= kShortBytes) {
+    // Short inputs build their limbs and digits on the stack, and the
+    // result is allocated once at its exact length.
     char scratch[8 * kShortLimbs];
     char* const end = scratch + sizeof scratch;
     build_limbs(end, limbs, p, body);
-    out.resize(zeros + digit_count(end, limbs));
-    write_digits(out.data(), zeros, end, limbs);
-    return out;
+    char text[kShortBytes + kDigitsPerLimb * kShortLimbs];
+    return std::string(text, write_digits(text, zeros, end, limbs));
   }
   // Longer ones build their limbs in the back of the result, which has
   // room for all their digits; the digits are then written from the front,
   // and never reach a limb not yet read (limb k's digits end at most 10k
   // bytes in, its bytes start 8k bytes from the end of 10 * max_limbs).
-  out.resize(zeros + kDigitsPerLimb * max_limbs);
+  std::string out(zeros + kDigitsPerLimb * max_limbs, '\0');
   char* const end = out.data() + out.size();
   build_limbs(end, limbs, p, body);
-  const std::size_t size = zeros + digit_count(end, limbs);
-  write_digits(out.data(), zeros, end, limbs);
-  out.resize(size);
+  out.resize(write_digits(out.data(), zeros, end, limbs));
   return out;
 }
 
