@@ -211,6 +211,72 @@ inline std::size_t write_digits(char* out, std::size_t zeros, const char* end, s
   return static_cast<std::size_t>(at - out);
 }
 
+// Words up to this many characters (the form of 32 bytes or less) keep
+// their limbs on the stack.
+constexpr std::size_t kShortWord = 48;
+constexpr std::size_t kShortWordLimbs = kShortWord * 1000 / 10925 + 1;
+
+// The limbs of the number whose `digits` digits (all in the alphabet, the
+// first not '1', if any) are at `p`, stored back from `end`; `limbs`
+// becomes their count, and the top limb is not zero.
+inline void build_number(char* end, std::size_t& limbs, const char* p, std::size_t digits) {
+  auto value = [](const char* at) { return static_cast<u64>(kReverse[static_cast<unsigned char>(*at)]); };
+  // Ten digits as independent products, not a chain of multiply-adds.
+  auto chunk10 = [&p, &value] {
+    u64 v = 0;
+    for (int i = 0; i < kDigitsPerLimb; ++i) v += value(p + i) * pow58(kDigitsPerLimb - 1 - i);
+    p += kDigitsPerLimb;
+    return v;
+  };
+  // A step multiplies the number by 58^10 and adds the next ten digits.
+  auto whole = [](u64& limb, u64 carry) {
+    const u128 cur = u128(limb) * kBase + carry;
+    limb = static_cast<u64>(cur);
+    return static_cast<u64>(cur >> 64);
+  };
+
+  // A short first chunk, so that the rest are whole limbs of ten digits.
+  // Its first digit is not '1', so the number is not zero from here on.
+  std::size_t left = digits;
+  if (left) {
+    const std::size_t head = left % kDigitsPerLimb ? left % kDigitsPerLimb : kDigitsPerLimb;
+    u64 v = 0;
+    for (std::size_t i = 0; i < head; ++i) v = v * 58 + value(p++);
+    store(end, limbs++, v);
+    left -= head;
+  }
+  for (; left >= kLanes * kDigitsPerLimb; left -= kLanes * kDigitsPerLimb) {
+    u64 carry[kLanes];
+    for (auto& c : carry) c = chunk10();
+    run_steps(end, limbs, carry, whole);
+  }
+  for (; left > 0; left -= kDigitsPerLimb) {
+    u64 carry[1] = {chunk10()};
+    run_steps(end, limbs, carry, whole);
+  }
+}
+
+// Writes `ones` zero bytes at `out`, then the big-endian bytes of the
+// number in `limbs` limbs (of base 2^64) back from `end` with no leading
+// zero byte, and returns the count of bytes written. Each limb is read
+// before any of its bytes is written.
+inline std::size_t write_bytes(char* out, std::size_t ones, const char* end, std::size_t limbs) {
+  std::memset(out, 0, ones);
+  if (limbs == 0) return ones;
+  char* at = out + ones;
+  const u64 top = load(end, limbs - 1);
+  const std::size_t b = 8 - static_cast<std::size_t>(__builtin_clzll(top)) / 8;
+  char eight[8];
+  store(eight + 8, 0, big_endian(&top));
+  std::memcpy(at, eight + 8 - b, b);
+  at += b;
+  for (std::size_t k = limbs - 1; k-- > 0; at += 8) {
+    const u64 v = load(end, k);
+    store(at + 8, 0, big_endian(&v));
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
 }  // namespace
 
 std::uint64_t divide_58_10(std::uint64_t hi, std::uint64_t lo, std::uint64_t& rem) {
@@ -259,55 +325,26 @@ std::string decode64(const std::string& word) {
   const std::size_t digits = n - ones;
 
   // A limb holds 64 / log2(58) = 10.925 digits of the number, so
-  // digits / 10.925 + 1 limbs always suffice; they are built in the back of
-  // the result, behind the zero bytes of the leading '1's.
+  // digits / 10.925 + 1 limbs always suffice.
   const std::size_t max_limbs = digits * 1000 / 10925 + 1;
+  const char* const p = word.data() + ones;
+  std::size_t limbs = 0;
+  if (n <= kShortWord) {
+    // Short words build their limbs and bytes on the stack, and the result
+    // is allocated once at its exact length.
+    char scratch[8 * kShortWordLimbs];
+    char* const end = scratch + sizeof scratch;
+    build_number(end, limbs, p, digits);
+    char bytes[kShortWord + 8 * kShortWordLimbs];
+    return std::string(bytes, write_bytes(bytes, ones, end, limbs));
+  }
+  // Longer ones build their limbs in the back of the result, behind room
+  // for the zero bytes of the leading '1's; the bytes are then written from
+  // the front, and never reach a limb not yet read.
   std::string out(ones + 8 * max_limbs, '\0');
   char* const end = out.data() + out.size();
-  std::size_t limbs = 0;
-
-  const char* p = word.data() + ones;
-  auto value = [](const char* at) { return static_cast<u64>(kReverse[static_cast<unsigned char>(*at)]); };
-  // Ten digits as independent products, not a chain of multiply-adds.
-  auto chunk10 = [&p, &value] {
-    u64 v = 0;
-    for (int i = 0; i < kDigitsPerLimb; ++i) v += value(p + i) * pow58(kDigitsPerLimb - 1 - i);
-    p += kDigitsPerLimb;
-    return v;
-  };
-  // A step multiplies the number by 58^10 and adds the next ten digits.
-  auto whole = [](u64& limb, u64 carry) {
-    const u128 cur = u128(limb) * kBase + carry;
-    limb = static_cast<u64>(cur);
-    return static_cast<u64>(cur >> 64);
-  };
-
-  // A short first chunk, so that the rest are whole limbs of ten digits.
-  // Its first digit is not '1', so the number is not zero from here on.
-  std::size_t left = digits;
-  if (left) {
-    const std::size_t head = left % kDigitsPerLimb ? left % kDigitsPerLimb : kDigitsPerLimb;
-    u64 v = 0;
-    for (std::size_t i = 0; i < head; ++i) v = v * 58 + value(p++);
-    store(end, limbs++, v);
-    left -= head;
-  }
-  for (; left >= kLanes * kDigitsPerLimb; left -= kLanes * kDigitsPerLimb) {
-    u64 carry[kLanes];
-    for (auto& c : carry) c = chunk10();
-    run_steps(end, limbs, carry, whole);
-  }
-  for (; left > 0; left -= kDigitsPerLimb) {
-    u64 carry[1] = {chunk10()};
-    run_steps(end, limbs, carry, whole);
-  }
-
-  // Each limb to eight big-endian bytes in its own place: the back of the
-  // result is then the number's big-endian bytes.
-  for (std::size_t k = 0; k < limbs; ++k) store(end, k, big_endian(end - 8 * (k + 1)));
-  std::size_t top = ones;
-  while (top < out.size() && out[top] == '\0') ++top;
-  out.erase(ones, top - ones);
+  build_number(end, limbs, p, digits);
+  out.resize(write_bytes(out.data(), ones, end, limbs));
   return out;
 }
 
