@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-// Both directions keep the number in 64-bit limbs inside the result string
-// itself, least significant limb at the end, so the only allocation is the
-// result's. Encoding feeds eight input bytes per step into limbs of base
+// Both directions keep the number in 64-bit limbs, least significant limb
+// at the end, on the stack for short inputs and inside the result string
+// itself for longer ones, so the only allocation is the result's. Encoding feeds eight input bytes per step into limbs of base
 // 58^10 (ten digits each); the step's carry chain divides a 128-bit value by
 // 58^10, done as a multiplication with a precomputed reciprocal. Decoding
 // feeds ten digits per step into limbs of base 2^64, where a step is a
@@ -308,8 +308,9 @@ std::string encode64(const std::string& bytes) {
   }
   // Longer ones build their limbs in the back of the result, which has
   // room for all their digits; the digits are then written from the front,
-  // and never reach a limb not yet read (limb k's digits end at most 10k
-  // bytes in, its bytes start 8k bytes from the end of 10 * max_limbs).
+  // and never reach a limb not yet read: the digits of limbs k and above
+  // take at most 10 * (limbs - k) characters after the zeros, and the limbs
+  // below k take the last 8 * k bytes of room for 10 * max_limbs digits.
   std::string out(zeros + kDigitsPerLimb * max_limbs, '\0');
   char* const end = out.data() + out.size();
   build_limbs(end, limbs, p, body);
