@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-// Both directions keep the number in 64-bit limbs inside the result string
-// itself, least significant limb at the end, so the only allocation is the
-// result's. Encoding feeds eight input bytes per step into limbs of base
+// Both directions keep the number in 64-bit limbs, least significant limb
+// at the end, on the stack for short inputs and inside the result string
+// itself for longer ones, so the only allocation is the result's. Encoding feeds eight input bytes per step into limbs of base
 // 58^10 (ten digits each); the step's carry chain divides a 128-bit value by
 // 58^10, done as a multiplication with a precomputed reciprocal. Decoding
 // feeds ten digits per step into limbs of base 2^64, where a step is a
@@ -44,11 +44,12 @@ inline u64 divide(u64 hi, u64 lo, u64& rem) {
   u64 q = static_cast<u64>(m >> 64) + hi + (p_lo < lo) + 1;
   u64 r = lo - q * kDivisor;
   // The first correction depends on the data, about as often taken as not:
-  // a mask, not a branch, so the time does not depend on how well the
+  // a select, not a branch, so the time does not depend on how well the
   // branch predictor has learned one particular input. The second is rare.
-  const u64 over = u64(0) - static_cast<u64>(r > p_lo);
-  q += over;
-  r += over & kDivisor;
+  const bool over = r > p_lo;
+  q -= over;
+  const u64 up = r + kDivisor;
+  r = over ? up : r;
   if (__builtin_expect(r >= kDivisor, 0)) {
     ++q;
     r -= kDivisor;
@@ -149,37 +150,16 @@ void run_steps(char* end, std::size_t& limbs, u64 (&carry)[G], Step step) {
 // Steps run together in the main loops; more than two gain nothing measurable.
 constexpr int kLanes = 2;
 
-}  // namespace
+// Inputs up to this many bytes (the size of a key or a hash) keep their
+// limbs on the stack.
+constexpr std::size_t kShortBytes = 32;
+constexpr std::size_t kShortLimbs = kShortBytes * 1000 / 7322 + 1;
 
-std::uint64_t divide_58_10(std::uint64_t hi, std::uint64_t lo, std::uint64_t& rem) {
-  u64 limb = hi << kNorm;
-  const u64 q = shift64_add(limb, lo);
-  rem = limb >> kNorm;
-  return q;
-}
-
-std::string encode64(const std::string& bytes) {
-  const std::size_t n = bytes.size();
-  std::size_t zeros = 0;
-  while (zeros < n && bytes[zeros] == '\0') ++zeros;
-  const std::size_t body = n - zeros;
-
-  // A limb holds log2(58^10) / 8 = 7.3225 bytes of the number, so
-  // body / 7.322 + 1 limbs always suffice. The result has room for their
-  // digits; the limbs sit in the back of that room while they are built,
-  // and '1', the zero digit, fills the rest.
-  const std::size_t max_limbs = body * 1000 / 7322 + 1;
-  std::string out(zeros + kDigitsPerLimb * max_limbs, kAlphabet[0]);
-  char* const end = out.data() + out.size();
-  std::size_t limbs = 0;
-
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + zeros;
+// The limbs of the `body` bytes at `p` (the first not zero, if any),
+// stored back from `end`; `limbs` becomes their count, and the top limb is
+// not zero. Limbs are kept shifted left by kNorm.
+inline void build_limbs(char* end, std::size_t& limbs, const unsigned char* p, std::size_t body) {
   const unsigned char* const stop = p + body;
-  auto take = [&p](int count) {
-    u64 v = 0;
-    for (int i = 0; i < count; ++i) v = (v << 8) | *p++;
-    return v;
-  };
   auto take8 = [&p] {
     const u64 v = big_endian(p);
     p += 8;
@@ -189,7 +169,11 @@ std::string encode64(const std::string& bytes) {
   auto whole = [](u64& limb, u64 carry) { return shift64_add(limb, carry); };
 
   // A short first group, below 2^56 < kBase, is the first limb.
-  if (const int head = static_cast<int>(body % kBytesPerStep)) store(end, limbs++, take(head) << kNorm);
+  if (const int head = static_cast<int>(body % kBytesPerStep)) {
+    u64 v = 0;
+    for (int i = 0; i < head; ++i) v = (v << 8) | *p++;
+    store(end, limbs++, v << kNorm);
+  }
   while (stop - p >= kLanes * kBytesPerStep) {
     u64 carry[kLanes];
     for (auto& c : carry) c = take8();
@@ -199,35 +183,43 @@ std::string encode64(const std::string& bytes) {
     u64 carry[1] = {take8()};
     run_steps(end, limbs, carry, whole);
   }
-
-  // Limbs to digits, most significant first. Limb k's digits end where limb
-  // k's bytes end less 2k bytes, so they never reach a limb not yet read.
-  for (std::size_t k = limbs; k-- > 0;) put_digits(end - kDigitsPerLimb * (k + 1), load(end, k) >> kNorm);
-
-  // Drop the zero digits above the number's top, keeping one '1' per
-  // leading zero byte.
-  std::size_t top = zeros;
-  while (top < out.size() && out[top] == kAlphabet[0]) ++top;
-  out.erase(zeros, top - zeros);
-  return out;
 }
 
-std::string decode64(const std::string& word) {
-  const std::size_t n = word.size();
-  if (!all_in_alphabet(word.data(), n)) return std::string();
-  std::size_t ones = 0;
-  while (ones < n && word[ones] == kAlphabet[0]) ++ones;
-  const std::size_t digits = n - ones;
+// The number of digits of the top limb's value v, 0 < v < kBase.
+// Counted from the top: a random top limb mostly has nine or ten digits.
+inline std::size_t top_digits(u64 v) {
+  std::size_t d = kDigitsPerLimb;
+  while (d > 1 && v < pow58(static_cast<int>(d - 1))) --d;
+  return d;
+}
 
-  // A limb holds 64 / log2(58) = 10.925 digits of the number, so
-  // digits / 10.925 + 1 limbs always suffice; they are built in the back of
-  // the result, behind the zero bytes of the leading '1's.
-  const std::size_t max_limbs = digits * 1000 / 10925 + 1;
-  std::string out(ones + 8 * max_limbs, '\0');
-  char* const end = out.data() + out.size();
-  std::size_t limbs = 0;
+// Writes `zeros` zero digits at `out`, then the digits of the number in
+// `limbs` limbs back from `end` with no leading zero digit, most
+// significant first, and returns the count of characters written. Each
+// limb is read before any of its digits is written.
+inline std::size_t write_digits(char* out, std::size_t zeros, const char* end, std::size_t limbs) {
+  std::memset(out, kAlphabet[0], zeros);
+  if (limbs == 0) return zeros;
+  char* at = out + zeros;
+  const u64 top = load(end, limbs - 1) >> kNorm;
+  const std::size_t d = top_digits(top);
+  char ten[kDigitsPerLimb];
+  put_digits(ten, top);
+  std::memcpy(at, ten + kDigitsPerLimb - d, d);
+  at += d;
+  for (std::size_t k = limbs - 1; k-- > 0; at += kDigitsPerLimb) put_digits(at, load(end, k) >> kNorm);
+  return static_cast<std::size_t>(at - out);
+}
 
-  const char* p = word.data() + ones;
+// Words up to this many characters (the form of 32 bytes or less) keep
+// their limbs on the stack.
+constexpr std::size_t kShortWord = 48;
+constexpr std::size_t kShortWordLimbs = kShortWord * 1000 / 10925 + 1;
+
+// The limbs of the number whose `digits` digits (all in the alphabet, the
+// first not '1', if any) are at `p`, stored back from `end`; `limbs`
+// becomes their count, and the top limb is not zero.
+inline void build_number(char* end, std::size_t& limbs, const char* p, std::size_t digits) {
   auto value = [](const char* at) { return static_cast<u64>(kReverse[static_cast<unsigned char>(*at)]); };
   // Ten digits as independent products, not a chain of multiply-adds.
   auto chunk10 = [&p, &value] {
@@ -262,13 +254,98 @@ std::string decode64(const std::string& word) {
     u64 carry[1] = {chunk10()};
     run_steps(end, limbs, carry, whole);
   }
+}
 
-  // Each limb to eight big-endian bytes in its own place: the back of the
-  // result is then the number's big-endian bytes.
-  for (std::size_t k = 0; k < limbs; ++k) store(end, k, big_endian(end - 8 * (k + 1)));
-  std::size_t top = ones;
-  while (top < out.size() && out[top] == '\0') ++top;
-  out.erase(ones, top - ones);
+// Writes `ones` zero bytes at `out`, then the big-endian bytes of the
+// number in `limbs` limbs (of base 2^64) back from `end` with no leading
+// zero byte, and returns the count of bytes written. Each limb is read
+// before any of its bytes is written.
+inline std::size_t write_bytes(char* out, std::size_t ones, const char* end, std::size_t limbs) {
+  std::memset(out, 0, ones);
+  if (limbs == 0) return ones;
+  char* at = out + ones;
+  const u64 top = load(end, limbs - 1);
+  const std::size_t b = 8 - static_cast<std::size_t>(__builtin_clzll(top)) / 8;
+  char eight[8];
+  store(eight + 8, 0, big_endian(&top));
+  std::memcpy(at, eight + 8 - b, b);
+  at += b;
+  for (std::size_t k = limbs - 1; k-- > 0; at += 8) {
+    const u64 v = load(end, k);
+    store(at + 8, 0, big_endian(&v));
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+}  // namespace
+
+std::uint64_t divide_58_10(std::uint64_t hi, std::uint64_t lo, std::uint64_t& rem) {
+  u64 limb = hi << kNorm;
+  const u64 q = shift64_add(limb, lo);
+  rem = limb >> kNorm;
+  return q;
+}
+
+std::string encode64(const std::string& bytes) {
+  const std::size_t n = bytes.size();
+  std::size_t zeros = 0;
+  while (zeros < n && bytes[zeros] == '\0') ++zeros;
+  const std::size_t body = n - zeros;
+  const unsigned char* const p = reinterpret_cast<const unsigned char*>(bytes.data()) + zeros;
+
+  // A limb holds log2(58^10) / 8 = 7.3225 bytes of the number, so
+  // body / 7.322 + 1 limbs always suffice.
+  const std::size_t max_limbs = body * 1000 / 7322 + 1;
+  std::size_t limbs = 0;
+  if (n <= kShortBytes) {
+    // Short inputs build their limbs and digits on the stack, and the
+    // result is allocated once at its exact length.
+    char scratch[8 * kShortLimbs];
+    char* const end = scratch + sizeof scratch;
+    build_limbs(end, limbs, p, body);
+    char text[kShortBytes + kDigitsPerLimb * kShortLimbs];
+    return std::string(text, write_digits(text, zeros, end, limbs));
+  }
+  // Longer ones build their limbs in the back of the result, which has
+  // room for all their digits; the digits are then written from the front,
+  // and never reach a limb not yet read: the digits of limbs k and above
+  // take at most 10 * (limbs - k) characters after the zeros, and the limbs
+  // below k take the last 8 * k bytes of room for 10 * max_limbs digits.
+  std::string out(zeros + kDigitsPerLimb * max_limbs, '\0');
+  char* const end = out.data() + out.size();
+  build_limbs(end, limbs, p, body);
+  out.resize(write_digits(out.data(), zeros, end, limbs));
+  return out;
+}
+
+std::string decode64(const std::string& word) {
+  const std::size_t n = word.size();
+  if (!all_in_alphabet(word.data(), n)) return std::string();
+  std::size_t ones = 0;
+  while (ones < n && word[ones] == kAlphabet[0]) ++ones;
+  const std::size_t digits = n - ones;
+
+  // A limb holds 64 / log2(58) = 10.925 digits of the number, so
+  // digits / 10.925 + 1 limbs always suffice.
+  const std::size_t max_limbs = digits * 1000 / 10925 + 1;
+  const char* const p = word.data() + ones;
+  std::size_t limbs = 0;
+  if (n <= kShortWord) {
+    // Short words build their limbs and bytes on the stack, and the result
+    // is allocated once at its exact length.
+    char scratch[8 * kShortWordLimbs];
+    char* const end = scratch + sizeof scratch;
+    build_number(end, limbs, p, digits);
+    char bytes[kShortWord + 8 * kShortWordLimbs];
+    return std::string(bytes, write_bytes(bytes, ones, end, limbs));
+  }
+  // Longer ones build their limbs in the back of the result, behind room
+  // for the zero bytes of the leading '1's; the bytes are then written from
+  // the front, and never reach a limb not yet read.
+  std::string out(ones + 8 * max_limbs, '\0');
+  char* const end = out.data() + out.size();
+  build_number(end, limbs, p, digits);
+  out.resize(write_bytes(out.data(), ones, end, limbs));
   return out;
 }
 
