@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -137,12 +138,27 @@ std::string positional(double amount) {
 // "£ " (every caller asks for that); without it the number stands alone.
 template <typename T>
 std::string to_string(const T& value, bool pound) {
-  std::ostringstream general;  // default state, global locale
-  general << value;
-  std::string text = general.str();
+  // In the classic locale a default-state stream writes and reads numbers
+  // as to_chars and from_chars do in their general form with six digits;
+  // those spare the making of two streams for every amount.
+  const bool classic = std::locale() == std::locale::classic();
+  std::string text;
+  if (classic) {
+    char buf[64];
+    const auto put = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    text.assign(buf, put.ptr);
+  } else {
+    std::ostringstream general;  // default state, global locale
+    general << value;
+    text = general.str();
+  }
   if (std::isfinite(value)) {
     bool exact = text.find_first_of("eE") == std::string::npos;
-    if (exact) {
+    if (exact && classic) {
+      T read{};
+      const auto got = std::from_chars(text.data(), text.data() + text.size(), read, std::chars_format::general);
+      exact = got.ec == std::errc() && got.ptr == text.data() + text.size() && read == value;
+    } else if (exact) {
       std::istringstream back(text);
       T read{};
       back >> read;
