@@ -44,6 +44,22 @@ void discard(const std::string& path) {
   errno = saved;
 }
 
+// Gives the unnamed file `fd` the name `target`: by its descriptor where the
+// kernel allows that, which spares the lookup through /proc, else through
+// /proc/self/fd. Returns 0, else -1.
+int link_unnamed(int fd, const std::string& target) {
+  if (!link_through_proc.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) return -1;
+    // Refused for want of privilege (ENOENT) or not known: not tried again.
+    if (errno == ENOENT || errno == EPERM || errno == EINVAL) {
+      link_through_proc.store(true, std::memory_order_relaxed);
+    }
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : -1;
+}
+
 // Writes `content` into an unnamed file of `dir` and links it as `target`,
 // which must not exist: the name appears only with the whole file behind it,
 // at the cost of one directory entry instead of a temporary one and a rename.
@@ -58,16 +74,15 @@ int link_new(const std::string& dir, const std::string& target, const std::strin
   int err = mode == new_mode::rw_r__r__ && ::fchmod(fd, 0644) != 0 ? errno : 0;
   if (err == 0) err = write_all(fd, content);
   if (err == 0 && how == flush::to_disk && ::fsync(fd) != 0) err = errno;
-  if (err == 0) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) err = -1;
-  }
+  if (err == 0) err = link_unnamed(fd, target);
   // An unnamed file that got no name vanishes with its descriptor.
   if (::close(fd) != 0 && err == 0) err = errno;
   return err;
 }
 
 }  // namespace
+
+std::atomic<bool> link_through_proc{false};
 
 int (*open_unnamed)(const char* dir, int flags, mode_t mode) = [](const char* dir, int flags, mode_t mode) {
   return ::open(dir, flags, mode);

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 #include <sys/types.h>
 
@@ -27,6 +28,11 @@ int create_temp(const std::string& target, new_mode mode, std::string& tmp, int&
 // variable so that tests can stand in a file system that has no unnamed
 // files. Returns the descriptor, else -1 with errno set.
 extern int (*open_unnamed)(const char* dir, int flags, mode_t mode);
+
+// Whether unnamed files get their names only through /proc/self/fd, not by
+// their descriptors. Set at the first refusal of the latter (kernels before
+// 6.10 grant it only to privileged processes); tests set it to take that way.
+extern std::atomic<bool> link_through_proc;
 
 // Replaces the file `name` in directory `dir` by one holding exactly
 // `content`, so that a crash leaves the old or the new file and never an

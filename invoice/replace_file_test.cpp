@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,6 +72,7 @@ class ReplaceFile : public ::testing::Test {
   }
   void TearDown() override {
     open_unnamed = saved_open_;
+    link_through_proc = false;
     ::umask(saved_umask_);
   }
   const std::string& dir() const { return dir_.path(); }
@@ -99,8 +101,10 @@ TEST_F(ReplaceFile, NewFileWhetherOrNotUnnamedFilesExist) {
     SCOPED_TRACE(c.what);
     for (const auto& [mode, umask_bits, expected] : {std::tuple{new_mode::from_umask, 027, 0640},
                                                      std::tuple{new_mode::rw_r__r__, 077, 0644}}) {
-      for (const auto how : {flush::none, flush::to_disk}) {
+      for (const auto& [how, through_proc] : {std::pair{flush::none, false}, std::pair{flush::none, true},
+                                             std::pair{flush::to_disk, false}}) {
         std::filesystem::remove(path("out.svg"));
+        link_through_proc = through_proc;
         fail_with = c.fail_with;
         unnamed_calls = 0;
         ::umask(static_cast<mode_t>(umask_bits));
@@ -138,12 +142,18 @@ TEST_F(ReplaceFile, ExistingFileIsReplacedAndKeepsItsBits) {
 // A name that appears while the unnamed file is written: that file is then
 // replaced the other way and keeps its bits.
 TEST_F(ReplaceFile, NameTakenMeanwhileIsReplacedAndKeepsItsBits) {
-  take_name = path("out.svg");
-  EXPECT_EQ(replace_file(dir(), "out.svg", "ours", new_mode::from_umask, flush::none), 0);
-  EXPECT_EQ(unnamed_calls, 1);
-  EXPECT_EQ(contents(path("out.svg")), "ours");
-  EXPECT_EQ(bits(path("out.svg")), 0600u);
-  EXPECT_EQ(names(dir()), std::vector<std::string>{"out.svg"});
+  for (const bool through_proc : {false, true}) {
+    SCOPED_TRACE(through_proc ? "linked through /proc" : "linked by descriptor");
+    std::filesystem::remove(path("out.svg"));
+    link_through_proc = through_proc;
+    take_name = path("out.svg");
+    unnamed_calls = 0;
+    EXPECT_EQ(replace_file(dir(), "out.svg", "ours", new_mode::from_umask, flush::none), 0);
+    EXPECT_EQ(unnamed_calls, 1);
+    EXPECT_EQ(contents(path("out.svg")), "ours");
+    EXPECT_EQ(bits(path("out.svg")), 0600u);
+    EXPECT_EQ(names(dir()), std::vector<std::string>{"out.svg"});
+  }
 }
 
 TEST_F(ReplaceFile, FailuresLeaveNothingBehind) {
