@@ -1,6 +1,9 @@
 #include "invoice/invoice.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -134,12 +138,27 @@ std::string positional(double amount) {
 // "£ " (every caller asks for that); without it the number stands alone.
 template <typename T>
 std::string to_string(const T& value, bool pound) {
-  std::ostringstream general;  // default state, global locale
-  general << value;
-  std::string text = general.str();
+  // In the classic locale a default-state stream writes and reads numbers
+  // as to_chars and from_chars do in their general form with six digits;
+  // those spare the making of two streams for every amount.
+  const bool classic = std::locale() == std::locale::classic();
+  std::string text;
+  if (classic) {
+    char buf[64];
+    const auto put = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    text.assign(buf, put.ptr);
+  } else {
+    std::ostringstream general;  // default state, global locale
+    general << value;
+    text = general.str();
+  }
   if (std::isfinite(value)) {
     bool exact = text.find_first_of("eE") == std::string::npos;
-    if (exact) {
+    if (exact && classic) {
+      T read{};
+      const auto got = std::from_chars(text.data(), text.data() + text.size(), read, std::chars_format::general);
+      exact = got.ec == std::errc() && got.ptr == text.data() + text.size() && read == value;
+    } else if (exact) {
       std::istringstream back(text);
       T read{};
       back >> read;
@@ -184,31 +203,71 @@ std::string as_argument(const std::string& path) {
 // `text` with every token of `pairs` replaced by its value in one pass left
 // to right: inserted values are never searched again. At one position the
 // longer token wins, then the earlier in `pairs`; empty tokens are skipped.
-std::string fill_tokens(const std::string& text, const token_list& pairs) {
-  constexpr std::size_t none = std::string::npos;
-  std::vector<std::size_t> next(pairs.size(), none);
+std::string fill_tokens(std::string_view text, const token_list& pairs) {
+  // Tokens are tried longest first, then in their order; one scan of the
+  // text looks only at positions whose first two bytes can start a token,
+  // instead of a search of the whole text for every token.
+  std::vector<std::size_t> order;
+  std::bitset<256> first;             // first bytes of the tokens
+  std::bitset<256> single;            // tokens of one byte
+  std::bitset<256 * 256> first_two;   // first two bytes of the longer ones
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    if (!pairs[i].first.empty()) next[i] = text.find(pairs[i].first);
+    const std::string& token = pairs[i].first;
+    if (token.empty()) continue;
+    order.push_back(i);
+    const auto c0 = static_cast<unsigned char>(token[0]);
+    first.set(c0);
+    if (token.size() == 1) {
+      single.set(c0);
+    } else {
+      first_two.set(c0 * 256u + static_cast<unsigned char>(token[1]));
+    }
   }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return pairs[a].first.size() > pairs[b].first.size(); });
+  // With one first byte, as is usual, memchr jumps from candidate to candidate.
+  const bool one_first = first.count() == 1;
+  char only = 0;
+  for (unsigned c = 0; one_first && c < 256; ++c) {
+    if (first.test(c)) only = static_cast<char>(c);
+  }
+
   std::string out;
+  out.reserve(text.size());
+  const char* const data = text.data();
+  const std::size_t size = text.size();
   std::size_t from = 0;
-  for (;;) {
-    std::size_t best = none;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      if (next[i] == none) continue;
-      if (best == none || next[i] < next[best] ||
-          (next[i] == next[best] && pairs[i].first.size() > pairs[best].first.size()))
-        best = i;
+  std::size_t p = 0;
+  while (!order.empty() && p < size) {
+    if (one_first) {
+      const void* hit = std::memchr(data + p, only, size - p);
+      if (hit == nullptr) break;
+      p = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
     }
-    if (best == none) break;
-    out.append(text, from, next[best] - from);
-    out += pairs[best].second;
-    from = next[best] + pairs[best].first.size();
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      if (next[i] != none && next[i] < from) next[i] = text.find(pairs[i].first, from);
+    const auto c0 = static_cast<unsigned char>(data[p]);
+    const bool candidate =
+        first.test(c0) && (single.test(c0) ||
+                           (p + 1 < size && first_two.test(c0 * 256u + static_cast<unsigned char>(data[p + 1]))));
+    std::size_t matched = 0;
+    if (candidate) {
+      for (const std::size_t i : order) {
+        const std::string& token = pairs[i].first;
+        if (token.size() <= size - p && std::memcmp(data + p, token.data(), token.size()) == 0) {
+          out.append(data + from, p - from);
+          out += pairs[i].second;
+          matched = token.size();
+          break;
+        }
+      }
+    }
+    if (matched == 0) {
+      ++p;
+    } else {
+      p += matched;
+      from = p;
     }
   }
-  out.append(text, from, none);
+  out.append(data + from, size - from);
   return out;
 }
 
@@ -417,9 +476,8 @@ void invoice::replace_token(std::string& text, const std::string& token, const s
 }
 
 std::string invoice::outbox_path(const std::string& extension) const {
-  std::ostringstream number;
-  number << (closed ? id : std::numeric_limits<std::uint64_t>::max());
-  return homedir + "/outbox/invoice_" + file_name_part(file_tag) + "_" + number.str() + "_" +
+  const std::string number = std::to_string(closed ? id : std::numeric_limits<std::uint64_t>::max());
+  return homedir + "/outbox/invoice_" + file_name_part(file_tag) + "_" + number + "_" +
          file_name_part(due_date) + extension;
 }
 
@@ -438,7 +496,7 @@ bool write_svg(const invoice& r, const token_list& extra, diagnostics_list& line
     lines.push_back({std::string(error) + ". Cannot read invoice template " + template_path, ""});
     return false;
   }
-  const std::string text(bytes.begin(), bytes.end());
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
   token_list pairs = {
       {"<:ID:>", r.closed ? std::to_string(r.id) : invalid},
@@ -457,12 +515,19 @@ bool write_svg(const invoice& r, const token_list& extra, diagnostics_list& line
   const std::string filled = fill_tokens(text, pairs);
 
   const std::string outbox = invoice::homedir + "/outbox";
-  std::error_code ignored;  // a missing outbox shows up when the file is made
-  std::filesystem::create_directories(outbox, ignored);
-
   const std::string svg_path = r.outbox_path(".svg");
   const std::string name = svg_path.substr(outbox.size() + 1);
-  if (const int err = detail::replace_file(outbox, name, filled, detail::new_mode::from_umask, detail::flush::none)) {
+  const auto write = [&] {
+    return detail::replace_file(outbox, name, filled, detail::new_mode::from_umask, detail::flush::none);
+  };
+  // The outbox is made only when it is missing, not looked up on every call.
+  int err = write();
+  if (err == ENOENT) {
+    std::error_code ignored;  // a missing outbox shows up when the file is made
+    std::filesystem::create_directories(outbox, ignored);
+    err = write();
+  }
+  if (err != 0) {
     lines.push_back({"error writing file " + svg_path, std::strerror(err)});
     return false;
   }

@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <string>
+#include <sys/types.h>
 
 namespace qalo::bz::detail {
 
@@ -22,13 +24,25 @@ enum class new_mode {
 // errno of the failure.
 int create_temp(const std::string& target, new_mode mode, std::string& tmp, int& fd);
 
+// Opens an unnamed file in a directory as open(2) with O_TMPFILE does; a
+// variable so that tests can stand in a file system that has no unnamed
+// files. Returns the descriptor, else -1 with errno set.
+extern int (*open_unnamed)(const char* dir, int flags, mode_t mode);
+
+// Whether unnamed files get their names only through /proc/self/fd, not by
+// their descriptors. Set at the first refusal of the latter (kernels before
+// 6.10 grant it only to privileged processes); tests set it to take that way.
+extern std::atomic<bool> link_through_proc;
+
 // Replaces the file `name` in directory `dir` by one holding exactly
 // `content`, so that a crash leaves the old or the new file and never an
 // empty or partial one: the bytes go to a fresh temporary file made by
 // create_temp, are flushed to disk (unless `how` is flush::none), and the
 // temporary file is renamed over `name`; then the directory itself is
 // flushed (likewise). A file that already exists
-// keeps its permission bits; a new one gets those of `mode`.
+// keeps its permission bits; a new one gets those of `mode`. Where `name`
+// does not exist yet and the file system has unnamed files, the bytes go
+// into an unnamed file instead, which is given the name only when complete.
 //
 // Returns 0 on success, else the errno of the step that failed. The
 // temporary file is then gone and `name` is as it was, except when only the

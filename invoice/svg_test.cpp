@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -211,6 +212,9 @@ TEST_F(Svg, AllTokensAreReplacedInOnePass) {
        "first"},
       {"an empty extra token is ignored", "a<:ID:>b", {{"", "!"}}, [](invoice&) {}, "a42b"},
       {"an extra token absent from the template", "<:ID:>", {{"@NONE@", "x"}}, [](invoice&) {}, "42"},
+      {"a one-byte token beside a longer one of its first byte", "@@ @<:ID:>", {{"@", "1"}, {"@@", "2"}},
+       [](invoice&) {}, "2 142"},
+      {"a token cut short by the end of the text", "<:ID:><:ID:", {}, [](invoice&) {}, "42<:ID:"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -295,6 +299,24 @@ TEST_F(Svg, FailuresAsPrintedAndAsReturned) {
   EXPECT_FALSE(r.generate_svg(diagnostics));
   EXPECT_EQ(GetCapturedStderr(), "");
   EXPECT_EQ(diagnostics, "invoice home is not set; call init first\n");
+}
+
+// The outbox is made again when it has gone since the last file; the new
+// file gets the bits of the umask.
+TEST_F(Svg, DeletedOutboxIsMadeAgain) {
+  const invoice r = closed_as(42, "acme");
+  use_template("<:ID:>");
+  ASSERT_EQ(render(r), "42");
+  std::filesystem::remove_all(inv() + "/outbox");
+  const mode_t saved = ::umask(027);
+  const bool made = r.generate_svg();
+  ::umask(saved);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(read_file(r.outbox_path(".svg")), "42");
+  struct stat st {};
+  ASSERT_EQ(::stat(r.outbox_path(".svg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(testing::entries(inv() + "/outbox"), std::vector<std::string>{"invoice_acme_42_2021-03-31.svg"});
 }
 
 // The new file replaces the old one's name instead of overwriting its bytes:
