@@ -68,10 +68,12 @@ class QALO_INVOICE_API invoice {
 
   // Fills homedir's template.svg with this record and writes it into the
   // outbox. Text values are escaped for XML; all tokens are replaced in one
-  // pass, so a value holding a token's text comes out literally. The file is
-  // written under its final name + ".XXXXXX" (six random characters) and
-  // then renamed, so a killed process never leaves a cut-short file under
-  // the final name; on failure no temporary file is left. It is not flushed
+  // pass, so a value holding a token's text comes out literally. A new file
+  // is written unnamed and linked in when complete; one that replaces a
+  // file, or where the file system has no unnamed files, is written under
+  // its final name + ".XXXXXX" (six random characters) and then renamed. A
+  // killed process never leaves a cut-short file under the final name; on
+  // failure no temporary file is left. It is not flushed
   // to disk: after a power loss the caller renders it again.
   bool generate_svg() const;
   // generate_svg(), then the PDF beside it by the external converter; true
