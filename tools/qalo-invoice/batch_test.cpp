@@ -75,8 +75,7 @@ TEST_F(Batch, FailedRenderingUsesTheNumberAndGoesOn) {
              "2026-12-18\t2027-01-17\tA\tX\t1\t2\n"
              "2026-12-18\t2027-01-17\tB\tY\t3\t4\n");
   temp_dir bin;
-  write_file(bin.path() + "/rsvg-convert", "#!/bin/sh\nexit 3\n");
-  ASSERT_EQ(run_program({"chmod", "+x", bin.path() + "/rsvg-convert"}).status, 0);
+  write_converter(bin.path(), "#!/bin/sh\nexit 3\n");
   run_result r = run_tool({"batch", "--home", home(), file}, {"PATH=" + bin.path() + ":/usr/bin:/bin"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
@@ -152,8 +151,7 @@ TEST_F(Batch, ProgressBarOnATerminal) {
 
 TEST_F(Batch, TheBarIsWipedBeforeALibraryLine) {
   temp_dir bin;
-  write_file(bin.path() + "/rsvg-convert", "#!/bin/sh\nexit 3\n");
-  ASSERT_EQ(run_program({"chmod", "+x", bin.path() + "/rsvg-convert"}).status, 0);
+  write_converter(bin.path(), "#!/bin/sh\nexit 3\n");
   std::string file = home() + "/orders.tsv";
   write_file(file,
              "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
@@ -277,8 +275,7 @@ TEST_F(Batch, AStopSignalFinishesTheInvoiceInHand) {
   std::string bin = home() + "/bin";
   ASSERT_EQ(run_program({"mkdir", bin}).status, 0);
   // The converter says when it has started, then takes its time.
-  write_file(bin + "/rsvg-convert", "#!/bin/sh\ntouch \"$MARK\"\nsleep 0.3\nexec /usr/bin/rsvg-convert \"$@\"\n");
-  ASSERT_EQ(run_program({"chmod", "+x", bin + "/rsvg-convert"}).status, 0);
+  write_converter(bin, "#!/bin/sh\ntouch \"$MARK\"\nsleep 0.3\nexec /usr/bin/rsvg-convert \"$@\"\n");
   std::string file = home() + "/orders.tsv";
   write_file(file, two_orders + "2026-12-18\t2027-01-17\tC\tZ\t5\t6\n");
   const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
@@ -317,14 +314,13 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // done first.
 void write_picky_converter(const std::string& bin) {
   ASSERT_EQ(run_program({"mkdir", "-p", bin}).status, 0);
-  write_file(bin + "/rsvg-convert",
-             "#!/bin/sh\n"
-             "case \"$*\" in\n"
-             "  *invoice_bad_*) echo 'cannot convert' >&2; exit 3 ;;\n"
-             "  *invoice_slow_*) sleep 0.3 ;;\n"
-             "esac\n"
-             "exec /usr/bin/rsvg-convert \"$@\"\n");
-  ASSERT_EQ(run_program({"chmod", "+x", bin + "/rsvg-convert"}).status, 0);
+  write_converter(bin,
+                  "#!/bin/sh\n"
+                  "case \"$*\" in\n"
+                  "  *invoice_bad_*) echo 'cannot convert' >&2; exit 3 ;;\n"
+                  "  *invoice_slow_*) sleep 0.3 ;;\n"
+                  "esac\n"
+                  "exec /usr/bin/rsvg-convert \"$@\"\n");
 }
 
 // The same batch, one invoice at a time and four at once, in two fresh
@@ -412,10 +408,9 @@ TEST_F(Batch, AStopSignalLetsTheInvoicesInHandFinish) {
   std::string marks = home() + "/marks";
   ASSERT_EQ(run_program({"mkdir", bin, marks}).status, 0);
   // Each converter says it has started, then waits for the word to go on.
-  write_file(bin + "/rsvg-convert",
-             "#!/bin/sh\ntouch \"$MARKS/$$\"\nwhile [ ! -e \"$GO\" ]; do sleep 0.01; done\n"
-             "exec /usr/bin/rsvg-convert \"$@\"\n");
-  ASSERT_EQ(run_program({"chmod", "+x", bin + "/rsvg-convert"}).status, 0);
+  write_converter(bin,
+                  "#!/bin/sh\ntouch \"$MARKS/$$\"\nwhile [ ! -e \"$GO\" ]; do sleep 0.01; done\n"
+                  "exec /usr/bin/rsvg-convert \"$@\"\n");
   std::string file = home() + "/orders.tsv";
   write_file(file, two_orders + "2026-12-18\t2027-01-17\tC\tZ\t5\t6\n");
   const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
@@ -453,10 +448,9 @@ TEST_F(Batch, AWorkerThatDiesIsReportedWithItsLine) {
   std::string bin = home() + "/bin";
   ASSERT_EQ(run_program({"mkdir", bin}).status, 0);
   // The converter of the invoice tagged "die" kills the worker that started it.
-  write_file(bin + "/rsvg-convert",
-             "#!/bin/sh\ncase \"$*\" in *invoice_die_*) kill -9 $PPID; exit 1 ;; esac\n"
-             "exec /usr/bin/rsvg-convert \"$@\"\n");
-  ASSERT_EQ(run_program({"chmod", "+x", bin + "/rsvg-convert"}).status, 0);
+  write_converter(bin,
+                  "#!/bin/sh\ncase \"$*\" in *invoice_die_*) kill -9 $PPID; exit 1 ;; esac\n"
+                  "exec /usr/bin/rsvg-convert \"$@\"\n");
   std::string file = home() + "/orders.tsv";
   write_file(file,
              "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tfile_tag\n"

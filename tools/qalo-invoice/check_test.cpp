@@ -161,8 +161,7 @@ TEST_F(Check, ReadersWaitForNoLockWritersQueue) {
   // While an issue holds the lock, readers go on and writers wait, saying so.
   std::string slow = home() + "/bin";
   ASSERT_EQ(run_program({"mkdir", slow}).status, 0);
-  write_file(slow + "/rsvg-convert", "#!/bin/sh\ntouch \"$MARK\"\nsleep 1.5\nexec /usr/bin/rsvg-convert \"$@\"\n");
-  ASSERT_EQ(run_program({"chmod", "+x", slow + "/rsvg-convert"}).status, 0);
+  write_converter(slow, "#!/bin/sh\ntouch \"$MARK\"\nsleep 1.5\nexec /usr/bin/rsvg-convert \"$@\"\n");
   const std::string mark = home() + "/converting";
   const std::string waiting = "qalo-invoice: waiting for another qalo-invoice to finish with " + home() + "/invoice\n";
   const std::pair<std::vector<std::string>, bool> cases[] = {

@@ -192,8 +192,7 @@ TEST(IssueWithoutHome, InitFailureEndsTheCommand) {
 
 TEST_F(Issue, FailedRenderingKeepsTheNumberAndTheLedgerLine) {
   temp_dir bin;
-  write_file(bin.path() + "/rsvg-convert", "#!/bin/sh\nexit 3\n");
-  ASSERT_EQ(run_program({"chmod", "+x", bin.path() + "/rsvg-convert"}).status, 0);
+  write_converter(bin.path(), "#!/bin/sh\nexit 3\n");
   run_result r = run_tool(sample_issue(), {"PATH=" + bin.path() + ":/usr/bin:/bin"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "rsvg-convert exited with status 3\n"

@@ -205,8 +205,7 @@ TEST_F(Seller, BatchTakesTheRateOrTheAmountPerLine) {
 // files later without touching the counter or the ledger.
 TEST_F(Seller, RenderMakesAPdfThatFailedEarlier) {
   temp_dir bin;
-  write_file(bin.path() + "/rsvg-convert", "#!/bin/sh\nexit 3\n");
-  ASSERT_EQ(run_program({"chmod", "+x", bin.path() + "/rsvg-convert"}).status, 0);
+  write_converter(bin.path(), "#!/bin/sh\nexit 3\n");
   ASSERT_EQ(run_tool(sample_issue(), {"PATH=" + bin.path() + ":/usr/bin:/bin"}).status, 1);
   const std::string pdf = outbox("invoice__16671_2027-01-17.pdf");
   ASSERT_FALSE(exists(pdf));

@@ -1,6 +1,7 @@
 #include "tool_runner.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -82,6 +83,12 @@ temp_dir::temp_dir() : test_support::temp_dir("qalo-invoice-test") {
 
 void write_file(const std::string& path, const std::string& content) {
   if (!test_support::write_file(path, content)) throw std::runtime_error("cannot write " + path);
+}
+
+void write_converter(const std::string& dir, const std::string& script) {
+  const std::string path = dir + "/rsvg-convert";
+  write_file(path, script);
+  if (::chmod(path.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + path + " executable");
 }
 
 std::string pdf_text(const std::string& path) {

@@ -66,6 +66,10 @@ class temp_dir : public test_support::temp_dir {
 using test_support::read_file;
 // Throws when the file cannot be written.
 void write_file(const std::string& path, const std::string& content);
+
+// Writes the shell script `script` as the executable `dir`/rsvg-convert, a
+// stand-in converter for a PATH that puts `dir` first; throws when it cannot.
+void write_converter(const std::string& dir, const std::string& script);
 using test_support::exists;
 
 // The text of a PDF, as pdftotext gives it.

@@ -145,6 +145,7 @@ xml_result to_ubl(const document& doc) {
 
   xml_out out;
   out.open("Invoice");
+  // UBL 2.1's own namespace names: readers and the rules match them byte for byte.
   out.attribute("xmlns", "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2");
   out.attribute("xmlns:cac", "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2");
   out.attribute("xmlns:cbc", "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2");
