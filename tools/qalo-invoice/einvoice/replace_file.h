@@ -4,6 +4,18 @@
 
 namespace qalo::invoice_tool::einvoice {
 
+// Every temporary file or directory that the tool makes in an invoice home
+// has a name starting with this prefix, which no lasting file of the tool's
+// has and a user's file is unlikely to have; `check --repair` removes only
+// names that start with it and reports anything else it does not know.
+inline constexpr std::string_view temporary_prefix = ".qalo-tmp-";
+
+// Whether the file name `name` (without its directory) is one of the tool's
+// temporaries.
+inline bool is_temporary(std::string_view name) {
+  return name.substr(0, temporary_prefix.size()) == temporary_prefix;
+}
+
 // Writes `content` to `path`, replacing any file there, so that a crash
 // leaves either the old file or the whole new one: the bytes go to a
 // temporary file in the same directory, are flushed to disk, and the
