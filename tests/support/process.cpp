@@ -152,6 +152,11 @@ std::string background_process::out_so_far() const {
   return read_file(capture_->path() + "/out").value_or("");
 }
 
+std::string background_process::err_so_far() const {
+  if (!capture_->ok()) return "";
+  return read_file(capture_->path() + "/err").value_or("");
+}
+
 process_result background_process::wait() {
   if (pid_ <= 0) {
     process_result result;

@@ -48,6 +48,10 @@ class tool_process {
   pid_t pid() const { return process_.pid(); }
   // Sends `signal` to the process.
   void send(int signal) const { process_.send(signal); }
+  // Whether it has ended (it is still to be waited for then).
+  bool finished() const { return process_.finished(); }
+  // What it has written on standard error so far.
+  std::string err_so_far() const { return process_.err_so_far(); }
   // Waits for the end and collects what it wrote.
   run_result wait();
 

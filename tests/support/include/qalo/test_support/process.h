@@ -55,6 +55,9 @@ class background_process {
   bool finished() const;
   // What it has written on standard output so far.
   std::string out_so_far() const;
+  // What it has written on standard error so far (empty when that goes
+  // elsewhere).
+  std::string err_so_far() const;
   // Waits for its end and collects its exit status and output; only once.
   process_result wait();
 
