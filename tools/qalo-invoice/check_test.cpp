@@ -157,15 +157,16 @@ TEST_F(Check, AnUnreadableCounterPointsAtTheRepair) {
   EXPECT_EQ(lines_of(ledger()).size(), 2u);
 }
 
-TEST_F(Check, ReadersWaitForNoLockWritersQueue) {
-  // While an issue holds the lock, readers go on and writers wait, saying so.
+TEST_F(Check, ListReadsOnOthersQueue) {
+  // While an issue holds the lock, list goes on; check and writers wait,
+  // saying so.
   std::string slow = home() + "/bin";
   ASSERT_EQ(run_program({"mkdir", slow}).status, 0);
   write_converter(slow, "#!/bin/sh\ntouch \"$MARK\"\nsleep 1.5\nexec /usr/bin/rsvg-convert \"$@\"\n");
   const std::string mark = home() + "/converting";
   const std::string waiting = "qalo-invoice: waiting for another qalo-invoice to finish with " + home() + "/invoice\n";
   const std::pair<std::vector<std::string>, bool> cases[] = {
-      {{"check", "--home", home()}, false},
+      {{"check", "--home", home()}, true},
       {{"list", "--home", home()}, false},
       {{"init", home()}, true},
       {{"check", "--home", home(), "--repair"}, true},

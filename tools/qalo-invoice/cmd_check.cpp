@@ -48,7 +48,9 @@ const command_def& check_command() {
       "Checks the invoice home: the counter against the ledger, duplicate and\n"
       "missing numbers, damaged ledger lines, invoices whose SVG or PDF is\n"
       "missing or cut short, and stray temporary files. Prints one line per\n"
-      "problem and a verdict; exit status 0 only when all is consistent.\n",
+      "problem and a verdict; exit status 0 only when all is consistent.\n"
+      "It reads under the home's lock, shared with other checks: while a run\n"
+      "writes into the home, it waits.\n",
       {
           home_option_entry(),
           {"repair", "", 1,
@@ -91,6 +93,14 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
     for (const std::string& line : repair_home(home, state)) out << line << '\n';
     state = check_home(home);
   } else {
+    // Read while no one writes, so that a run's half-done invoice is not
+    // taken for a fault; checks share the lock and do not wait for each
+    // other.
+    home_lock lock(home, err, lock_mode::shared);
+    if (!lock.ok()) {
+      report(err, lock.error());
+      return exit_failed;
+    }
     state = check_home(home);
   }
   if (!state.ledger.error.empty()) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,33 +14,47 @@
 
 namespace qalo::invoice_tool {
 
-std::string lock_path(const std::string& home) { return home + "/invoice/lock"; }
-
-home_lock::home_lock(const std::string& home, std::ostream& err) {
-  const std::string path = lock_path(home);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error_ = file_error(path, errno);
-    return;
-  }
+home_lock::home_lock(const std::string& home, std::ostream& err, lock_mode mode) {
+  const std::string path = home + "/invoice";
+  const int operation = (mode == lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   // Polled rather than blocking, so that a long wait can be told once; the
   // short pause keeps a queue of waiters from spinning.
   const auto start = std::chrono::steady_clock::now();
   bool told = false;
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-    if (errno != EWOULDBLOCK && errno != EINTR) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      error_ = file_error(path, errno);
+      return;
+    }
+    for (;;) {
+      if (::flock(fd, operation) == 0) break;
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        error_ = file_error(path, errno);
+        ::close(fd);
+        return;
+      }
+      if (!told && std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) {
+        report(err, "waiting for another qalo-invoice to finish with " + path);
+        told = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The directory may have been moved away or replaced while this run
+    // waited: the lock counts only on the one the path names now, and when
+    // none is there the next open says so.
+    struct stat locked {}, named {};
+    if (::fstat(fd, &locked) != 0) {
       error_ = file_error(path, errno);
       ::close(fd);
       return;
     }
-    if (!told && std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) {
-      report(err, "waiting for another qalo-invoice to finish with " + home + "/invoice");
-      told = true;
+    if (::stat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+      fd_ = fd;
+      return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ::close(fd);
   }
-  fd_ = fd;
 }
 
 home_lock::~home_lock() {

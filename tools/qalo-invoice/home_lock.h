@@ -4,20 +4,39 @@
 
 namespace qalo::invoice_tool {
 
-// The exclusive lock that lets one process at a time give out numbers or
-// write the ledger or the outbox of an invoice home. It is an advisory
-// flock() on HOME/invoice/lock (created when missing): every command that
-// issues takes it, other programs are not stopped by it, and on a network
-// file system it holds only where that file system honours flock().
+// How a run holds the home: alone, to write, or beside other readers.
+enum class lock_mode { exclusive, shared };
+
+// The lock that lets one process at a time give out numbers or write the
+// ledger or the outbox of an invoice home, and lets readers that need a
+// still home read while no one writes.
+//
+// It is an advisory flock() on the invoice directory HOME/invoice itself,
+// not on a file in it: a file can be deleted or replaced while a run holds
+// its lock (by a restore, a sync tool, a tidy-up), and the next run would
+// then lock the new file and number beside the first. Once the lock is
+// taken, the directory at the path must still be the one locked (the same
+// device and inode); when it was renamed away or replaced meanwhile, the
+// lock is let go and taken again on the directory that is there now.
+//
+// Every command that writes into the home takes it exclusive; `check`
+// takes it shared, so checks do not wait for each other; `list` reads
+// without it (the ledger only ever grows by whole lines). Other programs are
+// not stopped by it, and on a network file system it holds only where that
+// file system lets a directory be locked with flock(); where it refuses,
+// ok() is false. Older versions locked a file HOME/invoice/lock instead:
+// it is neither made nor needed now, and one that exists is left alone.
 //
 // Constructing it waits for the lock; a holder that died releases it with
-// its last descriptor. If the wait lasts more than a second, one line
+// its last descriptor, and a child forked while it is held holds it too
+// until it ends. If the wait lasts more than a second, one line
 // "qalo-invoice: waiting for another qalo-invoice to finish with HOME/invoice"
-// is written on `err`. ok() is false, with error() saying why, when the lock
-// file cannot be opened or locked. The lock is released when the object goes.
+// is written on `err`. ok() is false, with error() saying why, when the
+// directory cannot be opened or locked. The lock is released when the
+// object goes.
 class home_lock {
  public:
-  home_lock(const std::string& home, std::ostream& err);
+  home_lock(const std::string& home, std::ostream& err, lock_mode mode = lock_mode::exclusive);
   ~home_lock();
   home_lock(const home_lock&) = delete;
   home_lock& operator=(const home_lock&) = delete;
@@ -29,8 +48,5 @@ class home_lock {
   int fd_ = -1;
   std::string error_;
 };
-
-// HOME/invoice/lock.
-std::string lock_path(const std::string& home);
 
 }  // namespace qalo::invoice_tool

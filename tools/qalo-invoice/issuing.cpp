@@ -43,7 +43,7 @@ issuer::issuer(std::string home, render_mode mode, seller_profile profile)
     : home_(std::move(home)), mode_(mode), profile_(std::move(profile)) {}
 
 bool issuer::start(std::ostream& err) {
-  // Without its directory there is no lock file to take; the library says
+  // Without its directory there is nothing to lock; the library says
   // what is missing.
   struct stat st {};
   if (::stat((home_ + "/invoice").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {

@@ -287,7 +287,7 @@ TEST_F(Seller, ProfileSetWritesTheWholeFileAndShowReadsIt) {
     names.push_back(item.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"lastiid", "ledger", "lock", "profile", "template.svg"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"lastiid", "ledger", "profile", "template.svg"}));
 }
 
 TEST(InitProfile, CopiesAProfileAndLaysOptionsOverIt) {
