@@ -134,6 +134,8 @@ const command_def& batch_command() {
       "with a summary line on standard error; exit status 1 if any line failed.\n"
       "Lines of the same FILE already issued are skipped and reported. SIGINT or\n"
       "SIGTERM finishes the invoices in hand, then stops (status 130 or 143).\n"
+      "SIGHUP does the same (status 129), and so does a standard output whose\n"
+      "reader went away (status 1).\n"
       "Invoices are numbered in the order of FILE and rendered N at a time, each\n"
       "by a process of its own; the lines printed keep the order of FILE.\n"
       "A FILE of '-' is read whole from standard input before the first line is\n"

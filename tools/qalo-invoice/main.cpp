@@ -6,9 +6,17 @@
 #include "qalo-invoice/commands.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/messages.h"
+#include "qalo-invoice/standard_streams.h"
+#include "qalo-invoice/stop_signals.h"
 
 int main(int argc, char** argv) {
   using namespace qalo::invoice_tool;
+  // First of all, so that no file opened later takes a closed stream's place.
+  if (std::string closed = guard_standard_streams(); !closed.empty()) {
+    report(std::cerr, closed + " is closed");
+    return exit_usage;
+  }
+  ignore_broken_pipes();
   try {
     return run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
   } catch (const std::exception& e) {

@@ -64,7 +64,7 @@ TEST(ManPage, MadeFromTheTable) {
             ".SH EXIT STATUS\n"
             ".nf\n"
             "Exit status: 0 done, 1 some work failed, 2 bad usage (nothing done),\n"
-            "130 or 143 a batch stopped by SIGINT or SIGTERM.\n"
+            "129, 130 or 143 a batch stopped by SIGHUP, SIGINT or SIGTERM.\n"
             ".fi\n"
             ".SH ENVIRONMENT\n"
             "The variables that give the options' defaults:\n"

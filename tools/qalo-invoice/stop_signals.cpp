@@ -24,6 +24,14 @@ void catch_stop_signals() {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGHUP, &action, nullptr);
+}
+
+void ignore_broken_pipes() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 int stop_signal() { return noted_signal; }
@@ -37,7 +45,11 @@ bool output_ok(std::ostream& out, std::ostream& err) {
   if (out) return true;
   int cause = errno;
   if (!told) {
-    report(err, std::string("standard output: ") + (cause != 0 ? std::strerror(cause) : "cannot be written"));
+    if (cause == EPIPE) {
+      report(err, "standard output was closed");
+    } else {
+      report(err, std::string("standard output: ") + (cause != 0 ? std::strerror(cause) : "cannot be written"));
+    }
     told = true;
   }
   return false;
