@@ -67,7 +67,11 @@ pid_t spawn(std::vector<std::string> argv, const process_options& options, const
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, options.input ? in_path.c_str() : "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (options.out_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, options.out_fd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   if (options.err_fd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, options.err_fd, 2);
   } else {

@@ -269,8 +269,8 @@ TEST_F(Batch, AFailedWriteOfTheOutputStopsTheBatch) {
   }
 }
 
-// A stop signal lets the invoice in hand be finished, starts nothing more
-// and still writes the summary.
+// A stop signal (SIGHUP too: a closed terminal) lets the invoice in hand
+// be finished, starts nothing more and still writes the summary.
 TEST_F(Batch, AStopSignalFinishesTheInvoiceInHand) {
   std::string bin = home() + "/bin";
   ASSERT_EQ(run_program({"mkdir", bin}).status, 0);
@@ -278,7 +278,7 @@ TEST_F(Batch, AStopSignalFinishesTheInvoiceInHand) {
   write_converter(bin, "#!/bin/sh\ntouch \"$MARK\"\nsleep 0.3\nexec /usr/bin/rsvg-convert \"$@\"\n");
   std::string file = home() + "/orders.tsv";
   write_file(file, two_orders + "2026-12-18\t2027-01-17\tC\tZ\t5\t6\n");
-  const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
   std::size_t issued_before = 0;
   for (const auto& [signal, status] : cases) {
     SCOPED_TRACE(signal);
@@ -298,6 +298,7 @@ TEST_F(Batch, AStopSignalFinishesTheInvoiceInHand) {
     issued_before += 1;
     EXPECT_EQ(counter(), std::to_string(issued_before));
     EXPECT_EQ(lines_of(ledger()).size(), issued_before);
+    EXPECT_EQ(run_tool({"check", "--home", home()}).status, 0);
   }
 }
 

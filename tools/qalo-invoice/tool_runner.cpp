@@ -12,11 +12,12 @@ namespace {
 
 // The tool's own settings from the caller's environment never leak into a
 // test; `env` sets what the test wants over the rest.
-test_support::process_options options(const std::vector<std::string>& env, int err_fd = -1) {
+test_support::process_options options(const std::vector<std::string>& env, int err_fd = -1, int out_fd = -1) {
   test_support::process_options o;
   o.env = env;
   o.drop_env_prefixes = {"QALO_INVOICE_"};
   o.err_fd = err_fd;
+  o.out_fd = out_fd;
   return o;
 }
 
@@ -70,8 +71,8 @@ run_result run_tool_on_terminal(const std::vector<std::string>& args, const std:
   return result;
 }
 
-tool_process::tool_process(const std::vector<std::string>& args, const std::vector<std::string>& env)
-    : process_(tool_argv(args), options(env)) {
+tool_process::tool_process(const std::vector<std::string>& args, const std::vector<std::string>& env, int out_fd)
+    : process_(tool_argv(args), options(env, -1, out_fd)) {
   if (!process_.failure().empty()) throw std::runtime_error(process_.failure());
 }
 

@@ -37,11 +37,13 @@ run_result run_tool_with_input(const std::vector<std::string>& args, const std::
 run_result run_tool_on_terminal(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
 
 // The built qalo-invoice started in the background as run_tool() starts it
-// (throws when it cannot be). The destructor kills (SIGKILL) and reaps a
-// process still running.
+// (throws when it cannot be); with `out_fd` >= 0, its standard output goes
+// to that descriptor instead of being captured. The destructor kills
+// (SIGKILL) and reaps a process still running.
 class tool_process {
  public:
-  explicit tool_process(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+  explicit tool_process(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                        int out_fd = -1);
   tool_process(const tool_process&) = delete;
   tool_process& operator=(const tool_process&) = delete;
 

@@ -29,6 +29,9 @@ struct process_options {
   // When >= 0, standard error goes to this descriptor instead of being
   // captured.
   int err_fd = -1;
+  // When >= 0, standard output goes to this descriptor instead of being
+  // captured.
+  int out_fd = -1;
 };
 
 // Runs argv[0] (looked up on PATH when it has no slash) with argv, waits for

@@ -1,0 +1,210 @@
+// The home's lock as runs of the tool meet it: a flock on the invoice
+// directory, taken anew when the directory at the path changed while a run
+// waited; `check` holding it shared; no lock file made.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "home_fixture.h"
+
+namespace qalo::invoice_tool::testing {
+namespace {
+
+// A descriptor of a directory, closed when the object goes.
+class open_directory {
+ public:
+  explicit open_directory(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~open_directory() { release(); }
+  open_directory(const open_directory&) = delete;
+  open_directory& operator=(const open_directory&) = delete;
+
+  // Takes the lock as another run would; false when someone holds it.
+  bool lock(int operation) const { return fd_ >= 0 && ::flock(fd_, operation | LOCK_NB) == 0; }
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  ino_t inode() const {
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? st.st_ino : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Whether process `pid` has a descriptor open on the file with `inode`.
+bool has_open(pid_t pid, ino_t inode) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+    struct stat st {};
+    if (::stat(entry.path().c_str(), &st) == 0 && st.st_ino == inode) return true;
+  }
+  return false;
+}
+
+void wait_until(const std::function<bool()>& done) {
+  while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+class Lock : public invoice_home {
+ protected:
+  std::vector<std::string> svg_issue() const {
+    std::vector<std::string> args = sample_issue();
+    args.push_back("--svg-only");
+    return args;
+  }
+  std::string waiting() const {
+    return "qalo-invoice: waiting for another qalo-invoice to finish with " + invoice_dir() + "\n";
+  }
+};
+
+// A run waiting on the invoice directory while it is replaced by a copy
+// (a restore) locks the copy, the directory now at the path: it waits for
+// whoever holds that one, and issues there, never beside it.
+TEST_F(Lock, ARunWaitingWhileTheDirectoryIsReplacedLocksTheNewOne) {
+  open_directory old_dir(invoice_dir());
+  ASSERT_TRUE(old_dir.lock(LOCK_EX));
+  const ino_t old_inode = old_dir.inode();
+  tool_process issuing(svg_issue());
+  wait_until([&] { return has_open(issuing.pid(), old_inode) || issuing.finished(); });
+  ASSERT_FALSE(issuing.finished()) << issuing.wait().err;
+
+  ASSERT_EQ(run_program({"cp", "-a", invoice_dir(), home() + "/copy"}).status, 0);
+  ASSERT_EQ(::rename(invoice_dir().c_str(), (home() + "/moved-away").c_str()), 0);
+  ASSERT_EQ(::rename((home() + "/copy").c_str(), invoice_dir().c_str()), 0);
+  open_directory new_dir(invoice_dir());
+  ASSERT_TRUE(new_dir.lock(LOCK_EX));
+  old_dir.release();
+  // It gets the old directory's lock, finds another directory at the path
+  // and waits for that one's.
+  wait_until([&] {
+    return issuing.finished() || (has_open(issuing.pid(), new_dir.inode()) && !has_open(issuing.pid(), old_inode));
+  });
+  EXPECT_FALSE(issuing.finished()) << "it issued while the directory at the path was locked by another";
+  EXPECT_EQ(ledger(), "");
+  new_dir.release();
+
+  run_result r = issuing.wait();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "16671\t" + outbox("invoice__16671_2027-01-17.svg") + "\n");
+  // The wait may or may not have lasted a second.
+  EXPECT_TRUE(r.err.empty() || r.err == waiting()) << r.err;
+  EXPECT_EQ(lines_of(ledger()).size(), 1u);
+  EXPECT_EQ(read_file(home() + "/moved-away/ledger"), "");
+  EXPECT_EQ(counter(), "1");
+}
+
+// A check started while a batch is rendering waits for it, then finds the
+// home consistent (without the lock it would see a numbered invoice
+// without its PDF).
+TEST_F(Lock, CheckWaitsForABatchThenFindsTheHomeConsistent) {
+  const std::string bin = home() + "/bin";
+  ASSERT_EQ(run_program({"mkdir", bin}).status, 0);
+  write_converter(bin,
+                  "#!/bin/sh\nif [ ! -e \"$MARK\" ]; then\n  touch \"$MARK\"\n"
+                  "  while [ ! -e \"$GO\" ]; do sleep 0.01; done\nfi\nexec /usr/bin/rsvg-convert \"$@\"\n");
+  const std::string mark = home() + "/converting";
+  const std::string go = home() + "/go";
+  const std::string file = home() + "/orders.tsv";
+  write_file(file,
+             "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
+             "2026-12-18\t2027-01-17\tA\tX\t1\t2\n"
+             "2026-12-18\t2027-01-17\tB\tY\t3\t4\n");
+  tool_process batch({"batch", "-j", "1", "--home", home(), file},
+                     {"PATH=" + bin + ":/usr/bin:/bin", "MARK=" + mark, "GO=" + go});
+  wait_until([&] { return exists(mark) || batch.finished(); });
+  ASSERT_FALSE(batch.finished()) << batch.wait().err;
+
+  tool_process check({"check", "--home", home()});
+  wait_until([&] { return check.finished() || check.err_so_far() == waiting(); });
+  EXPECT_FALSE(check.finished()) << "check did not wait for the batch";
+  write_file(go, "");
+  run_result b = batch.wait();
+  EXPECT_EQ(b.status, 0) << b.err;
+  run_result r = check.wait();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "counter 2, ledger 2 invoices, 0 void\nconsistent\n");
+  EXPECT_EQ(r.err, waiting());
+}
+
+// While a reader holds the lock shared, as a running check does, a check
+// goes straight through; a writer waits, saying so, until the reader is
+// done.
+TEST_F(Lock, ChecksShareTheLockWritersWaitForThem) {
+  ASSERT_EQ(run_tool(svg_issue()).status, 0);
+  std::optional<open_directory> reader;
+  reader.emplace(invoice_dir());
+  ASSERT_TRUE(reader->lock(LOCK_SH));
+
+  tool_process check({"check", "--home", home()});
+  wait_until([&] { return check.finished() || check.err_so_far() == waiting(); });
+  EXPECT_TRUE(check.finished()) << "check waited for another reader";
+  if (!check.finished()) reader->release();
+  run_result r = check.wait();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "counter 1, ledger 1 invoice, 0 void\nconsistent\n");
+  EXPECT_EQ(r.err, "");
+
+  const std::vector<std::string> writers[] = {
+      svg_issue(),
+      {"check", "--home", home(), "--repair"},
+      {"render", "--home", home(), "16671"},
+  };
+  for (const std::vector<std::string>& args : writers) {
+    SCOPED_TRACE(args[0]);
+    tool_process writer(args);
+    wait_until([&] { return writer.finished() || writer.err_so_far() == waiting(); });
+    EXPECT_FALSE(writer.finished()) << "it did not wait for the reader";
+    reader->release();
+    run_result w = writer.wait();
+    EXPECT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(w.err, waiting());
+    reader.emplace(invoice_dir());
+    ASSERT_TRUE(reader->lock(LOCK_SH));
+  }
+}
+
+// No lock file is made; one left by an older version stays as it is and
+// is no fault. Without the invoice directory there is nothing to lock, and
+// check says so.
+TEST_F(Lock, NoLockFileIsMadeAndAnOldOneIsLeftAlone) {
+  ASSERT_EQ(run_tool(svg_issue()).status, 0);
+  ASSERT_EQ(run_tool({"render", "--home", home(), "16671"}).status, 0);
+  ASSERT_EQ(run_tool({"check", "--home", home(), "--repair"}).status, 0);
+  const std::string lock = invoice_dir() + "/lock";
+  EXPECT_FALSE(exists(lock));
+
+  write_file(lock, "left by an older version\n");
+  struct stat before {};
+  ASSERT_EQ(::stat(lock.c_str(), &before), 0);
+  ASSERT_EQ(run_tool(svg_issue()).status, 0);
+  run_result r = run_tool({"check", "--home", home()});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "counter 2, ledger 2 invoices, 0 void\nconsistent\n");
+  EXPECT_EQ(read_file(lock), "left by an older version\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(lock.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+
+  temp_dir empty;
+  run_result missing = run_tool({"check", "--home", empty.path()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "qalo-invoice: " + empty.path() + "/invoice: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool::testing
