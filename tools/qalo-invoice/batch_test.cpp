@@ -187,10 +187,11 @@ TEST_F(Batch, ARerunSkipsTheLinesAlreadyIssued) {
   std::string file = home() + "/orders.tsv";
   write_file(file, two_orders);
   ASSERT_EQ(run_tool({"batch", "--svg-only", "--home", home(), file}).status, 0);
-  // The ledger ties each invoice to the file's content and its line.
+  // The ledger ties each invoice to the batch (its header line's hash), the
+  // line's content (its hash) and occurrence, and, for the reader, its line.
   std::vector<std::string> lines = lines_of(ledger());
   ASSERT_EQ(lines.size(), 2u);
-  const std::string tags = " batch=4fa0f2f47e32e91e line=3 out=svg tag=";
+  const std::string tags = " batch=44ee79a7806c4d5e key=99251af6cb1f5dae line=3 out=svg seq=1 tag=";
   ASSERT_GE(lines[1].size(), tags.size());
   EXPECT_EQ(lines[1].substr(lines[1].size() - tags.size()), tags);
 
@@ -207,11 +208,15 @@ TEST_F(Batch, ARerunSkipsTheLinesAlreadyIssued) {
   EXPECT_EQ(forced.out, "16673\t" + outbox("invoice__16673_2027-01-17.svg") + "\n16674\t" +
                             outbox("invoice__16674_2027-01-17.svg") + "\n");
 
-  // Another file's content is another batch, even with the same lines in it.
+  // A line added is the only one issued; the others are known by their
+  // content, as last issued.
   write_file(file, two_orders + "2026-12-18\t2027-01-17\tC\tZ\t5\t6\n");
   run_result edited = run_tool({"batch", "--svg-only", "--home", home(), file});
-  EXPECT_EQ(edited.err, file + ": issued 3, failed 0\n");
-  EXPECT_EQ(counter(), "7");
+  EXPECT_EQ(edited.out, "16675\t" + outbox("invoice__16675_2027-01-17.svg") + "\n");
+  EXPECT_EQ(edited.err, file + ":2: already issued as invoice 16673; skipped (--again issues it again)\n" + file +
+                            ":3: already issued as invoice 16674; skipped (--again issues it again)\n" + file +
+                            ": issued 1, failed 0, skipped 2 already issued\n");
+  EXPECT_EQ(counter(), "5");
 }
 
 TEST_F(Batch, AFailedLineIsTriedAgainOnARerun) {

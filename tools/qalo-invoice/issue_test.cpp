@@ -133,14 +133,14 @@ TEST_F(Issue, RefusedInputsWriteNothing) {
          std::vector<std::string> a = sample;
          a.insert(a.end(), {"--tag", std::string(300, 't')});
          return a;
-       }(), {}, "qalo-invoice: --tag: is longer than 64 bytes\n"},
+       }(), {}, "qalo-invoice: --tag: is longer than 64 characters\n"},
       {"long concept", with_value(sample, "--concept", std::string(2001, 'c')), {},
-       "qalo-invoice: --concept: is longer than 2000 bytes\n"},
+       "qalo-invoice: --concept: is longer than 2000 characters\n"},
       {"long address", [&] {
          std::vector<std::string> a = sample;
          a.insert(a.end(), {"--addr", std::string(201, 'a')});
          return a;
-       }(), {}, "qalo-invoice: --addr: is longer than 200 bytes\n"},
+       }(), {}, "qalo-invoice: --addr: is longer than 200 characters\n"},
       {"bad default text", sample, {"QALO_INVOICE_ADDR1=\x1b[31m"},
        "qalo-invoice: QALO_INVOICE_ADDR1: holds the control byte 0x1B\n"},
       {"missing home", without(sample, "--home"), {}, "qalo-invoice: missing --home (or QALO_INVOICE_HOME)\n"},
