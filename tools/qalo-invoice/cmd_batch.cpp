@@ -121,12 +121,18 @@ const command_def& batch_command() {
       "A line that fails is reported as FILE:LINE: reason and the rest go on.\n"
       "Prints the number and the PDF's path of each issued invoice, and ends\n"
       "with a summary line on standard error; exit status 1 if any line failed.\n"
-      "Lines of the same FILE already issued are skipped and reported. SIGINT or\n"
+      "A batch is known by its header line, whatever FILE's name or place, and\n"
+      "each line by its content (blanks at its end, a CR before its line end\n"
+      "and a byte-order mark do not count) and by which occurrence of that\n"
+      "content it is, so two identical lines are two invoices. A line already\n"
+      "issued from a batch with the same header is skipped and reported, after\n"
+      "edits, reordering or added lines too; one whose files are missing (its\n"
+      "run ended before they were made) has them made again. SIGINT or\n"
       "SIGTERM finishes the invoices in hand, then stops (status 130 or 143).\n"
       "Invoices are numbered in the order of FILE and rendered N at a time, each\n"
       "by a process of its own; the lines printed keep the order of FILE.\n"
       "A FILE of '-' is read whole from standard input before the first line is\n"
-      "issued; its lines are known by their content as a file's are.\n",
+      "issued; its lines are known as a file's are.\n",
       {
           home_option_entry(),
           {"svg-only", "", 1, "write the SVGs only and print their paths", ""},
