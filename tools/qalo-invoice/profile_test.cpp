@@ -203,6 +203,30 @@ TEST(ParseProfile, RefusesWithFileAndLine) {
   }
 }
 
+// Some editors start a file with a byte-order mark; it is no part of the
+// first key. Anywhere else it is refused as before.
+TEST(ParseProfile, AByteOrderMarkAtTheStartIsDropped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const char* first : {"trading_name = Acme\n", "# heading\ntrading_name = Acme\n"}) {
+    seller_profile p;
+    EXPECT_EQ(parse_profile(bom + first + "vat_number = GB123456789\n", "profile", p), "") << first;
+    EXPECT_EQ(p.trading_name, "Acme");
+    EXPECT_EQ(p.vat_number, "GB123456789");
+  }
+  seller_profile p;
+  EXPECT_EQ(parse_profile("trading_name = Acme\n" + bom + "vat_number = GB123456789\n", "profile", p),
+            "profile:2: expected 'key = value'");
+  // Read from the file as the tool reads it.
+  testing::temp_dir dir;
+  const std::string path = dir.path() + "/profile";
+  testing::write_file(path, bom + format_profile(seller_profile{}));
+  seller_profile read;
+  read.trading_name = "before";
+  EXPECT_EQ(read_profile(path, read), "");
+  EXPECT_EQ(read.trading_name, "");
+  EXPECT_EQ(read.country, "GB");
+}
+
 TEST(MissingToIssue, NamesWhatIsMissingAndTheCommand) {
   seller_profile p;
   std::vector<std::string> expected = {
