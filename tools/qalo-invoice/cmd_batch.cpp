@@ -21,8 +21,8 @@
 #include "qalo-invoice/money.h"
 #include "qalo-invoice/profile.h"
 #include "qalo-invoice/profile_checks.h"
-#include "qalo-invoice/render_issued.h"
 #include "qalo-invoice/progress.h"
+#include "qalo-invoice/render_issued.h"
 #include "qalo-invoice/render_workers.h"
 #include "qalo-invoice/stop_signals.h"
 
@@ -283,7 +283,8 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
           // Numbered by a run that ended before its files were made.
           state.remade = true;
           state.outcome.number = state.number;
-          state.outcome.path = renderable(*earlier).outbox_path(mode_of(*earlier) == render_mode::pdf ? ".pdf" : ".svg");
+          const bool pdf = mode_of(*earlier) == render_mode::pdf;
+          state.outcome.path = renderable(*earlier).outbox_path(pdf ? ".pdf" : ".svg");
           workers.start([&session, entry = *earlier] { return session.render(entry); }, state.number, ticket);
         } else {
           state.skipped = true;
