@@ -450,6 +450,24 @@ TEST_F(Batch, ARerunMakesTheFilesOfALineNumberedButNotRendered) {
   EXPECT_EQ(lines_of(done.err).back(), file + ": issued 0, failed 0, skipped 3 already issued");
 }
 
+// Files made again are made as the invoice was issued: an SVG alone for
+// one issued with --svg-only, whatever this run makes.
+TEST_F(Batch, FilesAreMadeAgainAsTheyWereIssued) {
+  std::string file = home() + "/orders.tsv";
+  write_file(file, two_orders);
+  ASSERT_EQ(run_tool({"batch", "--svg-only", "--home", home(), file}).status, 0);
+  const std::string svg = outbox("invoice__16672_2027-01-17.svg");
+  ASSERT_EQ(std::remove(svg.c_str()), 0);
+  run_result r = run_tool({"batch", "--home", home(), file});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "16672\t" + svg + "\n");
+  EXPECT_EQ(r.err, file + ":2: already issued as invoice 16671; skipped (--again issues it again)\n" + file +
+                       ":3: already issued as invoice 16672; its files were missing and are made again\n" + file +
+                       ": issued 0, failed 0, skipped 1 already issued, made again 1\n");
+  EXPECT_TRUE(exists(svg));
+  EXPECT_FALSE(exists(outbox("invoice__16672_2027-01-17.pdf")));
+}
+
 // Ledger lines of older versions name the whole file's hash and the line
 // number; an unchanged file still resumes by them.
 TEST_F(Batch, OlderLedgerLinesResumeForTheUnchangedFile) {
