@@ -21,7 +21,7 @@ namespace qalo::faults {
 struct ledger_view {
   std::map<std::uint64_t, int> invoices;  // number -> lines holding it (void ones aside)
   std::set<std::uint64_t> voids;
-  std::map<std::pair<std::string, std::string>, int> batch_lines;  // (hash, line) -> invoices
+  std::map<std::pair<std::string, std::string>, int> batch_lines;  // (batch, its line) -> invoices
   std::map<std::uint64_t, std::string> client;                     // number -> client_ref
 };
 
@@ -37,7 +37,11 @@ inline ledger_view read_ledger_view(const std::string& home) {
         }
         ++view.invoices[entry.record.id];
         view.client[entry.record.id] = entry.record.client_ref;
-        if (!entry.tag("batch").empty()) ++view.batch_lines[{entry.tag("batch"), entry.tag("line")}];
+        // A batch line is its content and occurrence (key, seq); older
+        // entries name only its line number.
+        const std::string line = entry.tag("key").empty() ? "line " + entry.tag("line")
+                                                          : "key " + entry.tag("key") + " seq " + entry.tag("seq");
+        if (!entry.tag("batch").empty()) ++view.batch_lines[{entry.tag("batch"), line}];
       },
       [](std::size_t line, const std::string& reason) { ADD_FAILURE() << "ledger line " << line << ": " << reason; });
   return view;
@@ -71,7 +75,7 @@ inline std::uint64_t expect_accounted(const std::string& home, bool killed = fal
   EXPECT_EQ(counted, counter) << "a counted number is in no ledger line";
   EXPECT_LE(uncounted, killed ? 1u : 0u) << "ledger lines past the counter " << counter;
   for (const auto& [source, invoices] : view.batch_lines) {
-    EXPECT_EQ(invoices, 1) << "batch " << source.first << " line " << source.second << " billed " << invoices << " times";
+    EXPECT_EQ(invoices, 1) << "batch " << source.first << " " << source.second << " billed " << invoices << " times";
   }
   return counter;
 }

@@ -187,5 +187,28 @@ TEST_F(NearlyFullDisk, LeavesEveryNumberAccountedFor) {
   }
 }
 
+// The room check covers the invoice's files, not only its ledger line: with
+// less room than that nothing is numbered; with it, the PDF is made whole.
+TEST_F(NearlyFullDisk, TheRoomCheckCoversTheInvoicesFiles) {
+  const std::vector<std::string> issue = {"issue", "--home", home_.path(), "--issue-date", "2026-12-18",
+                                          "--due-date", "2027-01-17", "--client-ref", "Smith & Sons",
+                                          "--concept", "Boiler repair", "--subtotal", "100", "--vat", "20"};
+  fill_leaving(200 * 1024);
+  run_result refused = run_tool(issue);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "qalo-invoice: invoice not issued: " + mount_point_ +
+                             ": No space left on device (200 KiB free; an invoice and its files need 265 KiB)\n");
+  EXPECT_EQ(invoice_tool::testing::read_file(mount_point_ + "/lastiid"), "0");
+  EXPECT_EQ(invoice_tool::testing::read_file(mount_point_ + "/ledger"), "");
+
+  fill_leaving(268 * 1024);
+  run_result issued = run_tool(issue);
+  EXPECT_EQ(issued.status, 0) << issued.err;
+  const std::string pdf = mount_point_ + "/outbox/invoice__16671_2027-01-17.pdf";
+  EXPECT_EQ(issued.out, "16671\t" + pdf + "\n");
+  EXPECT_NE(invoice_tool::testing::pdf_text(pdf).find("Smith & Sons"), std::string::npos);
+  expect_accounted(home_.path());
+}
+
 }  // namespace
 }  // namespace qalo::faults

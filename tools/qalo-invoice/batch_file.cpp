@@ -1,6 +1,9 @@
 #include "qalo-invoice/batch_file.h"
 
 #include <algorithm>
+#include <map>
+
+#include "qalo-invoice/ledger.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -27,10 +30,24 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
-std::string_view without_bom(std::string_view text) {
-  constexpr std::string_view bom = "\xEF\xBB\xBF";
-  if (text.substr(0, bom.size()) == bom) text.remove_prefix(bom.size());
-  return text;
+std::string_view resume_text(std::string_view line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  return line;
+}
+
+batch_origins origins_of(const std::vector<std::string>& lines) {
+  batch_origins origins;
+  origins.lines.resize(lines.size());
+  if (lines.empty()) return origins;
+  origins.identity = batch_hash(resume_text(lines.front()));
+  std::map<std::string, std::size_t> seen;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    line_origin& origin = origins.lines[i];
+    origin.key = batch_hash(resume_text(lines[i]));
+    origin.seq = ++seen[origin.key];
+  }
+  return origins;
 }
 
 std::vector<std::string> split_cells(std::string_view line) { return split(line, '\t'); }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -187,10 +188,11 @@ TEST_F(Batch, ARerunSkipsTheLinesAlreadyIssued) {
   std::string file = home() + "/orders.tsv";
   write_file(file, two_orders);
   ASSERT_EQ(run_tool({"batch", "--svg-only", "--home", home(), file}).status, 0);
-  // The ledger ties each invoice to the file's content and its line.
+  // The ledger ties each invoice to the batch (its header line's hash), the
+  // line's content (its hash) and occurrence, and, for the reader, its line.
   std::vector<std::string> lines = lines_of(ledger());
   ASSERT_EQ(lines.size(), 2u);
-  const std::string tags = " batch=4fa0f2f47e32e91e line=3 out=svg tag=";
+  const std::string tags = " batch=44ee79a7806c4d5e key=99251af6cb1f5dae line=3 out=svg seq=1 tag=";
   ASSERT_GE(lines[1].size(), tags.size());
   EXPECT_EQ(lines[1].substr(lines[1].size() - tags.size()), tags);
 
@@ -207,11 +209,15 @@ TEST_F(Batch, ARerunSkipsTheLinesAlreadyIssued) {
   EXPECT_EQ(forced.out, "16673\t" + outbox("invoice__16673_2027-01-17.svg") + "\n16674\t" +
                             outbox("invoice__16674_2027-01-17.svg") + "\n");
 
-  // Another file's content is another batch, even with the same lines in it.
+  // A line added is the only one issued; the others are known by their
+  // content, as last issued.
   write_file(file, two_orders + "2026-12-18\t2027-01-17\tC\tZ\t5\t6\n");
   run_result edited = run_tool({"batch", "--svg-only", "--home", home(), file});
-  EXPECT_EQ(edited.err, file + ": issued 3, failed 0\n");
-  EXPECT_EQ(counter(), "7");
+  EXPECT_EQ(edited.out, "16675\t" + outbox("invoice__16675_2027-01-17.svg") + "\n");
+  EXPECT_EQ(edited.err, file + ":2: already issued as invoice 16673; skipped (--again issues it again)\n" + file +
+                            ":3: already issued as invoice 16674; skipped (--again issues it again)\n" + file +
+                            ": issued 1, failed 0, skipped 2 already issued\n");
+  EXPECT_EQ(counter(), "5");
 }
 
 TEST_F(Batch, AFailedLineIsTriedAgainOnARerun) {
@@ -308,6 +314,194 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     text.replace(at, from.size(), to);
   }
   return text;
+}
+
+// How many invoices of the ledger bill each client.
+std::map<std::string, int> billed(const std::string& ledger_text) {
+  std::map<std::string, int> count;
+  for (const std::string& line : lines_of(ledger_text)) {
+    std::istringstream in(line);
+    qalo::bz::invoice record;
+    if (record.from_stream(in).empty()) ++count[record.client_ref];
+  }
+  return count;
+}
+
+// A converter that says when it starts (one mark per call) and, from its
+// third call on, waits for the word to go on.
+const std::string third_call_waits =
+    "#!/bin/sh\nn=$(ls \"$MARKS\" | wc -l)\ntouch \"$MARKS/$n\"\n"
+    "if [ \"$n\" -ge 2 ]; then while [ ! -e \"$GO\" ]; do sleep 0.01; done; fi\n"
+    "exec /usr/bin/rsvg-convert \"$@\"\n";
+
+// A first run with a refused line, stopped part-way by SIGTERM, then the
+// file edited as users do: the refused line fixed, lines reordered and
+// added, a blank line, blanks at a line's end, CR LF line ends and a
+// byte-order mark. No client is billed twice, the new and fixed lines are
+// issued, and identical lines count by occurrence.
+TEST_F(Batch, AnEditedFileAfterAPartialRunBillsNoLineTwice) {
+  const std::string head = "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat";
+  auto order = [](const char* client, const char* amount) {
+    return std::string("2026-12-18\t2027-01-17\t") + client + "\tWork\t" + amount + "\t1";
+  };
+  std::string file = home() + "/orders.tsv";
+  write_file(file, head + "\n" + order("A", "1") + "\n" + order("B", "12,5") + "\n" + order("C", "5") + "\n" +
+                       order("C", "5") + "\n" + order("D", "7") + "\n" + order("E", "9") + "\n");
+  std::string bin = home() + "/bin", marks = home() + "/marks", go = home() + "/go";
+  ASSERT_EQ(run_program({"mkdir", bin, marks}).status, 0);
+  write_converter(bin, third_call_waits);
+  const std::vector<std::string> env = {"PATH=" + bin + ":/usr/bin:/bin", "MARKS=" + marks, "GO=" + go};
+  {
+    tool_process batch({"batch", "-j", "1", "--home", home(), file}, env);
+    while (lines_of(run_program({"ls", marks}).out).size() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    batch.send(SIGTERM);
+    write_file(go, "");
+    run_result first = batch.wait();
+    EXPECT_EQ(first.status, 143);
+    EXPECT_EQ(first.out, "16671\t" + outbox("invoice__16671_2027-01-17.pdf") + "\n16672\t" +
+                             outbox("invoice__16672_2027-01-17.pdf") + "\n16673\t" +
+                             outbox("invoice__16673_2027-01-17.pdf") + "\n");
+    EXPECT_EQ(first.err, file + ":3: subtotal: '12,5' is not a decimal number\n" + file +
+                             ": issued 3, failed 1; stopped by signal 15\n");
+  }
+  const std::string bom = "\xEF\xBB\xBF";
+  write_file(file, bom + head + "\r\n" + order("E", "9") + "\r\n" + order("C", "5") + "\r\n\r\n" +
+                       order("B", "12.5") + "\r\n" + order("A", "1") + " \r\n" + order("C", "5") + "\r\n" +
+                       order("D", "7") + "\r\n" + order("C", "5") + "\r\n" + order("F", "3") + "\r\n");
+  run_result again = run_tool({"batch", "-j", "4", "--home", home(), file});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "16674\t" + outbox("invoice__16674_2027-01-17.pdf") + "\n16675\t" +
+                           outbox("invoice__16675_2027-01-17.pdf") + "\n16676\t" +
+                           outbox("invoice__16676_2027-01-17.pdf") + "\n16677\t" +
+                           outbox("invoice__16677_2027-01-17.pdf") + "\n16678\t" +
+                           outbox("invoice__16678_2027-01-17.pdf") + "\n");
+  EXPECT_EQ(again.err, file + ":3: already issued as invoice 16672; skipped (--again issues it again)\n" + file +
+                           ":6: already issued as invoice 16671; skipped (--again issues it again)\n" + file +
+                           ":7: already issued as invoice 16673; skipped (--again issues it again)\n" + file +
+                           ": issued 5, failed 0, skipped 3 already issued\n");
+  EXPECT_EQ(billed(ledger()), (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 3}, {"D", 1}, {"E", 1}, {"F", 1}}));
+  // In the order of the edited file: E, B (fixed), D, the third C, F.
+  EXPECT_NE(pdf_text(outbox("invoice__16675_2027-01-17.pdf")).find("12.50"), std::string::npos);
+  EXPECT_NE(lines_of(ledger())[4].find(" line=5 "), std::string::npos) << lines_of(ledger())[4];
+  EXPECT_NE(lines_of(ledger())[6].find(" seq=3 "), std::string::npos) << lines_of(ledger())[6];
+
+  // Once more, from standard input, from the plain file again, under
+  // another name: nothing is issued.
+  run_result piped = run_tool_with_input({"batch", "--home", home(), "-"}, read_file(file).value_or(""));
+  EXPECT_EQ(piped.out, "");
+  EXPECT_EQ(lines_of(piped.err).back(), "-: issued 0, failed 0, skipped 8 already issued");
+  std::string moved = home() + "/december.tsv";
+  ASSERT_EQ(std::rename(file.c_str(), moved.c_str()), 0);
+  run_result renamed = run_tool({"batch", "--home", home(), moved});
+  EXPECT_EQ(renamed.out, "");
+  EXPECT_EQ(lines_of(renamed.err).back(), moved + ": issued 0, failed 0, skipped 8 already issued");
+  EXPECT_EQ(counter(), "8");
+}
+
+// A run killed while it renders leaves its invoice numbered without files;
+// the rerun makes them from the ledger, and says so, and its exit status
+// tells whether that worked.
+TEST_F(Batch, ARerunMakesTheFilesOfALineNumberedButNotRendered) {
+  std::string file = home() + "/orders.tsv";
+  write_file(file, two_orders + "2026-12-18\t2027-01-17\tC\tZ\t5\t6\n");
+  std::string bin = home() + "/bin", marks = home() + "/marks", go = home() + "/never";
+  ASSERT_EQ(run_program({"mkdir", bin, marks}).status, 0);
+  // The second converter waits for good: the batch is killed meanwhile.
+  write_converter(bin, "#!/bin/sh\nn=$(ls \"$MARKS\" | wc -l)\ntouch \"$MARKS/$n\"\n"
+                       "if [ \"$n\" -ge 1 ]; then while [ ! -e \"$GO\" ]; do sleep 0.01; done; fi\n"
+                       "exec /usr/bin/rsvg-convert \"$@\"\n");
+  {
+    tool_process batch({"batch", "-j", "1", "--home", home(), file},
+                       {"PATH=" + bin + ":/usr/bin:/bin", "MARKS=" + marks, "GO=" + go});
+    while (lines_of(run_program({"ls", marks}).out).size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    batch.send(SIGKILL);
+    EXPECT_EQ(batch.wait().signal, SIGKILL);
+  }
+  const std::string pdf = outbox("invoice__16672_2027-01-17.pdf");
+  ASSERT_EQ(lines_of(ledger()).size(), 2u);
+  ASSERT_FALSE(exists(pdf));
+
+  // With a converter that fails, the files are tried and the line fails.
+  temp_dir failing;
+  write_converter(failing.path(), "#!/bin/sh\nexit 3\n");
+  run_result failed = run_tool({"batch", "--home", home(), file}, {"PATH=" + failing.path() + ":/usr/bin:/bin"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err, file + ":2: already issued as invoice 16671; skipped (--again issues it again)\n" + file +
+                            ":3: already issued as invoice 16672; its files were missing and are made again\n"
+                            "rsvg-convert exited with status 3\n" +
+                            file + ":3: invoice 16672 is issued and in the ledger, but its PDF was not made\n"
+                            "rsvg-convert exited with status 3\n" +
+                            file + ":4: invoice 16673 is issued and in the ledger, but its PDF was not made\n" + file +
+                            ": issued 0, failed 2, skipped 1 already issued\n");
+  EXPECT_FALSE(exists(pdf));
+
+  run_result made = run_tool({"batch", "--home", home(), file});
+  EXPECT_EQ(made.status, 0);
+  EXPECT_EQ(made.out, "16672\t" + pdf + "\n16673\t" + outbox("invoice__16673_2027-01-17.pdf") + "\n");
+  EXPECT_EQ(made.err, file + ":2: already issued as invoice 16671; skipped (--again issues it again)\n" + file +
+                          ":3: already issued as invoice 16672; its files were missing and are made again\n" + file +
+                          ":4: already issued as invoice 16673; its files were missing and are made again\n" + file +
+                          ": issued 0, failed 0, skipped 1 already issued, made again 2\n");
+  EXPECT_NE(pdf_text(pdf).find("16672"), std::string::npos);
+  EXPECT_EQ(counter(), "3");
+  EXPECT_EQ(lines_of(ledger()).size(), 3u);
+  run_result done = run_tool({"batch", "--home", home(), file});
+  EXPECT_EQ(done.out, "");
+  EXPECT_EQ(lines_of(done.err).back(), file + ": issued 0, failed 0, skipped 3 already issued");
+}
+
+// Files made again are made as the invoice was issued: an SVG alone for
+// one issued with --svg-only, whatever this run makes.
+TEST_F(Batch, FilesAreMadeAgainAsTheyWereIssued) {
+  std::string file = home() + "/orders.tsv";
+  write_file(file, two_orders);
+  ASSERT_EQ(run_tool({"batch", "--svg-only", "--home", home(), file}).status, 0);
+  const std::string svg = outbox("invoice__16672_2027-01-17.svg");
+  ASSERT_EQ(std::remove(svg.c_str()), 0);
+  run_result r = run_tool({"batch", "--home", home(), file});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "16672\t" + svg + "\n");
+  EXPECT_EQ(r.err, file + ":2: already issued as invoice 16671; skipped (--again issues it again)\n" + file +
+                       ":3: already issued as invoice 16672; its files were missing and are made again\n" + file +
+                       ": issued 0, failed 0, skipped 1 already issued, made again 1\n");
+  EXPECT_TRUE(exists(svg));
+  EXPECT_FALSE(exists(outbox("invoice__16672_2027-01-17.pdf")));
+}
+
+// Ledger lines of older versions name the whole file's hash and the line
+// number; an unchanged file still resumes by them.
+TEST_F(Batch, OlderLedgerLinesResumeForTheUnchangedFile) {
+  std::string file = home() + "/orders.tsv";
+  write_file(file, two_orders);
+  ASSERT_EQ(run_tool({"batch", "--svg-only", "--home", home(), file}).status, 0);
+  // As they were written: batch=<the file's hash> line=N, no key, no seq.
+  std::string old = ledger();
+  for (const char* key : {" key=b0825b6a8f1ae708", " key=99251af6cb1f5dae", " seq=1"}) old = replaced(old, key, "");
+  old = replaced(old, "batch=44ee79a7806c4d5e", "batch=4fa0f2f47e32e91e");
+  ASSERT_EQ(old.find("key="), std::string::npos) << old;
+  write_file(invoice_dir() + "/ledger", old);
+  run_result again = run_tool({"batch", "--svg-only", "--home", home(), file});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err, file + ":2: already issued as invoice 16671; skipped (--again issues it again)\n" + file +
+                           ":3: already issued as invoice 16672; skipped (--again issues it again)\n" + file +
+                           ": issued 0, failed 0, skipped 2 already issued\n");
+}
+
+// What the converter writes comes through, without its blank lines.
+TEST_F(Batch, TheConvertersBlankLinesAreDropped) {
+  temp_dir bin;
+  write_converter(bin.path(), "#!/bin/sh\nprintf 'Error reading SVG: XML parse error\\n\\n \\n\\r\\n' >&2\nexit 3\n");
+  std::string file = home() + "/orders.tsv";
+  write_file(file, two_orders);
+  run_result r = run_tool({"batch", "--home", home(), file}, {"PATH=" + bin.path() + ":/usr/bin:/bin"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error reading SVG: XML parse error\nrsvg-convert exited with status 3\n" + file +
+                       ":2: invoice 16671 is issued and in the ledger, but its PDF was not made\n"
+                       "Error reading SVG: XML parse error\nrsvg-convert exited with status 3\n" +
+                       file + ":3: invoice 16672 is issued and in the ledger, but its PDF was not made\n" + file +
+                       ": issued 0, failed 2\n");
 }
 
 // A converter that fails, saying so on standard error, for invoices tagged

@@ -9,6 +9,7 @@
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/batch_file.h"
+#include "qalo-invoice/batch_resume.h"
 #include "qalo-invoice/command_line.h"
 #include "qalo-invoice/command.h"
 #include "qalo-invoice/einvoice_for.h"
@@ -21,6 +22,7 @@
 #include "qalo-invoice/profile.h"
 #include "qalo-invoice/profile_checks.h"
 #include "qalo-invoice/progress.h"
+#include "qalo-invoice/render_issued.h"
 #include "qalo-invoice/render_workers.h"
 #include "qalo-invoice/stop_signals.h"
 
@@ -79,20 +81,6 @@ std::vector<std::string> fill_line(const std::vector<field>& columns, std::optio
   return problems;
 }
 
-// The lines of this batch file that the ledger already holds invoices for:
-// line number -> invoice number.
-std::map<std::size_t, std::uint64_t> issued_lines(const ledger_scan& ledger, const std::string& hash) {
-  std::map<std::size_t, std::uint64_t> issued;
-  for (const auto& [line, entry] : ledger.entries) {
-    if (entry.is_void() || entry.tag("batch") != hash) continue;
-    char* end = nullptr;
-    std::string text = entry.tag("line");
-    unsigned long long number = std::strtoull(text.c_str(), &end, 10);
-    if (!text.empty() && *end == '\0') issued.emplace(static_cast<std::size_t>(number), entry.record.id);
-  }
-  return issued;
-}
-
 // The jobs option's value: a whole number of 1 or more, or 0 when it is not.
 std::size_t jobs_value(const std::string& text) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
@@ -104,8 +92,9 @@ struct line_state {
   std::string where;        // "FILE:LINE: "
   bool done = false;        // rendered, or failed or skipped before that
   bool stepped = false;     // counted by the bar already
-  bool skipped = false;     // issued by an earlier run of the same file
-  std::uint64_t number = 0; // the earlier run's number, when skipped
+  bool skipped = false;     // issued by an earlier run of the same batch
+  bool remade = false;      // so issued, but its files were missing: rendered now
+  std::uint64_t number = 0; // the earlier run's number, when skipped or remade
   issue_outcome outcome;
 };
 
@@ -132,14 +121,20 @@ const command_def& batch_command() {
       "A line that fails is reported as FILE:LINE: reason and the rest go on.\n"
       "Prints the number and the PDF's path of each issued invoice, and ends\n"
       "with a summary line on standard error; exit status 1 if any line failed.\n"
-      "Lines of the same FILE already issued are skipped and reported. SIGINT or\n"
+      "A batch is known by its header line, whatever FILE's name or place, and\n"
+      "each line by its content (blanks at its end, a CR before its line end\n"
+      "and a byte-order mark do not count) and by which occurrence of that\n"
+      "content it is, so two identical lines are two invoices. A line already\n"
+      "issued from a batch with the same header is skipped and reported, after\n"
+      "edits, reordering or added lines too; one whose files are missing (its\n"
+      "run ended before they were made) has them made again. SIGINT or\n"
       "SIGTERM finishes the invoices in hand, then stops (status 130 or 143).\n"
       "SIGHUP does the same (status 129), and so does a standard output whose\n"
       "reader went away (status 1).\n"
       "Invoices are numbered in the order of FILE and rendered N at a time, each\n"
       "by a process of its own; the lines printed keep the order of FILE.\n"
       "A FILE of '-' is read whole from standard input before the first line is\n"
-      "issued; its lines are known by their content as a file's are.\n",
+      "issued; its lines are known as a file's are.\n",
       {
           home_option_entry(),
           {"svg-only", "", 1, "write the SVGs only and print their paths", ""},
@@ -215,14 +210,15 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "no invoice issued: " + line);
   if (!missing.empty()) return exit_failed;
-  const std::string hash = batch_hash(content);
-  std::map<std::size_t, std::uint64_t> already =
-      options.has("again") ? std::map<std::size_t, std::uint64_t>{} : issued_lines(session.ledger(), hash);
+  const batch_origins origins = origins_of(lines);
+  const std::vector<std::optional<ledger_entry>> already =
+      options.has("again") ? std::vector<std::optional<ledger_entry>>(lines.size())
+                           : earlier_entries(session.ledger(), origins, batch_hash(content));
 
   std::size_t total = static_cast<std::size_t>(
       std::count_if(lines.begin() + 1, lines.end(), [](const std::string& line) { return !line.empty(); }));
   progress_bar bar(err, progress_wanted(), total);
-  std::size_t issued = 0, failed = 0, skipped = 0;
+  std::size_t issued = 0, failed = 0, skipped = 0, remade = 0;
   bool output_failed = false;
 
   // Lines are numbered in file order and rendered up to `jobs` at once;
@@ -241,13 +237,17 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << state.where << "already issued as invoice " << state.number
             << "; skipped (--again issues it again)\n";
       } else {
-        err << outcome.library_lines;
+        if (state.remade) {
+          err << state.where << "already issued as invoice " << state.number
+              << "; its files were missing and are made again\n";
+        }
+        write_library_lines(err, outcome.library_lines);
         for (const std::string& problem : outcome.problems) err << state.where << problem << '\n';
         line_failed = !outcome.ok;
       }
       err << std::flush;
       if (!state.skipped && outcome.ok) {
-        ++issued;
+        ++(state.remade ? remade : issued);
         if (!output_failed) {
           out << outcome.number << '\t' << outcome.path << '\n';
           output_failed = !output_ok(out, err);
@@ -279,14 +279,26 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
       const std::size_t ticket = first_ticket + in_hand.size();
       line_state& state = in_hand.emplace_back();
       state.where = file + ":" + std::to_string(line_number) + ": ";
-      if (auto found = already.find(line_number); found != already.end()) {
-        state.skipped = true;
-        state.number = found->second;
-        finish(ticket);
+      if (const std::optional<ledger_entry>& earlier = already[i]) {
+        state.number = earlier->record.id;
+        if (files_missing(*earlier)) {
+          // Numbered by a run that ended before its files were made.
+          state.remade = true;
+          state.outcome.number = state.number;
+          const bool pdf = mode_of(*earlier) == render_mode::pdf;
+          state.outcome.path = renderable(*earlier).outbox_path(pdf ? ".pdf" : ".svg");
+          workers.start([&session, entry = *earlier] { return session.render(entry); }, state.number, ticket);
+        } else {
+          state.skipped = true;
+          finish(ticket);
+        }
       } else {
         qalo::bz::invoice record;
         invoice_amounts amounts;
-        std::map<std::string, std::string> tags{{"batch", hash}, {"line", std::to_string(line_number)}};
+        std::map<std::string, std::string> tags{{"batch", origins.identity},
+                                                {"key", origins.lines[i].key},
+                                                {"seq", std::to_string(origins.lines[i].seq)},
+                                                {"line", std::to_string(line_number)}};
         state.outcome.problems = fill_line(header.columns, country_at, lines[i], profile, record, amounts, tags);
         if (state.outcome.problems.empty()) {
           if (amounts.rate_basis_points) tags["vat_rate"] = rate_text(*amounts.rate_basis_points);
@@ -323,6 +335,7 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   bar.clear();
   err << file << ": issued " << issued << ", failed " << failed;
   if (skipped > 0) err << ", skipped " << skipped << " already issued";
+  if (remade > 0) err << ", made again " << remade;
   if (int signal = stop_signal()) err << "; stopped by signal " << signal;
   err << '\n' << std::flush;
   if (int signal = stop_signal()) return stopped_status(signal);

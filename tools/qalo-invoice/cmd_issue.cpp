@@ -171,7 +171,7 @@ int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostr
   // Stopped while it waited for the lock: nothing was counted yet.
   if (int signal = stop_signal()) return stopped_status(signal);
   issue_outcome outcome = session.issue(record, tags);
-  err << outcome.library_lines << std::flush;
+  write_library_lines(err, outcome.library_lines);
   for (const std::string& problem : outcome.problems) report(err, problem);
   if (!outcome.ok) return exit_failed;
   out << outcome.number << '\t' << outcome.path << '\n';

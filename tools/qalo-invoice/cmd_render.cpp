@@ -130,7 +130,7 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
   for (const ledger_entry* entry : wanted) {
     render_mode mode = mode_of(*entry);
     render_outcome outcome = render_issued(*entry, profile, home, mode);
-    err << outcome.library_lines << std::flush;
+    write_library_lines(err, outcome.library_lines);
     for (const std::string& problem : outcome.problems) report(err, problem);
     if (!outcome.einvoice_error.empty()) {
       failed = true;

@@ -59,6 +59,7 @@ std::vector<std::string> fill_record(const field_set& values, qalo::bz::invoice&
   amounts = invoice_amounts{};
   bool subtotal_ok = false, vat_ok = false;
   std::optional<std::int64_t> given_vat, given_rate;
+  bool name_texts_ok = true;  // the file tag and due date, which make the file name
   for (const field_info& info : all_fields()) {
     const std::optional<field_value>& value = value_of(values, info.id);
     if (!value) {
@@ -80,6 +81,7 @@ std::vector<std::string> fill_record(const field_set& values, qalo::bz::invoice&
       if (info.required && value->text.empty()) problems.push_back(value->source + ": must not be empty");
       if (std::string why = text_problem(info.id, value->text); !why.empty()) {
         problems.push_back(value->source + ": " + why);
+        if (info.id == field::file_tag || info.id == field::due_date) name_texts_ok = false;
       }
       *text_member(record, info.id) = value->text;
       continue;
@@ -110,6 +112,13 @@ std::vector<std::string> fill_record(const field_set& values, qalo::bz::invoice&
     amounts.vat_pence = vat_from_rate(amounts.subtotal_pence, *given_rate);
     amounts.rate_basis_points = given_rate;
     vat_ok = true;
+  }
+  const std::optional<field_value>& tag = value_of(values, field::file_tag);
+  const std::optional<field_value>& due = value_of(values, field::due_date);
+  if (std::string why = name_texts_ok ? file_name_problem(record) : ""; !why.empty()) {
+    std::string sources = tag ? tag->source : "";
+    if (due) sources += (sources.empty() ? "" : " and ") + due->source;
+    problems.push_back(sources + ": " + why);
   }
   // Whole pence are exact enough as doubles for the library (see max_pence).
   if (subtotal_ok) record.subtotal = static_cast<double>(amounts.subtotal_pence) / 100;

@@ -73,7 +73,10 @@ using field_set = std::array<std::optional<field_value>, field_count>;
 //   QALO_INVOICE_VAT_RATE)"; both: "give either --vat or --vat-rate, not
 //   both" (the sources' names);
 // - a text that text_problem() refuses: "<source>: <reason>", e.g.
-//   "--tag: is longer than 64 bytes".
+//   "--tag: is longer than 64 characters";
+// - last, when the file tag and due date are good texts each but
+//   file_name_problem() refuses them: "--tag and --due-date: <reason>"
+//   (the due date's source alone without a tag).
 std::vector<std::string> fill_record(const field_set& values, qalo::bz::invoice& record, invoice_amounts& amounts);
 
 }  // namespace qalo::invoice_tool

@@ -133,14 +133,14 @@ TEST_F(Issue, RefusedInputsWriteNothing) {
          std::vector<std::string> a = sample;
          a.insert(a.end(), {"--tag", std::string(300, 't')});
          return a;
-       }(), {}, "qalo-invoice: --tag: is longer than 64 bytes\n"},
+       }(), {}, "qalo-invoice: --tag: is longer than 64 characters\n"},
       {"long concept", with_value(sample, "--concept", std::string(2001, 'c')), {},
-       "qalo-invoice: --concept: is longer than 2000 bytes\n"},
+       "qalo-invoice: --concept: is longer than 2000 characters\n"},
       {"long address", [&] {
          std::vector<std::string> a = sample;
          a.insert(a.end(), {"--addr", std::string(201, 'a')});
          return a;
-       }(), {}, "qalo-invoice: --addr: is longer than 200 bytes\n"},
+       }(), {}, "qalo-invoice: --addr: is longer than 200 characters\n"},
       {"bad default text", sample, {"QALO_INVOICE_ADDR1=\x1b[31m"},
        "qalo-invoice: QALO_INVOICE_ADDR1: holds the control byte 0x1B\n"},
       {"missing home", without(sample, "--home"), {}, "qalo-invoice: missing --home (or QALO_INVOICE_HOME)\n"},
@@ -164,6 +164,74 @@ TEST_F(Issue, RefusedInputsWriteNothing) {
     EXPECT_EQ(ledger(), "") << c.what;
     EXPECT_FALSE(exists(invoice_dir() + "/outbox")) << c.what;
   }
+}
+
+// With e-invoices off, due dates are free text. A '_' in one could make two
+// invoices one file name (tag p, due 16672_q, number 16671 and tag p_16671,
+// due q, number 16672 are both invoice_p_16671_16672_q): it is refused
+// before a number is given, and the name then reads one way only.
+TEST_F(Issue, NoTwoInvoicesShareAFileName) {
+  auto issue = [this](const std::string& tag, const std::string& due) {
+    std::vector<std::string> args = with_value(sample_issue(), "--due-date", due);
+    args.insert(args.end(), {"--tag", tag});
+    return run_tool(args);
+  };
+  run_result refused = issue("p", "16672_q");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "qalo-invoice: --due-date: holds '_', which would make the invoice's file name ambiguous\n"
+            "Try 'qalo-invoice issue --help'.\n");
+  EXPECT_EQ(counter(), "0");
+  EXPECT_EQ(ledger(), "");
+
+  run_result first = issue("p", "16672-q");
+  run_result second = issue("p_16671", "q");
+  EXPECT_EQ(first.out, "16671\t" + outbox("invoice_p_16671_16672-q.pdf") + "\n");
+  EXPECT_EQ(second.out, "16672\t" + outbox("invoice_p_16671_16672_q.pdf") + "\n");
+  EXPECT_NE(pdf_text(outbox("invoice_p_16671_16672-q.pdf")).find("16671"), std::string::npos);
+  EXPECT_NE(pdf_text(outbox("invoice_p_16671_16672_q.pdf")).find("16672"), std::string::npos);
+
+  std::string file = home() + "/orders.tsv";
+  write_file(file, "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tfile_tag\n"
+                   "2026-12-18\t16674_q\tA\tX\t1\t2\tp\n");
+  run_result batch = run_tool({"batch", "--home", home(), file});
+  EXPECT_EQ(batch.err, file + ":2: due_date: holds '_', which would make the invoice's file name ambiguous\n" + file +
+                           ": issued 0, failed 1\n");
+  EXPECT_EQ(counter(), "2");
+}
+
+std::string cjk(std::size_t characters) {
+  std::string text;
+  for (std::size_t i = 0; i < characters; ++i) text += "\xE6\x9D\xB1";
+  return text;
+}
+
+// Every length limit counts characters; a file name, which file systems
+// count in bytes, may not pass 200 bytes with the longest number.
+TEST_F(Issue, LimitsCountCharactersAndFileNamesBytes) {
+  std::vector<std::string> tagged = sample_issue();
+  tagged.insert(tagged.end(), {"--tag", cjk(64)});
+  run_result long_name = run_tool(tagged);
+  EXPECT_EQ(long_name.status, 2);
+  // invoice_ (8) + 192 + _ + 20 digits + _ + 2027-01-17 (10) + .pdf (4)
+  EXPECT_EQ(long_name.err,
+            "qalo-invoice: --tag and --due-date: too long for the invoice's file name (236 bytes, at most 200)\n"
+            "Try 'qalo-invoice issue --help'.\n");
+  tagged.back() = cjk(65);
+  EXPECT_EQ(run_tool(tagged).err,
+            "qalo-invoice: --tag: is longer than 64 characters\nTry 'qalo-invoice issue --help'.\n");
+  EXPECT_EQ(counter(), "0");
+  tagged.back() = cjk(50);
+  run_result fits = run_tool(tagged);
+  EXPECT_EQ(fits.out, "16671\t" + outbox("invoice_" + cjk(50) + "_16671_2027-01-17.pdf") + "\n");
+
+  // 200 CJK characters (600 bytes) fit the client and the description.
+  run_result wide = run_tool(with_value(with_value(sample_issue(), "--client-ref", cjk(200)), "--concept", cjk(200)));
+  EXPECT_EQ(wide.status, 0) << wide.err;
+  EXPECT_EQ(wide.out, "16672\t" + outbox("invoice__16672_2027-01-17.pdf") + "\n");
+  run_result longer = run_tool(with_value(sample_issue(), "--client-ref", cjk(201)));
+  EXPECT_EQ(longer.err, "qalo-invoice: --client-ref: is longer than 200 characters\nTry 'qalo-invoice issue --help'.\n");
+  EXPECT_EQ(counter(), "2");
 }
 
 TEST_F(Issue, RefusedCloseUsesNoNumber) {

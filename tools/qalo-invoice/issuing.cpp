@@ -93,14 +93,16 @@ issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::strin
 }
 
 render_outcome issuer::render(const ledger_entry& entry) const {
-  render_outcome rendered = render_issued(entry, profile_, home_, mode_);
+  // As the entry was issued: a rerun of a batch may render an earlier run's.
+  const render_mode mode = mode_of(entry);
+  render_outcome rendered = render_issued(entry, profile_, home_, mode);
   if (!rendered.einvoice_error.empty()) {
     rendered.problems.push_back("invoice " + std::to_string(entry.record.id) +
                                 " is issued and in the ledger, but its e-invoice was not made: " +
                                 rendered.einvoice_error);
   } else if (!rendered.ok) {
     rendered.problems.push_back("invoice " + std::to_string(entry.record.id) + " is issued and in the ledger, but its " +
-                                (mode_ == render_mode::pdf ? "PDF" : "SVG") + " was not made");
+                                (mode == render_mode::pdf ? "PDF" : "SVG") + " was not made");
   }
   return rendered;
 }

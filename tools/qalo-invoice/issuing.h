@@ -67,7 +67,8 @@ struct issue_outcome {
 // number() makes steps 1 to 3 only: its outcome is ok once the invoice is
 // numbered and in the ledger, with `number` and `path` set, and render() of
 // the entry it added (the last of ledger()) makes steps 4 and 5. render() may
-// run in another process forked after number().
+// run in another process forked after number(); it renders any issued entry
+// as its out tag says (mode_of()), so also one that an earlier run numbered.
 class issuer {
  public:
   issuer(std::string home, render_mode mode, seller_profile profile);

@@ -29,8 +29,11 @@ std::string ledger_line(const qalo::bz::invoice& record);
 //   tag=T         the record's file_tag (always written, empty or not)
 //   addr1=..3=    the client address lines that are not empty
 //   out=pdf|svg   what was rendered for it
-//   batch=H       the content hash (batch_hash()) of the batch file it came
-//   line=N        from, and its line number there
+//   batch=H       the batch it came from: batch_hash() of its header line
+//   key=K         (see batch_origins), of its line's content, which
+//   seq=S         occurrence of that content it is, and its line number
+//   line=N        there; older lines hold only batch (the whole file's
+//                 hash) and line
 //   void=REASON   the number was given out but the invoice could not be
 //                 completed; its record holds only the number
 struct ledger_entry {

@@ -10,6 +10,12 @@ namespace qalo::invoice_tool {
 // its place among the library's own lines on the same stream.
 void report(std::ostream& err, std::string_view line);
 
+// Writes the lines the invoice library (and the converter it runs) gave
+// as a value, as they are, each ended by a line end, but for blank lines
+// (empty or only blanks), which carry nothing: the converter follows some
+// of its messages with one. Then flushes.
+void write_library_lines(std::ostream& err, std::string_view lines);
+
 // Reports each problem with report(), then "Try 'qalo-invoice COMMAND
 // --help'." (or "Try 'qalo-invoice --help'." for an empty command). Returns
 // exit_usage.

@@ -14,44 +14,10 @@
 
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/ledger.h"
+#include "qalo-invoice/plain_text.h"
 
 namespace qalo::invoice_tool {
 namespace {
-
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is not a
-// valid one (overlong forms, surrogates and values past U+10FFFF included).
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  if (lead < 0x80) return 1;
-  std::size_t length;
-  unsigned low_limit, high_limit = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    low_limit = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low_limit = lead == 0xE0 ? 0xA0 : 0x80;
-    if (lead == 0xED) high_limit = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low_limit = lead == 0xF0 ? 0x90 : 0x80;
-    if (lead == 0xF4) high_limit = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  if (byte(i + 1) < low_limit || byte(i + 1) > high_limit) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  }
-  return length;
-}
-
-std::string hex_byte(unsigned char c) {
-  const char digits[] = "0123456789ABCDEF";
-  return std::string("0x") + digits[c >> 4] + digits[c & 0x0F];
-}
 
 // Every "<:NAME:>" token of a template, filled with a plain word.
 std::string tokens_filled(std::string text) {
@@ -94,16 +60,23 @@ std::size_t field_limit(field id) {
 }
 
 std::string text_problem(field id, std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c == 0) return "holds a NUL byte";
-    if (c < 0x20 || c == 0x7F) return "holds the control byte " + hex_byte(c);
-    std::size_t length = utf8_length(text, i);
-    if (length == 0) return "is not valid UTF-8";
-    i += length;
+  if (std::string why = plain_text_problem(text, field_limit(id)); !why.empty()) return why;
+  // The file name is invoice_TAG_NUMBER_DUE: with no '_' after the number
+  // it reads one way only, the number being the digits before the last '_'.
+  if (id == field::due_date && text.find('_') != std::string_view::npos) {
+    return "holds '_', which would make the invoice's file name ambiguous";
   }
-  if (text.size() > field_limit(id)) return "is longer than " + std::to_string(field_limit(id)) + " bytes";
   return "";
+}
+
+std::string file_name_problem(const qalo::bz::invoice& record) {
+  qalo::bz::invoice unnumbered = record;
+  unnumbered.closed = false;  // named with the longest number
+  const std::string path = unnumbered.outbox_path(".pdf");
+  const std::size_t bytes = path.size() - (path.rfind('/') + 1);
+  if (bytes <= max_file_name_bytes) return "";
+  return "too long for the invoice's file name (" + std::to_string(bytes) + " bytes, at most " +
+         std::to_string(max_file_name_bytes) + ")";
 }
 
 std::vector<std::string> close_problems(const qalo::bz::invoice& record) {
@@ -204,9 +177,12 @@ std::string room_problem(const std::string& home, std::size_t bytes) {
   if (::statvfs(directory.c_str(), &fs) != 0) return file_error(directory, errno);
   // The line may need a block of its own, and the new counter file one more.
   unsigned long long block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
-  unsigned long long needed = bytes + 2 * block;
+  unsigned long long needed = bytes + 2 * block + invoice_files_bytes;
   unsigned long long free_bytes = static_cast<unsigned long long>(fs.f_bavail) * block;
-  if (free_bytes < needed) return file_error(directory, ENOSPC);
+  if (free_bytes < needed) {
+    return file_error(directory, ENOSPC) + " (" + std::to_string(free_bytes / 1024) +
+           " KiB free; an invoice and its files need " + std::to_string((needed + 1023) / 1024) + " KiB)";
+  }
   return "";
 }
 

@@ -7,6 +7,7 @@
 
 #include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
+#include "qalo-invoice/plain_text.h"
 #include "qalo-invoice/profile_checks.h"
 
 namespace qalo::invoice_tool {
@@ -112,6 +113,9 @@ std::string profile_value(const seller_profile& profile, std::string_view key) {
 }
 
 std::string parse_profile(std::string_view text, const std::string& file_name, seller_profile& profile) {
+  // Some editors start a file with a byte-order mark; it is not part of the
+  // first line.
+  text = without_bom(text);
   seller_profile read;
   std::map<std::string_view, std::size_t> seen;
   std::size_t line_number = 0;

@@ -54,7 +54,8 @@ std::string set_profile_value(seller_profile& profile, std::string_view key, std
 // The value of `key`; empty for an unknown key.
 std::string profile_value(const seller_profile& profile, std::string_view key);
 
-// Reads a profile file's text. Lines are `key = value`, blank lines and
+// Reads a profile file's text; a UTF-8 byte-order mark at its start is
+// dropped. Lines are `key = value`, blank lines and
 // lines whose first non-blank is '#' are ignored, a key missing from the
 // file keeps its default. On a refused line returns
 // "<file_name>:<line>: <reason>": an unknown key, a key given twice, a line

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "qalo-invoice/plain_text.h"
+
 namespace qalo::invoice_tool {
 namespace {
 
@@ -87,31 +89,7 @@ std::string quoted(std::string_view value) {
 
 }  // namespace
 
-std::string check_plain_text(std::string_view value) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < value.size();) {
-    auto byte = static_cast<unsigned char>(value[i]);
-    std::size_t length = byte < 0x80 ? 1 : byte >= 0xC2 && byte < 0xE0 ? 2 : byte >= 0xE0 && byte < 0xF0 ? 3
-                                         : byte >= 0xF0 && byte < 0xF5 ? 4 : 0;
-    if (length == 0 || i + length > value.size()) return "is not valid UTF-8";
-    std::uint32_t code = length == 1 ? byte : byte & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      auto next = static_cast<unsigned char>(value[i + k]);
-      if ((next & 0xC0) != 0x80) return "is not valid UTF-8";
-      code = (code << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    static const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return "is not valid UTF-8";
-    if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029) {
-      return "holds a control character";
-    }
-    i += length;
-    ++characters;
-  }
-  if (characters > max_value_characters) return "is longer than 200 characters";
-  return "";
-}
+std::string check_plain_text(std::string_view value) { return plain_text_problem(value, max_value_characters); }
 
 std::string check_country(std::string_view value, std::string& normalised) {
   std::string code = squeezed(value, false);

@@ -9,10 +9,9 @@ namespace qalo::invoice_tool {
 // form kept in the profile; otherwise returns a one-line reason that quotes
 // the value, e.g. "'12345' is not a sort code of 6 digits".
 
-// Any value: one line of at most 200 characters (UTF-8 code points) of
-// valid UTF-8 without control characters (C0, DEL, C1, U+2028, U+2029).
-// Such a value always fits the invoice's layout rules and a profile line.
-// The reasons do not quote the value, which may not be printable.
+// Any value: plain_text_problem() of at most 200 characters, so one line
+// that always fits the invoice's layout rules, its SVG and XML, and a
+// profile line.
 constexpr std::size_t max_value_characters = 200;
 std::string check_plain_text(std::string_view value);
 

@@ -75,9 +75,9 @@ TEST(SetProfileValue, ChecksAndNormalisesValuesWithAForm) {
       {"einvoice_syntax", "none", "none", ""},
       {"einvoice_syntax", "UBL", "", "einvoice_syntax: 'UBL' is not one of cii, ubl, none"},
       {"trading_name", "  Acme Ltd  ", "Acme Ltd", ""},
-      {"trading_name", "Acme\tLtd", "", "trading_name: holds a control character"},
-      {"trading_name", "Acme\xC2\x85", "", "trading_name: holds a control character"},
-      {"trading_name", "Acme\xE2\x80\xA8Ltd", "", "trading_name: holds a control character"},
+      {"trading_name", "Acme\tLtd", "", "trading_name: holds the control byte 0x09"},
+      {"trading_name", "Acme\xC2\x85", "", "trading_name: holds the control character U+0085"},
+      {"trading_name", "Acme\xE2\x80\xA8Ltd", "", "trading_name: holds the control character U+2028"},
       {"trading_name", "Acme\xC3", "", "trading_name: is not valid UTF-8"},
       {"trading_name", "\xC0\xAF", "", "trading_name: is not valid UTF-8"},
       {"trading_name", "\xED\xA0\x80", "", "trading_name: is not valid UTF-8"},
@@ -201,6 +201,30 @@ TEST(ParseProfile, RefusesWithFileAndLine) {
     EXPECT_EQ(parse_profile(text, "home/profile", p), error);
     EXPECT_EQ(p.trading_name, "kept") << "a refused file changes nothing";
   }
+}
+
+// Some editors start a file with a byte-order mark; it is no part of the
+// first key. Anywhere else it is refused as before.
+TEST(ParseProfile, AByteOrderMarkAtTheStartIsDropped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const char* first : {"trading_name = Acme\n", "# heading\ntrading_name = Acme\n"}) {
+    seller_profile p;
+    EXPECT_EQ(parse_profile(bom + first + "vat_number = GB123456789\n", "profile", p), "") << first;
+    EXPECT_EQ(p.trading_name, "Acme");
+    EXPECT_EQ(p.vat_number, "GB123456789");
+  }
+  seller_profile p;
+  EXPECT_EQ(parse_profile("trading_name = Acme\n" + bom + "vat_number = GB123456789\n", "profile", p),
+            "profile:2: expected 'key = value'");
+  // Read from the file as the tool reads it.
+  testing::temp_dir dir;
+  const std::string path = dir.path() + "/profile";
+  testing::write_file(path, bom + format_profile(seller_profile{}));
+  seller_profile read;
+  read.trading_name = "before";
+  EXPECT_EQ(read_profile(path, read), "");
+  EXPECT_EQ(read.trading_name, "");
+  EXPECT_EQ(read.country, "GB");
 }
 
 TEST(MissingToIssue, NamesWhatIsMissingAndTheCommand) {

@@ -123,6 +123,85 @@ TEST_F(Seller, BadInputIsRefusedAndChangesNothing) {
   }
 }
 
+// Code points that the invoice's SVG or XML cannot carry, or that the
+// converter refuses: each is refused before any number is given, in an
+// issue option, a batch cell, a profile value set, given to init, or
+// found in the profile file, naming the field and why.
+TEST_F(Seller, TextsAnInvoiceCannotCarryAreRefusedEverywhere) {
+  const std::string noncharacter = ", which an invoice's SVG cannot carry";
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xEF\xB7\x90", "holds the noncharacter U+FDD0" + noncharacter},
+      {"\xEF\xB7\xAF", "holds the noncharacter U+FDEF" + noncharacter},
+      {"\xEF\xBF\xBE", "holds the noncharacter U+FFFE" + noncharacter},
+      {"\xEF\xBF\xBF", "holds the noncharacter U+FFFF" + noncharacter},
+      {"\xF0\x9F\xBF\xBE", "holds the noncharacter U+1FFFE" + noncharacter},
+      {"\xF3\xAF\xBF\xBF", "holds the noncharacter U+EFFFF" + noncharacter},
+      {"\xF4\x8F\xBF\xBF", "holds the noncharacter U+10FFFF" + noncharacter},
+      {"\xC2\x85", "holds the control character U+0085"},
+      {"\xE2\x80\xA9", "holds the control character U+2029"},
+      {"\x0B", "holds the control byte 0x0B"},
+      {"\xED\xBF\xBF", "is not valid UTF-8"},  // a surrogate
+  };
+  const std::string profile_before = profile_file();
+  const std::string profile_path = invoice_dir() + "/profile";
+  const std::string named = "trading_name = Acme Plumbing\n";
+  ASSERT_NE(profile_before.find(named), std::string::npos);
+  const std::size_t profile_line = lines_of(profile_before.substr(0, profile_before.find(named))).size() + 1;
+  std::string cells;
+  for (const auto& [bytes, reason] : cases) {
+    SCOPED_TRACE(reason);
+    const std::string text = "Smith" + bytes + "Sons";
+    run_result issued = run_tool(with_value(sample_issue(), "--client-ref", text));
+    EXPECT_EQ(issued.status, 2);
+    EXPECT_EQ(issued.err, "qalo-invoice: --client-ref: " + reason + "\n" + try_issue);
+    run_result from_env = run_tool(sample_issue(), {"QALO_INVOICE_ADDR1=" + text});
+    EXPECT_EQ(from_env.err, "qalo-invoice: QALO_INVOICE_ADDR1: " + reason + "\n" + try_issue);
+    cells += "2026-12-18\t2027-01-17\tAcme\t" + text + "\t10\t\t20\n";
+
+    run_result set = run_tool({"profile", "--home", home(), "set", "trading_name", text});
+    EXPECT_EQ(set.status, 2);
+    EXPECT_EQ(set.err, "qalo-invoice: trading_name: " + reason + "\n");
+    EXPECT_EQ(profile_file(), profile_before);
+    temp_dir other;
+    run_result init = run_tool({"init", other.path() + "/home", "--legal-name", text});
+    EXPECT_EQ(init.status, 2);
+    EXPECT_EQ(init.err, "qalo-invoice: --legal-name: legal_name: " + reason + "\nTry 'qalo-invoice init --help'.\n");
+    EXPECT_FALSE(exists(other.path() + "/home"));
+
+    std::string edited = profile_before;
+    edited.replace(edited.find(named), named.size(), "trading_name = " + text + "\n");
+    write_file(profile_path, edited);
+    run_result read = run_tool(sample_issue());
+    EXPECT_EQ(read.status, 1);
+    EXPECT_EQ(read.err, "qalo-invoice: " + profile_path + ":" + std::to_string(profile_line) + ": trading_name: " +
+                            reason + "\n");
+    write_file(profile_path, profile_before);
+  }
+  const std::string file = batch_file(header + cells);
+  run_result batch = run_tool({"batch", "--home", home(), file});
+  EXPECT_EQ(batch.status, 1);
+  std::string expected;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    expected += file + ":" + std::to_string(i + 2) + ": concept: " + cases[i].second + "\n";
+  }
+  EXPECT_EQ(batch.err, expected + file + ": issued 0, failed " + std::to_string(std::size(cases)) + "\n");
+  EXPECT_EQ(batch.out, "");
+  EXPECT_EQ(counter(), "0");
+  EXPECT_EQ(ledger(), "");
+  EXPECT_EQ(outbox_names(), std::vector<std::string>{});
+}
+
+// Their neighbours are ordinary characters, which the real converter
+// draws: the check refuses no more than it must.
+TEST_F(Seller, TheNeighboursOfNoncharactersAreIssued) {
+  const std::string text = "A\xEF\xB7\x8F" "B\xEF\xB7\xB0" "C\xEF\xBF\xBD" "D\xF0\x9F\xBF\xBD" "E\xEE\x80\x80";
+  run_result r = run_tool(with_value(sample_issue(), "--client-ref", text));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(exists(outbox("invoice__16671_2027-01-17.pdf")));
+  EXPECT_EQ(counter(), "1");
+}
+
 // What the profile lacks is named with the command that sets it, before a
 // number is given out, by issue and by batch alike.
 TEST_F(Seller, AnIncompleteProfileIssuesNothing) {
