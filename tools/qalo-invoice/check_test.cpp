@@ -91,12 +91,23 @@ TEST_F(Check, FindsEachFaultAndRepairsWhatItMay) {
        "repaired: invoice 16672 rendered again\n", ok},
       {"stray temporaries",
        [this]() {
-         write_file(invoice_dir() + "/lastiid.Ab12Cd", "3");
-         write_file(svg(16671) + ".xY9z0Q", "<sv");
+         write_file(invoice_dir() + "/.qalo-tmp-lastiid.Ab12Cd", "3");
+         write_file(outbox(".qalo-tmp-invoice__16671_2027-01-17.xml.xY9z0Q"), "<Inv");
+         ASSERT_EQ(run_program({"mkdir", "-p", outbox(".qalo-tmp-render-q1W2e3/deeper")}).status, 0);
+         write_file(outbox(".qalo-tmp-render-q1W2e3/deeper/invoice__16673_2027-01-17.svg"), "<svg/>");
+         ASSERT_EQ(run_program({"mkdir", invoice_dir() + "/issued"}).status, 0);
+         write_file(invoice_dir() + "/issued/.qalo-tmp-profile-0123456789abcdef.Zz9Yy8", "trading");
        },
-       "counter 2, ledger 2 invoices, 0 void\nstray temporary file " + inv + "/lastiid.Ab12Cd\nstray temporary file " +
-           svg(16671) + ".xY9z0Q\n2 problems; 'qalo-invoice check --repair' mends 2 of them\n",
-       "repaired: removed " + inv + "/lastiid.Ab12Cd\nrepaired: removed " + svg(16671) + ".xY9z0Q\n", ok},
+       "counter 2, ledger 2 invoices, 0 void\nstray temporary file " + inv + "/.qalo-tmp-lastiid.Ab12Cd\n" +
+           "stray temporary file " + inv + "/outbox/.qalo-tmp-invoice__16671_2027-01-17.xml.xY9z0Q\n" +
+           "stray temporary directory " + inv + "/outbox/.qalo-tmp-render-q1W2e3\n" +
+           "stray temporary file " + inv + "/issued/.qalo-tmp-profile-0123456789abcdef.Zz9Yy8\n" +
+           "4 problems; 'qalo-invoice check --repair' mends 4 of them\n",
+       "repaired: removed " + inv + "/.qalo-tmp-lastiid.Ab12Cd\nrepaired: removed " + inv +
+           "/outbox/.qalo-tmp-invoice__16671_2027-01-17.xml.xY9z0Q\nrepaired: removed " + inv +
+           "/outbox/.qalo-tmp-render-q1W2e3\nrepaired: removed " + inv +
+           "/issued/.qalo-tmp-profile-0123456789abcdef.Zz9Yy8\n",
+       ok},
   };
   for (const damage_case& c : cases) {
     SCOPED_TRACE(c.what);
