@@ -155,6 +155,26 @@ bool is_whole_pdf(const std::string& content) {
   return end != std::string::npos && end >= 4 && content.compare(end - 4, 5, "%%EOF") == 0;
 }
 
+std::string unrecorded_past_counter(const std::string& home, const ledger_scan& ledger, std::uint64_t counter) {
+  const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t last_counted = counter > largest - invoice::base_id ? largest : invoice::base_id + counter;
+  std::set<std::uint64_t> named;
+  for (const auto& [line, entry] : ledger.entries) named.insert(entry.record.id);
+  for (const auto& [line, number] : ledger.damaged_numbers) named.insert(number);
+  std::uint64_t past = 0;
+  for (const std::string& name : list_directory(home + "/invoice/outbox", home_directory::outbox).names) {
+    std::vector<std::uint64_t> numbers = numbers_in_name(name);
+    if (std::any_of(numbers.begin(), numbers.end(), [&named](std::uint64_t n) { return named.count(n) != 0; })) continue;
+    for (std::uint64_t number : numbers) {
+      if (number > last_counted && (past == 0 || number < past)) past = number;
+    }
+  }
+  if (past == 0) return "";
+  return "not numbering: the outbox holds files of invoice " + std::to_string(past) + ", which is past the counter (" +
+         std::to_string(counter) + ") and in no ledger line; the ledger seems to have lost lines: restore it from a " +
+         "backup";
+}
+
 home_state check_home(const std::string& home) {
   home_state state;
   const std::string directory = home + "/invoice";

@@ -60,6 +60,13 @@ struct home_state {
 // An error that stops the reading (no ledger) is in state.ledger.error.
 home_state check_home(const std::string& home);
 
+// Why no number may be given out from `home` whose counter is `counter`:
+// its outbox holds files of an invoice past the counter that no line of
+// `ledger` names, so the ledger and the counter seem to have lost what was
+// issued, and the next number could be that invoice's. "" when there is
+// none.
+std::string unrecorded_past_counter(const std::string& home, const ledger_scan& ledger, std::uint64_t counter);
+
 // Mends what can be mended, as fault_kind says, on a home whose lock the
 // caller holds. Returns one line per action, "repaired: WHAT" or "not
 // repaired: WHAT: WHY".
