@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -381,6 +382,73 @@ TEST_F(Check, LedgerWordsTheToolDoesNotWriteAreReported) {
     EXPECT_EQ(repair.out, check.out);
     EXPECT_EQ(ledger(), ledger_before);
   }
+}
+
+// The entries that a traced run renamed, linked or removed in an invoice
+// home (what is written under one name and then put in place or dropped):
+// each as the name it has directly in HOME/invoice, its outbox or issued,
+// its random tail (six letters or digits after '.' or '-') written XXXXXX.
+std::multiset<std::string> temporaries_in_trace(const std::string& trace, const std::string& home) {
+  std::multiset<std::string> names;
+  const std::string inv = home + "/invoice/";
+  for (const std::string& line : lines_of(trace)) {
+    std::size_t quote = line.find('"');
+    bool moves = line.find(" rename") != std::string::npos || line.find(" link") != std::string::npos ||
+                 line.find(" unlink") != std::string::npos;
+    if (!moves || quote == std::string::npos || line.compare(quote + 1, inv.size(), inv) != 0) continue;
+    std::string path = line.substr(quote + 1 + inv.size(), line.find('"', quote + 1) - quote - 1 - inv.size());
+    for (const char* directory : {"outbox/", "issued/"}) {
+      if (path.rfind(directory, 0) == 0) path = path.substr(std::string(directory).size());
+    }
+    std::string name = path.substr(0, path.find('/'));
+    if (name.size() > 7 && (name[name.size() - 7] == '.' || name[name.size() - 7] == '-')) {
+      name.replace(name.size() - 6, 6, "XXXXXX");
+    }
+    names.insert(name);
+  }
+  return names;
+}
+
+// Every temporary the tool itself makes starts with its prefix; the rest
+// are the invoice library's (the counter's, the SVG's and the PDF's) and
+// the converter's own, which the tool cannot name.
+TEST_F(Check, TheToolsOwnTemporariesHaveItsPrefix) {
+  if (run_program({"strace", "-o", "/dev/null", "true"}).status != 0) GTEST_SKIP() << "strace cannot trace here";
+  const std::vector<std::string> strace = {"strace", "-f", "-qq", "-e", "signal=none", "-e",
+                                           "trace=rename,renameat,renameat2,link,linkat,unlink,unlinkat", "-o"};
+  temp_dir other;
+  const std::string trace = other.path() + "/trace";
+  const std::string fresh = other.path() + "/fresh";
+  std::vector<std::string> init = strace;
+  init.push_back(trace);
+  init.push_back(tool_path());
+  for (const std::string& arg : init_args(fresh)) init.push_back(arg);
+  ASSERT_EQ(run_program(init).status, 0);
+  EXPECT_EQ(temporaries_in_trace(read_or_empty(trace), fresh),
+            (std::multiset<std::string>{".qalo-tmp-lastiid.XXXXXX", ".qalo-tmp-lastiid.XXXXXX",
+                                        ".qalo-tmp-ledger.XXXXXX", ".qalo-tmp-ledger.XXXXXX",
+                                        ".qalo-tmp-profile.XXXXXX", ".qalo-tmp-template.svg.XXXXXX",
+                                        ".qalo-tmp-template.svg.XXXXXX"}));
+
+  // An issue with its PDF and CII, after a counter that fell behind.
+  write_file(invoice_dir() + "/profile",
+             "trading_name = Bramble Design\nlegal_name = Bramble Design Ltd\naddress_line1 = 12 High Street\n"
+             "postcode = LS1 4AB\nvat_number = GB123456789\niban = GB29NWBK60161331926819\n");
+  write_file(invoice_dir() + "/lastiid", "1");
+  std::vector<std::string> issue = strace;
+  issue.push_back(trace);
+  issue.push_back(tool_path());
+  std::vector<std::string> args = without(sample_issue(), "--vat");
+  args.insert(args.end(), {"--vat-rate", "20", "--einvoice", "cii", "--addr", "4 Mill Lane"});
+  issue.insert(issue.end(), args.begin(), args.end());
+  run_result issued = run_program(issue);
+  ASSERT_EQ(issued.status, 0) << issued.err;
+  std::multiset<std::string> names = temporaries_in_trace(read_or_empty(trace), home());
+  const std::string name = "invoice__16673_2027-01-17";
+  names.erase(".goutputstream-XXXXXX");  // the converter's, where it writes through GIO
+  EXPECT_EQ(names, (std::multiset<std::string>{".qalo-tmp-lastiid.XXXXXX", ".qalo-tmp-probe.XXXXXX",
+                                               ".qalo-tmp-" + name + ".xml.XXXXXX", ".qalo-tmp-" + name + ".pdf.XXXXXX",
+                                               "lastiid.XXXXXX", name + ".pdf.XXXXXX"}));
 }
 
 TEST_F(Check, RepairNeverLowersTheCounter) {
