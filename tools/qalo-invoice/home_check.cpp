@@ -56,7 +56,7 @@ void check_outputs(const ledger_entry& entry, home_state& state) {
 struct directory_listing {
   std::vector<std::pair<std::string, bool>> temporaries;  // (path, is a directory), the tool's own
   std::vector<std::string> look_alikes;                   // paths named like temporaries
-  std::vector<std::string> names;                         // every other name, and the look-alikes'
+  std::vector<std::string> names;                         // every other file's name, the look-alikes' too
 };
 
 directory_listing list_directory(const std::string& directory, home_directory where) {
@@ -70,7 +70,8 @@ directory_listing list_directory(const std::string& directory, home_directory wh
       continue;
     }
     if (looks_like_temporary(name, where)) listing.look_alikes.push_back(directory + "/" + name);
-    listing.names.push_back(name);
+    // The tool makes no directory there but its temporaries.
+    if (!item.is_directory(ignored)) listing.names.push_back(name);
   }
   std::sort(listing.temporaries.begin(), listing.temporaries.end());
   std::sort(listing.look_alikes.begin(), listing.look_alikes.end());
