@@ -73,6 +73,11 @@ TEST_F(Check, FindsEachFaultAndRepairsWhatItMay) {
        "counter 2, ledger 3 invoices, 0 void\nnumber 16671 is on ledger lines 1, 3\n1 problem\n", "", ""},
       {"damaged line", [this]() { write_file(ledger_file(), ledger() + "garbage\n"); },
        "counter 2, ledger 2 invoices, 0 void\n" + ledger_name + ":3: unable to parse\n1 problem\n", "", ""},
+      {"damaged copy of a line",
+       [this]() { write_file(ledger_file(), ledger() + lines_of(ledger())[0].substr(0, 6) + "garbage\n"); },
+       "counter 2, ledger 2 invoices, 0 void\n" + ledger_name + ":3: unable to parse (number 16671)\n" +
+           "number 16671 is on ledger lines 1, 3\n2 problems\n",
+       "", ""},
       {"last line end missing",
        [this]() {
          std::string text = ledger();

@@ -64,8 +64,8 @@ const command_def& check_command() {
            "(none whose files are in the outbox), render missing or\n"
            "cut-short files again and remove stray temporaries;\n"
            "never lowers the counter, never rewrites a ledger line,\n"
-           "and touches neither counter nor ledger when the ledger\n"
-           "is empty or seems to have lost lines",
+           "and enters no void and leaves the counter when the\n"
+           "ledger is empty or seems to have lost lines",
            ""},
       },
       "",
