@@ -111,6 +111,35 @@ std::vector<std::uint64_t> numbers_in_name(const std::string& name) {
   return numbers;
 }
 
+// The numbers the lines name, damaged lines whose number word reads
+// included: each was given out, whatever became of the rest of its line.
+std::set<std::uint64_t> numbers_named(const ledger_scan& ledger) {
+  std::set<std::uint64_t> named;
+  for (const auto& [line, entry] : ledger.entries) named.insert(entry.record.id);
+  for (const auto& [line, number] : ledger.damaged_numbers) named.insert(number);
+  return named;
+}
+
+// The numbers of the outbox files of which no number is in `named`. Such an
+// invoice was issued, but the ledger lost its line.
+std::set<std::uint64_t> numbers_unnamed(const directory_listing& outbox, const std::set<std::uint64_t>& named) {
+  std::set<std::uint64_t> unnamed;
+  for (const std::string& name : outbox.names) {
+    std::vector<std::uint64_t> numbers = numbers_in_name(name);
+    if (std::none_of(numbers.begin(), numbers.end(), [&named](std::uint64_t n) { return named.count(n) != 0; })) {
+      unnamed.insert(numbers.begin(), numbers.end());
+    }
+  }
+  return unnamed;
+}
+
+// The last number the counter gave out; a damaged counter may be so large
+// that the sum would wrap.
+std::uint64_t last_counted_by(std::uint64_t counter) {
+  const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+  return counter > largest - invoice::base_id ? largest : invoice::base_id + counter;
+}
+
 std::string range_text(std::uint64_t from, std::uint64_t to) {
   return from == to ? "number " + std::to_string(from) : "numbers " + std::to_string(from) + " to " + std::to_string(to);
 }
@@ -157,21 +186,11 @@ bool is_whole_pdf(const std::string& content) {
 }
 
 std::string unrecorded_past_counter(const std::string& home, const ledger_scan& ledger, std::uint64_t counter) {
-  const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
-  const std::uint64_t last_counted = counter > largest - invoice::base_id ? largest : invoice::base_id + counter;
-  std::set<std::uint64_t> named;
-  for (const auto& [line, entry] : ledger.entries) named.insert(entry.record.id);
-  for (const auto& [line, number] : ledger.damaged_numbers) named.insert(number);
-  std::uint64_t past = 0;
-  for (const std::string& name : list_directory(home + "/invoice/outbox", home_directory::outbox).names) {
-    std::vector<std::uint64_t> numbers = numbers_in_name(name);
-    if (std::any_of(numbers.begin(), numbers.end(), [&named](std::uint64_t n) { return named.count(n) != 0; })) continue;
-    for (std::uint64_t number : numbers) {
-      if (number > last_counted && (past == 0 || number < past)) past = number;
-    }
-  }
-  if (past == 0) return "";
-  return "not numbering: the outbox holds files of invoice " + std::to_string(past) + ", which is past the counter (" +
+  const directory_listing outbox = list_directory(home + "/invoice/outbox", home_directory::outbox);
+  const std::set<std::uint64_t> unnamed = numbers_unnamed(outbox, numbers_named(ledger));
+  auto past = unnamed.upper_bound(last_counted_by(counter));
+  if (past == unnamed.end()) return "";
+  return "not numbering: the outbox holds files of invoice " + std::to_string(*past) + ", which is past the counter (" +
          std::to_string(counter) + ") and in no ledger line; the ledger seems to have lost lines: restore it from a " +
          "backup";
 }
@@ -186,21 +205,15 @@ home_state check_home(const std::string& home) {
   if (invoice::init(home, diagnostics)) state.counter = invoice::prev_id;
   invoice::homedir = directory;
 
-  // The numbers the lines name, damaged lines whose number word reads
-  // included: each was given out, whatever became of the rest of its line.
-  std::set<std::uint64_t> named;
-  for (const auto& [line, entry] : state.ledger.entries) named.insert(entry.record.id);
-  for (const auto& [line, number] : state.ledger.damaged_numbers) named.insert(number);
+  const std::set<std::uint64_t> named = numbers_named(state.ledger);
   // An invoice whose files are in the outbox was issued; when no line names
   // it, the ledger lost lines, and nothing can be told from it alone.
   const directory_listing outbox = list_directory(directory + "/outbox", home_directory::outbox);
-  std::set<std::uint64_t> with_files, unnamed;
+  const std::set<std::uint64_t> unnamed = numbers_unnamed(outbox, named);
+  std::set<std::uint64_t> with_files;
   for (const std::string& name : outbox.names) {
     std::vector<std::uint64_t> numbers = numbers_in_name(name);
     with_files.insert(numbers.begin(), numbers.end());
-    if (std::none_of(numbers.begin(), numbers.end(), [&named](std::uint64_t n) { return named.count(n) != 0; })) {
-      unnamed.insert(numbers.begin(), numbers.end());
-    }
   }
   const bool empty_ledger = state.ledger.entries.empty() && state.ledger.damaged.empty();
   std::string lost;
@@ -272,9 +285,8 @@ home_state check_home(const std::string& home) {
 
   // Every number the counter gave out must be in some line.
   std::uint64_t next = invoice::base_id + 1;
-  // A damaged counter may be so large that the sum would wrap.
   const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
-  const std::uint64_t last_counted = counter > largest - invoice::base_id ? largest : invoice::base_id + counter;
+  const std::uint64_t last_counted = last_counted_by(counter);
   auto add_gap = [&](std::uint64_t from, std::uint64_t to, const std::string& files, const std::string& refused) {
     std::string text = range_text(from, to) + (from == to ? " is" : " are") + " counted but in no ledger line" + files;
     state.faults.push_back({fault_kind::counted_unrecorded, text, from, to});
