@@ -65,6 +65,17 @@ TEST_F(Check, FindsEachFaultAndRepairsWhatItMay) {
            advice,
        "repaired: numbers 16673 to 16674 entered as void\n",
        "counter 4, ledger 2 invoices, 2 void\nconsistent\n"},
+      {"counted, and its files in the outbox",
+       [this]() {
+         // A tag that holds a number: the file is 16672's, but may be 16673's.
+         write_file(outbox("invoice_16673_16672_2027-01-17.svg"), "<svg/>");
+         write_file(invoice_dir() + "/lastiid", "3");
+       },
+       "counter 3, ledger 2 invoices, 0 void\nnumber 16673 is counted but in no ledger line, and its files are in the "
+       "outbox\n1 problem\n",
+       "not repaired: number 16673 entered as void: its files are in the outbox, so it was issued: restore the ledger "
+       "from a backup\n",
+       ""},
       {"counter far ahead", [this]() { write_file(invoice_dir() + "/lastiid", "5000"); },
        "counter 5000, ledger 2 invoices, 0 void\nnumbers 16673 to 21670 are counted but in no ledger line\n1 problem\n",
        "not repaired: numbers 16673 to 21670 entered as void: more than 1000 numbers\n", ""},
