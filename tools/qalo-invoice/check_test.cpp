@@ -432,6 +432,8 @@ TEST_F(Check, TheToolsOwnTemporariesHaveItsPrefix) {
   if (run_program({"strace", "-o", "/dev/null", "true"}).status != 0) GTEST_SKIP() << "strace cannot trace here";
   const std::vector<std::string> strace = {"strace", "-f", "-qq", "-e", "signal=none", "-e",
                                            "trace=rename,renameat,renameat2,link,linkat,unlink,unlinkat", "-o"};
+  // The leak checker of a sanitized build cannot run under a tracer.
+  const std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0"};
   temp_dir other;
   const std::string trace = other.path() + "/trace";
   const std::string fresh = other.path() + "/fresh";
@@ -439,7 +441,7 @@ TEST_F(Check, TheToolsOwnTemporariesHaveItsPrefix) {
   init.push_back(trace);
   init.push_back(tool_path());
   for (const std::string& arg : init_args(fresh)) init.push_back(arg);
-  ASSERT_EQ(run_program(init).status, 0);
+  ASSERT_EQ(run_program(init, env).status, 0);
   EXPECT_EQ(temporaries_in_trace(read_or_empty(trace), fresh),
             (std::multiset<std::string>{".qalo-tmp-lastiid.XXXXXX", ".qalo-tmp-lastiid.XXXXXX",
                                         ".qalo-tmp-ledger.XXXXXX", ".qalo-tmp-ledger.XXXXXX",
@@ -457,7 +459,7 @@ TEST_F(Check, TheToolsOwnTemporariesHaveItsPrefix) {
   std::vector<std::string> args = without(sample_issue(), "--vat");
   args.insert(args.end(), {"--vat-rate", "20", "--einvoice", "cii", "--addr", "4 Mill Lane"});
   issue.insert(issue.end(), args.begin(), args.end());
-  run_result issued = run_program(issue);
+  run_result issued = run_program(issue, env);
   ASSERT_EQ(issued.status, 0) << issued.err;
   std::multiset<std::string> names = temporaries_in_trace(read_or_empty(trace), home());
   const std::string name = "invoice__16673_2027-01-17";
