@@ -44,12 +44,14 @@ struct ledger_entry {
 //   vat_rate=R      the VAT rate in percent, as rate_text() writes it
 //   einvoice=S      the e-invoice made: cii, ubl or none
 //   buyer_country=C its buyer's ISO 3166-1 alpha-2 country code
-//   batch=H, key=H  the batch it came from and the content of its line
-//   line=N, seq=N   (16 lower-case hex digits each, batch_hash()), its line
-//                   number there and which occurrence of that content it is
-//                   (whole numbers of 1 or more)
-//   profile=H, template=H  the hashes of the seller profile and template it
-//                   was issued with (16 lower-case hex digits)
+//   batch=H         the batch it came from
+//   line=N          its line number in that batch
+//   key=H           the content of that batch line
+//   seq=N           which occurrence of that content in the batch it is
+//   profile=H       the seller profile it was issued with
+//   template=H      and the template
+// Each H is a batch_hash(): 16 lower-case hex digits; each N a whole number
+// of 1 or more.
 //   void=REASON     the number was given out but the invoice could not be
 //                   completed; its record holds only the number
 struct tag_form {
