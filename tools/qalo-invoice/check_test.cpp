@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +65,17 @@ TEST_F(Check, FindsEachFaultAndRepairsWhatItMay) {
            advice,
        "repaired: numbers 16673 to 16674 entered as void\n",
        "counter 4, ledger 2 invoices, 2 void\nconsistent\n"},
+      {"counted, and its files in the outbox",
+       [this]() {
+         // A tag that holds a number: the file is 16672's, but may be 16673's.
+         write_file(outbox("invoice_16673_16672_2027-01-17.svg"), "<svg/>");
+         write_file(invoice_dir() + "/lastiid", "3");
+       },
+       "counter 3, ledger 2 invoices, 0 void\nnumber 16673 is counted but in no ledger line, and its files are in the "
+       "outbox\n1 problem\n",
+       "not repaired: number 16673 entered as void: its files are in the outbox, so it was issued: restore the ledger "
+       "from a backup\n",
+       ""},
       {"counter far ahead", [this]() { write_file(invoice_dir() + "/lastiid", "5000"); },
        "counter 5000, ledger 2 invoices, 0 void\nnumbers 16673 to 21670 are counted but in no ledger line\n1 problem\n",
        "not repaired: numbers 16673 to 21670 entered as void: more than 1000 numbers\n", ""},
@@ -72,6 +84,11 @@ TEST_F(Check, FindsEachFaultAndRepairsWhatItMay) {
        "counter 2, ledger 3 invoices, 0 void\nnumber 16671 is on ledger lines 1, 3\n1 problem\n", "", ""},
       {"damaged line", [this]() { write_file(ledger_file(), ledger() + "garbage\n"); },
        "counter 2, ledger 2 invoices, 0 void\n" + ledger_name + ":3: unable to parse\n1 problem\n", "", ""},
+      {"damaged copy of a line",
+       [this]() { write_file(ledger_file(), ledger() + lines_of(ledger())[0].substr(0, 6) + "garbage\n"); },
+       "counter 2, ledger 2 invoices, 0 void\n" + ledger_name + ":3: unable to parse (number 16671)\n" +
+           "number 16671 is on ledger lines 1, 3\n2 problems\n",
+       "", ""},
       {"last line end missing",
        [this]() {
          std::string text = ledger();
@@ -91,12 +108,23 @@ TEST_F(Check, FindsEachFaultAndRepairsWhatItMay) {
        "repaired: invoice 16672 rendered again\n", ok},
       {"stray temporaries",
        [this]() {
-         write_file(invoice_dir() + "/lastiid.Ab12Cd", "3");
-         write_file(svg(16671) + ".xY9z0Q", "<sv");
+         write_file(invoice_dir() + "/.qalo-tmp-lastiid.Ab12Cd", "3");
+         write_file(outbox(".qalo-tmp-invoice__16671_2027-01-17.xml.xY9z0Q"), "<Inv");
+         ASSERT_EQ(run_program({"mkdir", "-p", outbox(".qalo-tmp-render-q1W2e3/deeper")}).status, 0);
+         write_file(outbox(".qalo-tmp-render-q1W2e3/deeper/invoice__16673_2027-01-17.svg"), "<svg/>");
+         ASSERT_EQ(run_program({"mkdir", invoice_dir() + "/issued"}).status, 0);
+         write_file(invoice_dir() + "/issued/.qalo-tmp-profile-0123456789abcdef.Zz9Yy8", "trading");
        },
-       "counter 2, ledger 2 invoices, 0 void\nstray temporary file " + inv + "/lastiid.Ab12Cd\nstray temporary file " +
-           svg(16671) + ".xY9z0Q\n2 problems; 'qalo-invoice check --repair' mends 2 of them\n",
-       "repaired: removed " + inv + "/lastiid.Ab12Cd\nrepaired: removed " + svg(16671) + ".xY9z0Q\n", ok},
+       "counter 2, ledger 2 invoices, 0 void\nstray temporary file " + inv + "/.qalo-tmp-lastiid.Ab12Cd\n" +
+           "stray temporary file " + inv + "/outbox/.qalo-tmp-invoice__16671_2027-01-17.xml.xY9z0Q\n" +
+           "stray temporary directory " + inv + "/outbox/.qalo-tmp-render-q1W2e3\n" +
+           "stray temporary file " + inv + "/issued/.qalo-tmp-profile-0123456789abcdef.Zz9Yy8\n" +
+           "4 problems; 'qalo-invoice check --repair' mends 4 of them\n",
+       "repaired: removed " + inv + "/.qalo-tmp-lastiid.Ab12Cd\nrepaired: removed " + inv +
+           "/outbox/.qalo-tmp-invoice__16671_2027-01-17.xml.xY9z0Q\nrepaired: removed " + inv +
+           "/outbox/.qalo-tmp-render-q1W2e3\nrepaired: removed " + inv +
+           "/issued/.qalo-tmp-profile-0123456789abcdef.Zz9Yy8\n",
+       ok},
   };
   for (const damage_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -121,6 +149,324 @@ TEST_F(Check, FindsEachFaultAndRepairsWhatItMay) {
       EXPECT_EQ(repair.out.substr(c.repaired.size()), c.after);
     }
   }
+}
+
+// The ledger's text with one byte of its second line's client word (Base58)
+// replaced by '0', which the alphabet lacks: the line no longer parses, but
+// its first word, the number, still reads.
+std::string with_second_line_damaged(const std::string& ledger) {
+  std::vector<std::string> lines = lines_of(ledger);
+  std::size_t word = 0;
+  for (int blanks = 0; blanks < 3; ++blanks) word = lines.at(1).find(' ', word) + 1;
+  lines.at(1)[word] = '0';
+  return lines.at(0) + "\n" + lines.at(1) + "\n";
+}
+
+TEST_F(Check, ADamagedLastLineKeepsItsNumber) {
+  const std::string inv = invoice_dir();
+  const std::string damaged = inv + "/ledger:2: unable to parse (number 16672)\n";
+  const std::string mends = "2 problems; 'qalo-invoice check --repair' mends 1 of them\n";
+  struct damaged_case {
+    const char* what;
+    const char* counter;
+    bool repair_first;  // else the issue brings the counter up itself
+    std::string found;
+  };
+  const damaged_case cases[] = {
+      {"counter behind", "1", false,
+       "counter 1, ledger 1 invoice, 0 void\ncounter: 1 is behind the ledger, whose number 16672 needs 2\n" + damaged +
+           mends},
+      {"counter behind, repaired", "0", true,
+       "counter 0, ledger 1 invoice, 0 void\ncounter: 0 is behind the ledger, whose number 16672 needs 2\n" + damaged +
+           mends},
+      {"counter unreadable, repaired", "-1", true,
+       "counter unreadable, ledger 1 invoice, 0 void\ncounter: " + inv + "/lastiid cannot be read\n" + damaged + mends},
+  };
+  for (const damaged_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run_program({"rm", "-rf", invoice_dir()}).status, 0);
+    SetUp();
+    const std::string old_svg = read_or_empty(svg(16672));
+    ASSERT_NE(old_svg, "");
+    write_file(ledger_file(), with_second_line_damaged(ledger()));
+    write_file(invoice_dir() + "/lastiid", c.counter);
+    const std::string damaged_ledger = ledger();
+
+    run_result found = run_tool({"check", "--home", home()});
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.out, c.found);
+    if (c.repair_first) {
+      run_result repair = run_tool({"check", "--home", home(), "--repair"});
+      EXPECT_EQ(repair.status, 1);
+      EXPECT_EQ(repair.out, "repaired: counter set to 2 from the ledger\ncounter 2, ledger 1 invoice, 0 void\n" +
+                                damaged + "1 problem\n");
+      EXPECT_EQ(ledger(), damaged_ledger) << "no void entry for a number a line holds";
+      EXPECT_EQ(counter(), "2");
+    }
+    // The same tag and due date: only a new number keeps the old files.
+    std::vector<std::string> args = with_value(sample_issue(), "--client-ref", "Jones");
+    args.push_back("--svg-only");
+    run_result issued = run_tool(args);
+    EXPECT_EQ(issued.status, 0) << issued.err;
+    EXPECT_EQ(issued.err, c.repair_first ? "" : "qalo-invoice: counter brought up from 1 to 2 to match the ledger\n");
+    EXPECT_EQ(issued.out, "16673\t" + svg(16673) + "\n");
+    EXPECT_EQ(read_or_empty(svg(16672)), old_svg);
+    EXPECT_EQ(run_tool({"check", "--home", home()}).out,
+              "counter 3, ledger 2 invoices, 0 void\n" + damaged + "1 problem\n");
+  }
+}
+
+// A ledger emptied or cut short while the outbox keeps the invoices: the
+// repair neither voids nor sets the counter, and says why; no number is
+// given again.
+TEST_F(Check, RepairRefusesWhenTheLedgerSeemsToHaveLostLines) {
+  const std::string inv = invoice_dir();
+  const std::string lost_one = inv + "/ledger: seems to have lost lines: no line names number 16672, whose files are "
+                                     "in the outbox; restore it from a backup\n";
+  const std::string lost_two = inv + "/ledger: seems to have lost lines: no line names numbers 16671 to 16672 (2 "
+                                     "numbers), whose files are in the outbox; restore it from a backup\n";
+  const std::string why = "the ledger seems to have lost lines (the outbox holds invoices that no line names): "
+                          "restore it from a backup first\n";
+  const std::string unreadable = "counter: " + inv + "/lastiid cannot be read\n";
+  const std::string past = "qalo-invoice: not numbering: the outbox holds files of invoice 16672, which is past the "
+                           "counter (1) and in no ledger line; the ledger seems to have lost lines: restore it from a "
+                           "backup\n";
+  struct lost_case {
+    const char* what;
+    std::size_t lines_kept;
+    bool outbox_kept;
+    const char* counter;
+    std::string found;     // check's output
+    std::string repaired;  // what --repair says before the same output
+    bool issues;           // whether the next issue gives 16673, else it refuses
+    std::string issue_err;
+  };
+  const lost_case cases[] = {
+      {"emptied", 0, true, "2",
+       "counter 2, ledger 0 invoices, 0 void\n" + lost_two +
+           "numbers 16671 to 16672 are counted but in no ledger line\n2 problems\n",
+       "not repaired: numbers 16671 to 16672 entered as void: " + why, true, ""},
+      {"emptied, counter unreadable", 0, true, "x",
+       "counter unreadable, ledger 0 invoices, 0 void\n" + unreadable + lost_two + "2 problems\n",
+       "not repaired: counter set from the ledger: " + why, false, ""},
+      {"cut short", 1, true, "2",
+       "counter 2, ledger 1 invoice, 0 void\n" + lost_one + "number 16672 is counted but in no ledger line\n2 problems\n",
+       "not repaired: number 16672 entered as void: " + why, true, ""},
+      {"cut short, counter unreadable", 1, true, "x",
+       "counter unreadable, ledger 1 invoice, 0 void\n" + unreadable + lost_one + "2 problems\n",
+       "not repaired: counter set from the ledger: " + why, false, ""},
+      {"cut short with the counter", 1, true, "1", "counter 1, ledger 1 invoice, 0 void\n" + lost_one + "1 problem\n",
+       "", false, past},
+      {"emptied with the outbox", 0, false, "2",
+       "counter 2, ledger 0 invoices, 0 void\nnumbers 16671 to 16672 are counted but in no ledger line\n1 problem\n",
+       "not repaired: numbers 16671 to 16672 entered as void: the ledger is empty, so it seems lost: restore it from a "
+       "backup first\n",
+       true, ""},
+      {"emptied with the outbox, counter unreadable", 0, false, "x",
+       "counter unreadable, ledger 0 invoices, 0 void\n" + unreadable + "1 problem\n",
+       "not repaired: counter set from the ledger: the ledger is empty, so it cannot tell how many numbers were given "
+       "out: restore it from a backup, or, if this home never issued an invoice, write 0 into " + inv + "/lastiid\n",
+       false, ""},
+  };
+  for (const lost_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run_program({"rm", "-rf", invoice_dir()}).status, 0);
+    SetUp();
+    std::vector<std::string> lines = lines_of(ledger());
+    write_file(ledger_file(), c.lines_kept == 0 ? "" : lines[0] + "\n");
+    write_file(invoice_dir() + "/lastiid", c.counter);
+    if (!c.outbox_kept) {
+      ASSERT_EQ(run_program({"sh", "-c", "rm " + outbox("*")}).status, 0);
+    }
+    const std::string ledger_before = ledger();
+    const std::string svg_before = read_or_empty(svg(16672));
+
+    run_result found = run_tool({"check", "--home", home()});
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.out, c.found);
+    run_result repair = run_tool({"check", "--home", home(), "--repair"});
+    EXPECT_EQ(repair.status, 1);
+    EXPECT_EQ(repair.out, c.repaired + c.found);
+    EXPECT_EQ(ledger(), ledger_before);
+    EXPECT_EQ(counter(), c.counter);
+
+    std::vector<std::string> args = with_value(sample_issue(), "--client-ref", "Jones");
+    args.push_back("--svg-only");
+    run_result issued = run_tool(args);
+    if (c.issues) {
+      EXPECT_EQ(issued.status, 0) << issued.err;
+      EXPECT_EQ(issued.out, "16673\t" + svg(16673) + "\n");
+    } else {
+      EXPECT_EQ(issued.status, 1);
+      EXPECT_EQ(issued.out, "");
+      if (!c.issue_err.empty()) {
+        EXPECT_EQ(issued.err, c.issue_err);
+      }
+      EXPECT_EQ(ledger(), ledger_before);
+    }
+    EXPECT_EQ(read_or_empty(svg(16672)), svg_before);
+  }
+}
+
+// Only names that start with the tool's prefix are its temporaries; a
+// user's copies and the library's own temporaries are named the way the
+// tool's were once, and are reported and kept.
+TEST_F(Check, RepairRemovesOnlyTheToolsTemporaries) {
+  const std::string inv = invoice_dir();
+  const std::vector<std::string> kept = {
+      inv + "/ledger.backup",
+      inv + "/lastiid.2026q1",
+      inv + "/template.svg.mine01",
+      inv + "/notes.txt",
+      outbox("invoice_a_16671_2026-02-01.pdf.signed"),
+      outbox("invoice_a_16671_2026-02-01.pdf.sent01"),
+      outbox("invoice__16672_2027-01-17.svg.Ab12Cd"),
+  };
+  for (const std::string& path : kept) write_file(path, "keep " + path);
+  const std::vector<std::string> temporaries = {
+      inv + "/.qalo-tmp-ledger.Qw3rTy",
+      outbox(".qalo-tmp-probe.x1Y2z3"),
+      outbox(".qalo-tmp-render-Ab12Cd"),
+  };
+  write_file(temporaries[0], "16673 ");
+  write_file(temporaries[1], "");
+  ASSERT_EQ(run_program({"mkdir", temporaries[2]}).status, 0);
+  write_file(temporaries[2] + "/invoice__16673_2027-01-17.svg", "<svg/>");
+  write_file(temporaries[2] + "/invoice__16673_2027-01-17.pdf", "%PDF-");
+
+  const std::string left_alone = "left alone: " + inv + "/lastiid.2026q1 is named like a temporary but is not the tool's\n"
+                                 "left alone: " + inv + "/ledger.backup is named like a temporary but is not the tool's\n"
+                                 "left alone: " + inv + "/template.svg.mine01 is named like a temporary but is not the tool's\n"
+                                 "left alone: " + outbox("invoice__16672_2027-01-17.svg.Ab12Cd") +
+                                 " is named like a temporary but is not the tool's\n"
+                                 "left alone: " + outbox("invoice_a_16671_2026-02-01.pdf.sent01") +
+                                 " is named like a temporary but is not the tool's\n"
+                                 "left alone: " + outbox("invoice_a_16671_2026-02-01.pdf.signed") +
+                                 " is named like a temporary but is not the tool's\n";
+  run_result found = run_tool({"check", "--home", home()});
+  EXPECT_EQ(found.status, 1);
+  EXPECT_EQ(found.out, "counter 2, ledger 2 invoices, 0 void\nstray temporary file " + temporaries[0] +
+                           "\nstray temporary file " + temporaries[1] + "\nstray temporary directory " +
+                           temporaries[2] + "\n" + left_alone +
+                           "3 problems; 'qalo-invoice check --repair' mends 3 of them\n");
+  run_result repair = run_tool({"check", "--home", home(), "--repair"});
+  EXPECT_EQ(repair.status, 0);
+  EXPECT_EQ(repair.out, "repaired: removed " + temporaries[0] + "\nrepaired: removed " + temporaries[1] +
+                            "\nrepaired: removed " + temporaries[2] + "\ncounter 2, ledger 2 invoices, 0 void\n" +
+                            left_alone + "consistent\n");
+  for (const std::string& path : kept) EXPECT_EQ(read_file(path), "keep " + path);
+  for (const std::string& path : temporaries) EXPECT_FALSE(exists(path)) << path;
+  EXPECT_EQ(run_tool({"check", "--home", home()}).status, 0) << "what is left alone is no problem";
+}
+
+// Words the tool does not write, on the second line: each reported by list
+// (which still lists every invoice) and by check, which never mends them.
+TEST_F(Check, LedgerWordsTheToolDoesNotWriteAreReported) {
+  const std::string at = invoice_dir() + "/ledger:2: ";
+  std::vector<std::string> lines = lines_of(ledger());
+  std::string record = lines[1];
+  std::size_t end = 0;
+  for (int word = 0; word < 8; ++word) end = record.find(' ', end) + 1;
+  record = record.substr(0, end);
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"out=svg tag= out=pdf", {"key given twice: out=pdf (the first is read)"}},
+      {"out=xyz tag=", {"bad value: out=xyz (pdf or svg)"}},
+      {"out=svg tag= vat_rate=abc",
+       {"bad value: vat_rate=abc (a rate in percent as the tool writes it, e.g. 20 or 17.5)"}},
+      {"colour=red out=svg tag=", {"unknown key: colour=red"}},
+      {"einvoice=xml out=svg tag=", {"bad value: einvoice=xml (cii, ubl or none)"}},
+      {"buyer_country=ZZ out=svg tag=", {"bad value: buyer_country=ZZ (an ISO 3166-1 alpha-2 country code)"}},
+      {"batch=123 line=0 out=svg tag=",
+       {"bad value: batch=123 (16 lower-case hex digits)", "bad value: line=0 (a whole number of 1 or more)"}},
+  };
+  for (const auto& [words, problems] : cases) {
+    SCOPED_TRACE(words);
+    write_file(ledger_file(), lines[0] + "\n" + record + words + "\n");
+    const std::string ledger_before = ledger();
+    std::string reported;
+    for (const std::string& problem : problems) reported += at + problem + "\n";
+    const std::string verdict = std::to_string(problems.size()) + (problems.size() == 1 ? " problem\n" : " problems\n");
+
+    run_result list = run_tool({"list", "--home", home(), "--format", "tsv"});
+    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(list.err, reported);
+    EXPECT_EQ(lines_of(list.out).size(), 3u) << list.out;
+    run_result check = run_tool({"check", "--home", home()});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "counter 2, ledger 2 invoices, 0 void\n" + reported + verdict);
+    run_result repair = run_tool({"check", "--home", home(), "--repair"});
+    EXPECT_EQ(repair.out, check.out);
+    EXPECT_EQ(ledger(), ledger_before);
+  }
+}
+
+// The entries that a traced run renamed, linked or removed in an invoice
+// home (what is written under one name and then put in place or dropped):
+// each as the name it has directly in HOME/invoice, its outbox or issued,
+// its random tail (six letters or digits after '.' or '-') written XXXXXX.
+std::multiset<std::string> temporaries_in_trace(const std::string& trace, const std::string& home) {
+  std::multiset<std::string> names;
+  const std::string inv = home + "/invoice/";
+  for (const std::string& line : lines_of(trace)) {
+    std::size_t quote = line.find('"');
+    bool moves = line.find(" rename") != std::string::npos || line.find(" link") != std::string::npos ||
+                 line.find(" unlink") != std::string::npos;
+    if (!moves || quote == std::string::npos || line.compare(quote + 1, inv.size(), inv) != 0) continue;
+    std::string path = line.substr(quote + 1 + inv.size(), line.find('"', quote + 1) - quote - 1 - inv.size());
+    for (const char* directory : {"outbox/", "issued/"}) {
+      if (path.rfind(directory, 0) == 0) path = path.substr(std::string(directory).size());
+    }
+    std::string name = path.substr(0, path.find('/'));
+    if (name.size() > 7 && (name[name.size() - 7] == '.' || name[name.size() - 7] == '-')) {
+      name.replace(name.size() - 6, 6, "XXXXXX");
+    }
+    names.insert(name);
+  }
+  return names;
+}
+
+// Every temporary the tool itself makes starts with its prefix; the rest
+// are the invoice library's (the counter's, the SVG's and the PDF's) and
+// the converter's own, which the tool cannot name.
+TEST_F(Check, TheToolsOwnTemporariesHaveItsPrefix) {
+  if (run_program({"strace", "-o", "/dev/null", "true"}).status != 0) GTEST_SKIP() << "strace cannot trace here";
+  const std::vector<std::string> strace = {"strace", "-f", "-qq", "-e", "signal=none", "-e",
+                                           "trace=rename,renameat,renameat2,link,linkat,unlink,unlinkat", "-o"};
+  // The leak checker of a sanitized build cannot run under a tracer.
+  const std::vector<std::string> env = {"ASAN_OPTIONS=detect_leaks=0"};
+  temp_dir other;
+  const std::string trace = other.path() + "/trace";
+  const std::string fresh = other.path() + "/fresh";
+  std::vector<std::string> init = strace;
+  init.push_back(trace);
+  init.push_back(tool_path());
+  for (const std::string& arg : init_args(fresh)) init.push_back(arg);
+  ASSERT_EQ(run_program(init, env).status, 0);
+  EXPECT_EQ(temporaries_in_trace(read_or_empty(trace), fresh),
+            (std::multiset<std::string>{".qalo-tmp-lastiid.XXXXXX", ".qalo-tmp-lastiid.XXXXXX",
+                                        ".qalo-tmp-ledger.XXXXXX", ".qalo-tmp-ledger.XXXXXX",
+                                        ".qalo-tmp-profile.XXXXXX", ".qalo-tmp-template.svg.XXXXXX",
+                                        ".qalo-tmp-template.svg.XXXXXX"}));
+
+  // An issue with its PDF and CII, after a counter that fell behind.
+  write_file(invoice_dir() + "/profile",
+             "trading_name = Bramble Design\nlegal_name = Bramble Design Ltd\naddress_line1 = 12 High Street\n"
+             "postcode = LS1 4AB\nvat_number = GB123456789\niban = GB29NWBK60161331926819\n");
+  write_file(invoice_dir() + "/lastiid", "1");
+  std::vector<std::string> issue = strace;
+  issue.push_back(trace);
+  issue.push_back(tool_path());
+  std::vector<std::string> args = without(sample_issue(), "--vat");
+  args.insert(args.end(), {"--vat-rate", "20", "--einvoice", "cii", "--addr", "4 Mill Lane"});
+  issue.insert(issue.end(), args.begin(), args.end());
+  run_result issued = run_program(issue, env);
+  ASSERT_EQ(issued.status, 0) << issued.err;
+  std::multiset<std::string> names = temporaries_in_trace(read_or_empty(trace), home());
+  const std::string name = "invoice__16673_2027-01-17";
+  names.erase(".goutputstream-XXXXXX");  // the converter's, where it writes through GIO
+  EXPECT_EQ(names, (std::multiset<std::string>{".qalo-tmp-lastiid.XXXXXX", ".qalo-tmp-probe.XXXXXX",
+                                               ".qalo-tmp-" + name + ".xml.XXXXXX", ".qalo-tmp-" + name + ".pdf.XXXXXX",
+                                               "lastiid.XXXXXX", name + ".pdf.XXXXXX"}));
 }
 
 TEST_F(Check, RepairNeverLowersTheCounter) {

@@ -12,7 +12,8 @@
 namespace qalo::invoice_tool {
 namespace {
 
-// The summary line first, then one line per fault, then the verdict.
+// The summary line first, then one line per fault, the files left alone
+// (which are no fault), then the verdict.
 void write_state(std::ostream& out, const home_state& state) {
   out << "counter ";
   if (state.counter) {
@@ -27,6 +28,7 @@ void write_state(std::ostream& out, const home_state& state) {
     out << f.text << '\n';
     if (repairable(f)) ++mendable;
   }
+  for (const std::string& line : state.left_alone) out << line << '\n';
   if (state.faults.empty()) {
     out << "consistent\n";
     return;
@@ -46,19 +48,26 @@ const command_def& check_command() {
       "check counter, ledger and outbox against each other",
       "[--home HOME] [--repair]",
       "Checks the invoice home: the counter against the ledger, duplicate and\n"
-      "missing numbers, damaged ledger lines, invoices whose SVG or PDF is\n"
-      "missing or cut short, and stray temporary files. Prints one line per\n"
-      "problem and a verdict; exit status 0 only when all is consistent.\n"
+      "missing numbers, damaged ledger lines and words the tool does not write\n"
+      "(a key given twice, an unknown key, a bad value), a ledger that seems to\n"
+      "have lost lines (the outbox holds invoices no line names), invoices\n"
+      "whose SVG or PDF is missing or cut short, and stray temporaries (named\n"
+      ".qalo-tmp-...). A damaged line whose first word, the number, reads still\n"
+      "holds that number. Prints one line per problem, a line for each file\n"
+      "named like a temporary that is not the tool's (left alone, no problem),\n"
+      "and a verdict; exit status 0 only when all is consistent.\n"
       "It reads under the home's lock, shared with other checks: while a run\n"
       "writes into the home, it waits.\n",
       {
           home_option_entry(),
           {"repair", "", 1,
            "under the home's lock: bring the counter up to the\n"
-           "ledger, enter counted numbers missing from it as void,\n"
-           "render missing or cut-short files again and remove\n"
-           "stray temporaries; never lowers the counter and never\n"
-           "rewrites a ledger line",
+           "ledger, enter counted numbers missing from it as void\n"
+           "(none whose files are in the outbox), render missing or\n"
+           "cut-short files again and remove stray temporaries;\n"
+           "never lowers the counter, never rewrites a ledger line,\n"
+           "and enters no void and leaves the counter when the\n"
+           "ledger is empty or seems to have lost lines",
            ""},
       },
       "",

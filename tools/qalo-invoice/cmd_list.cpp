@@ -115,8 +115,9 @@ const command_def& list_command() {
       "[--home HOME] [--format FORMAT] [--from N] [--to N] [--client TEXT]",
       "Lists the invoices in HOME/invoice/ledger: number, issue and due date,\n"
       "client, concept, subtotal, VAT, total and state. A damaged line is\n"
-      "reported as LEDGER:LINE: reason, the listing goes on, and the exit status\n"
-      "is 1.\n",
+      "reported as LEDGER:LINE: reason, and so is a word the tool does not\n"
+      "write (a key given twice, an unknown key, a bad value); the listing goes\n"
+      "on, and the exit status is 1.\n",
       {
           home_option_entry(),
           {"format", "FORMAT", 1,
@@ -177,6 +178,10 @@ int run_list(const std::vector<std::string>& args, std::ostream& out, std::ostre
       },
       [&](std::size_t line, const std::string& reason) {
         err << path << ':' << line << ": " << reason << '\n' << std::flush;
+        ++damaged;
+      },
+      [&](std::size_t line, const std::string& problem) {
+        err << path << ':' << line << ": " << problem << '\n' << std::flush;
         ++damaged;
       });
   if (format == "json") {

@@ -46,7 +46,7 @@ create_result create_file_once(const std::string& path, std::string_view content
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) return result;
 
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary = einvoice::temporary_pattern(path);
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());

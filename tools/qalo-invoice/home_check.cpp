@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "einvoice/replace_file.h"
 #include "invoice/invoice.h"
@@ -51,51 +52,147 @@ void check_outputs(const ledger_entry& entry, home_state& state) {
   }
 }
 
-void check_temporaries(const std::string& directory, bool in_outbox, home_state& state) {
+// What a directory of the home holds besides its lasting files.
+struct directory_listing {
+  std::vector<std::pair<std::string, bool>> temporaries;  // (path, is a directory), the tool's own
+  std::vector<std::string> look_alikes;                   // paths named like temporaries
+  std::vector<std::string> names;                         // every other file's name, the look-alikes' too
+};
+
+directory_listing list_directory(const std::string& directory, home_directory where) {
+  directory_listing listing;
   std::error_code error;
-  std::vector<std::string> names;
   for (const auto& item : std::filesystem::directory_iterator(directory, error)) {
     std::string name = item.path().filename().string();
-    if (is_temporary_name(name, in_outbox)) names.push_back(name);
+    std::error_code ignored;
+    if (einvoice::is_temporary(name)) {
+      listing.temporaries.emplace_back(directory + "/" + name, item.is_directory(ignored) && !item.is_symlink(ignored));
+      continue;
+    }
+    if (looks_like_temporary(name, where)) listing.look_alikes.push_back(directory + "/" + name);
+    // The tool makes no directory there but its temporaries.
+    if (!item.is_directory(ignored)) listing.names.push_back(name);
   }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    std::string path = directory + "/" + name;
-    state.faults.push_back({fault_kind::stray_temporary, "stray temporary file " + path, 0, 0, path});
+  std::sort(listing.temporaries.begin(), listing.temporaries.end());
+  std::sort(listing.look_alikes.begin(), listing.look_alikes.end());
+  return listing;
+}
+
+void report_temporaries(const directory_listing& listing, home_state& state) {
+  for (const auto& [path, is_directory] : listing.temporaries) {
+    state.faults.push_back(
+        {fault_kind::stray_temporary, std::string("stray temporary ") + (is_directory ? "directory " : "file ") + path, 0, 0, path});
   }
+  for (const std::string& path : listing.look_alikes) {
+    state.left_alone.push_back("left alone: " + path + " is named like a temporary but is not the tool's");
+  }
+}
+
+// The invoice numbers an outbox file's name may hold: each run of digits
+// between two '_' after "invoice_". A tag or a due date may hold such a run
+// too, so one name can give more than one.
+std::vector<std::uint64_t> numbers_in_name(const std::string& name) {
+  std::vector<std::uint64_t> numbers;
+  if (name.rfind("invoice_", 0) != 0) return numbers;
+  for (std::size_t start = 7; (start = name.find('_', start)) != std::string::npos;) {
+    std::size_t end = start + 1;
+    std::uint64_t number = 0;
+    bool fits = true;
+    for (; end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])); ++end) {
+      auto digit = static_cast<std::uint64_t>(name[end] - '0');
+      if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) fits = false;
+      number = number * 10 + digit;
+    }
+    if (fits && end > start + 1 && end < name.size() && name[end] == '_' && number > invoice::base_id) {
+      numbers.push_back(number);
+    }
+    start = end > start + 1 ? end : start + 1;
+  }
+  return numbers;
+}
+
+// The numbers the lines name, damaged lines whose number word reads
+// included: each was given out, whatever became of the rest of its line.
+std::set<std::uint64_t> numbers_named(const ledger_scan& ledger) {
+  std::set<std::uint64_t> named;
+  for (const auto& [line, entry] : ledger.entries) named.insert(entry.record.id);
+  for (const auto& [line, number] : ledger.damaged_numbers) named.insert(number);
+  return named;
+}
+
+// The numbers of the outbox files of which no number is in `named`. Such an
+// invoice was issued, but the ledger lost its line.
+std::set<std::uint64_t> numbers_unnamed(const directory_listing& outbox, const std::set<std::uint64_t>& named) {
+  std::set<std::uint64_t> unnamed;
+  for (const std::string& name : outbox.names) {
+    std::vector<std::uint64_t> numbers = numbers_in_name(name);
+    if (std::none_of(numbers.begin(), numbers.end(), [&named](std::uint64_t n) { return named.count(n) != 0; })) {
+      unnamed.insert(numbers.begin(), numbers.end());
+    }
+  }
+  return unnamed;
+}
+
+// The last number the counter gave out; a damaged counter may be so large
+// that the sum would wrap.
+std::uint64_t last_counted_by(std::uint64_t counter) {
+  const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+  return counter > largest - invoice::base_id ? largest : invoice::base_id + counter;
+}
+
+std::string range_text(std::uint64_t from, std::uint64_t to) {
+  return from == to ? "number " + std::to_string(from) : "numbers " + std::to_string(from) + " to " + std::to_string(to);
 }
 
 }  // namespace
 
 bool repairable(const fault& f) {
+  if (!f.refused.empty()) return false;
   switch (f.kind) {
     case fault_kind::duplicate_number:
-    case fault_kind::damaged_line: return false;
+    case fault_kind::damaged_line:
+    case fault_kind::ledger_word:
+    case fault_kind::lines_lost: return false;
     case fault_kind::counted_unrecorded: return f.last - f.number < max_void_entries;
     default: return true;
   }
 }
 
-bool is_temporary_name(const std::string& name, bool in_outbox) {
+bool looks_like_temporary(const std::string& name, home_directory where) {
   if (name.size() < 8 || name[name.size() - 7] != '.') return false;
   for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
     if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
   }
   std::string base = name.substr(0, name.size() - 7);
-  if (base == ".probe") return true;
-  if (in_outbox) {
-    auto ends_with = [&base](const std::string& tail) {
-      return base.size() >= tail.size() && base.compare(base.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    return base.rfind("invoice_", 0) == 0 && (ends_with(".svg") || ends_with(".pdf"));
+  auto starts_with = [&base](const std::string& head) { return base.rfind(head, 0) == 0; };
+  auto ends_with = [&base](const std::string& tail) {
+    return base.size() >= tail.size() && base.compare(base.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  switch (where) {
+    case home_directory::invoice:
+      return base == "lastiid" || base == "ledger" || base == "template.svg" || base == "profile" || base == "lock";
+    case home_directory::outbox:
+      return base == ".probe" ||
+             (starts_with("invoice_") && (ends_with(".svg") || ends_with(".pdf") || ends_with(".xml")));
+    case home_directory::issued: return starts_with("profile-") || starts_with("template-");
   }
-  return base == "lastiid" || base == "ledger" || base == "template.svg";
+  return false;
 }
 
 bool is_whole_pdf(const std::string& content) {
   if (content.rfind("%PDF-", 0) != 0) return false;
   std::size_t end = content.find_last_not_of(" \r\n");
   return end != std::string::npos && end >= 4 && content.compare(end - 4, 5, "%%EOF") == 0;
+}
+
+std::string unrecorded_past_counter(const std::string& home, const ledger_scan& ledger, std::uint64_t counter) {
+  const directory_listing outbox = list_directory(home + "/invoice/outbox", home_directory::outbox);
+  const std::set<std::uint64_t> unnamed = numbers_unnamed(outbox, numbers_named(ledger));
+  auto past = unnamed.upper_bound(last_counted_by(counter));
+  if (past == unnamed.end()) return "";
+  return "not numbering: the outbox holds files of invoice " + std::to_string(*past) + ", which is past the counter (" +
+         std::to_string(counter) + ") and in no ledger line; the ledger seems to have lost lines: restore it from a " +
+         "backup";
 }
 
 home_state check_home(const std::string& home) {
@@ -108,8 +205,34 @@ home_state check_home(const std::string& home) {
   if (invoice::init(home, diagnostics)) state.counter = invoice::prev_id;
   invoice::homedir = directory;
 
+  const std::set<std::uint64_t> named = numbers_named(state.ledger);
+  // An invoice whose files are in the outbox was issued; when no line names
+  // it, the ledger lost lines, and nothing can be told from it alone.
+  const directory_listing outbox = list_directory(directory + "/outbox", home_directory::outbox);
+  const std::set<std::uint64_t> unnamed = numbers_unnamed(outbox, named);
+  std::set<std::uint64_t> with_files;
+  for (const std::string& name : outbox.names) {
+    std::vector<std::uint64_t> numbers = numbers_in_name(name);
+    with_files.insert(numbers.begin(), numbers.end());
+  }
+  const bool empty_ledger = state.ledger.entries.empty() && state.ledger.damaged.empty();
+  std::string lost;
+  if (!unnamed.empty()) {
+    lost = "the ledger seems to have lost lines (the outbox holds invoices that no line names): restore it from a "
+           "backup first";
+  } else if (empty_ledger) {
+    lost = "the ledger is empty, so it seems lost: restore it from a backup first";
+  }
+
   if (!state.counter) {
     state.faults.push_back({fault_kind::counter_unreadable, "counter: " + directory + "/lastiid cannot be read"});
+    if (unnamed.empty() && empty_ledger) {
+      state.faults.back().refused =
+          "the ledger is empty, so it cannot tell how many numbers were given out: restore it from a backup, or, if "
+          "this home never issued an invoice, write 0 into " + directory + "/lastiid";
+    } else {
+      state.faults.back().refused = lost;
+    }
   }
   const std::uint64_t counter = state.counter.value_or(0);
   const std::uint64_t highest = state.ledger.highest;
@@ -117,6 +240,7 @@ home_state check_home(const std::string& home) {
     state.faults.push_back({fault_kind::counter_behind,
                             "counter: " + std::to_string(counter) + " is behind the ledger, whose number " +
                                 std::to_string(highest) + " needs " + std::to_string(highest - invoice::base_id)});
+    state.faults.back().refused = lost;
   }
 
   std::map<std::uint64_t, std::vector<std::size_t>> lines_of_number;
@@ -131,34 +255,59 @@ home_state check_home(const std::string& home) {
     }
   }
   for (const auto& [line, reason] : state.ledger.damaged) {
-    state.faults.push_back({fault_kind::damaged_line, ledger + ":" + std::to_string(line) + ": " + reason});
+    auto number = state.ledger.damaged_numbers.find(line);
+    std::string text = ledger + ":" + std::to_string(line) + ": " + reason;
+    if (number != state.ledger.damaged_numbers.end()) {
+      text += " (number " + std::to_string(number->second) + ")";
+      lines_of_number[number->second].push_back(line);
+    }
+    state.faults.push_back({fault_kind::damaged_line, text});
+  }
+  for (const auto& [line, problem] : state.ledger.word_problems) {
+    state.faults.push_back({fault_kind::ledger_word, ledger + ":" + std::to_string(line) + ": " + problem});
   }
   if (!state.ledger.ends_with_line_end) {
     state.faults.push_back({fault_kind::no_final_line_end, ledger + ": the last line has no line end"});
   }
-  for (const auto& [number, lines] : lines_of_number) {
+  for (auto& [number, lines] : lines_of_number) {
+    std::sort(lines.begin(), lines.end());
     if (lines.size() > 1) {
       state.faults.push_back({fault_kind::duplicate_number,
                               "number " + std::to_string(number) + " is on ledger lines " + join_lines(lines), number});
     }
   }
+  if (!unnamed.empty()) {
+    std::string numbers = range_text(*unnamed.begin(), *unnamed.rbegin());
+    if (unnamed.size() > 1) numbers += " (" + std::to_string(unnamed.size()) + " numbers)";
+    state.faults.push_back({fault_kind::lines_lost, ledger + ": seems to have lost lines: no line names " + numbers +
+                                                        ", whose files are in the outbox; restore it from a backup"});
+  }
 
   // Every number the counter gave out must be in some line.
-  std::vector<std::uint64_t> held;
-  for (const auto& [line, entry] : state.ledger.entries) held.push_back(entry.record.id);
-  std::sort(held.begin(), held.end());
-  held.erase(std::unique(held.begin(), held.end()), held.end());
   std::uint64_t next = invoice::base_id + 1;
-  // A damaged counter may be so large that the sum would wrap.
   const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
-  const std::uint64_t last_counted = counter > largest - invoice::base_id ? largest : invoice::base_id + counter;
+  const std::uint64_t last_counted = last_counted_by(counter);
+  auto add_gap = [&](std::uint64_t from, std::uint64_t to, const std::string& files, const std::string& refused) {
+    std::string text = range_text(from, to) + (from == to ? " is" : " are") + " counted but in no ledger line" + files;
+    state.faults.push_back({fault_kind::counted_unrecorded, text, from, to});
+    state.faults.back().refused = refused;
+  };
   auto report_gap = [&](std::uint64_t from, std::uint64_t to) {
-    std::string text = from == to ? "number " + std::to_string(from) + " is"
-                                  : "numbers " + std::to_string(from) + " to " + std::to_string(to) + " are";
-    state.faults.push_back({fault_kind::counted_unrecorded, text + " counted but in no ledger line", from, to});
+    if (lost.empty()) {
+      // A number whose files are in the outbox was issued: it is never
+      // entered as void.
+      for (auto it = with_files.lower_bound(from); it != with_files.end() && *it <= to; ++it) {
+        if (*it > from) add_gap(from, *it - 1, "", "");
+        add_gap(*it, *it, ", and its files are in the outbox",
+                "its files are in the outbox, so it was issued: restore the ledger from a backup");
+        if (*it == to) return;
+        from = *it + 1;
+      }
+    }
+    add_gap(from, to, "", lost);
   };
   bool held_to_the_end = false;
-  for (std::uint64_t number : held) {
+  for (std::uint64_t number : named) {
     if (number < next) continue;
     if (number > last_counted) break;
     if (number > next) report_gap(next, number - 1);
@@ -173,8 +322,9 @@ home_state check_home(const std::string& home) {
   for (const auto& [line, entry] : state.ledger.entries) {
     if (!entry.is_void() && voided.count(entry.record.id) == 0) check_outputs(entry, state);
   }
-  check_temporaries(directory, false, state);
-  check_temporaries(directory + "/outbox", true, state);
+  report_temporaries(list_directory(directory, home_directory::invoice), state);
+  report_temporaries(outbox, state);
+  report_temporaries(list_directory(directory + "/issued", home_directory::issued), state);
   return state;
 }
 
@@ -195,6 +345,10 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
     switch (f.kind) {
       case fault_kind::counter_unreadable:
       case fault_kind::counter_behind: {
+        if (!f.refused.empty()) {
+          act("counter set from the ledger", f.refused);
+          break;
+        }
         std::string what = "counter set to " + std::to_string(from_ledger) + " from the ledger";
         act(what, einvoice::replace_file(directory + "/lastiid", std::to_string(from_ledger)));
         break;
@@ -204,8 +358,11 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
         break;
       case fault_kind::counted_unrecorded: {
         std::uint64_t count = f.last - f.number + 1;
-        std::string range = f.number == f.last ? "number " + std::to_string(f.number)
-                                               : "numbers " + std::to_string(f.number) + " to " + std::to_string(f.last);
+        std::string range = range_text(f.number, f.last);
+        if (!f.refused.empty()) {
+          act(range + " entered as void", f.refused);
+          break;
+        }
         if (count > max_void_entries) {
           act(range + " entered as void", "more than " + std::to_string(max_void_entries) + " numbers");
           break;
@@ -217,7 +374,7 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
       }
       case fault_kind::stray_temporary: {
         std::error_code error;
-        std::filesystem::remove(f.path, error);
+        std::filesystem::remove_all(f.path, error);
         act("removed " + f.path, error ? file_error(f.path, error.value()) : "");
         break;
       }
@@ -247,6 +404,8 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
       }
       case fault_kind::duplicate_number:
       case fault_kind::damaged_line:
+      case fault_kind::ledger_word:
+      case fault_kind::lines_lost:
         break;
     }
   }

@@ -20,10 +20,12 @@ enum class fault_kind {
   counted_unrecorded,  // numbers the counter gave out that no line holds; repair: void entries
   duplicate_number,    // not repaired: no ledger line is ever rewritten
   damaged_line,        // not repaired
+  ledger_word,         // a key twice, an unknown key, a bad value; not repaired
+  lines_lost,          // the outbox holds invoices no line names; not repaired
   no_final_line_end,   // repair: a line end is appended
   output_missing,      // an invoice's SVG or PDF is missing; repair: rendered again
   output_cut_short,    // ... or cut short; repair: rendered again
-  stray_temporary,     // repair: removed
+  stray_temporary,     // a file or directory named einvoice::temporary_prefix...; repair: removed
 };
 
 struct fault {
@@ -36,6 +38,9 @@ struct fault {
   std::uint64_t number = 0;  // the invoice (first number for a range)
   std::uint64_t last = 0;    // counted_unrecorded: the last number of the range
   std::string path;          // stray_temporary, output_*: the file
+  // Why repair_home() leaves a fault of a kind it mends otherwise (a ledger
+  // that seems to have lost lines); "" when it does not.
+  std::string refused;
 };
 
 // The state of the home under `home`, read without the lock.
@@ -44,11 +49,23 @@ struct home_state {
   ledger_scan ledger;
   std::size_t invoices = 0, voids = 0;
   std::vector<fault> faults;
+  // Files named like a temporary that are not the tool's own (a user's
+  // copy, the library's temporaries, older versions' ones), one line each:
+  // not problems of the numbering, and never removed.
+  std::vector<std::string> left_alone;
 };
 
-// Reads the counter, the ledger, the outbox and the temporaries of `home`.
+// Reads the counter, the ledger, the outbox and the temporaries of `home`
+// (in HOME/invoice, its outbox and issued directories).
 // An error that stops the reading (no ledger) is in state.ledger.error.
 home_state check_home(const std::string& home);
+
+// Why no number may be given out from `home` whose counter is `counter`:
+// its outbox holds files of an invoice past the counter that no line of
+// `ledger` names, so the ledger and the counter seem to have lost what was
+// issued, and the next number could be that invoice's. "" when there is
+// none.
+std::string unrecorded_past_counter(const std::string& home, const ledger_scan& ledger, std::uint64_t counter);
 
 // Mends what can be mended, as fault_kind says, on a home whose lock the
 // caller holds. Returns one line per action, "repaired: WHAT" or "not
@@ -58,9 +75,14 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
 // Whether repair_home() mends the fault.
 bool repairable(const fault& f);
 
-// Whether `name` is a temporary name the tool or the library leaves while
-// writing: a known file's name followed by "." and six letters or digits.
-bool is_temporary_name(const std::string& name, bool in_outbox);
+// The directories of a home where temporaries are made.
+enum class home_directory { invoice, outbox, issued };
+
+// Whether `name` is named like a temporary without being one of the tool's:
+// a file's name that the directory holds, followed by "." and six letters
+// or digits (lastiid.XXXXXX, the library's own, is one, and so is
+// ledger.backup).
+bool looks_like_temporary(const std::string& name, home_directory where);
 
 // Whether `content` is a whole PDF ("%PDF-" at the start, "%%EOF" at the
 // end, line ends and blanks after it allowed).

@@ -8,6 +8,7 @@
 
 #include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
+#include "qalo-invoice/home_check.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
 #include "qalo-invoice/render_issued.h"
@@ -75,6 +76,10 @@ bool issuer::start(std::ostream& err) {
     report(err, "counter brought up from " + std::to_string(invoice::prev_id) + " to " + std::to_string(wanted) +
                     " to match the ledger");
     invoice::prev_id = wanted;
+  }
+  if (std::string lost = unrecorded_past_counter(home_, ledger_, invoice::prev_id); !lost.empty()) {
+    report(err, lost);
+    return false;
   }
   std::vector<std::string> problems = home_problems(home_, mode_);
   for (const std::string& problem : problems) report(err, problem);

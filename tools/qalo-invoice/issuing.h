@@ -73,6 +73,9 @@ class issuer {
  public:
   issuer(std::string home, render_mode mode, seller_profile profile);
 
+  // start() also refuses, saying why, when the outbox holds files of an
+  // invoice past the counter that no ledger line names
+  // (unrecorded_past_counter()): that number was given out already.
   bool start(std::ostream& err);
   // The e-invoices of this run; by default none.
   void set_einvoice(einvoice_syntax syntax) { einvoice_ = syntax; }

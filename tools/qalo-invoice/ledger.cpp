@@ -4,6 +4,9 @@
 #include <locale>
 #include <sstream>
 
+#include "qalo-invoice/money.h"
+#include "qalo-invoice/profile_checks.h"
+
 namespace qalo::invoice_tool {
 namespace {
 
@@ -24,7 +27,64 @@ bool valid_key(std::string_view key) {
   return true;
 }
 
+bool any_value(std::string_view) { return true; }
+
+bool not_empty(std::string_view value) { return !value.empty(); }
+
+bool pdf_or_svg(std::string_view value) { return value == "pdf" || value == "svg"; }
+
+bool einvoice_name(std::string_view value) { return value == "cii" || value == "ubl" || value == "none"; }
+
+bool hex16(std::string_view value) {
+  return value.size() == 16 && value.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// As std::to_string() writes a count from 1: no sign, no leading zero.
+bool whole_from_one(std::string_view value) {
+  if (value.empty() || value.size() > 19 || value[0] == '0') return false;
+  return value.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Only the rate's own text form: "20", "17.5", never "20.0" or "+20".
+bool rate_as_written(std::string_view value) {
+  rate_result rate = parse_rate(value);
+  return rate.error.empty() && rate_text(rate.basis_points) == value;
+}
+
+bool country_code(std::string_view value) {
+  std::string normalised;
+  return check_country(value, normalised).empty() && normalised == value;
+}
+
+const tag_form* form_of(std::string_view key) {
+  for (const tag_form& form : known_tags()) {
+    if (key == form.key) return &form;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+const std::vector<tag_form>& known_tags() {
+  static const std::vector<tag_form> table = {
+      {"addr1", "any text", any_value},
+      {"addr2", "any text", any_value},
+      {"addr3", "any text", any_value},
+      {"batch", "16 lower-case hex digits", hex16},
+      {"buyer_country", "an ISO 3166-1 alpha-2 country code", country_code},
+      {"einvoice", "cii, ubl or none", einvoice_name},
+      {"key", "16 lower-case hex digits", hex16},
+      {"line", "a whole number of 1 or more", whole_from_one},
+      {"out", "pdf or svg", pdf_or_svg},
+      {"profile", "16 lower-case hex digits", hex16},
+      {"seq", "a whole number of 1 or more", whole_from_one},
+      {"tag", "any text", any_value},
+      {"template", "16 lower-case hex digits", hex16},
+      {"vat_rate", "a rate in percent as the tool writes it, e.g. 20 or 17.5", rate_as_written},
+      {"void", "a reason", not_empty},
+  };
+  return table;
+}
 
 std::string ledger_path(const std::string& home) { return home + "/invoice/ledger"; }
 
@@ -108,7 +168,7 @@ ledger_entry void_entry(std::uint64_t number, const std::string& reason) {
   return entry;
 }
 
-std::string parse_entry(const std::string& line, ledger_entry& entry) {
+std::string parse_entry(const std::string& line, ledger_entry& entry, std::vector<std::string>* word_problems) {
   std::istringstream fields(line);
   fields.imbue(std::locale::classic());
   entry = ledger_entry{};
@@ -121,19 +181,50 @@ std::string parse_entry(const std::string& line, ledger_entry& entry) {
     }
     std::string value;
     if (!decode_tag_value(std::string_view(word).substr(equals + 1), value)) return "bad tag value in " + word;
-    entry.tags[word.substr(0, equals)] = value;
+    const std::string key = word.substr(0, equals);
+    const tag_form* form = form_of(key);
+    std::string problem;
+    if (entry.tags.count(key) != 0) {
+      problem = "key given twice: " + word + " (the first is read)";
+    } else if (form == nullptr) {
+      problem = "unknown key: " + word;
+    } else if (!form->valid(value)) {
+      problem = "bad value: " + word + " (" + form->form + ")";
+    }
+    if (!problem.empty() && word_problems != nullptr) word_problems->push_back(problem);
+    entry.tags.emplace(key, value);
   }
   return "";
 }
 
+std::optional<std::uint64_t> number_word(const std::string& line) {
+  // As the text form's reader: white space before the number is skipped.
+  std::size_t i = line.find_first_not_of(" \t\v\f\r");
+  if (i == std::string::npos) return std::nullopt;
+  std::uint64_t number = 0;
+  std::size_t start = i;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    auto digit = static_cast<std::uint64_t>(line[i] - '0');
+    if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+    number = number * 10 + digit;
+  }
+  if (i == start || (i < line.size() && line[i] != ' ' && line[i] != '\t')) return std::nullopt;
+  return number;
+}
+
 void read_entries(std::istream& input,
                   const std::function<void(std::size_t line, const ledger_entry& entry)>& on_entry,
-                  const std::function<void(std::size_t line, const std::string& reason)>& on_damaged) {
+                  const std::function<void(std::size_t line, const std::string& reason)>& on_damaged,
+                  const std::function<void(std::size_t line, const std::string& problem)>& on_word_problem) {
   std::string text;
   for (std::size_t line = 1; std::getline(input, text); ++line) {
     ledger_entry entry;
-    std::string reason = parse_entry(text, entry);
+    std::vector<std::string> problems;
+    std::string reason = parse_entry(text, entry, &problems);
     if (reason.empty()) {
+      if (on_word_problem) {
+        for (const std::string& problem : problems) on_word_problem(line, problem);
+      }
       on_entry(line, entry);
     } else {
       on_damaged(line, reason);

@@ -4,8 +4,10 @@
 #include <functional>
 #include <istream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "invoice/invoice.h"
 
@@ -21,21 +23,11 @@ std::string ledger_line(const qalo::bz::invoice& record);
 // One ledger entry: a record and the tagged words that follow its text form
 // on the line, "key=value" each. Keys are made of a-z, 0-9 and '_'; values
 // are written with encode_tag_value(), so a line holds no blank or line end
-// inside a word. Readers keep the keys they do not know and ignore them, and
-// a line without tagged words (as older versions wrote) is an entry with
-// none.
-//
-// The keys the tool writes:
-//   tag=T         the record's file_tag (always written, empty or not)
-//   addr1=..3=    the client address lines that are not empty
-//   out=pdf|svg   what was rendered for it
-//   batch=H       the batch it came from: batch_hash() of its header line
-//   key=K         (see batch_origins), of its line's content, which
-//   seq=S         occurrence of that content it is, and its line number
-//   line=N        there; older lines hold only batch (the whole file's
-//                 hash) and line
-//   void=REASON   the number was given out but the invoice could not be
-//                 completed; its record holds only the number
+// inside a word. A line without tagged words (as older versions wrote) is
+// an entry with none. The keys the tool writes, and the form of each one's
+// value, are those of known_tags(); a key it does not know, a key given
+// twice or a bad value is a word problem of the line (parse_entry()); the
+// entry is still read, keeping the first of a repeated key.
 struct ledger_entry {
   qalo::bz::invoice record;
   std::map<std::string, std::string> tags;
@@ -44,6 +36,33 @@ struct ledger_entry {
   // The tag's value, or "" when it is absent.
   std::string tag(const std::string& key) const;
 };
+
+// A key the tool writes in ledger lines and the form of its value:
+//   tag=T           the record's file_tag (always written, empty or not)
+//   addr1=..addr3=  the client address lines that are not empty
+//   out=pdf|svg     what was rendered for it
+//   vat_rate=R      the VAT rate in percent, as rate_text() writes it
+//   einvoice=S      the e-invoice made: cii, ubl or none
+//   buyer_country=C its buyer's ISO 3166-1 alpha-2 country code
+//   batch=H         the batch it came from: its header line (see
+//                   batch_origins); older lines: the whole file
+//   line=N          its line number in that batch
+//   key=H           the content of that batch line
+//   seq=N           which occurrence of that content in the batch it is
+//   profile=H       the seller profile it was issued with
+//   template=H      and the template
+// Each H is a batch_hash(): 16 lower-case hex digits; each N a whole number
+// of 1 or more.
+//   void=REASON     the number was given out but the invoice could not be
+//                   completed; its record holds only the number
+struct tag_form {
+  const char* key;
+  const char* form;  // how a problem text describes a good value
+  bool (*valid)(std::string_view value);
+};
+
+// The table of every key the tool writes, in key order.
+const std::vector<tag_form>& known_tags();
 
 // Percent-encoding of a tag value: '%', and every byte outside the printable
 // ASCII range or a blank, become "%XX" (upper-case hex).
@@ -65,14 +84,26 @@ ledger_entry void_entry(std::uint64_t number, const std::string& reason);
 // Reads one ledger line (without its line end). "" on success, else the
 // reason: the library's "unable to parse", "unexpected text after the
 // record" for a word that is not key=value, or "bad tag value in WORD".
-std::string parse_entry(const std::string& line, ledger_entry& entry);
+// What else is wrong goes to `word_problems`, when given, one text each in
+// the order of the words: "key given twice: WORD (the first is read)",
+// "unknown key: WORD" or "bad value: WORD (FORM)", WORD as the line holds it.
+std::string parse_entry(const std::string& line, ledger_entry& entry,
+                        std::vector<std::string>* word_problems = nullptr);
+
+// The number a ledger line names: its first word when that is a decimal
+// number, as the text form writes the id, followed by a blank or the line's
+// end; none otherwise. A line damaged further on still names its number, so
+// that it is never given out again.
+std::optional<std::uint64_t> number_word(const std::string& line);
 
 // Reads ledger lines from `input` in order, numbering them from 1. Each line
-// that parse_entry() reads goes to on_entry; any other line goes to
-// on_damaged with the reason.
+// that parse_entry() reads goes to on_entry, after its word problems, each
+// to on_word_problem when that is given; any other line goes to on_damaged
+// with the reason.
 void read_entries(std::istream& input,
                   const std::function<void(std::size_t line, const ledger_entry& entry)>& on_entry,
-                  const std::function<void(std::size_t line, const std::string& reason)>& on_damaged);
+                  const std::function<void(std::size_t line, const std::string& reason)>& on_damaged,
+                  const std::function<void(std::size_t line, const std::string& problem)>& on_word_problem = {});
 
 // read_entries() handing on only the records.
 void read_ledger(std::istream& input,

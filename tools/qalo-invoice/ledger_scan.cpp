@@ -1,7 +1,9 @@
 #include "qalo-invoice/ledger_scan.h"
 
 #include <cerrno>
+#include <optional>
 #include <sstream>
+#include <utility>
 #include <sys/stat.h>
 
 #include "qalo-invoice/files.h"
@@ -20,13 +22,21 @@ ledger_scan scan_ledger(const std::string& path, bool missing_is_empty) {
   scan.size = content.size();
   scan.ends_with_line_end = content.empty() || content.back() == '\n';
   std::istringstream input(content);
-  read_entries(
-      input,
-      [&scan](std::size_t line, const ledger_entry& entry) {
-        if (entry.record.id > scan.highest) scan.highest = entry.record.id;
-        scan.entries.emplace_back(line, entry);
-      },
-      [&scan](std::size_t line, const std::string& reason) { scan.damaged.emplace_back(line, reason); });
+  std::string text;
+  for (std::size_t line = 1; std::getline(input, text); ++line) {
+    ledger_entry entry;
+    std::vector<std::string> problems;
+    std::string reason = parse_entry(text, entry, &problems);
+    for (std::string& problem : problems) scan.word_problems.emplace_back(line, std::move(problem));
+    std::optional<std::uint64_t> number = reason.empty() ? entry.record.id : number_word(text);
+    if (number && *number > scan.highest) scan.highest = *number;
+    if (reason.empty()) {
+      scan.entries.emplace_back(line, std::move(entry));
+    } else {
+      scan.damaged.emplace_back(line, reason);
+      if (number) scan.damaged_numbers[line] = *number;
+    }
+  }
   return scan;
 }
 

@@ -4,7 +4,9 @@
 
 #include <locale>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 namespace qalo::invoice_tool {
 namespace {
@@ -132,6 +134,66 @@ TEST(LedgerEntry, ReadsOldLinesUnknownKeysAndVoids) {
   EXPECT_EQ(voided.record.id, 16680u);
   EXPECT_EQ(voided.tag("void"), "why");
   EXPECT_EQ(voided.tag("absent"), "");
+}
+
+// The words the tool writes read without a problem; anything else is
+// reported, and the entry is still read with the first of a repeated key.
+TEST(LedgerEntry, ReportsWordsTheToolDoesNotWrite) {
+  std::string record = ledger_line(closed_record());
+  record.pop_back();
+  struct word_case {
+    std::string words;
+    std::vector<std::string> problems;
+  };
+  const word_case cases[] = {
+      {"addr1=1%20High%20Street batch=00ff00ff00ff00ff buyer_country=FR einvoice=ubl key=0123456789abcdef line=1 "
+       "out=pdf profile=fedcba9876543210 seq=12 tag= template=aaaaaaaaaaaaaaaa vat_rate=17.5",
+       {}},
+      {"einvoice=none vat_rate=20 void=why", {}},
+      {"out=pdf out=svg", {"key given twice: out=svg (the first is read)"}},
+      {"out=xyz", {"bad value: out=xyz (pdf or svg)"}},
+      {"vat_rate=abc", {"bad value: vat_rate=abc (a rate in percent as the tool writes it, e.g. 20 or 17.5)"}},
+      {"vat_rate=20.0", {"bad value: vat_rate=20.0 (a rate in percent as the tool writes it, e.g. 20 or 17.5)"}},
+      {"vat_rate=0", {"bad value: vat_rate=0 (a rate in percent as the tool writes it, e.g. 20 or 17.5)"}},
+      {"einvoice=xml", {"bad value: einvoice=xml (cii, ubl or none)"}},
+      {"buyer_country=gb", {"bad value: buyer_country=gb (an ISO 3166-1 alpha-2 country code)"}},
+      {"buyer_country=XX", {"bad value: buyer_country=XX (an ISO 3166-1 alpha-2 country code)"}},
+      {"batch=00FF00FF00FF00FF", {"bad value: batch=00FF00FF00FF00FF (16 lower-case hex digits)"}},
+      {"profile=0123", {"bad value: profile=0123 (16 lower-case hex digits)"}},
+      {"line=0 seq=07", {"bad value: line=0 (a whole number of 1 or more)",
+                         "bad value: seq=07 (a whole number of 1 or more)"}},
+      {"line=-1", {"bad value: line=-1 (a whole number of 1 or more)"}},
+      {"void=", {"bad value: void= (a reason)"}},
+      {"future=x%20y", {"unknown key: future=x%20y"}},
+      {"tag=a unknown=1 tag=b out=pdf",
+       {"unknown key: unknown=1", "key given twice: tag=b (the first is read)"}},
+  };
+  for (const word_case& c : cases) {
+    ledger_entry entry;
+    std::vector<std::string> problems;
+    ASSERT_EQ(parse_entry(record + c.words, entry, &problems), "") << c.words;
+    EXPECT_EQ(problems, c.problems) << c.words;
+  }
+  ledger_entry entry;
+  ASSERT_EQ(parse_entry(record + "tag=first tag=second", entry), "");
+  EXPECT_EQ(entry.tag("tag"), "first");
+}
+
+// A line damaged past its first word still names its number.
+TEST(NumberWord, IsTheFirstWordWhenItIsADecimalNumber) {
+  const std::pair<std::string, std::optional<std::uint64_t>> cases[] = {
+      {"16672 2026-12-18 garbage", 16672},
+      {"16672", 16672},
+      {"  16672\tx", 16672},
+      {"016672 x", 16672},
+      {"18446744073709551615 x", 18446744073709551615u},
+      {"18446744073709551616 x", std::nullopt},
+      {"16672x y", std::nullopt},
+      {"-16672 y", std::nullopt},
+      {"garbage", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [line, number] : cases) EXPECT_EQ(number_word(line), number) << line;
 }
 
 TEST(BatchHash, IsFnv1aOfTheBytes) {

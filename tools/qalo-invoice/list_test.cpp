@@ -126,7 +126,9 @@ TEST_F(List, JsonOfAnEmptyListingAndOfAVoidNumber) {
   std::vector<std::string> by_rate = without(with_value(sample_issue(), "--subtotal", "10.10"), "--vat");
   by_rate.insert(by_rate.end(), {"--vat-rate", "17.5", "--svg-only"});
   ASSERT_EQ(run_tool(by_rate).status, 0);
-  // check --repair enters a counted number missing from the ledger as void.
+  // check --repair enters a counted number missing from the ledger as void,
+  // but not one whose files are in the outbox: 16671's go with its line.
+  ASSERT_EQ(run_program({"sh", "-c", "rm " + outbox("invoice__16671_*")}).status, 0);
   write_file(invoice_dir() + "/lastiid", "3");
   ASSERT_EQ(run_tool({"check", "--repair", "--home", home()}).status, 0);
   run_result r = run_tool({"list", "--home", home(), "--format", "json", "--from", "16673"});

@@ -50,7 +50,7 @@ void list_in_af(QPDF& pdf, QPDFObjectHandle filespec, const std::string& name) {
 std::string write_in_place(QPDF& pdf, const std::string& path) {
   struct stat old {};
   if (::stat(path.c_str(), &old) != 0) return path + ": " + std::strerror(errno);
-  std::string pattern = path + ".XXXXXX";
+  std::string pattern = temporary_pattern(path);
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());

@@ -47,8 +47,15 @@ std::string sync_directory(const std::string& dir) {
   return ok ? "" : failure(dir, error_number);
 }
 
+std::string temporary_pattern(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return directory + std::string(temporary_prefix) + name + ".XXXXXX";
+}
+
 std::string replace_file(const std::string& path, std::string_view content) {
-  std::string pattern = path + ".XXXXXX";
+  std::string pattern = temporary_pattern(path);
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());

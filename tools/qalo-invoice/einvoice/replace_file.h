@@ -16,6 +16,11 @@ inline bool is_temporary(std::string_view name) {
   return name.substr(0, temporary_prefix.size()) == temporary_prefix;
 }
 
+// A mkstemp()/mkdtemp() pattern for a temporary beside `path`: its
+// directory, then temporary_prefix, its file name and ".XXXXXX"
+// ("d/ledger" gives "d/.qalo-tmp-ledger.XXXXXX").
+std::string temporary_pattern(const std::string& path);
+
 // Writes `content` to `path`, replacing any file there, so that a crash
 // leaves either the old file or the whole new one: the bytes go to a
 // temporary file in the same directory, are flushed to disk, and the

@@ -48,6 +48,22 @@ TEST(ReplaceFile, KeepsTheOldFileWhenTheNewOneCannotBePutInPlace) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.xml"});
 }
 
+TEST(TemporaryPattern, PutsThePrefixBeforeTheFileName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/a/invoice/ledger", "/home/a/invoice/.qalo-tmp-ledger.XXXXXX"},
+      {"outbox/invoice_a_16671_2027-01-17.xml", "outbox/.qalo-tmp-invoice_a_16671_2027-01-17.xml.XXXXXX"},
+      {"lastiid", ".qalo-tmp-lastiid.XXXXXX"},
+      {"/profile", "/.qalo-tmp-profile.XXXXXX"},
+  };
+  for (const auto& [path, pattern] : cases) {
+    EXPECT_EQ(temporary_pattern(path), pattern);
+    std::string name = std::string(pattern).substr(std::string(pattern).rfind('/') + 1);
+    EXPECT_TRUE(is_temporary(name)) << name;
+  }
+  EXPECT_FALSE(is_temporary("ledger.backup"));
+  EXPECT_FALSE(is_temporary("qalo-tmp-ledger"));
+}
+
 TEST(DirectoryOf, TakesThePartBeforeTheLastSlash) {
   EXPECT_EQ(directory_of("/home/a/outbox/x.xml"), "/home/a/outbox");
   EXPECT_EQ(directory_of("x.xml"), ".");
