@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "einvoice/pdf_attachment.h"
 #include "qalo-invoice/command_line.h"
 #include "qalo-invoice/command.h"
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/invoice_number.h"
+#include "qalo-invoice/issued_snapshots.h"
 #include "qalo-invoice/issuing.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/ledger_scan.h"
@@ -95,11 +97,6 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
     report(err, ledger.error);
     return exit_failed;
   }
-  seller_profile profile;
-  if (std::string failure = load_home_profile(home, profile); !failure.empty()) {
-    report(err, failure);
-    return exit_failed;
-  }
 
   std::vector<const ledger_entry*> wanted;
   if (missing) {
@@ -108,7 +105,9 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
       qalo::bz::invoice record = renderable(entry);
       const bool pdf = mode_of(entry) == render_mode::pdf;
       const bool einvoice = !entry.tag(einvoice_tag).empty() && entry.tag(einvoice_tag) != "none";
-      if (!exists(record.outbox_path(pdf ? ".pdf" : ".svg")) || (einvoice && !exists(record.outbox_path(".xml")))) {
+      const std::string path = record.outbox_path(pdf ? ".pdf" : ".svg");
+      if (!exists(path) || (einvoice && !exists(record.outbox_path(".xml"))) ||
+          (einvoice && pdf && !einvoice::read_attachment(path, einvoice::attachment_name).error.empty())) {
         wanted.push_back(&entry);
       }
     }
@@ -129,7 +128,16 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
   bool failed = false;
   for (const ledger_entry* entry : wanted) {
     render_mode mode = mode_of(*entry);
-    render_outcome outcome = render_issued(*entry, profile, home, mode);
+    // What was issued, or nothing: never today's profile for an invoice
+    // issued with another.
+    source_result source = issued_source(*entry, home);
+    if (!source.error.empty()) {
+      failed = true;
+      report(err, source.error);
+      continue;
+    }
+    if (!source.warning.empty()) report(err, source.warning);
+    render_outcome outcome = render_issued(*entry, source.source, home, mode);
     err << outcome.library_lines << std::flush;
     for (const std::string& problem : outcome.problems) report(err, problem);
     if (!outcome.einvoice_error.empty()) {

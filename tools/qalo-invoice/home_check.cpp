@@ -6,10 +6,12 @@
 #include <limits>
 #include <map>
 
+#include "einvoice/pdf_attachment.h"
 #include "einvoice/replace_file.h"
 #include "invoice/invoice.h"
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/files.h"
+#include "qalo-invoice/issued_snapshots.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/preflight.h"
 #include "qalo-invoice/profile.h"
@@ -47,6 +49,12 @@ void check_outputs(const ledger_entry& entry, home_state& state) {
     bool whole = extension == ".pdf" ? is_whole_pdf(content) : xml_problem(content).empty();
     if (!whole) {
       state.faults.push_back({fault_kind::output_cut_short, "invoice " + number + ": " + path + " is cut short", record.id, 0, path});
+    } else if (extension == ".pdf" && extensions.back() == ".xml" &&
+               !einvoice::read_attachment(path, einvoice::attachment_name).error.empty()) {
+      state.faults.push_back({fault_kind::einvoice_missing,
+                              "invoice " + number + ": " + path + " does not carry its e-invoice " +
+                                  einvoice::attachment_name,
+                              record.id, 0, path});
     }
   }
 }
@@ -70,7 +78,8 @@ void check_temporaries(const std::string& directory, bool in_outbox, home_state&
 bool repairable(const fault& f) {
   switch (f.kind) {
     case fault_kind::duplicate_number:
-    case fault_kind::damaged_line: return false;
+    case fault_kind::damaged_line:
+    case fault_kind::not_reproducible: return false;
     case fault_kind::counted_unrecorded: return f.last - f.number < max_void_entries;
     default: return true;
   }
@@ -170,8 +179,13 @@ home_state check_home(const std::string& home) {
   }
   if (state.counter && counter > 0 && !held_to_the_end && next <= last_counted) report_gap(next, last_counted);
 
+  std::map<std::string, std::string> snapshots_seen;
   for (const auto& [line, entry] : state.ledger.entries) {
-    if (!entry.is_void() && voided.count(entry.record.id) == 0) check_outputs(entry, state);
+    if (entry.is_void() || voided.count(entry.record.id) != 0) continue;
+    check_outputs(entry, state);
+    if (std::string problem = snapshot_problem(entry, home, snapshots_seen); !problem.empty()) {
+      state.faults.push_back({fault_kind::not_reproducible, problem, entry.record.id});
+    }
   }
   check_temporaries(directory, false, state);
   check_temporaries(directory + "/outbox", true, state);
@@ -187,10 +201,6 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
   auto act = [&done](const std::string& what, const std::string& failure) {
     done.push_back(failure.empty() ? "repaired: " + what : "not repaired: " + what + ": " + failure);
   };
-  // Invoices are rendered again with the seller profile they were issued
-  // with; one that cannot be read leaves them as they are.
-  seller_profile profile;
-  const std::string profile_failure = load_home_profile(home, profile);
   for (const fault& f : state.faults) {
     switch (f.kind) {
       case fault_kind::counter_unreadable:
@@ -222,7 +232,8 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
         break;
       }
       case fault_kind::output_missing:
-      case fault_kind::output_cut_short: {
+      case fault_kind::output_cut_short:
+      case fault_kind::einvoice_missing: {
         // Both files of an invoice are made again by one rendering.
         if (std::any_of(done.begin(), done.end(), [&f](const std::string& line) {
               return line.find("invoice " + std::to_string(f.number) + " rendered again") != std::string::npos;
@@ -231,11 +242,14 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
         }
         for (const auto& [line, entry] : state.ledger.entries) {
           if (entry.record.id != f.number || entry.is_void()) continue;
-          if (!profile_failure.empty()) {
-            act("invoice " + std::to_string(f.number) + " rendered again", profile_failure);
+          // From what it was issued with; a snapshot that cannot be read
+          // leaves its files as they are.
+          source_result source = issued_source(entry, home);
+          if (!source.error.empty()) {
+            act("invoice " + std::to_string(f.number) + " rendered again", source.error);
             break;
           }
-          render_outcome rendered = render_issued(entry, profile, home, mode_of(entry));
+          render_outcome rendered = render_issued(entry, source.source, home, mode_of(entry));
           std::string diagnostics = rendered.library_lines;
           for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";
           if (!rendered.einvoice_error.empty()) diagnostics += "e-invoice: " + rendered.einvoice_error + "\n";
@@ -247,6 +261,7 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
       }
       case fault_kind::duplicate_number:
       case fault_kind::damaged_line:
+      case fault_kind::not_reproducible:
         break;
     }
   }

@@ -24,6 +24,8 @@ enum class fault_kind {
   output_missing,      // an invoice's SVG or PDF is missing; repair: rendered again
   output_cut_short,    // ... or cut short; repair: rendered again
   stray_temporary,     // repair: removed
+  einvoice_missing,    // a PDF does not carry its e-invoice; repair: rendered again
+  not_reproducible,    // a snapshot the invoice was issued with is missing or changed; not repaired
 };
 
 struct fault {
@@ -35,7 +37,7 @@ struct fault {
   std::string text;          // one line, without its line end
   std::uint64_t number = 0;  // the invoice (first number for a range)
   std::uint64_t last = 0;    // counted_unrecorded: the last number of the range
-  std::string path;          // stray_temporary, output_*: the file
+  std::string path;          // stray_temporary, output_*, einvoice_missing: the file
 };
 
 // The state of the home under `home`, read without the lock.
