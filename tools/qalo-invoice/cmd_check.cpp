@@ -88,7 +88,9 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
       report(err, state.ledger.error);
       return exit_failed;
     }
-    for (const std::string& line : repair_home(home, state)) out << line << '\n';
+    std::vector<std::string> warnings;
+    for (const std::string& line : repair_home(home, state, &warnings)) out << line << '\n';
+    for (const std::string& line : warnings) report(err, line);
     state = check_home(home);
   } else {
     state = check_home(home);

@@ -192,7 +192,8 @@ home_state check_home(const std::string& home) {
   return state;
 }
 
-std::vector<std::string> repair_home(const std::string& home, const home_state& state) {
+std::vector<std::string> repair_home(const std::string& home, const home_state& state,
+                                     std::vector<std::string>* warnings) {
   std::vector<std::string> done;
   const std::string directory = home + "/invoice";
   const std::string ledger = ledger_path(home);
@@ -249,6 +250,7 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
             act("invoice " + std::to_string(f.number) + " rendered again", source.error);
             break;
           }
+          if (!source.warning.empty() && warnings != nullptr) warnings->push_back(source.warning);
           render_outcome rendered = render_issued(entry, source.source, home, mode_of(entry));
           std::string diagnostics = rendered.library_lines;
           for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";

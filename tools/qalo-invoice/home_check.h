@@ -54,8 +54,10 @@ home_state check_home(const std::string& home);
 
 // Mends what can be mended, as fault_kind says, on a home whose lock the
 // caller holds. Returns one line per action, "repaired: WHAT" or "not
-// repaired: WHAT: WHY".
-std::vector<std::string> repair_home(const std::string& home, const home_state& state);
+// repaired: WHAT: WHY". Lines to tell beside them (an invoice rendered again
+// with today's profile, see issued_source()) go to `warnings` when given.
+std::vector<std::string> repair_home(const std::string& home, const home_state& state,
+                                     std::vector<std::string>* warnings = nullptr);
 
 // Whether repair_home() mends the fault.
 bool repairable(const fault& f);
