@@ -47,14 +47,18 @@ const command_def& check_command() {
       "[--home HOME] [--repair]",
       "Checks the invoice home: the counter against the ledger, duplicate and\n"
       "missing numbers, damaged ledger lines, invoices whose SVG or PDF is\n"
-      "missing or cut short, and stray temporary files. Prints one line per\n"
+      "missing or cut short or whose PDF lacks its e-invoice, invoices whose\n"
+      "snapshots of what they were issued with are missing or changed, and\n"
+      "stray temporary files. Prints one line per\n"
       "problem and a verdict; exit status 0 only when all is consistent.\n",
       {
           home_option_entry(),
           {"repair", "", 1,
            "under the home's lock: bring the counter up to the\n"
            "ledger, enter counted numbers missing from it as void,\n"
-           "render missing or cut-short files again and remove\n"
+           "render missing or cut-short files (and PDFs without\n"
+           "their e-invoice) again from what the invoice was\n"
+           "issued with, and remove\n"
            "stray temporaries; never lowers the counter and never\n"
            "rewrites a ledger line",
            ""},

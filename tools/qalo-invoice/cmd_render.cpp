@@ -47,15 +47,19 @@ const command_def& render_command() {
       "[--home HOME] NUMBER... | --missing",
       "Renders the SVG and PDF (or the SVG alone, as issued), and the e-invoice\n"
       "of those issued with one, of invoices already\n"
-      "issued, again, from the ledger and the seller profile, under the home's\n"
+      "issued, again, from the ledger and the seller profile and template each\n"
+      "was issued with (kept in HOME/invoice/issued), under the home's\n"
       "lock; the counter and the ledger are left as they are. Prints the number\n"
       "and the path of each. A number not in the ledger is an error (status 1)\n"
-      "and nothing is rendered.\n",
+      "and nothing is rendered. An invoice whose kept profile or template is\n"
+      "missing or changed is not rendered (status 1) and its files stay as\n"
+      "they are; one issued before they were kept renders with today's, with\n"
+      "a warning.\n",
       {
           home_option_entry(),
           {"missing", "", 1,
            "render every invoice whose PDF (or SVG), or e-invoice,\n"
-           "is missing",
+           "is missing, or whose PDF lacks its e-invoice",
            ""},
       },
       "",
