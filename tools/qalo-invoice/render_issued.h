@@ -26,7 +26,6 @@ struct render_outcome {
   std::string path;                   // the PDF (or, svg_only, the SVG)
   std::string library_lines;          // the library's diagnostics, each ending in "\n"
   std::vector<std::string> problems;  // the tool's lines, without line ends
-  std::string warning;                // a line to tell even on success, "" mostly
 };
 
 // Renders the issued invoice `entry` (a closed, non-void ledger entry) of
