@@ -8,10 +8,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -174,23 +176,61 @@ std::string why_strace_cannot() {
   }
 }
 
+// strace's arguments that trace every process of one issue in `home`, with
+// `options`.
+std::vector<std::string> traced_issue(const std::string& home, int n, std::vector<std::string> options) {
+  std::vector<std::string> args = {"strace", "-f"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back("--");
+  args.push_back(invoice_tool::testing::tool_path());
+  std::vector<std::string> issue = issue_args(home, n);
+  args.insert(args.end(), issue.begin(), issue.end());
+  return args;
+}
+
+// A leak checker cannot run under a tracer: its verdict is not this test's.
+const std::vector<std::string> traced_env = {"ASAN_OPTIONS=detect_leaks=0"};
+
+// How often the busiest of `calls` is made in one untouched issue, summed
+// over its processes: the last kill point is no later than that.
+int busiest_call_count(const std::string& calls) {
+  temp_dir home;
+  init_einvoice_home(home.path());
+  const std::string counts = home.path() + "/counts";
+  run_result r = run_program(traced_issue(home.path(), 0, {"-c", "-o", counts, "-e", "trace=" + calls}), traced_env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  int busiest = 0;
+  std::istringstream table(invoice_tool::testing::read_file(counts).value_or(""));
+  // "% time seconds usecs/call calls [errors] syscall", then a total line.
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> word;
+    for (std::string w; words >> w;) word.push_back(w);
+    if (word.size() < 5 || word.back() == "total" || word[0] == "%" || word[0][0] == '-') continue;
+    busiest = std::max(busiest, std::stoi(word[3]));
+  }
+  return busiest;
+}
+
 // Runs one issue under strace, which kills it (and the converter it runs)
 // with SIGKILL at the `when`-th call of any one of `calls`. Returns whether
-// the run came to its end untouched.
+// the run came to its end untouched (and then issued its invoice).
 bool issue_killed_at(const std::string& home, const std::string& calls, int when) {
-  std::vector<std::string> args = {"strace", "-f", "-o", "/dev/null",
-                                   "-e", "inject=" + calls + ":signal=KILL:when=" + std::to_string(when), "--",
-                                   invoice_tool::testing::tool_path()};
-  std::vector<std::string> issue = issue_args(home, when);
-  args.insert(args.end(), issue.begin(), issue.end());
-  run_result r = run_program(args);
-  return r.status == 0 && r.out.find("16671\t") == 0;
+  run_result r = run_program(
+      traced_issue(home, when, {"-o", "/dev/null", "-e", "inject=" + calls + ":signal=KILL:when=" + std::to_string(when)}),
+      traced_env);
+  // A converter killed fails the issue without ending it.
+  const bool untouched = r.signal == 0 && r.status == 0;
+  if (untouched) {
+    EXPECT_EQ(r.out.find("16671\t"), 0u) << r.out;
+  }
+  return untouched;
 }
 
 struct syscall_plan {
   const char* what;
   const char* calls;  // strace's set of system calls to count
-  int stride;         // every stride-th call is a kill point
+  int points;         // at most this many kill points, spread evenly
 };
 
 void PrintTo(const syscall_plan& plan, std::ostream* os) { *os << plan.what; }
@@ -204,10 +244,13 @@ class KilledAtSystemCall : public ::testing::TestWithParam<syscall_plan> {};
 TEST_P(KilledAtSystemCall, EveryPdfCarriesItsEinvoiceOrIsMended) {
   if (std::string why = why_strace_cannot(); !why.empty()) GTEST_SKIP() << why;
   const syscall_plan plan = GetParam();
+  const int busiest = busiest_call_count(plan.calls);
+  ASSERT_GT(busiest, 1);
+  const int stride = std::max(1, busiest / plan.points);
   int killed = 0;
-  for (int when = 1;; when += plan.stride) {
+  for (int when = 1;; when += stride) {
     SCOPED_TRACE("killed at call " + std::to_string(when) + " of " + plan.calls);
-    ASSERT_LT(when, 100000) << "the run never ends";
+    ASSERT_LE(when, busiest + stride) << "the run never ends";
     temp_dir home;
     init_einvoice_home(home.path());
     const bool untouched = issue_killed_at(home.path(), plan.calls, when);
@@ -221,16 +264,17 @@ TEST_P(KilledAtSystemCall, EveryPdfCarriesItsEinvoiceOrIsMended) {
 }
 
 // Every system call takes too long for each to be a kill point in CI (a run
-// makes about a thousand of its busiest call); every 9th of them is, scaled
-// by QALO_FAULT_SCALE. The calls that change the file system are each a
-// kill point.
+// makes about a thousand calls of its busiest one, many more with the
+// sanitizers): about 70 kill points spread over them, scaled by
+// QALO_FAULT_SCALE. The calls that change the file system are few enough
+// for each to be one.
 INSTANTIATE_TEST_SUITE_P(
     Kills, KilledAtSystemCall,
-    ::testing::Values(syscall_plan{"all", "all", 9 * 100 / QALO_FAULT_SCALE},
+    ::testing::Values(syscall_plan{"all", "all", scaled(70)},
                       syscall_plan{"file_changes",
                                    "rename,renameat,renameat2,link,linkat,unlink,unlinkat,mkdir,mkdirat,rmdir,"
                                    "fsync,fdatasync,ftruncate",
-                                   1}),
+                                   scaled(400)}),
     [](const ::testing::TestParamInfo<syscall_plan>& info) { return info.param.what; });
 
 }  // namespace
