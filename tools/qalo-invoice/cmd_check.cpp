@@ -6,14 +6,16 @@
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/home_check.h"
 #include "qalo-invoice/home_lock.h"
+#include "qalo-invoice/issued_snapshots.h"
 #include "qalo-invoice/messages.h"
 #include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
 namespace {
 
-// The summary line first, then one line per fault, then the verdict.
-void write_state(std::ostream& out, const home_state& state) {
+// The summary line first, then the note (when there is one), one line per
+// fault, then the verdict.
+void write_state(std::ostream& out, const home_state& state, const std::string& note) {
   out << "counter ";
   if (state.counter) {
     out << *state.counter;
@@ -22,6 +24,7 @@ void write_state(std::ostream& out, const home_state& state) {
   }
   out << ", ledger " << state.invoices << (state.invoices == 1 ? " invoice" : " invoices") << ", " << state.voids
       << " void\n";
+  if (!note.empty()) out << note << '\n';
   std::size_t mendable = 0;
   for (const fault& f : state.faults) {
     out << f.text << '\n';
@@ -103,7 +106,7 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
     report(err, state.ledger.error);
     return exit_failed;
   }
-  write_state(out, state);
+  write_state(out, state, template_change_note(home, state.ledger));
   if (!output_ok(out, err)) return exit_failed;
   return state.faults.empty() ? exit_ok : exit_failed;
 }

@@ -135,4 +135,17 @@ std::string snapshot_problem(const ledger_entry& entry, const std::string& home,
   return problem.empty() ? "" : unreproducible(entry, problem);
 }
 
+std::string template_change_note(const std::string& home, const ledger_scan& ledger) {
+  for (auto it = ledger.entries.rbegin(); it != ledger.entries.rend(); ++it) {
+    const ledger_entry& entry = it->second;
+    if (entry.is_void() || entry.tag(template_snapshot_tag).empty()) continue;
+    const std::string path = home + "/invoice/template.svg";
+    std::string today;
+    if (!read_whole_file(path, today).empty() || batch_hash(today) == entry.tag(template_snapshot_tag)) return "";
+    return "template: " + path + " differs from the one invoice " + std::to_string(entry.record.id) +
+           " was issued with; invoices issued from now on use it, issued ones keep theirs";
+  }
+  return "";
+}
+
 }  // namespace qalo::invoice_tool

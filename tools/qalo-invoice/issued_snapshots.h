@@ -3,6 +3,7 @@
 #include <string>
 
 #include "qalo-invoice/ledger.h"
+#include "qalo-invoice/ledger_scan.h"
 #include "qalo-invoice/profile.h"
 
 // What an invoice was issued with, kept so that it renders the same ever
@@ -59,5 +60,12 @@ source_result issued_source(const ledger_entry& entry, const std::string& home);
 // calls, so that a home's many entries read each snapshot once.
 std::string snapshot_problem(const ledger_entry& entry, const std::string& home,
                              std::map<std::string, std::string>& seen);
+
+// A line for `check` when the home's template.svg is not the template the
+// ledger's latest invoice naming one was issued with: "template: PATH
+// differs from the one invoice N was issued with; invoices issued from now
+// on use it, issued ones keep theirs". "" otherwise, also when no invoice
+// names a template or template.svg cannot be read.
+std::string template_change_note(const std::string& home, const ledger_scan& ledger);
 
 }  // namespace qalo::invoice_tool

@@ -137,6 +137,21 @@ TEST_F(Issued, TheLedgerNamesSnapshotsStoredOnceByContent) {
   EXPECT_EQ(run_tool({"check", "--home", home()}).status, 0);
 }
 
+TEST_F(Issued, CheckSaysWhenTheTemplateIsNotTheOneTheLatestInvoiceWasIssuedWith) {
+  issue_one();
+  EXPECT_EQ(run_tool({"check", "--home", home()}).out, "counter 1, ledger 1 invoice, 0 void\nconsistent\n");
+  const std::string issued_with = read_file(template_svg()).value_or("");
+  write_file(template_svg(), issued_with + "<!-- new -->\n");
+  run_result check = run_tool({"check", "--home", home()});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.out, "counter 1, ledger 1 invoice, 0 void\ntemplate: " + template_svg() +
+                           " differs from the one invoice 16671 was issued with; invoices issued from now on use it, "
+                           "issued ones keep theirs\nconsistent\n");
+  // The next invoice is issued with it.
+  ASSERT_EQ(run_tool(with_value(issue(), "--tag", "next")).status, 0);
+  EXPECT_EQ(run_tool({"check", "--home", home()}).out, "counter 2, ledger 2 invoices, 0 void\nconsistent\n");
+}
+
 TEST_F(Issued, ASnapshotHoldingSomethingElseRefusesBeforeANumber) {
   seller_profile used;
   ASSERT_EQ(read_profile(profile(), used), "");
