@@ -313,6 +313,30 @@ TEST_F(Issued, AnOlderLedgerLineRendersWithTodaysProfileAndTemplateAndSaysSo) {
   EXPECT_NE(now.pdf_text.find("New Owner"), std::string::npos) << now.pdf_text;
 }
 
+TEST_F(Issued, AnOlderLedgerLineWithATemplateNowNotWellFormedLeavesItsSvgAsItWas) {
+  run_result r = run_tool([this] {
+    std::vector<std::string> args = issue();
+    args.push_back("--svg-only");
+    return args;
+  }());
+  ASSERT_EQ(r.status, 0) << r.err;
+  rewrite_ledger([](std::string line) { return without_snapshot_tags(line); });
+  std::filesystem::remove_all(issued_dir());
+  write_file(template_svg(), "<svg><:ID:>");
+  const std::string before = bytes();
+  run_result render = run_tool({"render", "--home", home(), "16671"});
+  EXPECT_EQ(render.status, 1);
+  EXPECT_EQ(render.out, "");
+  EXPECT_EQ(render.err,
+            "qalo-invoice: invoice 16671: its ledger line does not keep what it was issued with: rendered with "
+            "today's seller profile and template\nqalo-invoice: " +
+                file(".svg") +
+                ": not well-formed XML (line 1: Premature end of data in tag svg line 1)\nqalo-invoice: invoice "
+                "16671: its SVG was not made\n");
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(outbox_temporaries(), std::vector<std::string>{});
+}
+
 TEST_F(Issued, CheckFindsAPdfWithoutItsEinvoiceAndRepairOrRenderMendsIt) {
   issue_one();
   const issued_files issued = files();

@@ -100,7 +100,7 @@ std::string check_staged(const std::string& path, const std::string& shown, cons
     return "";
   }
   if (extension == ".xml" && content != einvoice.xml) return shown + ": does not read back as written";
-  if (std::string problem = xml_problem(content); !problem.empty()) return shown + ": not well-formed XML: " + problem;
+  if (std::string problem = xml_problem(content); !problem.empty()) return shown + ": " + problem;
   return "";
 }
 
