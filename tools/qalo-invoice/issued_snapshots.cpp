@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
 
 namespace qalo::invoice_tool {
@@ -92,16 +93,24 @@ std::string store_snapshots(const std::string& home, const render_source& source
       {template_snapshot_path(home, tags[template_snapshot_tag]), &source.template_svg},
   };
   if (std::string failure = make_directories(issued_directory(home)); !failure.empty()) return failure;
+  bool created = false;
   for (const auto& [path, content] : files) {
     create_result made = create_file_once(path, *content);
     if (!made.error.empty()) return made.error;
-    if (made.outcome == create_outcome::created) continue;
+    if (made.outcome == create_outcome::created) {
+      created = true;
+      continue;
+    }
     // Written once, never replaced: an issued invoice may already name it.
     std::string there;
     if (std::string failure = read_whole_file(path, there); !failure.empty()) return failure;
     if (there != *content) return path + " holds something else than its name says";
   }
-  return "";
+  // The ledger line that names them is flushed, so their names must last
+  // too: the directory, and the one holding it in case it is new.
+  if (!created) return "";
+  if (std::string failure = einvoice::sync_directory(issued_directory(home)); !failure.empty()) return failure;
+  return einvoice::sync_directory(home + "/invoice");
 }
 
 source_result issued_source(const ledger_entry& entry, const std::string& home) {

@@ -32,7 +32,8 @@ std::string template_snapshot_path(const std::string& home, const std::string& h
 std::map<std::string, std::string> snapshot_tags(const render_source& source);
 
 // Stores both snapshots of `source` in the home (making HOME/invoice/issued
-// when missing) with create_file_once(): whole or not at all, flushed. A
+// when missing) with create_file_once(): whole or not at all, flushed, and
+// their directory flushed after a new one. A
 // snapshot already there must hold the same bytes; otherwise nothing is
 // counted on it: "PATH holds something else than its name says". "" or
 // the reason.
