@@ -271,9 +271,10 @@ TEST_P(KilledAtSystemCall, EveryPdfCarriesItsEinvoiceOrIsMended) {
 INSTANTIATE_TEST_SUITE_P(
     Kills, KilledAtSystemCall,
     ::testing::Values(syscall_plan{"all", "all", scaled(70)},
+                      // '?': a call this machine does not have is left out.
                       syscall_plan{"file_changes",
-                                   "rename,renameat,renameat2,link,linkat,unlink,unlinkat,mkdir,mkdirat,rmdir,"
-                                   "fsync,fdatasync,ftruncate",
+                                   "?rename,?renameat,?renameat2,?link,?linkat,?unlink,?unlinkat,?mkdir,?mkdirat,"
+                                   "?rmdir,?fsync,?fdatasync,?ftruncate",
                                    scaled(400)}),
     [](const ::testing::TestParamInfo<syscall_plan>& info) { return info.param.what; });
 
