@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   g++-arm-linux-gnueabihf binutils-arm-linux-gnueabihf qemu-user
-  librsvg2-bin poppler-utils libxml2-utils libxml2-dev libqpdf-dev qpdf
+  librsvg2-bin poppler-utils libxml2-utils libxml2-dev libqpdf-dev qpdf strace
   default-jre-headless libsaxonhe-java abigail-tools
   nlohmann-json3-dev libfmt-dev groff-base
   fonts-dejavu-core fonts-wqy-microhei

@@ -80,4 +80,24 @@ inline std::uint64_t expect_accounted(const std::string& home, bool killed = fal
   return counter;
 }
 
+// Runs check; when it finds faults, they must all be ones --repair mends,
+// and after --repair the home must be consistent.
+inline void expect_consistent_after_repair(const std::string& home) {
+  invoice_tool::testing::run_result check = invoice_tool::testing::run_tool({"check", "--home", home});
+  if (check.status == 0) return;
+  {
+    std::vector<std::string> lines;
+    std::istringstream in(check.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    const std::string& verdict = lines.back();
+    // "N problems; 'qalo-invoice check --repair' mends N of them"
+    std::string count = verdict.substr(0, verdict.find(' '));
+    EXPECT_EQ(verdict.substr(verdict.size() - (count.size() + 8)), count + " of them") << check.out;
+    invoice_tool::testing::run_result repair = invoice_tool::testing::run_tool({"check", "--home", home, "--repair"});
+    ASSERT_EQ(repair.status, 0) << check.out << repair.out << repair.err;
+  }
+  EXPECT_EQ(invoice_tool::testing::run_tool({"check", "--home", home}).status, 0);
+}
+
 }  // namespace qalo::faults

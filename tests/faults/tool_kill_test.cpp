@@ -43,26 +43,6 @@ std::string batch_text(int generation, int lines) {
   return text;
 }
 
-// Runs check; when it finds faults, they must all be ones --repair mends,
-// and after --repair the home must be consistent.
-void expect_consistent_after_repair(const std::string& home) {
-  run_result check = run_tool({"check", "--home", home});
-  if (check.status == 0) return;
-  {
-    std::vector<std::string> lines;
-    std::istringstream in(check.out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_FALSE(lines.empty());
-    const std::string& verdict = lines.back();
-    // "N problems; 'qalo-invoice check --repair' mends N of them"
-    std::string count = verdict.substr(0, verdict.find(' '));
-    EXPECT_EQ(verdict.substr(verdict.size() - (count.size() + 8)), count + " of them") << check.out;
-    run_result repair = run_tool({"check", "--home", home, "--repair"});
-    ASSERT_EQ(repair.status, 0) << check.out << repair.out << repair.err;
-  }
-  EXPECT_EQ(run_tool({"check", "--home", home}).status, 0);
-}
-
 struct kill_plan {
   const char* what;
   bool pdf;

@@ -88,7 +88,8 @@ TEST_F(Batch, FailedRenderingUsesTheNumberAndGoesOn) {
                        ": issued 0, failed 2\n");
   EXPECT_EQ(counter(), "2");
   EXPECT_EQ(lines_of(ledger()).size(), 2u);
-  EXPECT_TRUE(exists(outbox("invoice__16672_2027-01-17.svg")));
+  // An invoice's files reach the outbox together or not at all.
+  EXPECT_FALSE(exists(outbox("invoice__16672_2027-01-17.svg")));
   EXPECT_FALSE(exists(outbox("invoice__16672_2027-01-17.pdf")));
 }
 
@@ -193,8 +194,9 @@ TEST_F(Batch, ARerunSkipsTheLinesAlreadyIssued) {
   std::vector<std::string> lines = lines_of(ledger());
   ASSERT_EQ(lines.size(), 2u);
   const std::string tags = " batch=44ee79a7806c4d5e key=99251af6cb1f5dae line=3 out=svg seq=1 tag=";
-  ASSERT_GE(lines[1].size(), tags.size());
-  EXPECT_EQ(lines[1].substr(lines[1].size() - tags.size()), tags);
+  const std::string shown = without_snapshot_tags(lines[1]);
+  ASSERT_GE(shown.size(), tags.size());
+  EXPECT_EQ(shown.substr(shown.size() - tags.size()), tags);
 
   run_result again = run_tool({"batch", "--svg-only", "--home", home(), file});
   EXPECT_EQ(again.status, 0);

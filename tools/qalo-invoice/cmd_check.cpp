@@ -6,15 +6,16 @@
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/home_check.h"
 #include "qalo-invoice/home_lock.h"
+#include "qalo-invoice/issued_snapshots.h"
 #include "qalo-invoice/messages.h"
 #include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
 namespace {
 
-// The summary line first, then one line per fault, the files left alone
-// (which are no fault), then the verdict.
-void write_state(std::ostream& out, const home_state& state) {
+// The summary line first, then the note (when there is one), one line per
+// fault, the files left alone (which are no fault), then the verdict.
+void write_state(std::ostream& out, const home_state& state, const std::string& note) {
   out << "counter ";
   if (state.counter) {
     out << *state.counter;
@@ -23,6 +24,7 @@ void write_state(std::ostream& out, const home_state& state) {
   }
   out << ", ledger " << state.invoices << (state.invoices == 1 ? " invoice" : " invoices") << ", " << state.voids
       << " void\n";
+  if (!note.empty()) out << note << '\n';
   std::size_t mendable = 0;
   for (const fault& f : state.faults) {
     out << f.text << '\n';
@@ -51,11 +53,13 @@ const command_def& check_command() {
       "missing numbers, damaged ledger lines and words the tool does not write\n"
       "(a key given twice, an unknown key, a bad value), a ledger that seems to\n"
       "have lost lines (the outbox holds invoices no line names), invoices\n"
-      "whose SVG or PDF is missing or cut short, and stray temporaries (named\n"
-      ".qalo-tmp-...). A damaged line whose first word, the number, reads still\n"
-      "holds that number. Prints one line per problem, a line for each file\n"
-      "named like a temporary that is not the tool's (left alone, no problem),\n"
-      "and a verdict; exit status 0 only when all is consistent.\n"
+      "whose SVG or PDF is missing or cut short or whose PDF lacks its\n"
+      "e-invoice, invoices whose snapshots of what they were issued with are\n"
+      "missing or changed, and stray temporaries (named .qalo-tmp-...). A\n"
+      "damaged line whose first word, the number, reads still holds that\n"
+      "number. Prints one line per problem, a line for each file named like a\n"
+      "temporary that is not the tool's (left alone, no problem), and a\n"
+      "verdict; exit status 0 only when all is consistent.\n"
       "It reads under the home's lock, shared with other checks: while a run\n"
       "writes into the home, it waits.\n",
       {
@@ -64,10 +68,11 @@ const command_def& check_command() {
            "under the home's lock: bring the counter up to the\n"
            "ledger, enter counted numbers missing from it as void\n"
            "(none whose files are in the outbox), render missing or\n"
-           "cut-short files again and remove stray temporaries;\n"
-           "never lowers the counter, never rewrites a ledger line,\n"
-           "and enters no void and leaves the counter when the\n"
-           "ledger is empty or seems to have lost lines",
+           "cut-short files (and PDFs without their e-invoice) again\n"
+           "from what the invoice was issued with, and remove stray\n"
+           "temporaries; never lowers the counter, never rewrites a\n"
+           "ledger line, and enters no void and leaves the counter\n"
+           "when the ledger is empty or seems to have lost lines",
            ""},
       },
       "",
@@ -99,7 +104,9 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
       report(err, state.ledger.error);
       return exit_failed;
     }
-    for (const std::string& line : repair_home(home, state)) out << line << '\n';
+    std::vector<std::string> warnings;
+    for (const std::string& line : repair_home(home, state, &warnings)) out << line << '\n';
+    for (const std::string& line : warnings) report(err, line);
     state = check_home(home);
   } else {
     // Read while no one writes, so that a run's half-done invoice is not
@@ -116,7 +123,7 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
     report(err, state.ledger.error);
     return exit_failed;
   }
-  write_state(out, state);
+  write_state(out, state, template_change_note(home, state.ledger));
   if (!output_ok(out, err)) return exit_failed;
   return state.faults.empty() ? exit_ok : exit_failed;
 }

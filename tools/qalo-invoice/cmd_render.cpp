@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "einvoice/pdf_attachment.h"
 #include "qalo-invoice/command_line.h"
 #include "qalo-invoice/command.h"
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/invoice_number.h"
+#include "qalo-invoice/issued_snapshots.h"
 #include "qalo-invoice/issuing.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/ledger_scan.h"
@@ -45,15 +47,19 @@ const command_def& render_command() {
       "[--home HOME] NUMBER... | --missing",
       "Renders the SVG and PDF (or the SVG alone, as issued), and the e-invoice\n"
       "of those issued with one, of invoices already\n"
-      "issued, again, from the ledger and the seller profile, under the home's\n"
+      "issued, again, from the ledger and the seller profile and template each\n"
+      "was issued with (kept in HOME/invoice/issued), under the home's\n"
       "lock; the counter and the ledger are left as they are. Prints the number\n"
       "and the path of each. A number not in the ledger is an error (status 1)\n"
-      "and nothing is rendered.\n",
+      "and nothing is rendered. An invoice whose kept profile or template is\n"
+      "missing or changed is not rendered (status 1) and its files stay as\n"
+      "they are; one issued before they were kept renders with today's, with\n"
+      "a warning.\n",
       {
           home_option_entry(),
           {"missing", "", 1,
            "render every invoice whose PDF (or SVG), or e-invoice,\n"
-           "is missing",
+           "is missing, or whose PDF lacks its e-invoice",
            ""},
       },
       "",
@@ -95,11 +101,6 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
     report(err, ledger.error);
     return exit_failed;
   }
-  seller_profile profile;
-  if (std::string failure = load_home_profile(home, profile); !failure.empty()) {
-    report(err, failure);
-    return exit_failed;
-  }
 
   std::vector<const ledger_entry*> wanted;
   if (missing) {
@@ -108,7 +109,9 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
       qalo::bz::invoice record = renderable(entry);
       const bool pdf = mode_of(entry) == render_mode::pdf;
       const bool einvoice = !entry.tag(einvoice_tag).empty() && entry.tag(einvoice_tag) != "none";
-      if (!exists(record.outbox_path(pdf ? ".pdf" : ".svg")) || (einvoice && !exists(record.outbox_path(".xml")))) {
+      const std::string path = record.outbox_path(pdf ? ".pdf" : ".svg");
+      if (!exists(path) || (einvoice && !exists(record.outbox_path(".xml"))) ||
+          (einvoice && pdf && !einvoice::read_attachment(path, einvoice::attachment_name).error.empty())) {
         wanted.push_back(&entry);
       }
     }
@@ -129,7 +132,16 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
   bool failed = false;
   for (const ledger_entry* entry : wanted) {
     render_mode mode = mode_of(*entry);
-    render_outcome outcome = render_issued(*entry, profile, home, mode);
+    // What was issued, or nothing: never today's profile for an invoice
+    // issued with another.
+    source_result source = issued_source(*entry, home);
+    if (!source.error.empty()) {
+      failed = true;
+      report(err, source.error);
+      continue;
+    }
+    if (!source.warning.empty()) report(err, source.warning);
+    render_outcome outcome = render_issued(*entry, source.source, home, mode);
     write_library_lines(err, outcome.library_lines);
     for (const std::string& problem : outcome.problems) report(err, problem);
     if (!outcome.einvoice_error.empty()) {

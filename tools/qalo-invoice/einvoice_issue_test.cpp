@@ -56,8 +56,9 @@ class Einvoice : public invoice_home {
   std::string ledger_tail() const {
     std::vector<std::string> lines = lines_of(ledger());
     if (lines.empty()) return "";
-    std::size_t at = lines.back().find(" addr1=");
-    return at == std::string::npos ? lines.back() : lines.back().substr(at + 1);
+    std::string line = without_snapshot_tags(lines.back());
+    std::size_t at = line.find(" addr1=");
+    return at == std::string::npos ? line : line.substr(at + 1);
   }
 };
 
@@ -251,11 +252,14 @@ TEST_F(Einvoice, RenderWritesTheEinvoiceAndTheAttachmentAgain) {
     EXPECT_EQ(read_file(file(".xml")).value_or(""), ubl);
     EXPECT_EQ(einvoice::read_attachment(file(".pdf"), "factur-x.xml").content, cii);
   }
-  // A profile that lost its bank account cannot make the e-invoice again.
+  // A profile that lost its bank account since changes nothing: the
+  // invoice renders from the profile it was issued with.
   write_file(invoice_dir() + "/profile", std::string(profile_text).substr(0, std::string(profile_text).find("iban")));
   run_result r = run_tool({"render", "--home", home(), "16671"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "qalo-invoice: invoice 16671: its e-invoice was not made: sort code: \"\" is not six digits\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(file(".xml")).value_or(""), ubl);
+  EXPECT_EQ(einvoice::read_attachment(file(".pdf"), "factur-x.xml").content, cii);
 }
 
 TEST_F(Einvoice, BatchLetsTheLibraryNameItsOwnRefusal) {

@@ -7,10 +7,12 @@
 #include <map>
 #include <set>
 
+#include "einvoice/pdf_attachment.h"
 #include "einvoice/replace_file.h"
 #include "invoice/invoice.h"
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/files.h"
+#include "qalo-invoice/issued_snapshots.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/preflight.h"
 #include "qalo-invoice/profile.h"
@@ -48,6 +50,12 @@ void check_outputs(const ledger_entry& entry, home_state& state) {
     bool whole = extension == ".pdf" ? is_whole_pdf(content) : xml_problem(content).empty();
     if (!whole) {
       state.faults.push_back({fault_kind::output_cut_short, "invoice " + number + ": " + path + " is cut short", record.id, 0, path});
+    } else if (extension == ".pdf" && extensions.back() == ".xml" &&
+               !einvoice::read_attachment(path, einvoice::attachment_name).error.empty()) {
+      state.faults.push_back({fault_kind::einvoice_missing,
+                              "invoice " + number + ": " + path + " does not carry its e-invoice " +
+                                  einvoice::attachment_name,
+                              record.id, 0, path});
     }
   }
 }
@@ -152,7 +160,8 @@ bool repairable(const fault& f) {
     case fault_kind::duplicate_number:
     case fault_kind::damaged_line:
     case fault_kind::ledger_word:
-    case fault_kind::lines_lost: return false;
+    case fault_kind::lines_lost:
+    case fault_kind::not_reproducible: return false;
     case fault_kind::counted_unrecorded: return f.last - f.number < max_void_entries;
     default: return true;
   }
@@ -319,8 +328,13 @@ home_state check_home(const std::string& home) {
   }
   if (state.counter && counter > 0 && !held_to_the_end && next <= last_counted) report_gap(next, last_counted);
 
+  std::map<std::string, std::string> snapshots_seen;
   for (const auto& [line, entry] : state.ledger.entries) {
-    if (!entry.is_void() && voided.count(entry.record.id) == 0) check_outputs(entry, state);
+    if (entry.is_void() || voided.count(entry.record.id) != 0) continue;
+    check_outputs(entry, state);
+    if (std::string problem = snapshot_problem(entry, home, snapshots_seen); !problem.empty()) {
+      state.faults.push_back({fault_kind::not_reproducible, problem, entry.record.id});
+    }
   }
   report_temporaries(list_directory(directory, home_directory::invoice), state);
   report_temporaries(outbox, state);
@@ -328,7 +342,8 @@ home_state check_home(const std::string& home) {
   return state;
 }
 
-std::vector<std::string> repair_home(const std::string& home, const home_state& state) {
+std::vector<std::string> repair_home(const std::string& home, const home_state& state,
+                                     std::vector<std::string>* warnings) {
   std::vector<std::string> done;
   const std::string directory = home + "/invoice";
   const std::string ledger = ledger_path(home);
@@ -337,10 +352,6 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
   auto act = [&done](const std::string& what, const std::string& failure) {
     done.push_back(failure.empty() ? "repaired: " + what : "not repaired: " + what + ": " + failure);
   };
-  // Invoices are rendered again with the seller profile they were issued
-  // with; one that cannot be read leaves them as they are.
-  seller_profile profile;
-  const std::string profile_failure = load_home_profile(home, profile);
   for (const fault& f : state.faults) {
     switch (f.kind) {
       case fault_kind::counter_unreadable:
@@ -379,7 +390,8 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
         break;
       }
       case fault_kind::output_missing:
-      case fault_kind::output_cut_short: {
+      case fault_kind::output_cut_short:
+      case fault_kind::einvoice_missing: {
         // Both files of an invoice are made again by one rendering.
         if (std::any_of(done.begin(), done.end(), [&f](const std::string& line) {
               return line.find("invoice " + std::to_string(f.number) + " rendered again") != std::string::npos;
@@ -388,11 +400,15 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
         }
         for (const auto& [line, entry] : state.ledger.entries) {
           if (entry.record.id != f.number || entry.is_void()) continue;
-          if (!profile_failure.empty()) {
-            act("invoice " + std::to_string(f.number) + " rendered again", profile_failure);
+          // From what it was issued with; a snapshot that cannot be read
+          // leaves its files as they are.
+          source_result source = issued_source(entry, home);
+          if (!source.error.empty()) {
+            act("invoice " + std::to_string(f.number) + " rendered again", source.error);
             break;
           }
-          render_outcome rendered = render_issued(entry, profile, home, mode_of(entry));
+          if (!source.warning.empty() && warnings != nullptr) warnings->push_back(source.warning);
+          render_outcome rendered = render_issued(entry, source.source, home, mode_of(entry));
           std::string diagnostics = rendered.library_lines;
           for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";
           if (!rendered.einvoice_error.empty()) diagnostics += "e-invoice: " + rendered.einvoice_error + "\n";
@@ -406,6 +422,7 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
       case fault_kind::damaged_line:
       case fault_kind::ledger_word:
       case fault_kind::lines_lost:
+      case fault_kind::not_reproducible:
         break;
     }
   }

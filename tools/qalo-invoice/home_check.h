@@ -26,6 +26,8 @@ enum class fault_kind {
   output_missing,      // an invoice's SVG or PDF is missing; repair: rendered again
   output_cut_short,    // ... or cut short; repair: rendered again
   stray_temporary,     // a file or directory named einvoice::temporary_prefix...; repair: removed
+  einvoice_missing,    // a PDF does not carry its e-invoice; repair: rendered again
+  not_reproducible,    // a snapshot the invoice was issued with is missing or changed; not repaired
 };
 
 struct fault {
@@ -37,7 +39,7 @@ struct fault {
   std::string text;          // one line, without its line end
   std::uint64_t number = 0;  // the invoice (first number for a range)
   std::uint64_t last = 0;    // counted_unrecorded: the last number of the range
-  std::string path;          // stray_temporary, output_*: the file
+  std::string path;          // stray_temporary, output_*, einvoice_missing: the file
   // Why repair_home() leaves a fault of a kind it mends otherwise (a ledger
   // that seems to have lost lines); "" when it does not.
   std::string refused;
@@ -69,8 +71,10 @@ std::string unrecorded_past_counter(const std::string& home, const ledger_scan& 
 
 // Mends what can be mended, as fault_kind says, on a home whose lock the
 // caller holds. Returns one line per action, "repaired: WHAT" or "not
-// repaired: WHAT: WHY".
-std::vector<std::string> repair_home(const std::string& home, const home_state& state);
+// repaired: WHAT: WHY". Lines to tell beside them (an invoice rendered again
+// with today's profile, see issued_source()) go to `warnings` when given.
+std::vector<std::string> repair_home(const std::string& home, const home_state& state,
+                                     std::vector<std::string>* warnings = nullptr);
 
 // Whether repair_home() mends the fault.
 bool repairable(const fault& f);

@@ -63,4 +63,15 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// A ledger line without its words profile=H and template=H, which name the
+// snapshots of what the invoice was issued with (checked by tests of their
+// own).
+inline std::string without_snapshot_tags(std::string line) {
+  for (const char* key : {" profile=", " template="}) {
+    std::size_t at = line.find(key);
+    if (at != std::string::npos) line.erase(at, line.find(' ', at + 1) - at);
+  }
+  return line;
+}
+
 }  // namespace qalo::invoice_tool::testing

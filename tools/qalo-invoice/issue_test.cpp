@@ -42,8 +42,9 @@ TEST_F(Issue, NumbersRendersAndRecords) {
   EXPECT_EQ(lines[0].substr(0, 6), "16671 ");
   // Then the tagged words that the text form has no room for, in key order.
   const std::string tail = " 1234.5599999999999 0.10000000000000001 1 addr1=1%20High%20Street addr2=Leeds out=pdf tag=acme";
-  ASSERT_GE(lines[0].size(), tail.size());
-  EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail);
+  const std::string shown = without_snapshot_tags(lines[0]);
+  ASSERT_GE(shown.size(), tail.size());
+  EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail);
   qalo::bz::invoice record = read_back(lines[0]);
   EXPECT_EQ(record.id, 16671u);
   EXPECT_EQ(record.issue_date, "2026-12-18");

@@ -9,6 +9,7 @@
 #include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/home_check.h"
+#include "qalo-invoice/issued_snapshots.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
 #include "qalo-invoice/render_issued.h"
@@ -83,7 +84,13 @@ bool issuer::start(std::ostream& err) {
   }
   std::vector<std::string> problems = home_problems(home_, mode_);
   for (const std::string& problem : problems) report(err, problem);
-  return problems.empty();
+  if (!problems.empty()) return false;
+  if (std::string failure = read_whole_file(home_ + "/invoice/template.svg", template_svg_); !failure.empty()) {
+    report(err, failure);
+    return false;
+  }
+  snapshots_ = snapshot_tags(render_source{profile_, template_svg_});
+  return true;
 }
 
 issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
@@ -100,7 +107,16 @@ issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::strin
 render_outcome issuer::render(const ledger_entry& entry) const {
   // As the entry was issued: a rerun of a batch may render an earlier run's.
   const render_mode mode = mode_of(entry);
-  render_outcome rendered = render_issued(entry, profile_, home_, mode);
+  render_outcome rendered;
+  if (!snapshots_.empty() && entry.tag(profile_snapshot_tag) == snapshots_.find(profile_snapshot_tag)->second &&
+      entry.tag(template_snapshot_tag) == snapshots_.find(template_snapshot_tag)->second) {
+    rendered = render_issued(entry, render_source{profile_, template_svg_}, home_, mode);
+  } else if (source_result source = issued_source(entry, home_); source.error.empty()) {
+    rendered = render_issued(entry, source.source, home_, mode);
+    if (!source.warning.empty()) rendered.problems.insert(rendered.problems.begin(), source.warning);
+  } else {
+    rendered.problems.push_back(source.error);
+  }
   if (!rendered.einvoice_error.empty()) {
     rendered.problems.push_back("invoice " + std::to_string(entry.record.id) +
                                 " is issued and in the ledger, but its e-invoice was not made: " +
@@ -122,6 +138,7 @@ issue_outcome issuer::number(qalo::bz::invoice& record, const std::map<std::stri
   const bool pdf = mode_ == render_mode::pdf;
   ledger_entry entry = entry_for(record, pdf);
   for (const auto& [key, value] : extra_tags) entry.tags[key] = value;
+  for (const auto& [key, value] : snapshots_) entry.tags[key] = value;
   if (einvoice_ != einvoice_syntax::none) {
     entry.tags[einvoice_tag] = syntax_name(einvoice_);
     if (entry.tag(buyer_country_tag).empty()) entry.tags[buyer_country_tag] = profile_.buyer_country;
@@ -132,6 +149,14 @@ issue_outcome issuer::number(qalo::bz::invoice& record, const std::map<std::stri
   if (!ledger_.ends_with_line_end) line.insert(line.begin(), '\n');
   if (refused.empty()) {
     if (std::string room = room_problem(home_, line.size()); !room.empty()) refused.push_back(room);
+  }
+  // What the invoice shows is kept before its number counts.
+  if (refused.empty() && !snapshots_stored_) {
+    if (std::string failure = store_snapshots(home_, render_source{profile_, template_svg_}); !failure.empty()) {
+      refused.push_back(failure);
+    } else {
+      snapshots_stored_ = true;
+    }
   }
   const std::string ledger = ledger_path(home_);
   if (refused.empty()) {

@@ -42,12 +42,17 @@ struct issue_outcome {
 // start() takes the lock, loads the counter, reads the ledger, brings a
 // counter that is behind the ledger's highest number up to it (reporting
 // "qalo-invoice: counter brought up from A to B to match the ledger") and
-// makes the home's checks (home_problems()). Nothing is counted when any of
-// that fails; the reasons are written on `err` and start() returns false.
+// makes the home's checks (home_problems()), then reads the template the
+// whole run renders with, so that its invoices all render from one
+// template even if template.svg changes meanwhile. Nothing is counted when
+// any of that fails; the reasons are written on `err` and start() returns
+// false.
 //
 // issue() then numbers one filled record, in an order that a kill or a full
 // disk at any moment leaves either no trace or a ledger line for the number:
-// 1. the record's close_problems() and room for its line are checked
+// 1. the record's close_problems() and room for its line are checked, and
+//    before the run's first number the seller profile and template it
+//    renders with are stored as snapshots (store_snapshots()), once
 //    ("invoice not issued: REASON");
 // 2. its ledger entry, with the number it is about to get and the given
 //    extra tags, is appended (after a line end if the ledger's last line had
@@ -63,12 +68,15 @@ struct issue_outcome {
 //    made: REASON".
 // With such a syntax the ledger entry also keeps it as the tag
 // einvoice, and the buyer's country as the tag buyer_country: the one given
-// in `extra_tags`, else the profile's.
+// in `extra_tags`, else the profile's. Every entry names the run's
+// snapshots (tags profile and template, see snapshot_tags()).
 // number() makes steps 1 to 3 only: its outcome is ok once the invoice is
 // numbered and in the ledger, with `number` and `path` set, and render() of
 // the entry it added (the last of ledger()) makes steps 4 and 5. render() may
-// run in another process forked after number(); it renders any issued entry
-// as its out tag says (mode_of()), so also one that an earlier run numbered.
+// run in another process forked after number(). It renders any issued entry
+// as its out tag says (mode_of()), so also one that an earlier run numbered:
+// an entry of this run from the run's profile and template, any other from
+// what its ledger line names (issued_source()).
 class issuer {
  public:
   issuer(std::string home, render_mode mode, seller_profile profile);
@@ -90,6 +98,9 @@ class issuer {
   std::string home_;
   render_mode mode_;
   seller_profile profile_;
+  std::string template_svg_;  // the template's bytes as start() read them
+  std::map<std::string, std::string> snapshots_;  // the tags naming them
+  bool snapshots_stored_ = false;
   std::unique_ptr<home_lock> lock_;
   ledger_scan ledger_;
   einvoice_syntax einvoice_ = einvoice_syntax::none;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "einvoice/writers.h"
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/money.h"
+#include "qalo-invoice/render_stage.h"
 
 namespace qalo::invoice_tool {
 
@@ -35,34 +37,58 @@ render_mode mode_of(const ledger_entry& entry) {
   return entry.tag("out") == "svg" ? render_mode::svg_only : render_mode::pdf;
 }
 
-render_outcome render_issued(const ledger_entry& entry, const seller_profile& profile, const std::string& home,
+render_outcome render_issued(const ledger_entry& entry, const render_source& source, const std::string& home,
                              render_mode mode) {
   render_outcome outcome;
   invoice record = renderable(entry);
   invoice::homedir = home + "/invoice";
-  const bool pdf = mode == render_mode::pdf;
-  outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");
-  tool_tokens tokens = make_tool_tokens(profile, record, amounts_of(entry));
+  outcome.path = record.outbox_path(mode == render_mode::pdf ? ".pdf" : ".svg");
+  tool_tokens tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
   if (!tokens.error.empty()) {
     outcome.problems.push_back("invoice " + std::to_string(record.id) + ": " + tokens.error);
     return outcome;
   }
-  outcome.ok = pdf ? record.generate_pdf(tokens.tokens, outcome.library_lines)
-                   : record.generate_svg(tokens.tokens, outcome.library_lines);
-  if (!outcome.ok) return outcome;
-  outcome.einvoice_error = render_einvoice(ledger_entry{record, entry.tags}, profile, pdf);
-  outcome.ok = outcome.einvoice_error.empty();
-  return outcome;
+  // Made first: what cannot carry its e-invoice is not rendered at all.
+  einvoice_made einvoice = einvoice_of(ledger_entry{record, entry.tags}, source.profile);
+  if (!einvoice.error.empty()) {
+    outcome.einvoice_error = einvoice.error;
+    return outcome;
+  }
+  return render_staged(record, tokens.tokens, source.template_svg, einvoice.texts, home, mode);
 }
 
-std::string render_einvoice(const ledger_entry& entry, const seller_profile& profile, bool pdf) {
+einvoice_made einvoice_of(const ledger_entry& entry, const seller_profile& profile) {
+  einvoice_made made;
   einvoice_syntax syntax = parse_einvoice_syntax(entry.tag(einvoice_tag)).value_or(einvoice_syntax::none);
-  if (syntax == einvoice_syntax::none) return "";
+  if (syntax == einvoice_syntax::none) return made;
   std::optional<std::int64_t> rate = entry_rate(entry);
-  if (!rate) return "the VAT is not an exact VAT rate of the subtotal";
-  document_result made = document_for(entry.record, profile, *rate, entry.tag(buyer_country_tag));
-  if (!made.error.empty()) return made.error;
-  return write_einvoice(entry.record, made.doc, syntax, pdf);
+  if (!rate) {
+    made.error = "the VAT is not an exact VAT rate of the subtotal";
+    return made;
+  }
+  document_result doc = document_for(entry.record, profile, *rate, entry.tag(buyer_country_tag));
+  if (!doc.error.empty()) {
+    made.error = doc.error;
+    return made;
+  }
+  einvoice::xml_result cii = einvoice::to_cii(doc.doc);
+  if (!cii.error.empty()) {
+    made.error = "e-invoice: " + cii.error;
+    return made;
+  }
+  made.texts.cii = cii.xml;
+  if (syntax == einvoice_syntax::ubl) {
+    einvoice::xml_result ubl = einvoice::to_ubl(doc.doc);
+    if (!ubl.error.empty()) {
+      made.error = "e-invoice: " + ubl.error;
+      return made;
+    }
+    made.texts.xml = ubl.xml;
+  } else {
+    made.texts.xml = cii.xml;
+  }
+  made.texts.wanted = true;
+  return made;
 }
 
 }  // namespace qalo::invoice_tool

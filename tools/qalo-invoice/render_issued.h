@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/issued_snapshots.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/preflight.h"
 #include "qalo-invoice/profile.h"
@@ -28,28 +29,38 @@ struct render_outcome {
 };
 
 // Renders the issued invoice `entry` (a closed, non-void ledger entry) of
-// the invoice home `home` into its outbox: the home's template.svg filled
-// with the library's tokens and the tool's (make_tool_tokens() of `profile`
-// and the entry), then, with render_mode::pdf, the PDF beside it. Touches
-// neither the counter nor the ledger. Sets invoice::homedir to the home's.
-// A text that does not fit gives the problem "invoice N: FIELD: too long to
-// fit ..." and nothing is written; a failure of the library gives its lines.
-// When the entry's einvoice tag names a syntax, its e-invoice is written
-// next (render_einvoice()), after the PDF and before the rendering counts
-// as done; a failure sets einvoice_error (ok stays false).
-render_outcome render_issued(const ledger_entry& entry, const seller_profile& profile, const std::string& home,
+// the invoice home `home` into its outbox, from `source` (what it was
+// issued with, see issued_source()): the template filled with the library's
+// tokens and the tool's (make_tool_tokens() of the source's profile and the
+// entry), then, with render_mode::pdf, the PDF, and when the entry's
+// einvoice tag names a syntax, its e-invoice (einvoice_of()), all through
+// render_staged(), so that only whole, checked files reach their final
+// names. Touches neither the counter nor the ledger. Sets invoice::homedir
+// to the home's. A text that does not fit gives the problem "invoice N:
+// FIELD: too long to fit ..." and nothing is written; a failure of the
+// library gives its lines; an e-invoice that cannot be made sets
+// einvoice_error before anything is rendered (ok stays false).
+render_outcome render_issued(const ledger_entry& entry, const render_source& source, const std::string& home,
                              render_mode mode);
 
 // The mode an entry was rendered in: svg_only when its out tag says svg,
 // pdf otherwise (older lines do not say).
 render_mode mode_of(const ledger_entry& entry);
 
-// Writes the e-invoice of an issued ledger entry, whose record has all its
-// fields (addresses and file tag included), in the syntax of its einvoice
-// tag (nothing without one) from `profile`: the rate from entry_rate(), the
+// The e-invoice of an issued ledger entry, whose record has all its fields
+// (addresses and file tag included), in the syntax of its einvoice tag
+// (none wanted without one) from `profile`: the rate from entry_rate(), the
 // buyer's country from the entry's buyer_country tag (the profile's when
-// absent), the XML beside the PDF and, with `pdf`, the CII inside it. ""
-// or the reason.
-std::string render_einvoice(const ledger_entry& entry, const seller_profile& profile, bool pdf);
+// absent); `error` is "" or the reason.
+struct einvoice_texts {
+  bool wanted = false;  // the invoice has one
+  std::string xml;      // the XML of its syntax, written beside the PDF
+  std::string cii;      // the CII, attached to the PDF
+};
+struct einvoice_made {
+  einvoice_texts texts;
+  std::string error;
+};
+einvoice_made einvoice_of(const ledger_entry& entry, const seller_profile& profile);
 
 }  // namespace qalo::invoice_tool

@@ -1,0 +1,160 @@
+#include "qalo-invoice/issued_snapshots.h"
+
+#include <cctype>
+
+#include "einvoice/replace_file.h"
+#include "qalo-invoice/files.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+std::string issued_directory(const std::string& home) { return home + "/invoice/issued"; }
+
+bool is_hash(const std::string& text) {
+  if (text.size() != 16) return false;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'a' || c > 'f')) return false;
+  }
+  return true;
+}
+
+// The bytes of the snapshot `path` named by `hex`, checked against it; "" or
+// the reason.
+std::string read_snapshot(const std::string& path, const std::string& hex, std::string& content) {
+  if (std::string failure = read_whole_file(path, content); !failure.empty()) return failure;
+  std::string actual = batch_hash(content);
+  if (actual != hex) return path + " does not hold what it was issued with (its content hash is " + actual + ")";
+  return "";
+}
+
+// Reads both snapshots of `entry` into `source`; "" or the reason, without
+// the invoice's words.
+std::string read_snapshots(const ledger_entry& entry, const std::string& home, render_source* source,
+                           std::map<std::string, std::string>* seen) {
+  const std::string profile_hex = entry.tag(profile_snapshot_tag);
+  const std::string template_hex = entry.tag(template_snapshot_tag);
+  for (const auto& [key, hex] : {std::pair<const char*, std::string>{profile_snapshot_tag, profile_hex},
+                                 std::pair<const char*, std::string>{template_snapshot_tag, template_hex}}) {
+    if (entry.tags.count(key) == 0) return std::string("its ledger line names no ") + key + " snapshot";
+    if (!is_hash(hex)) return std::string("its ledger line's ") + key + " tag '" + hex + "' is not a content hash";
+  }
+  const std::string profile_path = profile_snapshot_path(home, profile_hex);
+  const std::string template_path = template_snapshot_path(home, template_hex);
+  for (const std::string* path : {&profile_path, &template_path}) {
+    if (seen != nullptr) {
+      if (auto known = seen->find(*path); known != seen->end()) {
+        if (!known->second.empty()) return known->second;
+        continue;
+      }
+    }
+    std::string content;
+    std::string problem = read_snapshot(*path, path == &profile_path ? profile_hex : template_hex, content);
+    if (problem.empty() && path == &profile_path) {
+      seller_profile profile;
+      problem = parse_profile(content, *path, profile);
+      if (source != nullptr) source->profile = profile;
+    } else if (problem.empty() && source != nullptr) {
+      source->template_svg = content;
+    }
+    if (seen != nullptr) (*seen)[*path] = problem;
+    if (!problem.empty()) return problem;
+  }
+  return "";
+}
+
+std::string unreproducible(const ledger_entry& entry, const std::string& reason) {
+  return "invoice " + std::to_string(entry.record.id) + ": the issued invoice cannot be reproduced: " + reason;
+}
+
+bool has_snapshot_tags(const ledger_entry& entry) {
+  return entry.tags.count(profile_snapshot_tag) != 0 || entry.tags.count(template_snapshot_tag) != 0;
+}
+
+}  // namespace
+
+std::string profile_snapshot_path(const std::string& home, const std::string& hex) {
+  return issued_directory(home) + "/profile-" + hex;
+}
+
+std::string template_snapshot_path(const std::string& home, const std::string& hex) {
+  return issued_directory(home) + "/template-" + hex + ".svg";
+}
+
+std::map<std::string, std::string> snapshot_tags(const render_source& source) {
+  return {{profile_snapshot_tag, batch_hash(format_profile(source.profile))},
+          {template_snapshot_tag, batch_hash(source.template_svg)}};
+}
+
+std::string store_snapshots(const std::string& home, const render_source& source) {
+  std::map<std::string, std::string> tags = snapshot_tags(source);
+  const std::string profile_text = format_profile(source.profile);
+  const std::pair<std::string, const std::string*> files[] = {
+      {profile_snapshot_path(home, tags[profile_snapshot_tag]), &profile_text},
+      {template_snapshot_path(home, tags[template_snapshot_tag]), &source.template_svg},
+  };
+  if (std::string failure = make_directories(issued_directory(home)); !failure.empty()) return failure;
+  bool created = false;
+  for (const auto& [path, content] : files) {
+    create_result made = create_file_once(path, *content);
+    if (!made.error.empty()) return made.error;
+    if (made.outcome == create_outcome::created) {
+      created = true;
+      continue;
+    }
+    // Written once, never replaced: an issued invoice may already name it.
+    std::string there;
+    if (std::string failure = read_whole_file(path, there); !failure.empty()) return failure;
+    if (there != *content) return path + " holds something else than its name says";
+  }
+  // The ledger line that names them is flushed, so their names must last
+  // too: the directory, and the one holding it in case it is new.
+  if (!created) return "";
+  if (std::string failure = einvoice::sync_directory(issued_directory(home)); !failure.empty()) return failure;
+  return einvoice::sync_directory(home + "/invoice");
+}
+
+source_result issued_source(const ledger_entry& entry, const std::string& home) {
+  source_result result;
+  if (has_snapshot_tags(entry)) {
+    if (std::string problem = read_snapshots(entry, home, &result.source, nullptr); !problem.empty()) {
+      result.error = unreproducible(entry, problem);
+    }
+    return result;
+  }
+  const std::string number = std::to_string(entry.record.id);
+  if (std::string failure = load_home_profile(home, result.source.profile); !failure.empty()) {
+    result.error = "invoice " + number + ": " + failure;
+    return result;
+  }
+  if (std::string failure = read_whole_file(home + "/invoice/template.svg", result.source.template_svg);
+      !failure.empty()) {
+    result.error = "invoice " + number + ": " + failure;
+    return result;
+  }
+  result.warning = "invoice " + number +
+                   ": its ledger line does not keep what it was issued with: rendered with today's seller profile "
+                   "and template";
+  return result;
+}
+
+std::string snapshot_problem(const ledger_entry& entry, const std::string& home,
+                             std::map<std::string, std::string>& seen) {
+  if (!has_snapshot_tags(entry)) return "";
+  std::string problem = read_snapshots(entry, home, nullptr, &seen);
+  return problem.empty() ? "" : unreproducible(entry, problem);
+}
+
+std::string template_change_note(const std::string& home, const ledger_scan& ledger) {
+  for (auto it = ledger.entries.rbegin(); it != ledger.entries.rend(); ++it) {
+    const ledger_entry& entry = it->second;
+    if (entry.is_void() || entry.tag(template_snapshot_tag).empty()) continue;
+    const std::string path = home + "/invoice/template.svg";
+    std::string today;
+    if (!read_whole_file(path, today).empty() || batch_hash(today) == entry.tag(template_snapshot_tag)) return "";
+    return "template: " + path + " differs from the one invoice " + std::to_string(entry.record.id) +
+           " was issued with; invoices issued from now on use it, issued ones keep theirs";
+  }
+  return "";
+}
+
+}  // namespace qalo::invoice_tool
