@@ -22,6 +22,9 @@
 #include "einvoice/pdf_attachment.h"
 #include "einvoice/replace_file.h"
 #include "qalo-invoice/home_check.h"
+#include "qalo-invoice/issued_snapshots.h"
+#include "qalo-invoice/ledger_scan.h"
+#include "qalo-invoice/render_issued.h"
 #include "qalo-invoice/preflight.h"
 #include "qalo/test_support/tmpfs.h"
 #include "tool_home_check.h"
@@ -112,34 +115,104 @@ class NearlyFullDiskIssue : public ::testing::Test {
   std::unique_ptr<test_support::tmpfs_mount> disk_;
 };
 
+// One `issue` after filling the disk to `leave` bytes free: success means
+// the PDF with its e-invoice under the name printed; either way no final
+// file is cut short, every number is accounted for, and once there is room
+// again `check --repair` leaves every PDF with its e-invoice.
+void issue_with_free(const std::string& home, const std::string& filler, off_t leave, int n, int& issued,
+                     int& refused) {
+  ASSERT_EQ(test_support::fill_file_system(filler, leave), "");
+  run_result r = run_tool(issue_args(home, n));
+  ++(r.status == 0 ? issued : refused);
+  if (r.status == 0) {
+    const std::string pdf = r.out.substr(r.out.find('\t') + 1, r.out.size() - r.out.find('\t') - 2);
+    invoice_tool::einvoice::attachment inside =
+        invoice_tool::einvoice::read_attachment(pdf, invoice_tool::einvoice::attachment_name);
+    EXPECT_EQ(inside.error, "") << r.out;
+    EXPECT_EQ(inside.content, invoice_tool::testing::read_file(pdf.substr(0, pdf.size() - 4) + ".xml").value_or(""));
+  } else {
+    EXPECT_NE(r.err, "");
+  }
+  check_final_files(home);
+  expect_accounted(home, true);
+  ::unlink(filler.c_str());
+  expect_mended(home);
+}
+
 TEST_F(NearlyFullDiskIssue, NeverLeavesACutShortFileNorSucceedsWithoutThePdfAndItsEinvoice) {
   const std::string filler = mount_point_ + "/filler";
+  const std::string ledger = mount_point_ + "/ledger";
   int n = 0, issued = 0, refused = 0;
+  // Below the room an invoice's files are given, nothing is numbered.
   for (off_t leave = 4096; leave <= 96 * 1024; leave += 4096) {
     SCOPED_TRACE(std::to_string(leave / 1024) + " KiB free");
-    ASSERT_EQ(test_support::fill_file_system(filler, leave), "");
-    ++n;
-    run_result r = run_tool(issue_args(home_.path(), n));
-    ++(r.status == 0 ? issued : refused);
-    if (r.status == 0) {
-      // Success means the PDF with its e-invoice, under the name printed.
-      const std::string pdf = r.out.substr(r.out.find('\t') + 1, r.out.size() - r.out.find('\t') - 2);
-      invoice_tool::einvoice::attachment inside =
-          invoice_tool::einvoice::read_attachment(pdf, invoice_tool::einvoice::attachment_name);
-      EXPECT_EQ(inside.error, "") << r.out;
-      EXPECT_EQ(inside.content, invoice_tool::testing::read_file(pdf.substr(0, pdf.size() - 4) + ".xml").value_or(""));
-    } else {
-      EXPECT_NE(r.err, "");
-    }
-    check_final_files(home_.path());
-    expect_accounted(home_.path(), true);
-    ::unlink(filler.c_str());
-    expect_mended(home_.path());
+    const std::string before = invoice_tool::testing::read_file(ledger).value_or("");
+    issue_with_free(home_.path(), filler, leave, ++n, issued, refused);
+    EXPECT_EQ(invoice_tool::testing::read_file(ledger).value_or(""), before) << "no number given out";
     if (HasFatalFailure()) return;
   }
-  // The range runs from too little room to enough.
+  EXPECT_EQ(issued, 0);
+  // Around that room, from too little to enough.
+  const off_t room = static_cast<off_t>(invoice_tool::invoice_files_bytes);
+  for (off_t leave = room - 32 * 1024; leave <= room + 64 * 1024; leave += 8 * 1024) {
+    SCOPED_TRACE(std::to_string(leave / 1024) + " KiB free");
+    issue_with_free(home_.path(), filler, leave, ++n, issued, refused);
+    if (HasFatalFailure()) return;
+  }
   EXPECT_GT(issued, 0);
   EXPECT_GT(refused, 0);
+}
+
+// The room check keeps `issue` from starting an invoice it has no room
+// for, so the rendering's own checks are met here directly: an issued
+// invoice rendered again on a disk filled to within a few KiB, each time
+// from too little room to enough. A failure names its cause and leaves the
+// files under the final names as they were; a success has the whole PDF
+// carrying its e-invoice.
+TEST_F(NearlyFullDiskIssue, ARenderingThatRunsOutOfRoomLeavesTheIssuedFilesAsTheyWere) {
+  ASSERT_EQ(run_tool(issue_args(home_.path(), 0)).status, 0);
+  invoice_tool::ledger_scan scan = invoice_tool::scan_ledger(mount_point_ + "/ledger", false);
+  ASSERT_EQ(scan.entries.size(), 1u);
+  const invoice_tool::ledger_entry entry = scan.entries.front().second;
+  invoice_tool::source_result source = invoice_tool::issued_source(entry, home_.path());
+  ASSERT_EQ(source.error, "");
+  // The library names the outbox from its home, which this process never
+  // opened.
+  qalo::bz::invoice::homedir = mount_point_;
+  const std::string pdf = invoice_tool::renderable(entry).outbox_path(".pdf");
+  const std::string xml = pdf.substr(0, pdf.size() - 4) + ".xml";
+  const std::string svg = pdf.substr(0, pdf.size() - 4) + ".svg";
+  const std::string filler = mount_point_ + "/filler";
+  int ok = 0, failed = 0;
+  for (off_t leave = 4096; leave <= 96 * 1024; leave += 4096) {
+    SCOPED_TRACE(std::to_string(leave / 1024) + " KiB free");
+    const std::vector<std::string> before = {invoice_tool::testing::read_file(pdf).value_or(""),
+                                             invoice_tool::testing::read_file(svg).value_or(""),
+                                             invoice_tool::testing::read_file(xml).value_or("")};
+    ASSERT_EQ(test_support::fill_file_system(filler, leave), "");
+    invoice_tool::render_outcome rendered =
+        invoice_tool::render_issued(entry, source.source, home_.path(), invoice_tool::render_mode::pdf);
+    ::unlink(filler.c_str());
+    if (rendered.ok) {
+      ++ok;
+      invoice_tool::einvoice::attachment inside =
+          invoice_tool::einvoice::read_attachment(pdf, invoice_tool::einvoice::attachment_name);
+      EXPECT_EQ(inside.error, "");
+      EXPECT_EQ(inside.content, invoice_tool::testing::read_file(xml).value_or(""));
+    } else {
+      ++failed;
+      EXPECT_NE(rendered.library_lines + rendered.einvoice_error +
+                    (rendered.problems.empty() ? std::string() : rendered.problems.front()),
+                "");
+      EXPECT_EQ(invoice_tool::testing::read_file(pdf).value_or(""), before[0]) << "the PDF is as it was";
+      EXPECT_EQ(invoice_tool::testing::read_file(svg).value_or(""), before[1]) << "the SVG is as it was";
+      EXPECT_EQ(invoice_tool::testing::read_file(xml).value_or(""), before[2]) << "the XML is as it was";
+    }
+    EXPECT_EQ(check_final_files(home_.path()), std::vector<std::string>{});
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(ok, 0);
+  EXPECT_GT(failed, 0);
 }
 
 // Kills `issue` at random moments of its run.

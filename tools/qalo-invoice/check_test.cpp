@@ -112,7 +112,6 @@ TEST_F(Check, FindsEachFaultAndRepairsWhatItMay) {
          write_file(outbox(".qalo-tmp-invoice__16671_2027-01-17.xml.xY9z0Q"), "<Inv");
          ASSERT_EQ(run_program({"mkdir", "-p", outbox(".qalo-tmp-render-q1W2e3/deeper")}).status, 0);
          write_file(outbox(".qalo-tmp-render-q1W2e3/deeper/invoice__16673_2027-01-17.svg"), "<svg/>");
-         ASSERT_EQ(run_program({"mkdir", invoice_dir() + "/issued"}).status, 0);
          write_file(invoice_dir() + "/issued/.qalo-tmp-profile-0123456789abcdef.Zz9Yy8", "trading");
        },
        "counter 2, ledger 2 invoices, 0 void\nstray temporary file " + inv + "/.qalo-tmp-lastiid.Ab12Cd\n" +
@@ -426,8 +425,9 @@ std::multiset<std::string> temporaries_in_trace(const std::string& trace, const 
 }
 
 // Every temporary the tool itself makes starts with its prefix; the rest
-// are the invoice library's (the counter's, the SVG's and the PDF's) and
-// the converter's own, which the tool cannot name.
+// are the invoice library's counter's and the converter's own, which the
+// tool cannot name (the library's SVG and PDF temporaries are made inside
+// the tool's staging directory).
 TEST_F(Check, TheToolsOwnTemporariesHaveItsPrefix) {
   if (run_program({"strace", "-o", "/dev/null", "true"}).status != 0) GTEST_SKIP() << "strace cannot trace here";
   const std::vector<std::string> strace = {"strace", "-f", "-qq", "-e", "signal=none", "-e",
@@ -462,11 +462,21 @@ TEST_F(Check, TheToolsOwnTemporariesHaveItsPrefix) {
   run_result issued = run_program(issue, env);
   ASSERT_EQ(issued.status, 0) << issued.err;
   std::multiset<std::string> names = temporaries_in_trace(read_or_empty(trace), home());
-  const std::string name = "invoice__16673_2027-01-17";
   names.erase(".goutputstream-XXXXXX");  // the converter's, where it writes through GIO
-  EXPECT_EQ(names, (std::multiset<std::string>{".qalo-tmp-lastiid.XXXXXX", ".qalo-tmp-probe.XXXXXX",
-                                               ".qalo-tmp-" + name + ".xml.XXXXXX", ".qalo-tmp-" + name + ".pdf.XXXXXX",
-                                               "lastiid.XXXXXX", name + ".pdf.XXXXXX"}));
+  // Everything rendered is made inside one staging directory, whatever
+  // moves happen in there; the profile changed, so its snapshot is new.
+  EXPECT_GT(names.erase(".qalo-tmp-render-XXXXXX"), 0u);
+  std::multiset<std::string> snapshots;
+  for (auto it = names.begin(); it != names.end();) {
+    if (it->rfind(".qalo-tmp-profile-", 0) == 0 && it->size() == std::string(".qalo-tmp-profile-").size() + 16 + 7) {
+      snapshots.insert(".qalo-tmp-profile-HEX.XXXXXX");
+      it = names.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  EXPECT_EQ(snapshots, (std::multiset<std::string>{".qalo-tmp-profile-HEX.XXXXXX", ".qalo-tmp-profile-HEX.XXXXXX"}));
+  EXPECT_EQ(names, (std::multiset<std::string>{".qalo-tmp-lastiid.XXXXXX", ".qalo-tmp-probe.XXXXXX", "lastiid.XXXXXX"}));
 }
 
 TEST_F(Check, RepairNeverLowersTheCounter) {
