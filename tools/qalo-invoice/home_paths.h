@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <utility>
+
+namespace qalo::invoice_tool {
+
+// Every path of an invoice home, derived once from HOME, the directory given
+// with --home. The tool's files live in HOME/invoice, which is also the
+// invoice library's home and the directory the home's lock is taken on.
+struct home_paths {
+  explicit home_paths(std::string home_)
+      : home(std::move(home_)),
+        invoice(home + "/invoice"),
+        counter(invoice + "/lastiid"),
+        ledger(invoice + "/ledger"),
+        profile(invoice + "/profile"),
+        template_svg(invoice + "/template.svg"),
+        outbox(invoice + "/outbox"),
+        issued(invoice + "/issued") {}
+
+  std::string home;          // HOME
+  std::string invoice;       // HOME/invoice
+  std::string counter;       // HOME/invoice/lastiid, the library's counter
+  std::string ledger;        // HOME/invoice/ledger
+  std::string profile;       // HOME/invoice/profile, the seller profile
+  std::string template_svg;  // HOME/invoice/template.svg
+  std::string outbox;        // HOME/invoice/outbox
+  std::string issued;        // HOME/invoice/issued, what invoices were issued with
+};
+
+}  // namespace qalo::invoice_tool
