@@ -11,15 +11,6 @@
 namespace qalo::invoice_tool::testing {
 namespace {
 
-const char* const profile_text =
-    "trading_name = Bramble Design\n"
-    "legal_name = Bramble Design Ltd\n"
-    "address_line1 = 12 High Street\n"
-    "address_line2 = Leeds\n"
-    "postcode = LS1 4AB\n"
-    "vat_number = GB123456789\n"
-    "iban = GB29NWBK60161331926819\n";
-
 // A home with a seller profile, and an issue command whose VAT is 20% of
 // its subtotal.
 class Einvoice : public invoice_home {
@@ -35,7 +26,7 @@ class Einvoice : public invoice_home {
     for (const char* extension : {".xml", ".pdf", ".svg"}) std::remove(file(extension).c_str());
     write_profile(more);
   }
-  void write_profile(const std::string& more) { write_file(invoice_dir() + "/profile", profile_text + more); }
+  void write_profile(const std::string& more) { write_file(invoice_dir() + "/profile", einvoice_profile_text + more); }
 
   std::vector<std::string> issue(std::vector<std::string> more = {}) const {
     std::vector<std::string> args = {"issue",        "--home",     home(),         "--issue-date", "2026-12-18",
@@ -254,7 +245,7 @@ TEST_F(Einvoice, RenderWritesTheEinvoiceAndTheAttachmentAgain) {
   }
   // A profile that lost its bank account since changes nothing: the
   // invoice renders from the profile it was issued with.
-  write_file(invoice_dir() + "/profile", std::string(profile_text).substr(0, std::string(profile_text).find("iban")));
+  write_file(invoice_dir() + "/profile", std::string(einvoice_profile_text).substr(0, std::string(einvoice_profile_text).find("iban")));
   run_result r = run_tool({"render", "--home", home(), "16671"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");

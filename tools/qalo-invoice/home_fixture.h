@@ -8,6 +8,17 @@
 
 namespace qalo::invoice_tool::testing {
 
+// A seller profile complete enough for e-invoices: names, address, VAT
+// number and an IBAN.
+inline const char* const einvoice_profile_text =
+    "trading_name = Bramble Design\n"
+    "legal_name = Bramble Design Ltd\n"
+    "address_line1 = 12 High Street\n"
+    "address_line2 = Leeds\n"
+    "postcode = LS1 4AB\n"
+    "vat_number = GB123456789\n"
+    "iban = GB29NWBK60161331926819\n";
+
 // A temporary directory set up as an invoice home by the tool's own init,
 // with a seller profile to issue from.
 class invoice_home : public ::testing::Test {

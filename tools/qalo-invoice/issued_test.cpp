@@ -17,15 +17,6 @@
 namespace qalo::invoice_tool::testing {
 namespace {
 
-const char* const profile_text =
-    "trading_name = Bramble Design\n"
-    "legal_name = Bramble Design Ltd\n"
-    "address_line1 = 12 High Street\n"
-    "address_line2 = Leeds\n"
-    "postcode = LS1 4AB\n"
-    "vat_number = GB123456789\n"
-    "iban = GB29NWBK60161331926819\n";
-
 // What an invoice's files hold: the PDF's text and attachment, the XML and
 // the SVG.
 struct issued_files {
@@ -44,7 +35,7 @@ class Issued : public invoice_home {
  protected:
   void SetUp() override {
     invoice_home::SetUp();
-    write_file(profile(), profile_text);
+    write_file(profile(), einvoice_profile_text);
   }
   std::string profile() const { return invoice_dir() + "/profile"; }
   std::string template_svg() const { return invoice_dir() + "/template.svg"; }
@@ -302,7 +293,7 @@ TEST_F(Issued, AnOlderLedgerLineRendersWithTodaysProfileAndTemplateAndSaysSo) {
   EXPECT_EQ(files(), issued);
 
   // Today's profile is what it renders with.
-  std::string renamed = profile_text;
+  std::string renamed = einvoice_profile_text;
   for (std::size_t at; (at = renamed.find("Bramble Design")) != std::string::npos;) renamed.replace(at, 14, "New Owner");
   write_file(profile(), renamed);
   run_result again = run_tool({"render", "--home", home(), "16671"});
