@@ -11,7 +11,7 @@
 #include "invoice/invoice.h"
 #include "qalo-invoice/amount_text.h"
 #include "qalo-invoice/command.h"
-#include "qalo-invoice/command_line.h"
+#include "qalo-invoice/command_context.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/invoice_number.h"
@@ -104,7 +104,30 @@ struct listing_filter {
   }
 };
 
-int run_list(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+constexpr std::string_view formats = "table tsv json";
+
+struct list_args : command_args {
+  std::string format = "table";
+  std::uint64_t from = 0;
+  std::uint64_t to = UINT64_MAX;
+  std::optional<std::string> client;
+};
+
+// A --format value, one of `formats`; refused whole, as the format names
+// what it is.
+std::string read_format(command_args& args, std::string_view, const std::string& value) {
+  static_cast<list_args&>(args).format = value;
+  if (is_choice(formats, value)) return "";
+  return "unknown format '" + value + "' (use " + spelled_choices(formats) + ")";
+}
+
+std::function<std::string(const std::string&, std::uint64_t&)> invoice_number() {
+  return [](const std::string& text, std::uint64_t& number) {
+    return read_invoice_number(text, number) ? std::string() : "'" + text + "' is not an invoice number";
+  };
+}
+
+int run_list(command_context& context);
 
 }  // namespace
 
@@ -123,39 +146,37 @@ const command_def& list_command() {
           {"format", "FORMAT", 1,
            "table (aligned columns, the default), tsv, or json\n"
            "(one array of objects, amounts as numbers)",
-           "", "table tsv json"},
-          {"from", "N", 1, "only invoices numbered N or above", ""},
-          {"to", "N", 1, "only invoices numbered N or below", ""},
-          {"client", "TEXT", 1, "only invoices whose client contains TEXT", ""},
+           "", formats, '\0', read_format},
+          {"from", "N", 1, "only invoices numbered N or above", "", {}, '\0',
+           to_field(&list_args::from, invoice_number())},
+          {"to", "N", 1, "only invoices numbered N or below", "", {}, '\0', to_field(&list_args::to, invoice_number())},
+          {"client", "TEXT", 1, "only invoices whose client contains TEXT", "", {}, '\0',
+           to_field(&list_args::client)},
       },
       "",
       run_list,
+      true,
+      env_layout::after,
+      {true},
+      [] { return std::make_unique<list_args>(); },
   };
   return command;
 }
 
 namespace {
 
-int run_list(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  parsed_options options;
-  if (auto status = parse_command_line(list_command(), args, out, err, options)) return *status;
-  std::vector<std::string> problems;
-  std::string home = home_option(options, problems);
-  if (!options.positional.empty()) problems.push_back("unexpected argument '" + options.positional.front() + "'");
-  std::string format = options.has("format") ? options.last("format") : "table";
-  if (format != "table" && format != "tsv" && format != "json") {
-    problems.push_back("unknown format '" + format + "' (use table, tsv or json)");
-  }
-  listing_filter filter;
-  for (auto [name, bound] : {std::pair{"from", &filter.from}, std::pair{"to", &filter.to}}) {
-    if (options.has(name) && !read_invoice_number(options.last(name), *bound)) {
-      problems.push_back(std::string("--") + name + ": '" + options.last(name) + "' is not an invoice number");
-    }
-  }
-  if (options.has("client")) filter.client = options.last("client");
-  if (!problems.empty()) return usage_error(err, "list", problems);
+int run_list(command_context& context) {
+  const list_args& args = context.args<list_args>();
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
+  std::vector<std::string> problems = context.usage_problems();
+  if (!args.positional.empty()) problems.push_back("unexpected argument '" + args.positional.front() + "'");
+  if (auto status = context.ready(problems)) return *status;
+  const std::string& format = args.format;
+  const listing_filter filter{args.from, args.to, args.client};
 
-  std::string path = ledger_path(home);
+  // Read without the lock: the ledger only ever grows by whole lines.
+  const std::string& path = context.paths().ledger;
   std::string content;
   std::string failure = read_whole_file(path, content);
   if (!failure.empty()) {
@@ -192,7 +213,6 @@ int run_list(const std::vector<std::string>& args, std::ostream& out, std::ostre
   } else {
     write_table(out, listing_columns(), rows);
   }
-  out << std::flush;
   return damaged == 0 ? exit_ok : exit_failed;
 }
 

@@ -278,7 +278,9 @@ TEST_F(Streams, AnUnwritableStandardOutputFailsEveryCommand) {
     SCOPED_TRACE(args[0] + " " + args.back());
     run_result r = run_tool_redirected(">/dev/full", args);
     EXPECT_EQ(r.status, 1);
-    if (r.err != err) EXPECT_EQ(r.err, unwritten + err.substr(full.size()));
+    if (r.err != err) {
+      EXPECT_EQ(r.err, unwritten + err.substr(full.size()));
+    }
   }
 }
 
