@@ -188,10 +188,7 @@ int run_batch(command_context& context) {
   // Standard input is read whole first, so that its lines are known by the
   // content's hash and line numbers just as a file's are.
   std::string failure = file == "-" ? read_standard_input(content) : read_whole_file(file, content);
-  if (!failure.empty()) {
-    report(err, failure);
-    return exit_failed;
-  }
+  if (!failure.empty()) return context.fail(failure);
   std::vector<std::string> lines = split_lines(without_bom(content));
   if (lines.empty()) {
     err << file << ": no header line\n" << std::flush;

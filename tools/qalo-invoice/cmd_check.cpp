@@ -104,10 +104,7 @@ int run_check(command_context& context) {
     catch_stop_signals();
     if (!context.lock(lock_mode::exclusive)) return exit_failed;
     state = check_home(home);
-    if (!state.ledger.error.empty()) {
-      report(err, state.ledger.error);
-      return exit_failed;
-    }
+    if (!state.ledger.error.empty()) return context.fail(state.ledger.error);
     std::vector<std::string> warnings;
     for (const std::string& line : repair_home(home, state, &warnings)) out << line << '\n';
     for (const std::string& line : warnings) report(err, line);
@@ -119,10 +116,7 @@ int run_check(command_context& context) {
     if (!context.lock(lock_mode::shared)) return exit_failed;
     state = check_home(home);
   }
-  if (!state.ledger.error.empty()) {
-    report(err, state.ledger.error);
-    return exit_failed;
-  }
+  if (!state.ledger.error.empty()) return context.fail(state.ledger.error);
   write_state(out, state, template_change_note(home, state.ledger));
   return state.faults.empty() ? exit_ok : exit_failed;
 }

@@ -119,10 +119,7 @@ int run_init(command_context& context) {
   context.use_home(home);
   const home_paths& paths = context.paths();
   std::string failure = make_directories(paths.invoice);
-  if (!failure.empty()) {
-    report(err, failure);
-    return exit_failed;
-  }
+  if (!failure.empty()) return context.fail(failure);
   // Another run may be issuing from this home: its files are made or kept
   // only while no one else writes there.
   if (!context.lock(lock_mode::exclusive)) return exit_failed;
@@ -132,10 +129,7 @@ int run_init(command_context& context) {
       {paths.counter, "0"}, {paths.template_svg, tool_template()}, {paths.ledger, ""}};
   for (const auto& [path, content] : files) {
     create_result result = create_file_once(path, content);
-    if (!result.error.empty()) {
-      report(err, result.error);
-      return exit_failed;
-    }
+    if (!result.error.empty()) return context.fail(result.error);
     out << (result.outcome == create_outcome::created ? "created " + path : "kept " + path + " (it exists)") << '\n';
   }
   // The profile: made from what was given, or the given values laid over
@@ -153,10 +147,7 @@ int run_init(command_context& context) {
   if (profile_failure.empty() && (profile_given || !profile_exists)) {
     profile_failure = write_profile(profile_file, profile);
   }
-  if (!profile_failure.empty()) {
-    report(err, profile_failure);
-    return exit_failed;
-  }
+  if (!profile_failure.empty()) return context.fail(profile_failure);
   out << (!profile_exists ? "created " + profile_file
           : profile_given ? "updated " + profile_file
                           : "kept " + profile_file + " (it exists)")

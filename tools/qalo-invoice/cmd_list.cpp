@@ -179,10 +179,7 @@ int run_list(command_context& context) {
   const std::string& path = context.paths().ledger;
   std::string content;
   std::string failure = read_whole_file(path, content);
-  if (!failure.empty()) {
-    report(err, failure);
-    return exit_failed;
-  }
+  if (!failure.empty()) return context.fail(failure);
   std::istringstream input(content);
   std::vector<row> rows;
   nlohmann::json objects = nlohmann::json::array();

@@ -63,8 +63,7 @@ int run_profile(command_context& context) {
   seller_profile profile = context.profile();
   set_profile_value(profile, words[1], words[2]);
   if (std::string failure = write_profile(context.paths().profile, profile); !failure.empty()) {
-    report(err, failure);
-    return exit_failed;
+    return context.fail(failure);
   }
   return exit_ok;
 }

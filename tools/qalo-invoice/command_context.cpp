@@ -33,6 +33,11 @@ std::optional<int> command_context::ready(std::vector<std::string> problems) {
   return std::nullopt;
 }
 
+int command_context::fail(std::string_view line) const {
+  report(err, line);
+  return exit_failed;
+}
+
 bool command_context::lock(lock_mode mode) {
   lock_ = std::make_unique<home_lock>(paths_->home, err, mode);
   if (lock_->ok()) return true;

@@ -43,6 +43,10 @@ class command_context {
   // (exit_failed when one of them fails). nullopt when the command goes on.
   std::optional<int> ready(std::vector<std::string> problems);
 
+  // Reports `line` (report()) and returns exit_failed: how a command ends
+  // when the home's state stops it.
+  int fail(std::string_view line) const;
+
   // The home: the one given, or the one set with use_home().
   const home_paths& paths() const { return *paths_; }
   void use_home(const std::string& home) { paths_.emplace(home); }
