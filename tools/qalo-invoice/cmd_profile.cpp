@@ -3,7 +3,6 @@
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/messages.h"
 #include "qalo-invoice/profile.h"
-#include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
 namespace {

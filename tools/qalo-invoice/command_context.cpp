@@ -2,7 +2,6 @@
 
 #include "qalo-invoice/environment.h"
 #include "qalo-invoice/exit_status.h"
-#include "qalo-invoice/ledger.h"
 #include "qalo-invoice/messages.h"
 
 namespace qalo::invoice_tool {
@@ -29,7 +28,6 @@ std::optional<int> command_context::ready(std::vector<std::string> problems) {
     return exit_failed;
   }
   if (needs.ledger && !scan_ledger()) return exit_failed;
-  if (needs.profile && !read_profile()) return exit_failed;
   return std::nullopt;
 }
 
@@ -55,7 +53,7 @@ bool command_context::read_profile() {
 
 bool command_context::scan_ledger() {
   if (!open_home(paths_->home, err)) return false;
-  ledger_ = invoice_tool::scan_ledger(ledger_path(paths_->home), false);
+  ledger_ = invoice_tool::scan_ledger(paths_->ledger, false);
   if (!ledger_.error.empty()) {
     report(err, ledger_.error);
     return false;
