@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -104,21 +105,57 @@ struct listing_filter {
   }
 };
 
-constexpr std::string_view formats = "table tsv json";
+enum class listing_format { table, tsv, json };
+
+// The formats --format takes, each with what its help says of it.
+struct format_choice {
+  std::string_view name;
+  listing_format format;
+  std::string_view note;
+};
+constexpr format_choice format_choices[] = {
+    {"table", listing_format::table, " (aligned columns, the default)"},
+    {"tsv", listing_format::tsv, ""},
+    {"json", listing_format::json, "\n(one array of objects, amounts as numbers)"},
+};
+
+// The formats' names, blank-separated, for parsing and completion.
+std::string_view format_names() {
+  static const std::string names = [] {
+    std::string all;
+    for (const format_choice& choice : format_choices) all += (all.empty() ? "" : " ") + std::string(choice.name);
+    return all;
+  }();
+  return names;
+}
+
+// The option's help: each format with its note, the last after ", or ".
+std::string format_help() {
+  std::string help;
+  const std::size_t count = std::size(format_choices);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) help += i + 1 == count ? ", or " : ", ";
+    help += std::string(format_choices[i].name) + std::string(format_choices[i].note);
+  }
+  return help;
+}
 
 struct list_args : command_args {
-  std::string format = "table";
+  listing_format format = listing_format::table;
   std::uint64_t from = 0;
   std::uint64_t to = UINT64_MAX;
   std::optional<std::string> client;
 };
 
-// A --format value, one of `formats`; refused whole, as the format names
-// what it is.
+// A --format value; refused whole, as the problem names the format.
 std::string read_format(command_args& args, std::string_view, const std::string& value) {
-  static_cast<list_args&>(args).format = value;
-  if (is_choice(formats, value)) return "";
-  return "unknown format '" + value + "' (use " + spelled_choices(formats) + ")";
+  for (const format_choice& choice : format_choices) {
+    if (choice.name == value) {
+      static_cast<list_args&>(args).format = choice.format;
+      return "";
+    }
+  }
+  return "unknown format '" + value + "' (use " + spelled_choices(format_names()) + ")";
 }
 
 std::function<std::string(const std::string&, std::uint64_t&)> invoice_number() {
@@ -143,10 +180,7 @@ const command_def& list_command() {
       "on, and the exit status is 1.\n",
       {
           home_option_entry(),
-          {"format", "FORMAT", 1,
-           "table (aligned columns, the default), tsv, or json\n"
-           "(one array of objects, amounts as numbers)",
-           "", formats, '\0', read_format},
+          {"format", "FORMAT", 1, format_help(), "", format_names(), '\0', read_format},
           {"from", "N", 1, "only invoices numbered N or above", "", {}, '\0',
            to_field(&list_args::from, invoice_number())},
           {"to", "N", 1, "only invoices numbered N or below", "", {}, '\0', to_field(&list_args::to, invoice_number())},
@@ -172,7 +206,7 @@ int run_list(command_context& context) {
   std::vector<std::string> problems = context.usage_problems();
   if (!args.positional.empty()) problems.push_back("unexpected argument '" + args.positional.front() + "'");
   if (auto status = context.ready(problems)) return *status;
-  const std::string& format = args.format;
+  const listing_format format = args.format;
   const listing_filter filter{args.from, args.to, args.client};
 
   // Read without the lock: the ledger only ever grows by whole lines.
@@ -188,7 +222,7 @@ int run_list(command_context& context) {
       input,
       [&](std::size_t, const ledger_entry& entry) {
         if (!filter.keeps(entry)) return;
-        if (format == "json") {
+        if (format == listing_format::json) {
           objects.push_back(listing_object(entry));
         } else {
           rows.push_back(listing_row(entry));
@@ -202,10 +236,10 @@ int run_list(command_context& context) {
         err << path << ':' << line << ": " << problem << '\n' << std::flush;
         ++damaged;
       });
-  if (format == "json") {
+  if (format == listing_format::json) {
     // Texts are bytes; one that is not UTF-8 is written with U+FFFD in place.
     out << objects.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  } else if (format == "tsv") {
+  } else if (format == listing_format::tsv) {
     write_tsv(out, listing_columns(), rows);
   } else {
     write_table(out, listing_columns(), rows);

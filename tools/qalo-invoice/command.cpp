@@ -34,13 +34,6 @@ std::string spelled_choices(std::string_view choices) {
   return text;
 }
 
-bool is_choice(std::string_view choices, std::string_view value) {
-  for (std::string_view word : words_of(choices)) {
-    if (word == value) return true;
-  }
-  return false;
-}
-
 option_entry home_option_entry() {
   return {"home", "HOME", 1, "invoice home directory", home_variable, {}, '\0', to_field(&command_args::home)};
 }

@@ -116,9 +116,6 @@ option_setter to_field(T Args::*field, std::function<std::string(const std::stri
 // "a, b or c" for the choices "a b c".
 std::string spelled_choices(std::string_view choices);
 
-// Whether `value` is one of the blank-separated `choices`.
-bool is_choice(std::string_view choices, std::string_view value);
-
 // The --home option every command that works on a home shares.
 option_entry home_option_entry();
 

@@ -93,13 +93,10 @@ TEST(CommandTable, EveryOptionHasAPlaceForItsValue) {
   }
 }
 
-TEST(Choices, SpelledAndMatched) {
+TEST(Choices, Spelled) {
   EXPECT_EQ(spelled_choices("cii ubl none"), "cii, ubl or none");
   EXPECT_EQ(spelled_choices("a b"), "a or b");
   EXPECT_EQ(spelled_choices("a"), "a");
-  EXPECT_TRUE(is_choice("table tsv json", "tsv"));
-  EXPECT_FALSE(is_choice("table tsv json", "ts"));
-  EXPECT_FALSE(is_choice("table tsv json", ""));
 }
 
 }  // namespace
