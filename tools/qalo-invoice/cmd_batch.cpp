@@ -10,8 +10,8 @@
 #include "invoice/invoice.h"
 #include "qalo-invoice/batch_file.h"
 #include "qalo-invoice/batch_resume.h"
-#include "qalo-invoice/command_line.h"
 #include "qalo-invoice/command.h"
+#include "qalo-invoice/command_context.h"
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/files.h"
@@ -24,6 +24,7 @@
 #include "qalo-invoice/progress.h"
 #include "qalo-invoice/render_issued.h"
 #include "qalo-invoice/render_workers.h"
+#include "qalo-invoice/shared_options.h"
 #include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
@@ -87,6 +88,20 @@ std::size_t jobs_value(const std::string& text) {
   return static_cast<std::size_t>(std::stoul(text));
 }
 
+struct batch_args : command_args {
+  bool svg_only = false;
+  bool again = false;
+  std::optional<einvoice_syntax> syntax;
+  std::size_t jobs = default_jobs();
+};
+
+// -j N; refused whole, as the message names it by its letter.
+std::string read_jobs(command_args& args, std::string_view, const std::string& value) {
+  std::size_t& jobs = static_cast<batch_args&>(args).jobs;
+  jobs = jobs_value(value);
+  return jobs == 0 ? "-j needs a whole number of 1 or more, not '" + value + "'" : "";
+}
+
 // One data line from the moment it is taken up until its report is written.
 struct line_state {
   std::string where;        // "FILE:LINE: "
@@ -103,7 +118,7 @@ bool progress_wanted() {
   return ::isatty(STDERR_FILENO) == 1 && !(term != nullptr && std::string(term) == "dumb");
 }
 
-int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int run_batch(command_context& context);
 
 }  // namespace
 
@@ -137,50 +152,43 @@ const command_def& batch_command() {
       "issued; its lines are known as a file's are.\n",
       {
           home_option_entry(),
-          {"svg-only", "", 1, "write the SVGs only and print their paths", ""},
-          {"again", "", 1, "issue lines already issued once more", ""},
-          {"einvoice", "S", 1, "e-invoices: cii, ubl or none (default: the profile's)", "", "cii ubl none"},
+          svg_only_option(&batch_args::svg_only, "write the SVGs only and print their paths"),
+          {"again", "", 1, "issue lines already issued once more", "", {}, '\0', to_field(&batch_args::again)},
+          einvoice_option(&batch_args::syntax, "e-invoices: ", " (default: the profile's)"),
           {"jobs", "N", 1,
            "render up to N invoices at once (default: the number\n"
            "of online processors; 1 renders one after another)",
-           "", {}, 'j'},
+           "", {}, 'j', read_jobs},
       },
       "",
       run_batch,
+      true,
+      env_layout::after,
+      {true},
+      [] { return std::make_unique<batch_args>(); },
   };
   return command;
 }
 
 namespace {
 
-int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  parsed_options options;
-  if (auto status = parse_command_line(batch_command(), args, out, err, options)) return *status;
-  std::vector<std::string> problems;
-  std::string home = home_option(options, problems);
-  if (options.positional.empty()) problems.emplace_back("missing FILE");
-  if (options.positional.size() > 1) problems.emplace_back("more than one FILE given");
-  std::optional<einvoice_syntax> syntax;
-  if (options.has("einvoice")) {
-    syntax = parse_einvoice_syntax(options.last("einvoice"));
-    if (!syntax) problems.push_back("--einvoice: '" + options.last("einvoice") + "' is not cii, ubl or none");
-  }
-  std::size_t jobs = default_jobs();
-  if (options.has("jobs")) {
-    jobs = jobs_value(options.last("jobs"));
-    if (jobs == 0) problems.push_back("-j needs a whole number of 1 or more, not '" + options.last("jobs") + "'");
-  }
-  if (!problems.empty()) return usage_error(err, "batch", problems);
+int run_batch(command_context& context) {
+  const batch_args& args = context.args<batch_args>();
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
+  std::vector<std::string> problems = context.usage_problems();
+  if (args.positional.empty()) problems.emplace_back("missing FILE");
+  if (args.positional.size() > 1) problems.emplace_back("more than one FILE given");
+  if (auto status = context.ready(problems)) return *status;
+  const std::optional<einvoice_syntax>& syntax = args.syntax;
+  const std::size_t jobs = args.jobs;
 
-  const std::string& file = options.positional.front();
+  const std::string& file = args.positional.front();
   std::string content;
   // Standard input is read whole first, so that its lines are known by the
   // content's hash and line numbers just as a file's are.
   std::string failure = file == "-" ? read_standard_input(content) : read_whole_file(file, content);
-  if (!failure.empty()) {
-    report(err, failure);
-    return exit_failed;
-  }
+  if (!failure.empty()) return context.fail(failure);
   std::vector<std::string> lines = split_lines(without_bom(content));
   if (lines.empty()) {
     err << file << ": no header line\n" << std::flush;
@@ -195,24 +203,21 @@ int run_batch(const std::vector<std::string>& args, std::ostream& out, std::ostr
   err << std::flush;
   if (!header.problems.empty()) return exit_failed;
 
-  seller_profile profile;
-  if (std::string failure = load_home_profile(home, profile); !failure.empty()) {
-    report(err, failure);
-    return exit_failed;
-  }
+  if (!context.read_profile()) return exit_failed;
+  const seller_profile& profile = context.profile();
   // A stop asked for now lets the invoices in hand be finished.
   catch_stop_signals();
-  render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
+  render_mode mode = args.svg_only ? render_mode::svg_only : render_mode::pdf;
   const einvoice_plan plan{effective_syntax(syntax, &profile), profile};
-  issuer session(home, mode, profile);
-  session.set_einvoice(plan.syntax);
-  if (!session.start(err)) return exit_failed;
+  issuer* started = context.start_issuing(mode, plan.syntax);
+  if (started == nullptr) return exit_failed;
+  issuer& session = *started;
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "no invoice issued: " + line);
   if (!missing.empty()) return exit_failed;
   const batch_origins origins = origins_of(lines);
   const std::vector<std::optional<ledger_entry>> already =
-      options.has("again") ? std::vector<std::optional<ledger_entry>>(lines.size())
+      args.again ? std::vector<std::optional<ledger_entry>>(lines.size())
                            : earlier_entries(session.ledger(), origins, batch_hash(content));
 
   std::size_t total = static_cast<std::size_t>(

@@ -1,11 +1,10 @@
 #include <cstdint>
 
 #include "invoice/invoice.h"
-#include "qalo-invoice/command_line.h"
 #include "qalo-invoice/command.h"
+#include "qalo-invoice/command_context.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/home_check.h"
-#include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/issued_snapshots.h"
 #include "qalo-invoice/messages.h"
 #include "qalo-invoice/stop_signals.h"
@@ -40,7 +39,11 @@ void write_state(std::ostream& out, const home_state& state, const std::string& 
   out << '\n';
 }
 
-int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+struct check_args : command_args {
+  bool repair = false;
+};
+
+int run_check(command_context& context);
 
 }  // namespace
 
@@ -73,37 +76,35 @@ const command_def& check_command() {
            "temporaries; never lowers the counter, never rewrites a\n"
            "ledger line, and enters no void and leaves the counter\n"
            "when the ledger is empty or seems to have lost lines",
-           ""},
+           "", {}, '\0', to_field(&check_args::repair)},
       },
       "",
       run_check,
+      true,
+      env_layout::after,
+      {true},
+      [] { return std::make_unique<check_args>(); },
   };
   return command;
 }
 
 namespace {
 
-int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  parsed_options options;
-  if (auto status = parse_command_line(check_command(), args, out, err, options)) return *status;
-  std::vector<std::string> problems;
-  std::string home = home_option(options, problems);
-  if (!options.positional.empty()) problems.push_back("unexpected argument '" + options.positional.front() + "'");
-  if (!problems.empty()) return usage_error(err, "check", problems);
+int run_check(command_context& context) {
+  const check_args& args = context.args<check_args>();
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
+  std::vector<std::string> problems = context.usage_problems();
+  if (!args.positional.empty()) problems.push_back("unexpected argument '" + args.positional.front() + "'");
+  if (auto status = context.ready(problems)) return *status;
+  const std::string& home = context.paths().home;
 
   home_state state;
-  if (options.has("repair")) {
+  if (args.repair) {
     catch_stop_signals();
-    home_lock lock(home, err);
-    if (!lock.ok()) {
-      report(err, lock.error());
-      return exit_failed;
-    }
+    if (!context.lock(lock_mode::exclusive)) return exit_failed;
     state = check_home(home);
-    if (!state.ledger.error.empty()) {
-      report(err, state.ledger.error);
-      return exit_failed;
-    }
+    if (!state.ledger.error.empty()) return context.fail(state.ledger.error);
     std::vector<std::string> warnings;
     for (const std::string& line : repair_home(home, state, &warnings)) out << line << '\n';
     for (const std::string& line : warnings) report(err, line);
@@ -112,19 +113,11 @@ int run_check(const std::vector<std::string>& args, std::ostream& out, std::ostr
     // Read while no one writes, so that a run's half-done invoice is not
     // taken for a fault; checks share the lock and do not wait for each
     // other.
-    home_lock lock(home, err, lock_mode::shared);
-    if (!lock.ok()) {
-      report(err, lock.error());
-      return exit_failed;
-    }
+    if (!context.lock(lock_mode::shared)) return exit_failed;
     state = check_home(home);
   }
-  if (!state.ledger.error.empty()) {
-    report(err, state.ledger.error);
-    return exit_failed;
-  }
+  if (!state.ledger.error.empty()) return context.fail(state.ledger.error);
   write_state(out, state, template_change_note(home, state.ledger));
-  if (!output_ok(out, err)) return exit_failed;
   return state.faults.empty() ? exit_ok : exit_failed;
 }
 

@@ -1,6 +1,6 @@
 #include "invoice/invoice.h"
-#include "qalo-invoice/command_line.h"
 #include "qalo-invoice/command.h"
+#include "qalo-invoice/command_context.h"
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/environment.h"
 #include "qalo-invoice/exit_status.h"
@@ -11,6 +11,7 @@
 #include "qalo-invoice/money.h"
 #include "qalo-invoice/profile.h"
 #include "qalo-invoice/profile_checks.h"
+#include "qalo-invoice/shared_options.h"
 #include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
@@ -18,11 +19,28 @@ namespace {
 
 constexpr int max_address_lines = 3;
 
+struct issue_args : command_args {
+  std::vector<std::pair<field, field_value>> fields;  // each field's option given, in the table's order
+  bool vat_given = false;             // --vat or --vat-rate
+  std::vector<field_value> addr;      // each --addr
+  bool svg_only = false;
+  std::optional<einvoice_syntax> syntax;
+  std::string buyer_country;
+};
+
 // The option of a field: its name and variable come from the field table.
 option_entry field_option(field id, std::string_view value, std::string help) {
   const field_info& info = all_fields()[static_cast<std::size_t>(id)];
-  return {info.flag.substr(2), value, 1, std::move(help), std::string(info.env)};
+  return {info.flag.substr(2), value, 1, std::move(help), std::string(info.env), {}, '\0',
+          [id](command_args& args, std::string_view, const std::string& given) {
+            issue_args& into = static_cast<issue_args&>(args);
+            into.fields.emplace_back(id, field_value{given, std::string(all_fields()[static_cast<std::size_t>(id)].flag)});
+            if (id == field::total_vat || id == field::vat_rate) into.vat_given = true;
+            return std::string();
+          }};
 }
+
+std::string read_country(const std::string& value, std::string& country) { return check_country(value, country); }
 
 std::vector<option_entry> issue_options() {
   const field_info& first_line = all_fields()[static_cast<std::size_t>(field::cli_addr1)];
@@ -36,45 +54,43 @@ std::vector<option_entry> issue_options() {
       field_option(field::total_vat, "Y", "VAT amount"),
       field_option(field::vat_rate, "R", "VAT rate in percent, e.g. 17.5"),
       {"addr", "LINE", max_address_lines, "client address line, up to 3",
-       std::string(first_line.env) + ".." + std::to_string(max_address_lines)},
+       std::string(first_line.env) + ".." + std::to_string(max_address_lines), {}, '\0',
+       [](command_args& args, std::string_view name, const std::string& line) {
+         static_cast<issue_args&>(args).addr.push_back(field_value{line, "--" + std::string(name)});
+         return std::string();
+       }},
       field_option(field::file_tag, "T", "tag in the file names"),
-      {"svg-only", "", 1, "write the SVG only and print its path", ""},
-      {"einvoice", "S", 1,
-       "e-invoice: cii, ubl or none (default: the profile's\n"
-       "einvoice_syntax, cii unless set)",
-       "", "cii ubl none"},
+      svg_only_option(&issue_args::svg_only, "write the SVG only and print its path"),
+      einvoice_option(&issue_args::syntax, "e-invoice: ",
+                      " (default: the profile's\n"
+                      "einvoice_syntax, cii unless set)"),
       {"buyer-country", "CC", 1,
        "the client's country (default: the profile's\n"
        "buyer_country)",
-       ""},
+       "", {}, '\0', to_field(&issue_args::buyer_country, std::function(read_country))},
   };
 }
 
 // The environment's defaults with the options given laid over them.
-field_set given_fields(const parsed_options& options) {
+field_set given_fields(const issue_args& args) {
   field_set values = fields_from_environment();
   // The VAT is given one way: either option sets aside both defaults.
-  if (options.has("vat") || options.has("vat-rate")) {
+  if (args.vat_given) {
     values[static_cast<std::size_t>(field::total_vat)].reset();
     values[static_cast<std::size_t>(field::vat_rate)].reset();
   }
-  for (const field_info& info : all_fields()) {
-    if (info.flag.empty()) continue;
-    std::string_view name = info.flag.substr(2);
-    if (options.has(name)) values[static_cast<std::size_t>(info.id)] = field_value{options.last(name), std::string(info.flag)};
-  }
-  if (options.has("addr")) {
-    const std::vector<std::string>& lines = options.values.find("addr")->second;
+  for (const auto& [id, given] : args.fields) values[static_cast<std::size_t>(id)] = given;
+  if (!args.addr.empty()) {
     for (std::size_t i = 0; i < max_address_lines; ++i) {
       std::optional<field_value>& slot = values[static_cast<std::size_t>(field::cli_addr1) + i];
       slot.reset();
-      if (i < lines.size()) slot = field_value{lines[i], "--addr"};
+      if (i < args.addr.size()) slot = args.addr[i];
     }
   }
   return values;
 }
 
-int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int run_issue(command_context& context);
 
 }  // namespace
 
@@ -101,47 +117,38 @@ const command_def& issue_command() {
       run_issue,
       true,
       env_layout::column,
+      {true},
+      [] { return std::make_unique<issue_args>(); },
   };
   return command;
 }
 
 namespace {
 
-int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  parsed_options options;
-  if (auto status = parse_command_line(issue_command(), args, out, err, options)) return *status;
-  if (!options.positional.empty()) {
-    return usage_error(err, "issue", {"unexpected argument '" + options.positional.front() + "'"});
+int run_issue(command_context& context) {
+  const issue_args& args = context.args<issue_args>();
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
+  if (!args.positional.empty()) {
+    return usage_error(err, "issue", {"unexpected argument '" + args.positional.front() + "'"});
   }
 
-  std::vector<std::string> problems;
-  std::string home = home_option(options, problems);
+  std::vector<std::string> problems = context.usage_problems();
   qalo::bz::invoice record;
   invoice_amounts amounts;
-  std::vector<std::string> field_problems = fill_record(given_fields(options), record, amounts);
+  std::vector<std::string> field_problems = fill_record(given_fields(args), record, amounts);
   problems.insert(problems.end(), field_problems.begin(), field_problems.end());
-  std::optional<einvoice_syntax> syntax;
-  if (options.has("einvoice")) {
-    syntax = parse_einvoice_syntax(options.last("einvoice"));
-    if (!syntax) problems.push_back("--einvoice: '" + options.last("einvoice") + "' is not cii, ubl or none");
-  }
-  std::string buyer_country;
-  if (options.has("buyer-country")) {
-    std::string refusal = check_country(options.last("buyer-country"), buyer_country);
-    if (!refusal.empty()) problems.push_back("--buyer-country: " + refusal);
-  }
-  if (!problems.empty()) return usage_error(err, "issue", problems);
+  if (auto status = context.ready(problems)) return *status;
+  const std::optional<einvoice_syntax>& syntax = args.syntax;
+  const std::string& buyer_country = args.buyer_country;
 
   // What close() would refuse is refused before the home is touched.
   std::vector<std::string> refused = close_problems(record);
   for (const std::string& problem : refused) report(err, "invoice not issued: " + problem);
   if (!refused.empty()) return exit_failed;
 
-  seller_profile profile;
-  if (std::string failure = load_home_profile(home, profile); !failure.empty()) {
-    report(err, failure);
-    return exit_failed;
-  }
+  if (!context.read_profile()) return exit_failed;
+  const seller_profile& profile = context.profile();
   if (std::string fit = fit_problem(profile, record, amounts); !fit.empty()) {
     report(err, "invoice not issued: " + fit);
     return exit_usage;
@@ -161,21 +168,19 @@ int run_issue(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
   // A stop asked for now waits until the invoice in hand is done.
   catch_stop_signals();
-  render_mode mode = options.has("svg-only") ? render_mode::svg_only : render_mode::pdf;
-  issuer session(home, mode, profile);
-  session.set_einvoice(plan.syntax);
-  if (!session.start(err)) return exit_failed;
+  render_mode mode = args.svg_only ? render_mode::svg_only : render_mode::pdf;
+  issuer* session = context.start_issuing(mode, plan.syntax);
+  if (session == nullptr) return exit_failed;
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "invoice not issued: " + line);
   if (!missing.empty()) return exit_failed;
   // Stopped while it waited for the lock: nothing was counted yet.
   if (int signal = stop_signal()) return stopped_status(signal);
-  issue_outcome outcome = session.issue(record, tags);
+  issue_outcome outcome = session->issue(record, tags);
   write_library_lines(err, outcome.library_lines);
   for (const std::string& problem : outcome.problems) report(err, problem);
   if (!outcome.ok) return exit_failed;
   out << outcome.number << '\t' << outcome.path << '\n';
-  if (!output_ok(out, err)) return exit_failed;
   return exit_ok;
 }
 

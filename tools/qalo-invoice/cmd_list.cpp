@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -11,7 +12,7 @@
 #include "invoice/invoice.h"
 #include "qalo-invoice/amount_text.h"
 #include "qalo-invoice/command.h"
-#include "qalo-invoice/command_line.h"
+#include "qalo-invoice/command_context.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/invoice_number.h"
@@ -104,7 +105,66 @@ struct listing_filter {
   }
 };
 
-int run_list(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+enum class listing_format { table, tsv, json };
+
+// The formats --format takes, each with what its help says of it.
+struct format_choice {
+  std::string_view name;
+  listing_format format;
+  std::string_view note;
+};
+constexpr format_choice format_choices[] = {
+    {"table", listing_format::table, " (aligned columns, the default)"},
+    {"tsv", listing_format::tsv, ""},
+    {"json", listing_format::json, "\n(one array of objects, amounts as numbers)"},
+};
+
+// The formats' names, blank-separated, for parsing and completion.
+std::string_view format_names() {
+  static const std::string names = [] {
+    std::string all;
+    for (const format_choice& choice : format_choices) all += (all.empty() ? "" : " ") + std::string(choice.name);
+    return all;
+  }();
+  return names;
+}
+
+// The option's help: each format with its note, the last after ", or ".
+std::string format_help() {
+  std::string help;
+  const std::size_t count = std::size(format_choices);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) help += i + 1 == count ? ", or " : ", ";
+    help += std::string(format_choices[i].name) + std::string(format_choices[i].note);
+  }
+  return help;
+}
+
+struct list_args : command_args {
+  listing_format format = listing_format::table;
+  std::uint64_t from = 0;
+  std::uint64_t to = UINT64_MAX;
+  std::optional<std::string> client;
+};
+
+// A --format value; refused whole, as the problem names the format.
+std::string read_format(command_args& args, std::string_view, const std::string& value) {
+  for (const format_choice& choice : format_choices) {
+    if (choice.name == value) {
+      static_cast<list_args&>(args).format = choice.format;
+      return "";
+    }
+  }
+  return "unknown format '" + value + "' (use " + spelled_choices(format_names()) + ")";
+}
+
+std::function<std::string(const std::string&, std::uint64_t&)> invoice_number() {
+  return [](const std::string& text, std::uint64_t& number) {
+    return read_invoice_number(text, number) ? std::string() : "'" + text + "' is not an invoice number";
+  };
+}
+
+int run_list(command_context& context);
 
 }  // namespace
 
@@ -120,48 +180,40 @@ const command_def& list_command() {
       "on, and the exit status is 1.\n",
       {
           home_option_entry(),
-          {"format", "FORMAT", 1,
-           "table (aligned columns, the default), tsv, or json\n"
-           "(one array of objects, amounts as numbers)",
-           "", "table tsv json"},
-          {"from", "N", 1, "only invoices numbered N or above", ""},
-          {"to", "N", 1, "only invoices numbered N or below", ""},
-          {"client", "TEXT", 1, "only invoices whose client contains TEXT", ""},
+          {"format", "FORMAT", 1, format_help(), "", format_names(), '\0', read_format},
+          {"from", "N", 1, "only invoices numbered N or above", "", {}, '\0',
+           to_field(&list_args::from, invoice_number())},
+          {"to", "N", 1, "only invoices numbered N or below", "", {}, '\0', to_field(&list_args::to, invoice_number())},
+          {"client", "TEXT", 1, "only invoices whose client contains TEXT", "", {}, '\0',
+           to_field(&list_args::client)},
       },
       "",
       run_list,
+      true,
+      env_layout::after,
+      {true},
+      [] { return std::make_unique<list_args>(); },
   };
   return command;
 }
 
 namespace {
 
-int run_list(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  parsed_options options;
-  if (auto status = parse_command_line(list_command(), args, out, err, options)) return *status;
-  std::vector<std::string> problems;
-  std::string home = home_option(options, problems);
-  if (!options.positional.empty()) problems.push_back("unexpected argument '" + options.positional.front() + "'");
-  std::string format = options.has("format") ? options.last("format") : "table";
-  if (format != "table" && format != "tsv" && format != "json") {
-    problems.push_back("unknown format '" + format + "' (use table, tsv or json)");
-  }
-  listing_filter filter;
-  for (auto [name, bound] : {std::pair{"from", &filter.from}, std::pair{"to", &filter.to}}) {
-    if (options.has(name) && !read_invoice_number(options.last(name), *bound)) {
-      problems.push_back(std::string("--") + name + ": '" + options.last(name) + "' is not an invoice number");
-    }
-  }
-  if (options.has("client")) filter.client = options.last("client");
-  if (!problems.empty()) return usage_error(err, "list", problems);
+int run_list(command_context& context) {
+  const list_args& args = context.args<list_args>();
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
+  std::vector<std::string> problems = context.usage_problems();
+  if (!args.positional.empty()) problems.push_back("unexpected argument '" + args.positional.front() + "'");
+  if (auto status = context.ready(problems)) return *status;
+  const listing_format format = args.format;
+  const listing_filter filter{args.from, args.to, args.client};
 
-  std::string path = ledger_path(home);
+  // Read without the lock: the ledger only ever grows by whole lines.
+  const std::string& path = context.paths().ledger;
   std::string content;
   std::string failure = read_whole_file(path, content);
-  if (!failure.empty()) {
-    report(err, failure);
-    return exit_failed;
-  }
+  if (!failure.empty()) return context.fail(failure);
   std::istringstream input(content);
   std::vector<row> rows;
   nlohmann::json objects = nlohmann::json::array();
@@ -170,7 +222,7 @@ int run_list(const std::vector<std::string>& args, std::ostream& out, std::ostre
       input,
       [&](std::size_t, const ledger_entry& entry) {
         if (!filter.keeps(entry)) return;
-        if (format == "json") {
+        if (format == listing_format::json) {
           objects.push_back(listing_object(entry));
         } else {
           rows.push_back(listing_row(entry));
@@ -184,15 +236,14 @@ int run_list(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << path << ':' << line << ": " << problem << '\n' << std::flush;
         ++damaged;
       });
-  if (format == "json") {
+  if (format == listing_format::json) {
     // Texts are bytes; one that is not UTF-8 is written with U+FFFD in place.
     out << objects.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  } else if (format == "tsv") {
+  } else if (format == listing_format::tsv) {
     write_tsv(out, listing_columns(), rows);
   } else {
     write_table(out, listing_columns(), rows);
   }
-  out << std::flush;
   return damaged == 0 ? exit_ok : exit_failed;
 }
 

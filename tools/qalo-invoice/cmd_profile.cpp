@@ -1,15 +1,13 @@
-#include "qalo-invoice/command_line.h"
 #include "qalo-invoice/command.h"
+#include "qalo-invoice/command_context.h"
 #include "qalo-invoice/exit_status.h"
-#include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/messages.h"
 #include "qalo-invoice/profile.h"
-#include "qalo-invoice/stop_signals.h"
 
 namespace qalo::invoice_tool {
 namespace {
 
-int run_profile(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int run_profile(command_context& context);
 
 }  // namespace
 
@@ -24,18 +22,20 @@ const command_def& profile_command() {
       {home_option_entry()},
       "",
       run_profile,
+      true,
+      env_layout::after,
+      {true},
   };
   return command;
 }
 
 namespace {
 
-int run_profile(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  parsed_options options;
-  if (auto status = parse_command_line(profile_command(), args, out, err, options)) return *status;
-  std::vector<std::string> problems;
-  std::string home = home_option(options, problems);
-  const std::vector<std::string>& words = options.positional;
+int run_profile(command_context& context) {
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
+  std::vector<std::string> problems = context.usage_problems();
+  const std::vector<std::string>& words = context.args<command_args>().positional;
   const std::string action = words.empty() ? "show" : words.front();
   if (action == "show") {
     if (words.size() > 1) problems.push_back("unexpected argument '" + words[1] + "'");
@@ -44,17 +44,12 @@ int run_profile(const std::vector<std::string>& args, std::ostream& out, std::os
   } else {
     problems.push_back("unknown action '" + action + "' (use show or set)");
   }
-  if (!problems.empty()) return usage_error(err, "profile", problems);
+  if (auto status = context.ready(problems)) return *status;
 
-  seller_profile profile;
   if (action == "show") {
-    if (std::string failure = load_home_profile(home, profile); !failure.empty()) {
-      report(err, failure);
-      return exit_failed;
-    }
-    for (std::string_view key : profile_keys()) out << key << " = " << profile_value(profile, key) << '\n';
-    out << std::flush;
-    return output_ok(out, err) ? exit_ok : exit_failed;
+    if (!context.read_profile()) return exit_failed;
+    for (std::string_view key : profile_keys()) out << key << " = " << profile_value(context.profile(), key) << '\n';
+    return exit_ok;
   }
 
   // A refused value is refused before the home is touched.
@@ -63,19 +58,11 @@ int run_profile(const std::vector<std::string>& args, std::ostream& out, std::os
     report(err, refused);
     return exit_usage;
   }
-  home_lock lock(home, err);
-  if (!lock.ok()) {
-    report(err, lock.error());
-    return exit_failed;
-  }
-  if (std::string failure = load_home_profile(home, profile); !failure.empty()) {
-    report(err, failure);
-    return exit_failed;
-  }
+  if (!context.lock(lock_mode::exclusive) || !context.read_profile()) return exit_failed;
+  seller_profile profile = context.profile();
   set_profile_value(profile, words[1], words[2]);
-  if (std::string failure = write_profile(profile_path(home + "/invoice"), profile); !failure.empty()) {
-    report(err, failure);
-    return exit_failed;
+  if (std::string failure = write_profile(context.paths().profile, profile); !failure.empty()) {
+    return context.fail(failure);
   }
   return exit_ok;
 }

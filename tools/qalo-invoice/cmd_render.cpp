@@ -5,11 +5,10 @@
 #include <cstdlib>
 
 #include "einvoice/pdf_attachment.h"
-#include "qalo-invoice/command_line.h"
 #include "qalo-invoice/command.h"
+#include "qalo-invoice/command_context.h"
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/exit_status.h"
-#include "qalo-invoice/home_lock.h"
 #include "qalo-invoice/invoice_number.h"
 #include "qalo-invoice/issued_snapshots.h"
 #include "qalo-invoice/issuing.h"
@@ -36,7 +35,11 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-int run_render(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+struct render_args : command_args {
+  bool missing = false;
+};
+
+int run_render(command_context& context);
 
 }  // namespace
 
@@ -60,26 +63,31 @@ const command_def& render_command() {
           {"missing", "", 1,
            "render every invoice whose PDF (or SVG), or e-invoice,\n"
            "is missing, or whose PDF lacks its e-invoice",
-           ""},
+           "", {}, '\0', to_field(&render_args::missing)},
       },
       "",
       run_render,
+      true,
+      env_layout::after,
+      // Rendering writes into the outbox: not while another run issues there.
+      {true, lock_need::exclusive, true},
+      [] { return std::make_unique<render_args>(); },
   };
   return command;
 }
 
 namespace {
 
-int run_render(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  parsed_options options;
-  if (auto status = parse_command_line(render_command(), args, out, err, options)) return *status;
-  std::vector<std::string> problems;
-  std::string home = home_option(options, problems);
-  const bool missing = options.has("missing");
-  if (missing && !options.positional.empty()) problems.emplace_back("give NUMBER... or --missing, not both");
-  if (!missing && options.positional.empty()) problems.emplace_back("missing NUMBER (or --missing)");
+int run_render(command_context& context) {
+  const render_args& args = context.args<render_args>();
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
+  std::vector<std::string> problems = context.usage_problems();
+  const bool missing = args.missing;
+  if (missing && !args.positional.empty()) problems.emplace_back("give NUMBER... or --missing, not both");
+  if (!missing && args.positional.empty()) problems.emplace_back("missing NUMBER (or --missing)");
   std::vector<std::uint64_t> numbers;
-  for (const std::string& text : options.positional) {
+  for (const std::string& text : args.positional) {
     std::uint64_t number = 0;
     if (read_invoice_number(text, number)) {
       numbers.push_back(number);
@@ -87,20 +95,9 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
       problems.push_back("'" + text + "' is not an invoice number");
     }
   }
-  if (!problems.empty()) return usage_error(err, "render", problems);
-
-  // Rendering writes into the outbox: not while another run issues there.
-  home_lock lock(home, err);
-  if (!lock.ok()) {
-    report(err, lock.error());
-    return exit_failed;
-  }
-  if (!open_home(home, err)) return exit_failed;
-  ledger_scan ledger = scan_ledger(ledger_path(home), false);
-  if (!ledger.error.empty()) {
-    report(err, ledger.error);
-    return exit_failed;
-  }
+  if (auto status = context.ready(problems)) return *status;
+  const std::string& home = context.paths().home;
+  const ledger_scan& ledger = context.ledger();
 
   std::vector<const ledger_entry*> wanted;
   if (missing) {
@@ -159,7 +156,6 @@ int run_render(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << entry->record.id << '\t' << outcome.path << '\n';
     if (!output_ok(out, err)) return exit_failed;
   }
-  out << std::flush;
   return failed ? exit_failed : exit_ok;
 }
 

@@ -1,6 +1,5 @@
 #include "qalo-invoice/command_line.h"
 
-#include "qalo-invoice/environment.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/help.h"
 #include "qalo-invoice/messages.h"
@@ -9,7 +8,8 @@
 namespace qalo::invoice_tool {
 
 std::optional<int> parse_command_line(const command_def& command, const std::vector<std::string>& args,
-                                      std::ostream& out, std::ostream& err, parsed_options& options) {
+                                      std::ostream& out, std::ostream& err, command_args& into,
+                                      std::vector<std::string>& refusals) {
   parse_result parsed = parse_options(args, option_defs(command.options));
   if (!parsed.error.empty()) {
     if (!parsed.unknown.empty()) {
@@ -26,14 +26,15 @@ std::optional<int> parse_command_line(const command_def& command, const std::vec
     out << help_text(command);
     return exit_ok;
   }
-  options = std::move(parsed.options);
+  for (const option_entry& entry : command.options) {
+    auto given = parsed.options.values.find(entry.name);
+    if (given == parsed.options.values.end() || !entry.set) continue;
+    for (const std::string& value : given->second) {
+      if (std::string refused = entry.set(into, entry.name, value); !refused.empty()) refusals.push_back(refused);
+    }
+  }
+  into.positional = std::move(parsed.options.positional);
   return std::nullopt;
-}
-
-std::string home_option(const parsed_options& options, std::vector<std::string>& problems) {
-  std::string home = options.has("home") ? options.last("home") : home_from_environment();
-  if (home.empty()) problems.push_back(std::string("missing --home (or ") + home_variable + ")");
-  return home;
 }
 
 }  // namespace qalo::invoice_tool

@@ -10,7 +10,7 @@
 namespace qalo::invoice_tool {
 namespace {
 
-int no_run(const std::vector<std::string>&, std::ostream&, std::ostream&) { return 0; }
+int no_run(command_context&) { return 0; }
 
 // A small table with each layout the help knows: an option whose name and
 // value fill the column, a description over two lines, a bare option, and

@@ -18,7 +18,7 @@ TEST(RoffEscaped, BackslashDashAndControlLines) {
   for (const auto& [text, escaped] : cases) EXPECT_EQ(roff_escaped(text), escaped) << text;
 }
 
-int no_run(const std::vector<std::string>&, std::ostream&, std::ostream&) { return 0; }
+int no_run(command_context&) { return 0; }
 
 TEST(ManPage, MadeFromTheTable) {
   const command_def send{"send",

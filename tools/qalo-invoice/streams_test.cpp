@@ -250,5 +250,39 @@ TEST_F(Streams, ABatchWhoseReaderGoesAwayFinishesTheInvoicesInHand) {
   EXPECT_EQ(check.out, "counter 4, ledger 4 invoices, 0 void\nconsistent\n");
 }
 
+// Standard output that cannot be written (a full disk): every command, its
+// help, the tool's help and its version end with status 1 and one line
+// saying why, never with status 0 and their output lost. A batch adds its
+// summary, as after any stop. The reason is the system's, or, when the
+// stream's buffer failed before the check, that it cannot be written.
+TEST_F(Streams, AnUnwritableStandardOutputFailsEveryCommand) {
+  const std::string full = "qalo-invoice: standard output: No space left on device\n";
+  const std::string unwritten = "qalo-invoice: standard output: cannot be written\n";
+  std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {svg_issue(), full},
+      {{"batch", "--svg-only", "--home", home(), batch_file()}, full + batch_file() + ": issued 1, failed 0\n"},
+      {{"render", "--home", home(), "16671"}, full},
+      {{"init", home()}, full},
+      {{"list", "--home", home()}, full},
+      {{"check", "--home", home()}, full},
+      {{"profile", "--home", home(), "show"}, full},
+      {{"--help"}, full},
+      {{"--version"}, full},
+      {{"help"}, full},
+  };
+  for (const char* name : {"init", "issue", "batch", "list", "check", "render", "profile"}) {
+    cases.push_back({{"help", name}, full});
+    cases.push_back({{name, "--help"}, full});
+  }
+  for (const auto& [args, err] : cases) {
+    SCOPED_TRACE(args[0] + " " + args.back());
+    run_result r = run_tool_redirected(">/dev/full", args);
+    EXPECT_EQ(r.status, 1);
+    if (r.err != err) {
+      EXPECT_EQ(r.err, unwritten + err.substr(full.size()));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qalo::invoice_tool::testing
