@@ -50,14 +50,39 @@ struct kill_plan {
   int lines;         // of the batch file
   int max_delay_ms;  // kills land uniformly in [0, max_delay_ms)
   const char* jobs;  // invoices rendered at once
+  int per_shard;     // rounds of a test, so that the shards of a plan run side by side
 };
 
-void PrintTo(const kill_plan& plan, std::ostream* os) { *os << plan.what; }
+// Some of a plan's rounds, each plan's shards on a home of their own: the
+// rounds [first, first + count) of one stream of delays per plan, so that
+// the shards together make the plan's rounds with the delays it always had.
+struct kill_shard {
+  kill_plan plan;
+  int first;
+  int count;
+  std::string name;
+};
 
-class KilledBatch : public ::testing::TestWithParam<kill_plan> {};
+std::vector<kill_shard> shards_of(const std::vector<kill_plan>& plans) {
+  std::vector<kill_shard> shards;
+  for (const kill_plan& plan : plans) {
+    const int shard_count = (plan.kills + plan.per_shard - 1) / plan.per_shard;
+    for (int s = 0; s < shard_count; ++s) {
+      const int first = s * plan.kills / shard_count;
+      const int end = (s + 1) * plan.kills / shard_count;
+      shards.push_back(kill_shard{plan, first, end - first, std::string(plan.what) + "_" + std::to_string(s)});
+    }
+  }
+  return shards;
+}
+
+void PrintTo(const kill_shard& shard, std::ostream* os) { *os << shard.name; }
+
+class KilledBatch : public ::testing::TestWithParam<kill_shard> {};
 
 TEST_P(KilledBatch, LeavesEveryNumberAccountedFor) {
-  const kill_plan plan = GetParam();
+  const kill_shard shard = GetParam();
+  const kill_plan& plan = shard.plan;
   temp_dir home;
   ASSERT_EQ(run_tool(invoice_tool::testing::init_args(home.path())).status, 0);
   const std::string file = home.path() + "/orders.tsv";
@@ -66,10 +91,11 @@ TEST_P(KilledBatch, LeavesEveryNumberAccountedFor) {
   write_file(file, batch_text(generation, lines));
   std::mt19937 random(20261218u + static_cast<unsigned>(plan.pdf) + (std::string(plan.jobs) == "1" ? 0u : 100u));
   std::uniform_int_distribution<int> delay(0, plan.max_delay_ms * 1000 - 1);
+  for (int k = 0; k < shard.first; ++k) delay(random);  // the earlier shards' rounds
   std::vector<std::string> mode = plan.pdf ? std::vector<std::string>{} : std::vector<std::string>{"--svg-only"};
 
   int really_killed = 0;
-  for (int k = 0; k < plan.kills; ++k) {
+  for (int k = shard.first; k < shard.first + shard.count; ++k) {
     SCOPED_TRACE("kill " + std::to_string(k));
     std::vector<std::string> args = {"batch", "-j", plan.jobs, "--home", home.path()};
     args.insert(args.end(), mode.begin(), mode.end());
@@ -109,15 +135,17 @@ TEST_P(KilledBatch, LeavesEveryNumberAccountedFor) {
   expect_accounted(home.path());
   EXPECT_EQ(run_tool({"check", "--home", home.path()}).status, 0);
   // The kills must mostly land while the batch runs, not after it.
-  EXPECT_GT(really_killed, plan.kills / 2);
+  EXPECT_GT(really_killed, shard.count / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, KilledBatch,
-                         ::testing::Values(kill_plan{"svg", false, scaled(130), 40, 60, "1"},
-                                           kill_plan{"pdf", true, scaled(80), 8, 400, "1"},
-                                           kill_plan{"svg_j4", false, scaled(100), 40, 60, "4"},
-                                           kill_plan{"pdf_j4", true, scaled(40), 24, 400, "4"}),
-                         [](const ::testing::TestParamInfo<kill_plan>& info) { return info.param.what; });
+                         ::testing::ValuesIn(shards_of({
+                             kill_plan{"svg", false, scaled(130), 40, 60, "1", 22},
+                             kill_plan{"pdf", true, scaled(80), 8, 400, "1", 10},
+                             kill_plan{"svg_j4", false, scaled(100), 40, 60, "4", 20},
+                             kill_plan{"pdf_j4", true, scaled(40), 24, 400, "4", 7},
+                         })),
+                         [](const ::testing::TestParamInfo<kill_shard>& info) { return info.param.name; });
 
 // The invoice home on a small tmpfs, filled to within a few blocks of full
 // before each batch; then the space is freed and the batch run again.

@@ -304,11 +304,33 @@ struct syscall_plan {
   const char* what;
   const char* calls;  // strace's set of system calls to count
   int points;         // at most this many kill points, spread evenly
+  int per_shard;      // points of a test, so that the tests of a plan run side by side
 };
 
-void PrintTo(const syscall_plan& plan, std::ostream* os) { *os << plan.what; }
+// Every `count`-th of a plan's kill points, from its `index`-th on; each
+// shard goes on until a run ends untouched.
+struct syscall_shard {
+  syscall_plan plan;
+  int index;
+  int count;
+  std::string name;
+};
 
-class KilledAtSystemCall : public ::testing::TestWithParam<syscall_plan> {};
+std::vector<syscall_shard> shards_of(const std::vector<syscall_plan>& plans) {
+  std::vector<syscall_shard> shards;
+  for (const syscall_plan& plan : plans) {
+    const int count = (plan.points + plan.per_shard - 1) / plan.per_shard;
+    for (int s = 0; s < count; ++s) {
+      shards.push_back(
+          syscall_shard{plan, s, count, count == 1 ? plan.what : std::string(plan.what) + "_" + std::to_string(s)});
+    }
+  }
+  return shards;
+}
+
+void PrintTo(const syscall_shard& shard, std::ostream* os) { *os << shard.name; }
+
+class KilledAtSystemCall : public ::testing::TestWithParam<syscall_shard> {};
 
 // strace counts each system call on its own, per process: kill point N is
 // the moment the first of them is made for the N-th time, so the points move
@@ -316,14 +338,15 @@ class KilledAtSystemCall : public ::testing::TestWithParam<syscall_plan> {};
 // run ends untouched.
 TEST_P(KilledAtSystemCall, EveryPdfCarriesItsEinvoiceOrIsMended) {
   if (std::string why = why_strace_cannot(); !why.empty()) GTEST_SKIP() << why;
-  const syscall_plan plan = GetParam();
+  const syscall_shard shard = GetParam();
+  const syscall_plan& plan = shard.plan;
   const int busiest = busiest_call_count(plan.calls);
   ASSERT_GT(busiest, 1);
   const int stride = std::max(1, busiest / plan.points);
   int killed = 0;
-  for (int when = 1;; when += stride) {
+  for (int when = 1 + shard.index * stride;; when += shard.count * stride) {
     SCOPED_TRACE("killed at call " + std::to_string(when) + " of " + plan.calls);
-    ASSERT_LE(when, busiest + stride) << "the run never ends";
+    ASSERT_LE(when, busiest + shard.count * stride) << "the run never ends";
     temp_dir home;
     init_einvoice_home(home.path());
     const bool untouched = issue_killed_at(home.path(), plan.calls, when);
@@ -339,17 +362,17 @@ TEST_P(KilledAtSystemCall, EveryPdfCarriesItsEinvoiceOrIsMended) {
 // Every system call takes too long for each to be a kill point in CI (a run
 // makes about a thousand calls of its busiest one, many more with the
 // sanitizers): about 70 kill points spread over them, scaled by
-// QALO_FAULT_SCALE. The calls that change the file system are few enough
-// for each to be one.
+// QALO_FAULT_SCALE, in tests of a few seconds each. The calls that change
+// the file system are few enough for each to be one.
 INSTANTIATE_TEST_SUITE_P(
     Kills, KilledAtSystemCall,
-    ::testing::Values(syscall_plan{"all", "all", scaled(70)},
-                      // '?': a call this machine does not have is left out.
-                      syscall_plan{"file_changes",
-                                   "?rename,?renameat,?renameat2,?link,?linkat,?unlink,?unlinkat,?mkdir,?mkdirat,"
-                                   "?rmdir,?fsync,?fdatasync,?ftruncate",
-                                   scaled(400)}),
-    [](const ::testing::TestParamInfo<syscall_plan>& info) { return info.param.what; });
+    ::testing::ValuesIn(shards_of({syscall_plan{"all", "all", scaled(70), 12},
+                                   // '?': a call this machine does not have is left out.
+                                   syscall_plan{"file_changes",
+                                                "?rename,?renameat,?renameat2,?link,?linkat,?unlink,?unlinkat,?mkdir,"
+                                                "?mkdirat,?rmdir,?fsync,?fdatasync,?ftruncate",
+                                                scaled(400), scaled(400)}})),
+    [](const ::testing::TestParamInfo<syscall_shard>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace qalo::faults
