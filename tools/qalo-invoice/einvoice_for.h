@@ -63,14 +63,6 @@ struct document_result {
 document_result document_for(const qalo::bz::invoice& record, const seller_profile& profile,
                              std::int64_t rate_basis_points, const std::string& buyer_country);
 
-// Writes the e-invoice of the numbered `record`: the XML of `syntax` (not
-// none) to record.outbox_path(".xml"), crash-safe (see replace_file()), and,
-// when `attach` is set, the CII XML (whatever the syntax: readers of
-// hybrid invoices look for CII) into the record's PDF as factur-x.xml.
-// Returns "" or the reason.
-std::string write_einvoice(const qalo::bz::invoice& record, const einvoice::document& doc, einvoice_syntax syntax,
-                           bool attach);
-
 // How a run on one home makes e-invoices: the syntax (effective_syntax())
 // and the seller profile they are made from.
 struct einvoice_plan {

@@ -232,13 +232,6 @@ void read_entries(std::istream& input,
   }
 }
 
-void read_ledger(std::istream& input,
-                 const std::function<void(std::size_t line, const qalo::bz::invoice& record)>& on_record,
-                 const std::function<void(std::size_t line, const std::string& reason)>& on_damaged) {
-  read_entries(
-      input, [&on_record](std::size_t line, const ledger_entry& entry) { on_record(line, entry.record); }, on_damaged);
-}
-
 std::string batch_hash(std::string_view content) {
   std::uint64_t hash = 14695981039346656037ull;
   for (char c : content) {

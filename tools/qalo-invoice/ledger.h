@@ -105,11 +105,6 @@ void read_entries(std::istream& input,
                   const std::function<void(std::size_t line, const std::string& reason)>& on_damaged,
                   const std::function<void(std::size_t line, const std::string& problem)>& on_word_problem = {});
 
-// read_entries() handing on only the records.
-void read_ledger(std::istream& input,
-                 const std::function<void(std::size_t line, const qalo::bz::invoice& record)>& on_record,
-                 const std::function<void(std::size_t line, const std::string& reason)>& on_damaged);
-
 // The content hash that ties ledger entries to a batch file: 64-bit FNV-1a
 // of the bytes, as 16 lower-case hex digits.
 std::string batch_hash(std::string_view content);
