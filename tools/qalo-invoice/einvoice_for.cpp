@@ -74,7 +74,7 @@ std::optional<std::int64_t> exact_pence(double amount) {
 }
 
 std::optional<std::int64_t> entry_rate(const ledger_entry& entry) {
-  if (std::string tagged = entry.tag("vat_rate"); !tagged.empty()) {
+  if (std::string tagged = entry.tag(tags::vat_rate); !tagged.empty()) {
     rate_result rate = parse_rate(tagged);
     if (rate.error.empty()) return rate.basis_points;
     return std::nullopt;

@@ -31,12 +31,12 @@ std::string join_lines(const std::vector<std::size_t>& lines) {
 }
 
 void check_outputs(const ledger_entry& entry, home_state& state) {
-  std::string out = entry.tag("out");
+  std::string out = entry.tag(tags::out);
   if (out != "pdf" && out != "svg") return;  // older lines do not say what was made
   invoice record = renderable(entry);
   std::vector<std::string> extensions = {".svg"};
   if (out == "pdf") extensions.push_back(".pdf");
-  if (parse_einvoice_syntax(entry.tag(einvoice_tag)).value_or(einvoice_syntax::none) != einvoice_syntax::none) {
+  if (parse_einvoice_syntax(entry.tag(tags::einvoice)).value_or(einvoice_syntax::none) != einvoice_syntax::none) {
     extensions.push_back(".xml");
   }
   for (const std::string& extension : extensions) {

@@ -31,10 +31,10 @@ std::string read_snapshot(const std::string& path, const std::string& hex, std::
 // the invoice's words.
 std::string read_snapshots(const ledger_entry& entry, const std::string& home, render_source* source,
                            std::map<std::string, std::string>* seen) {
-  const std::string profile_hex = entry.tag(profile_snapshot_tag);
-  const std::string template_hex = entry.tag(template_snapshot_tag);
-  for (const auto& [key, hex] : {std::pair<const char*, std::string>{profile_snapshot_tag, profile_hex},
-                                 std::pair<const char*, std::string>{template_snapshot_tag, template_hex}}) {
+  const std::string profile_hex = entry.tag(tags::profile);
+  const std::string template_hex = entry.tag(tags::template_svg);
+  for (const auto& [key, hex] : {std::pair<const char*, std::string>{tags::profile, profile_hex},
+                                 std::pair<const char*, std::string>{tags::template_svg, template_hex}}) {
     if (entry.tags.count(key) == 0) return std::string("its ledger line names no ") + key + " snapshot";
     if (!is_hash(hex)) return std::string("its ledger line's ") + key + " tag '" + hex + "' is not a content hash";
   }
@@ -67,7 +67,7 @@ std::string unreproducible(const ledger_entry& entry, const std::string& reason)
 }
 
 bool has_snapshot_tags(const ledger_entry& entry) {
-  return entry.tags.count(profile_snapshot_tag) != 0 || entry.tags.count(template_snapshot_tag) != 0;
+  return entry.tags.count(tags::profile) != 0 || entry.tags.count(tags::template_svg) != 0;
 }
 
 }  // namespace
@@ -81,16 +81,16 @@ std::string template_snapshot_path(const std::string& home, const std::string& h
 }
 
 std::map<std::string, std::string> snapshot_tags(const render_source& source) {
-  return {{profile_snapshot_tag, batch_hash(format_profile(source.profile))},
-          {template_snapshot_tag, batch_hash(source.template_svg)}};
+  return {{tags::profile, batch_hash(format_profile(source.profile))},
+          {tags::template_svg, batch_hash(source.template_svg)}};
 }
 
 std::string store_snapshots(const std::string& home, const render_source& source) {
   std::map<std::string, std::string> tags = snapshot_tags(source);
   const std::string profile_text = format_profile(source.profile);
   const std::pair<std::string, const std::string*> files[] = {
-      {profile_snapshot_path(home, tags[profile_snapshot_tag]), &profile_text},
-      {template_snapshot_path(home, tags[template_snapshot_tag]), &source.template_svg},
+      {profile_snapshot_path(home, tags[tags::profile]), &profile_text},
+      {template_snapshot_path(home, tags[tags::template_svg]), &source.template_svg},
   };
   if (std::string failure = make_directories(issued_directory(home)); !failure.empty()) return failure;
   bool created = false;
@@ -147,10 +147,10 @@ std::string snapshot_problem(const ledger_entry& entry, const std::string& home,
 std::string template_change_note(const std::string& home, const ledger_scan& ledger) {
   for (auto it = ledger.entries.rbegin(); it != ledger.entries.rend(); ++it) {
     const ledger_entry& entry = it->second;
-    if (entry.is_void() || entry.tag(template_snapshot_tag).empty()) continue;
+    if (entry.is_void() || entry.tag(tags::template_svg).empty()) continue;
     const std::string path = home + "/invoice/template.svg";
     std::string today;
-    if (!read_whole_file(path, today).empty() || batch_hash(today) == entry.tag(template_snapshot_tag)) return "";
+    if (!read_whole_file(path, today).empty() || batch_hash(today) == entry.tag(tags::template_svg)) return "";
     return "template: " + path + " differs from the one invoice " + std::to_string(entry.record.id) +
            " was issued with; invoices issued from now on use it, issued ones keep theirs";
   }

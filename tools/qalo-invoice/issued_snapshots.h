@@ -14,9 +14,6 @@
 // profile=<hex> and template=<hex>.
 namespace qalo::invoice_tool {
 
-inline constexpr const char* profile_snapshot_tag = "profile";
-inline constexpr const char* template_snapshot_tag = "template";
-
 // What an invoice is rendered from.
 struct render_source {
   seller_profile profile;

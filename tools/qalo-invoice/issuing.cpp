@@ -108,8 +108,8 @@ render_outcome issuer::render(const ledger_entry& entry) const {
   // As the entry was issued: a rerun of a batch may render an earlier run's.
   const render_mode mode = mode_of(entry);
   render_outcome rendered;
-  if (!snapshots_.empty() && entry.tag(profile_snapshot_tag) == snapshots_.find(profile_snapshot_tag)->second &&
-      entry.tag(template_snapshot_tag) == snapshots_.find(template_snapshot_tag)->second) {
+  if (!snapshots_.empty() && entry.tag(tags::profile) == snapshots_.find(tags::profile)->second &&
+      entry.tag(tags::template_svg) == snapshots_.find(tags::template_svg)->second) {
     rendered = render_issued(entry, render_source{profile_, template_svg_}, home_, mode);
   } else if (source_result source = issued_source(entry, home_); source.error.empty()) {
     rendered = render_issued(entry, source.source, home_, mode);
@@ -140,8 +140,8 @@ issue_outcome issuer::number(qalo::bz::invoice& record, const std::map<std::stri
   for (const auto& [key, value] : extra_tags) entry.tags[key] = value;
   for (const auto& [key, value] : snapshots_) entry.tags[key] = value;
   if (einvoice_ != einvoice_syntax::none) {
-    entry.tags[einvoice_tag] = syntax_name(einvoice_);
-    if (entry.tag(buyer_country_tag).empty()) entry.tags[buyer_country_tag] = profile_.buyer_country;
+    entry.tags[tags::einvoice] = syntax_name(einvoice_);
+    if (entry.tag(tags::buyer_country).empty()) entry.tags[tags::buyer_country] = profile_.buyer_country;
   }
   entry.record.id = invoice::prev_id + 1 + invoice::base_id;
   entry.record.closed = true;
