@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "einvoice/pdf_attachment.h"
-#include "einvoice/replace_file.h"
+#include "qalo-invoice/files.h"
 #include "qalo-invoice/home_check.h"
 #include "qalo-invoice/issued_snapshots.h"
 #include "qalo-invoice/ledger_scan.h"
@@ -65,7 +65,7 @@ std::vector<std::string> check_final_files(const std::string& home) {
   std::error_code error;
   for (const auto& item : std::filesystem::directory_iterator(home + "/invoice/outbox", error)) {
     const std::string name = item.path().filename().string();
-    if (invoice_tool::einvoice::is_temporary(name) || !item.is_regular_file()) continue;
+    if (invoice_tool::is_temporary(name) || !item.is_regular_file()) continue;
     const std::string path = item.path().string();
     const std::string content = invoice_tool::testing::read_file(path).value_or("");
     const std::string extension = path.substr(path.size() - 4);

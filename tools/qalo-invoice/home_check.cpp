@@ -8,7 +8,6 @@
 #include <set>
 
 #include "einvoice/pdf_attachment.h"
-#include "einvoice/replace_file.h"
 #include "invoice/invoice.h"
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/files.h"
@@ -73,7 +72,7 @@ directory_listing list_directory(const std::string& directory, home_directory wh
   for (const auto& item : std::filesystem::directory_iterator(directory, error)) {
     std::string name = item.path().filename().string();
     std::error_code ignored;
-    if (einvoice::is_temporary(name)) {
+    if (is_temporary(name)) {
       listing.temporaries.emplace_back(directory + "/" + name, item.is_directory(ignored) && !item.is_symlink(ignored));
       continue;
     }
@@ -361,7 +360,7 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
           break;
         }
         std::string what = "counter set to " + std::to_string(from_ledger) + " from the ledger";
-        act(what, einvoice::replace_file(directory + "/lastiid", std::to_string(from_ledger)));
+        act(what, replace_file(directory + "/lastiid", std::to_string(from_ledger)));
         break;
       }
       case fault_kind::no_final_line_end:

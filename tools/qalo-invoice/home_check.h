@@ -25,7 +25,7 @@ enum class fault_kind {
   no_final_line_end,   // repair: a line end is appended
   output_missing,      // an invoice's SVG or PDF is missing; repair: rendered again
   output_cut_short,    // ... or cut short; repair: rendered again
-  stray_temporary,     // a file or directory named einvoice::temporary_prefix...; repair: removed
+  stray_temporary,     // a file or directory named temporary_prefix...; repair: removed
   einvoice_missing,    // a PDF does not carry its e-invoice; repair: rendered again
   not_reproducible,    // a snapshot the invoice was issued with is missing or changed; not repaired
 };

@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
 
 namespace qalo::invoice_tool {
@@ -109,8 +108,8 @@ std::string store_snapshots(const std::string& home, const render_source& source
   // The ledger line that names them is flushed, so their names must last
   // too: the directory, and the one holding it in case it is new.
   if (!created) return "";
-  if (std::string failure = einvoice::sync_directory(issued_directory(home)); !failure.empty()) return failure;
-  return einvoice::sync_directory(home + "/invoice");
+  if (std::string failure = sync_directory(issued_directory(home)); !failure.empty()) return failure;
+  return sync_directory(home + "/invoice");
 }
 
 source_result issued_source(const ledger_entry& entry, const std::string& home) {

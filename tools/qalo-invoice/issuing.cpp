@@ -6,7 +6,6 @@
 #include <sstream>
 #include <utility>
 
-#include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/home_check.h"
 #include "qalo-invoice/issued_snapshots.h"
@@ -69,7 +68,7 @@ bool issuer::start(std::ostream& err) {
   // given out twice.
   if (ledger_.highest > invoice::base_id && ledger_.highest - invoice::base_id > invoice::prev_id) {
     std::uint64_t wanted = ledger_.highest - invoice::base_id;
-    std::string failure = einvoice::replace_file(home_ + "/invoice/lastiid", std::to_string(wanted));
+    std::string failure = replace_file(home_ + "/invoice/lastiid", std::to_string(wanted));
     if (!failure.empty()) {
       report(err, failure);
       return false;

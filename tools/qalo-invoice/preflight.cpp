@@ -12,7 +12,6 @@
 #include <limits>
 #include <vector>
 
-#include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/plain_text.h"
@@ -40,7 +39,7 @@ std::string tokens_filled(std::string text) {
 std::string writable_directory_problem(const std::string& directory) {
   std::string failure = make_directories(directory);
   if (!failure.empty()) return failure;
-  std::string probe = einvoice::temporary_pattern(directory + "/probe");
+  std::string probe = temporary_pattern(directory + "/probe");
   int fd = ::mkstemp(probe.data());
   if (fd < 0) return file_error(directory, errno);
   ::close(fd);

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <map>
 
-#include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/plain_text.h"
 #include "qalo-invoice/profile_checks.h"
@@ -193,7 +192,7 @@ std::string load_home_profile(const std::string& home, seller_profile& profile) 
 }
 
 std::string write_profile(const std::string& path, const seller_profile& profile) {
-  return einvoice::replace_file(path, format_profile(profile));
+  return replace_file(path, format_profile(profile));
 }
 
 }  // namespace qalo::invoice_tool

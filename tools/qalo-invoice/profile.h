@@ -82,7 +82,7 @@ std::string read_profile(const std::string& path, seller_profile& profile);
 std::string load_home_profile(const std::string& home, seller_profile& profile);
 
 // Writes format_profile() to `path` whole, never half-written (see
-// einvoice::replace_file()). "" or the file error.
+// replace_file()). "" or the file error.
 std::string write_profile(const std::string& path, const seller_profile& profile);
 
 }  // namespace qalo::invoice_tool

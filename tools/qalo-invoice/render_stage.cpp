@@ -10,7 +10,6 @@
 #include <map>
 
 #include "einvoice/pdf_attachment.h"
-#include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/home_check.h"
 
@@ -37,7 +36,7 @@ class homedir_pointed {
 class staging_directory {
  public:
   explicit staging_directory(const std::string& outbox) {
-    std::string pattern = outbox + "/" + std::string(einvoice::temporary_prefix) + "render-XXXXXX";
+    std::string pattern = outbox + "/" + std::string(temporary_prefix) + "render-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {
@@ -67,7 +66,7 @@ class staging_directory {
 std::string write_new_file(const std::string& path, const std::string& content, const std::string& shown) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return file_error(shown, errno);
-  bool ok = einvoice::write_all(fd, content);
+  bool ok = write_all(fd, content);
   int error_number = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
