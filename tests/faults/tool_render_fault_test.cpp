@@ -70,7 +70,7 @@ std::vector<std::string> check_final_files(const std::string& home) {
     const std::string content = invoice_tool::testing::read_file(path).value_or("");
     const std::string extension = path.substr(path.size() - 4);
     if (extension == ".pdf") {
-      EXPECT_TRUE(invoice_tool::is_whole_pdf(content)) << path << " is cut short: " << content.size() << " bytes";
+      EXPECT_TRUE(invoice_tool::einvoice::is_whole_pdf(content)) << path << " is cut short: " << content.size() << " bytes";
       if (!invoice_tool::einvoice::read_attachment(path, invoice_tool::einvoice::attachment_name).error.empty()) {
         without.push_back(path);
       }

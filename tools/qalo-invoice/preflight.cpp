@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "qalo-invoice/files.h"
-#include "qalo-invoice/ledger.h"
 #include "qalo-invoice/plain_text.h"
 
 namespace qalo::invoice_tool {
@@ -140,10 +139,9 @@ std::string find_on_path(const std::string& name) {
   return "";
 }
 
-std::vector<std::string> home_problems(const std::string& home, render_mode mode) {
+std::vector<std::string> home_problems(const home_paths& paths, render_mode mode) {
   std::vector<std::string> problems;
-  const std::string directory = home + "/invoice";
-  const std::string template_path = directory + "/template.svg";
+  const std::string& template_path = paths.template_svg;
   std::string content;
   std::string failure = read_whole_file(template_path, content);
   if (!failure.empty()) {
@@ -153,13 +151,13 @@ std::vector<std::string> home_problems(const std::string& home, render_mode mode
   } else if (std::string xml = xml_problem(tokens_filled(content)); !xml.empty()) {
     problems.push_back(template_path + ": " + xml);
   }
-  if (std::string outbox = writable_directory_problem(directory + "/outbox"); !outbox.empty()) {
+  if (std::string outbox = writable_directory_problem(paths.outbox); !outbox.empty()) {
     problems.push_back(outbox);
   }
   if (mode == render_mode::pdf && find_on_path("rsvg-convert").empty()) {
     problems.push_back("rsvg-convert is not on PATH; it makes the PDFs");
   }
-  const std::string ledger = ledger_path(home);
+  const std::string& ledger = paths.ledger;
   int fd = ::open(ledger.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     problems.push_back(file_error(ledger, errno));
@@ -171,8 +169,8 @@ std::vector<std::string> home_problems(const std::string& home, render_mode mode
   return problems;
 }
 
-std::string room_problem(const std::string& home, std::size_t bytes) {
-  const std::string directory = home + "/invoice";
+std::string room_problem(const home_paths& paths, std::size_t bytes) {
+  const std::string& directory = paths.invoice;
   struct statvfs fs {};
   if (::statvfs(directory.c_str(), &fs) != 0) return file_error(directory, errno);
   // The line may need a block of its own, and the new counter file one more.

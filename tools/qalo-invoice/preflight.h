@@ -6,6 +6,7 @@
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/fields.h"
+#include "qalo-invoice/home_paths.h"
 #include "qalo-invoice/profile.h"
 #include "qalo-invoice/tool_tokens.h"
 
@@ -60,7 +61,7 @@ enum class render_mode { pdf, svg_only };
 // - with render_mode::pdf, rsvg-convert is an executable file on PATH;
 // - the ledger is a regular file that can be appended to.
 // Each problem is one line, e.g. "PATH: No such file or directory".
-std::vector<std::string> home_problems(const std::string& home, render_mode mode);
+std::vector<std::string> home_problems(const home_paths& paths, render_mode mode);
 
 // The room an invoice's files are given before it is numbered: its SVG,
 // its PDF, its e-invoice XML, and the temporaries they are written as
@@ -75,7 +76,7 @@ constexpr unsigned long long invoice_files_bytes = 256 * 1024;
 // `bytes` bytes, a new counter file and the invoice's files
 // (invoice_files_bytes); the problem, or "": "HOME/invoice: No space left
 // on device (F KiB free; an invoice and its files need N KiB)".
-std::string room_problem(const std::string& home, std::size_t bytes);
+std::string room_problem(const home_paths& paths, std::size_t bytes);
 
 // The path of the executable `name` found on PATH, or "".
 std::string find_on_path(const std::string& name);

@@ -5,7 +5,7 @@
 #include "einvoice/writers.h"
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/money.h"
-#include "qalo-invoice/render_stage.h"
+#include "qalo-invoice/library_statics.h"
 
 namespace qalo::invoice_tool {
 
@@ -39,9 +39,14 @@ render_mode mode_of(const ledger_entry& entry) {
 
 render_outcome render_issued(const ledger_entry& entry, const render_source& source, const std::string& home,
                              render_mode mode) {
+  return render_issued(entry, source, home_paths(home), mode);
+}
+
+render_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+                             render_mode mode) {
   render_outcome outcome;
   invoice record = renderable(entry);
-  invoice::homedir = home + "/invoice";
+  point_at(paths);
   outcome.path = record.outbox_path(mode == render_mode::pdf ? ".pdf" : ".svg");
   tool_tokens tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
   if (!tokens.error.empty()) {
@@ -54,7 +59,7 @@ render_outcome render_issued(const ledger_entry& entry, const render_source& sou
     outcome.einvoice_error = einvoice.error;
     return outcome;
   }
-  return render_staged(record, tokens.tokens, source.template_svg, einvoice.texts, home, mode);
+  return render_staged(record, tokens.tokens, source.template_svg, einvoice.texts, paths, mode);
 }
 
 einvoice_made einvoice_of(const ledger_entry& entry, const seller_profile& profile) {

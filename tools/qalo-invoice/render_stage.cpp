@@ -11,25 +11,12 @@
 
 #include "einvoice/pdf_attachment.h"
 #include "qalo-invoice/files.h"
-#include "qalo-invoice/home_check.h"
+#include "qalo-invoice/library_statics.h"
 
 namespace qalo::invoice_tool {
 namespace {
 
 using qalo::bz::invoice;
-
-// Points invoice::homedir at `dir` while it lives: close() relies on its
-// pointing at the real home again afterwards.
-class homedir_pointed {
- public:
-  explicit homedir_pointed(const std::string& dir) : saved_(invoice::homedir) { invoice::homedir = dir; }
-  ~homedir_pointed() { invoice::homedir = saved_; }
-  homedir_pointed(const homedir_pointed&) = delete;
-  homedir_pointed& operator=(const homedir_pointed&) = delete;
-
- private:
-  std::string saved_;
-};
 
 // A new directory in `outbox`, removed with everything in it when the
 // object goes.
@@ -89,7 +76,7 @@ std::string check_staged(const std::string& path, const std::string& shown, cons
     return shown + failure.substr(path.size());
   }
   if (extension == ".pdf") {
-    if (!is_whole_pdf(content)) return shown + ": the PDF is cut short (it does not end in %%EOF)";
+    if (!einvoice::is_whole_pdf(content)) return shown + ": the PDF is cut short (it does not end in %%EOF)";
     if (!attached) return "";
     einvoice::attachment found = einvoice::read_attachment(path, einvoice::attachment_name);
     if (!found.error.empty()) return shown + ": its e-invoice cannot be read back: " + found.error.substr(path.size() + 2);
@@ -106,12 +93,12 @@ std::string check_staged(const std::string& path, const std::string& shown, cons
 }  // namespace
 
 render_outcome render_staged(const invoice& record, const std::vector<std::pair<std::string, std::string>>& tokens,
-                             const std::string& template_svg, const einvoice_texts& einvoice, const std::string& home,
+                             const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
                              render_mode mode) {
   render_outcome outcome;
   const bool pdf = mode == render_mode::pdf;
-  const std::string outbox = home + "/invoice/outbox";
-  invoice::homedir = home + "/invoice";
+  const std::string& outbox = paths.outbox;
+  point_at(paths);
   outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");
   // In the order they are renamed into place: the PDF last.
   std::vector<std::string> extensions;

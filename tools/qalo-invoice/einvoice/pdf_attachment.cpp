@@ -89,6 +89,12 @@ std::string attach_xml(const std::string& pdf_path, std::string_view xml, const 
   }
 }
 
+bool is_whole_pdf(const std::string& content) {
+  if (content.rfind("%PDF-", 0) != 0) return false;
+  std::size_t end = content.find_last_not_of(" \r\n");
+  return end != std::string::npos && end >= 4 && content.compare(end - 4, 5, "%%EOF") == 0;
+}
+
 std::string pdf_date_now() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
