@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "einvoice/pdf_attachment.h"
-#include "einvoice/replace_file.h"
+#include "qalo-invoice/files.h"
 #include "qalo-invoice/home_check.h"
+#include "qalo-invoice/home_paths.h"
 #include "qalo-invoice/issued_snapshots.h"
 #include "qalo-invoice/ledger_scan.h"
 #include "qalo-invoice/render_issued.h"
@@ -65,12 +66,12 @@ std::vector<std::string> check_final_files(const std::string& home) {
   std::error_code error;
   for (const auto& item : std::filesystem::directory_iterator(home + "/invoice/outbox", error)) {
     const std::string name = item.path().filename().string();
-    if (invoice_tool::einvoice::is_temporary(name) || !item.is_regular_file()) continue;
+    if (invoice_tool::is_temporary(name) || !item.is_regular_file()) continue;
     const std::string path = item.path().string();
     const std::string content = invoice_tool::testing::read_file(path).value_or("");
     const std::string extension = path.substr(path.size() - 4);
     if (extension == ".pdf") {
-      EXPECT_TRUE(invoice_tool::is_whole_pdf(content)) << path << " is cut short: " << content.size() << " bytes";
+      EXPECT_TRUE(invoice_tool::einvoice::is_whole_pdf(content)) << path << " is cut short: " << content.size() << " bytes";
       if (!invoice_tool::einvoice::read_attachment(path, invoice_tool::einvoice::attachment_name).error.empty()) {
         without.push_back(path);
       }
@@ -174,7 +175,8 @@ TEST_F(NearlyFullDiskIssue, ARenderingThatRunsOutOfRoomLeavesTheIssuedFilesAsThe
   invoice_tool::ledger_scan scan = invoice_tool::scan_ledger(mount_point_ + "/ledger", false);
   ASSERT_EQ(scan.entries.size(), 1u);
   const invoice_tool::ledger_entry entry = scan.entries.front().second;
-  invoice_tool::source_result source = invoice_tool::issued_source(entry, home_.path());
+  const invoice_tool::home_paths paths(home_.path());
+  invoice_tool::source_result source = invoice_tool::issued_source(entry, paths);
   ASSERT_EQ(source.error, "");
   // The library names the outbox from its home, which this process never
   // opened.
@@ -191,7 +193,7 @@ TEST_F(NearlyFullDiskIssue, ARenderingThatRunsOutOfRoomLeavesTheIssuedFilesAsThe
                                              invoice_tool::testing::read_file(xml).value_or("")};
     ASSERT_EQ(test_support::fill_file_system(filler, leave), "");
     invoice_tool::render_outcome rendered =
-        invoice_tool::render_issued(entry, source.source, home_.path(), invoice_tool::render_mode::pdf);
+        invoice_tool::render_issued(entry, source.source, paths, invoice_tool::render_mode::pdf);
     ::unlink(filler.c_str());
     if (rendered.ok) {
       ++ok;

@@ -35,15 +35,15 @@ std::vector<std::optional<ledger_entry>> earlier_entries(const ledger_scan& ledg
   std::vector<std::optional<ledger_entry>> earlier(origins.lines.size());
   for (const auto& [line, entry] : ledger.entries) {
     if (entry.is_void()) continue;
-    const std::string batch = entry.tag("batch");
+    const std::string batch = entry.tag(tags::batch);
     if (batch.empty()) continue;
-    if (entry.tags.count("key") != 0) {
+    if (entry.tags.count(tags::key) != 0) {
       if (batch != origins.identity) continue;
-      auto found = by_content.find({entry.tag("key"), count_tag(entry, "seq")});
+      auto found = by_content.find({entry.tag(tags::key), count_tag(entry, tags::seq)});
       if (found != by_content.end()) earlier[found->second] = entry;
     } else if (batch == whole_file_hash) {
       // Older entries: the line number in a file of exactly these bytes.
-      std::size_t number = count_tag(entry, "line");
+      std::size_t number = count_tag(entry, tags::line);
       if (number >= 2 && number <= earlier.size() && !origins.lines[number - 1].key.empty()) {
         earlier[number - 1] = entry;
       }
@@ -55,7 +55,7 @@ std::vector<std::optional<ledger_entry>> earlier_entries(const ledger_scan& ledg
 bool files_missing(const ledger_entry& entry) {
   qalo::bz::invoice record = renderable(entry);
   const bool pdf = mode_of(entry) == render_mode::pdf;
-  const std::string syntax = entry.tag(einvoice_tag);
+  const std::string syntax = entry.tag(tags::einvoice);
   const bool einvoice = !syntax.empty() && syntax != "none";
   return !exists(record.outbox_path(pdf ? ".pdf" : ".svg")) || (einvoice && !exists(record.outbox_path(".xml")));
 }

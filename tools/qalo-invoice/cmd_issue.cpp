@@ -154,8 +154,8 @@ int run_issue(command_context& context) {
     return exit_usage;
   }
   std::map<std::string, std::string> tags;
-  if (amounts.rate_basis_points) tags["vat_rate"] = rate_text(*amounts.rate_basis_points);
-  if (!buyer_country.empty()) tags[buyer_country_tag] = buyer_country;
+  if (amounts.rate_basis_points) tags[tags::vat_rate] = rate_text(*amounts.rate_basis_points);
+  if (!buyer_country.empty()) tags[tags::buyer_country] = buyer_country;
   const einvoice_plan plan{effective_syntax(syntax, &profile), profile};
   // Refused while nothing is counted: a date that is not a calendar date,
   // or anything else the e-invoice could not carry. A profile that lacks

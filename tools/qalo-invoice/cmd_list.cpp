@@ -50,7 +50,7 @@ row listing_row(const ledger_entry& entry) {
           escape_cell(record.concept),
           amount_text(record.subtotal),
           amount_text(record.total_vat),
-          escape_cell(entry.tag("vat_rate")),
+          escape_cell(entry.tag(tags::vat_rate)),
           amount_text(record.subtotal + record.total_vat),
           state_of(entry)};
 }
@@ -85,7 +85,7 @@ nlohmann::json listing_object(const ledger_entry& entry) {
     object["concept"] = record.concept;
     object["subtotal"] = record.subtotal;
     object["total_vat"] = record.total_vat;
-    object["vat_rate"] = number_or_null(entry.tag("vat_rate"));
+    object["vat_rate"] = number_or_null(entry.tag(tags::vat_rate));
     object["total"] = std::round((record.subtotal + record.total_vat) * 100) / 100;
   }
   object["state"] = state_of(entry);

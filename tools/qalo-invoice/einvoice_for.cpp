@@ -6,8 +6,6 @@
 
 #include "einvoice/document_check.h"
 #include "einvoice/iso_date.h"
-#include "einvoice/pdf_attachment.h"
-#include "einvoice/replace_file.h"
 #include "einvoice/writers.h"
 #include "qalo-invoice/money.h"
 
@@ -76,7 +74,7 @@ std::optional<std::int64_t> exact_pence(double amount) {
 }
 
 std::optional<std::int64_t> entry_rate(const ledger_entry& entry) {
-  if (std::string tagged = entry.tag("vat_rate"); !tagged.empty()) {
+  if (std::string tagged = entry.tag(tags::vat_rate); !tagged.empty()) {
     rate_result rate = parse_rate(tagged);
     if (rate.error.empty()) return rate.basis_points;
     return std::nullopt;
@@ -137,22 +135,6 @@ document_result document_for(const qalo::bz::invoice& record, const seller_profi
 
   if (result.error.empty()) result.error = einvoice::check_document(d);
   return result;
-}
-
-std::string write_einvoice(const qalo::bz::invoice& record, const einvoice::document& doc, einvoice_syntax syntax,
-                           bool attach) {
-  if (syntax == einvoice_syntax::none) return "";
-  einvoice::xml_result cii = einvoice::to_cii(doc);
-  if (!cii.error.empty()) return "e-invoice: " + cii.error;
-  einvoice::xml_result ubl;
-  if (syntax == einvoice_syntax::ubl) {
-    ubl = einvoice::to_ubl(doc);
-    if (!ubl.error.empty()) return "e-invoice: " + ubl.error;
-  }
-  const std::string& xml = syntax == einvoice_syntax::ubl ? ubl.xml : cii.xml;
-  if (std::string failure = einvoice::replace_file(record.outbox_path(".xml"), xml); !failure.empty()) return failure;
-  if (!attach) return "";
-  return einvoice::attach_xml(record.outbox_path(".pdf"), cii.xml, einvoice::pdf_date_now());
 }
 
 std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std::string, std::string>& tags,

@@ -39,12 +39,10 @@ std::optional<std::int64_t> exact_pence(double amount);
 // VAT is exactly of the subtotal (rate_of()); nullopt when neither gives one.
 std::optional<std::int64_t> entry_rate(const ledger_entry& entry);
 
-// The ledger tag that keeps the buyer's country of an invoice, so that a
-// re-rendering writes the same e-invoice.
-inline constexpr const char* buyer_country_tag = "buyer_country";
-// The ledger tag that keeps the syntax of an invoice's e-invoice ("cii" or
-// "ubl"); an entry without it has none.
-inline constexpr const char* einvoice_tag = "einvoice";
+// Old names of tags::buyer_country and tags::einvoice, kept while
+// cmd_batch.cpp and cmd_render.cpp use them.
+inline constexpr const char* buyer_country_tag = tags::buyer_country;
+inline constexpr const char* einvoice_tag = tags::einvoice;
 
 // The document for a record (numbered or not: the number is the record's
 // id), the seller's profile, the VAT rate in basis points and the buyer's
@@ -62,14 +60,6 @@ struct document_result {
 };
 document_result document_for(const qalo::bz::invoice& record, const seller_profile& profile,
                              std::int64_t rate_basis_points, const std::string& buyer_country);
-
-// Writes the e-invoice of the numbered `record`: the XML of `syntax` (not
-// none) to record.outbox_path(".xml"), crash-safe (see replace_file()), and,
-// when `attach` is set, the CII XML (whatever the syntax: readers of
-// hybrid invoices look for CII) into the record's PDF as factur-x.xml.
-// Returns "" or the reason.
-std::string write_einvoice(const qalo::bz::invoice& record, const einvoice::document& doc, einvoice_syntax syntax,
-                           bool attach);
 
 // How a run on one home makes e-invoices: the syntax (effective_syntax())
 // and the seller profile they are made from.

@@ -1,8 +1,8 @@
-# Writes OUTPUT, a C++ source that defines FUNCTION() (default_template()
-# unless given), declared in qalo-invoice/FUNCTION.h, with the bytes of INPUT.
-# Run at build time, and again whenever INPUT changes.
+# Writes OUTPUT, a C++ source that defines FUNCTION(), declared in
+# qalo-invoice/FUNCTION.h, with the bytes of INPUT. Run at build time, and
+# again whenever INPUT changes.
 if(NOT DEFINED FUNCTION)
-  set(FUNCTION default_template)
+  message(FATAL_ERROR "embed_template.cmake: FUNCTION is not given")
 endif()
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" hex_length)

@@ -1,7 +1,7 @@
 #include "qalo-invoice/fields.h"
 
+#include "qalo-invoice/field_checks.h"
 #include "qalo-invoice/money.h"
-#include "qalo-invoice/preflight.h"
 
 namespace qalo::invoice_tool {
 

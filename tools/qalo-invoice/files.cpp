@@ -8,8 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "einvoice/replace_file.h"
-
 namespace qalo::invoice_tool {
 namespace {
 
@@ -46,7 +44,7 @@ create_result create_file_once(const std::string& path, std::string_view content
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) return result;
 
-  std::string temporary = einvoice::temporary_pattern(path);
+  std::string temporary = temporary_pattern(path);
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
@@ -54,7 +52,7 @@ create_result create_file_once(const std::string& path, std::string_view content
     result.error = file_error(path, errno);
     return result;
   }
-  bool written = ::fchmod(fd, 0644) == 0 && einvoice::write_all(fd, content) && ::fsync(fd) == 0;
+  bool written = ::fchmod(fd, 0644) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
   int error_number = errno;
   if (::close(fd) != 0 && written) {
     written = false;
@@ -137,10 +135,6 @@ std::string append_whole(const std::string& path, std::string_view bytes) {
   return ok ? "" : file_error(path, error_number);
 }
 
-}  // namespace qalo::invoice_tool
-
-namespace qalo::invoice_tool {
-
 std::string truncate_to(const std::string& path, std::size_t size) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return file_error(path, errno);
@@ -148,6 +142,65 @@ std::string truncate_to(const std::string& path, std::size_t size) {
   int error_number = errno;
   ::close(fd);
   return ok ? "" : file_error(path, error_number);
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string sync_directory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return file_error(dir, errno);
+  bool ok = ::fsync(fd) == 0;
+  int error_number = errno;
+  ::close(fd);
+  return ok ? "" : file_error(dir, error_number);
+}
+
+std::string temporary_pattern(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return directory + std::string(temporary_prefix) + name + ".XXXXXX";
+}
+
+std::string replace_file(const std::string& path, std::string_view content, mode_t mode) {
+  std::string pattern = temporary_pattern(path);
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) return file_error(path, errno);
+  bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
+  int error_number = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
+  if (ok && ::rename(name.data(), path.c_str()) != 0) {
+    ok = false;
+    error_number = errno;
+  }
+  if (!ok) {
+    ::unlink(name.data());
+    return file_error(path, error_number);
+  }
+  return sync_directory(directory_of(path));
 }
 
 }  // namespace qalo::invoice_tool

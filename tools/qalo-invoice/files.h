@@ -1,8 +1,32 @@
 #pragma once
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+// The file seam: every POSIX file operation of the tool and of its e-invoice
+// code goes through here, so that a crash-safe write, a flush or the text of
+// a file error is written once. Each returns "" or file_error() unless it
+// says otherwise. (The invoice library keeps its own.)
 namespace qalo::invoice_tool {
+
+// Every temporary file or directory that the tool makes in an invoice home
+// has a name starting with this prefix, which no lasting file of the tool's
+// has and a user's file is unlikely to have; `check --repair` removes only
+// names that start with it and reports anything else it does not know.
+inline constexpr std::string_view temporary_prefix = ".qalo-tmp-";
+
+// Whether the file name `name` (without its directory) is one of the tool's
+// temporaries.
+inline bool is_temporary(std::string_view name) {
+  return name.substr(0, temporary_prefix.size()) == temporary_prefix;
+}
+
+// A mkstemp()/mkdtemp() pattern for a temporary beside `path`: its
+// directory, then temporary_prefix, its file name and ".XXXXXX"
+// ("d/ledger" gives "d/.qalo-tmp-ledger.XXXXXX").
+std::string temporary_pattern(const std::string& path);
 
 // "<path>: <reason>", the reason being the system's text for `error_number`.
 std::string file_error(const std::string& path, int error_number);
@@ -37,12 +61,28 @@ std::string read_standard_input(std::string& content);
 // file_error().
 std::string append_whole(const std::string& path, std::string_view bytes);
 
-}  // namespace qalo::invoice_tool
-
-namespace qalo::invoice_tool {
-
 // Cuts `path` back to `size` bytes and flushes it. Returns "" or
 // file_error().
 std::string truncate_to(const std::string& path, std::size_t size);
+
+// Writes `content` to `path`, replacing any file there, so that a crash
+// leaves either the old file or the whole new one: the bytes go to a
+// temporary file in the same directory, are flushed to disk, and the
+// temporary is renamed over `path`; the directory is flushed last. The new
+// file has mode `mode`. Returns "" or file_error() of `path` (of the
+// directory when its flush fails).
+std::string replace_file(const std::string& path, std::string_view content, mode_t mode = 0644);
+
+// Writes all of `bytes` to `fd`, resuming after interruptions and short
+// writes. On failure errno tells why (EIO for a write that took nothing).
+bool write_all(int fd, std::string_view bytes);
+
+// The directory part of `path` ("." when it has none), for temporaries
+// beside it.
+std::string directory_of(const std::string& path);
+
+// Flushes the directory `dir` to disk, so that a rename in it lasts.
+// Returns "" or file_error() of `dir`.
+std::string sync_directory(const std::string& dir);
 
 }  // namespace qalo::invoice_tool

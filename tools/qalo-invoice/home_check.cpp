@@ -8,12 +8,12 @@
 #include <set>
 
 #include "einvoice/pdf_attachment.h"
-#include "einvoice/replace_file.h"
 #include "invoice/invoice.h"
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/issued_snapshots.h"
 #include "qalo-invoice/ledger.h"
+#include "qalo-invoice/library_statics.h"
 #include "qalo-invoice/preflight.h"
 #include "qalo-invoice/profile.h"
 #include "qalo-invoice/render_issued.h"
@@ -31,12 +31,12 @@ std::string join_lines(const std::vector<std::size_t>& lines) {
 }
 
 void check_outputs(const ledger_entry& entry, home_state& state) {
-  std::string out = entry.tag("out");
+  std::string out = entry.tag(tags::out);
   if (out != "pdf" && out != "svg") return;  // older lines do not say what was made
   invoice record = renderable(entry);
   std::vector<std::string> extensions = {".svg"};
   if (out == "pdf") extensions.push_back(".pdf");
-  if (parse_einvoice_syntax(entry.tag(einvoice_tag)).value_or(einvoice_syntax::none) != einvoice_syntax::none) {
+  if (parse_einvoice_syntax(entry.tag(tags::einvoice)).value_or(einvoice_syntax::none) != einvoice_syntax::none) {
     extensions.push_back(".xml");
   }
   for (const std::string& extension : extensions) {
@@ -47,7 +47,7 @@ void check_outputs(const ledger_entry& entry, home_state& state) {
       state.faults.push_back({fault_kind::output_missing, "invoice " + number + ": " + path + " is missing", record.id, 0, path});
       continue;
     }
-    bool whole = extension == ".pdf" ? is_whole_pdf(content) : xml_problem(content).empty();
+    bool whole = extension == ".pdf" ? einvoice::is_whole_pdf(content) : xml_problem(content).empty();
     if (!whole) {
       state.faults.push_back({fault_kind::output_cut_short, "invoice " + number + ": " + path + " is cut short", record.id, 0, path});
     } else if (extension == ".pdf" && extensions.back() == ".xml" &&
@@ -73,7 +73,7 @@ directory_listing list_directory(const std::string& directory, home_directory wh
   for (const auto& item : std::filesystem::directory_iterator(directory, error)) {
     std::string name = item.path().filename().string();
     std::error_code ignored;
-    if (einvoice::is_temporary(name)) {
+    if (is_temporary(name)) {
       listing.temporaries.emplace_back(directory + "/" + name, item.is_directory(ignored) && !item.is_symlink(ignored));
       continue;
     }
@@ -188,14 +188,8 @@ bool looks_like_temporary(const std::string& name, home_directory where) {
   return false;
 }
 
-bool is_whole_pdf(const std::string& content) {
-  if (content.rfind("%PDF-", 0) != 0) return false;
-  std::size_t end = content.find_last_not_of(" \r\n");
-  return end != std::string::npos && end >= 4 && content.compare(end - 4, 5, "%%EOF") == 0;
-}
-
-std::string unrecorded_past_counter(const std::string& home, const ledger_scan& ledger, std::uint64_t counter) {
-  const directory_listing outbox = list_directory(home + "/invoice/outbox", home_directory::outbox);
+std::string unrecorded_past_counter(const home_paths& paths, const ledger_scan& ledger, std::uint64_t counter) {
+  const directory_listing outbox = list_directory(paths.outbox, home_directory::outbox);
   const std::set<std::uint64_t> unnamed = numbers_unnamed(outbox, numbers_named(ledger));
   auto past = unnamed.upper_bound(last_counted_by(counter));
   if (past == unnamed.end()) return "";
@@ -204,20 +198,21 @@ std::string unrecorded_past_counter(const std::string& home, const ledger_scan& 
          "backup";
 }
 
-home_state check_home(const std::string& home) {
+home_state check_home(const std::string& home) { return check_home(home_paths(home)); }
+
+home_state check_home(const home_paths& paths) {
   home_state state;
-  const std::string directory = home + "/invoice";
-  const std::string ledger = ledger_path(home);
+  const std::string& directory = paths.invoice;
+  const std::string& ledger = paths.ledger;
   state.ledger = scan_ledger(ledger, false);
   if (!state.ledger.error.empty()) return state;
-  std::string diagnostics;
-  if (invoice::init(home, diagnostics)) state.counter = invoice::prev_id;
-  invoice::homedir = directory;
+  state.counter = read_counter(paths);
+  point_at(paths);
 
   const std::set<std::uint64_t> named = numbers_named(state.ledger);
   // An invoice whose files are in the outbox was issued; when no line names
   // it, the ledger lost lines, and nothing can be told from it alone.
-  const directory_listing outbox = list_directory(directory + "/outbox", home_directory::outbox);
+  const directory_listing outbox = list_directory(paths.outbox, home_directory::outbox);
   const std::set<std::uint64_t> unnamed = numbers_unnamed(outbox, named);
   std::set<std::uint64_t> with_files;
   for (const std::string& name : outbox.names) {
@@ -234,11 +229,11 @@ home_state check_home(const std::string& home) {
   }
 
   if (!state.counter) {
-    state.faults.push_back({fault_kind::counter_unreadable, "counter: " + directory + "/lastiid cannot be read"});
+    state.faults.push_back({fault_kind::counter_unreadable, "counter: " + paths.counter + " cannot be read"});
     if (unnamed.empty() && empty_ledger) {
       state.faults.back().refused =
           "the ledger is empty, so it cannot tell how many numbers were given out: restore it from a backup, or, if "
-          "this home never issued an invoice, write 0 into " + directory + "/lastiid";
+          "this home never issued an invoice, write 0 into " + paths.counter;
     } else {
       state.faults.back().refused = lost;
     }
@@ -332,21 +327,25 @@ home_state check_home(const std::string& home) {
   for (const auto& [line, entry] : state.ledger.entries) {
     if (entry.is_void() || voided.count(entry.record.id) != 0) continue;
     check_outputs(entry, state);
-    if (std::string problem = snapshot_problem(entry, home, snapshots_seen); !problem.empty()) {
+    if (std::string problem = snapshot_problem(entry, paths, snapshots_seen); !problem.empty()) {
       state.faults.push_back({fault_kind::not_reproducible, problem, entry.record.id});
     }
   }
   report_temporaries(list_directory(directory, home_directory::invoice), state);
   report_temporaries(outbox, state);
-  report_temporaries(list_directory(directory + "/issued", home_directory::issued), state);
+  report_temporaries(list_directory(paths.issued, home_directory::issued), state);
   return state;
 }
 
 std::vector<std::string> repair_home(const std::string& home, const home_state& state,
                                      std::vector<std::string>* warnings) {
+  return repair_home(home_paths(home), state, warnings);
+}
+
+std::vector<std::string> repair_home(const home_paths& paths, const home_state& state,
+                                     std::vector<std::string>* warnings) {
   std::vector<std::string> done;
-  const std::string directory = home + "/invoice";
-  const std::string ledger = ledger_path(home);
+  const std::string& ledger = paths.ledger;
   const std::uint64_t from_ledger =
       state.ledger.highest > invoice::base_id ? state.ledger.highest - invoice::base_id : 0;
   auto act = [&done](const std::string& what, const std::string& failure) {
@@ -361,7 +360,7 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
           break;
         }
         std::string what = "counter set to " + std::to_string(from_ledger) + " from the ledger";
-        act(what, einvoice::replace_file(directory + "/lastiid", std::to_string(from_ledger)));
+        act(what, replace_file(paths.counter, std::to_string(from_ledger)));
         break;
       }
       case fault_kind::no_final_line_end:
@@ -402,13 +401,13 @@ std::vector<std::string> repair_home(const std::string& home, const home_state& 
           if (entry.record.id != f.number || entry.is_void()) continue;
           // From what it was issued with; a snapshot that cannot be read
           // leaves its files as they are.
-          source_result source = issued_source(entry, home);
+          source_result source = issued_source(entry, paths);
           if (!source.error.empty()) {
             act("invoice " + std::to_string(f.number) + " rendered again", source.error);
             break;
           }
           if (!source.warning.empty() && warnings != nullptr) warnings->push_back(source.warning);
-          render_outcome rendered = render_issued(entry, source.source, home, mode_of(entry));
+          render_outcome rendered = render_issued(entry, source.source, paths, mode_of(entry));
           std::string diagnostics = rendered.library_lines;
           for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";
           if (!rendered.einvoice_error.empty()) diagnostics += "e-invoice: " + rendered.einvoice_error + "\n";

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "qalo-invoice/home_paths.h"
 #include "qalo-invoice/ledger_scan.h"
 
 namespace qalo::invoice_tool {
@@ -25,7 +26,7 @@ enum class fault_kind {
   no_final_line_end,   // repair: a line end is appended
   output_missing,      // an invoice's SVG or PDF is missing; repair: rendered again
   output_cut_short,    // ... or cut short; repair: rendered again
-  stray_temporary,     // a file or directory named einvoice::temporary_prefix...; repair: removed
+  stray_temporary,     // a file or directory named temporary_prefix...; repair: removed
   einvoice_missing,    // a PDF does not carry its e-invoice; repair: rendered again
   not_reproducible,    // a snapshot the invoice was issued with is missing or changed; not repaired
 };
@@ -57,9 +58,12 @@ struct home_state {
   std::vector<std::string> left_alone;
 };
 
-// Reads the counter, the ledger, the outbox and the temporaries of `home`
-// (in HOME/invoice, its outbox and issued directories).
+// Reads the counter, the ledger, the outbox and the temporaries of the home
+// (in HOME/invoice, its outbox and issued directories), the counter without
+// the library's init() (read_counter()).
 // An error that stops the reading (no ledger) is in state.ledger.error.
+home_state check_home(const home_paths& paths);
+// The same, kept while cmd_check.cpp calls it with HOME.
 home_state check_home(const std::string& home);
 
 // Why no number may be given out from `home` whose counter is `counter`:
@@ -67,12 +71,15 @@ home_state check_home(const std::string& home);
 // `ledger` names, so the ledger and the counter seem to have lost what was
 // issued, and the next number could be that invoice's. "" when there is
 // none.
-std::string unrecorded_past_counter(const std::string& home, const ledger_scan& ledger, std::uint64_t counter);
+std::string unrecorded_past_counter(const home_paths& paths, const ledger_scan& ledger, std::uint64_t counter);
 
 // Mends what can be mended, as fault_kind says, on a home whose lock the
 // caller holds. Returns one line per action, "repaired: WHAT" or "not
 // repaired: WHAT: WHY". Lines to tell beside them (an invoice rendered again
 // with today's profile, see issued_source()) go to `warnings` when given.
+std::vector<std::string> repair_home(const home_paths& paths, const home_state& state,
+                                     std::vector<std::string>* warnings = nullptr);
+// The same, kept while cmd_check.cpp calls it with HOME.
 std::vector<std::string> repair_home(const std::string& home, const home_state& state,
                                      std::vector<std::string>* warnings = nullptr);
 
@@ -87,9 +94,5 @@ enum class home_directory { invoice, outbox, issued };
 // or digits (lastiid.XXXXXX, the library's own, is one, and so is
 // ledger.backup).
 bool looks_like_temporary(const std::string& name, home_directory where);
-
-// Whether `content` is a whole PDF ("%PDF-" at the start, "%%EOF" at the
-// end, line ends and blanks after it allowed).
-bool is_whole_pdf(const std::string& content);
 
 }  // namespace qalo::invoice_tool

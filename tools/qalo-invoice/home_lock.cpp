@@ -14,8 +14,19 @@
 
 namespace qalo::invoice_tool {
 
-home_lock::home_lock(const std::string& home, std::ostream& err, lock_mode mode) {
-  const std::string path = home + "/invoice";
+lock_wait waiting_line(std::ostream& err) {
+  lock_wait wait;
+  wait.on_long_wait = [&err](const std::string& invoice_dir) {
+    report(err, "waiting for another qalo-invoice to finish with " + invoice_dir);
+  };
+  return wait;
+}
+
+home_lock::home_lock(const std::string& home, std::ostream& err, lock_mode mode)
+    : home_lock(home_paths(home), mode, waiting_line(err)) {}
+
+home_lock::home_lock(const home_paths& paths, lock_mode mode, const lock_wait& wait) {
+  const std::string& path = paths.invoice;
   const int operation = (mode == lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   // Polled rather than blocking, so that a long wait can be told once; the
   // short pause keeps a queue of waiters from spinning.
@@ -34,9 +45,9 @@ home_lock::home_lock(const std::string& home, std::ostream& err, lock_mode mode)
         ::close(fd);
         return;
       }
-      if (!told && std::chrono::steady_clock::now() - start > std::chrono::seconds(1)) {
-        report(err, "waiting for another qalo-invoice to finish with " + path);
+      if (!told && std::chrono::steady_clock::now() - start > wait.threshold) {
         told = true;
+        if (wait.on_long_wait) wait.on_long_wait(path);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -1,11 +1,27 @@
 #pragma once
+#include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
+
+#include "qalo-invoice/home_paths.h"
 
 namespace qalo::invoice_tool {
 
 // How a run holds the home: alone, to write, or beside other readers.
 enum class lock_mode { exclusive, shared };
+
+// How long a wait for the lock may last before the caller is told, and how
+// it is told (with HOME/invoice, the directory waited on).
+struct lock_wait {
+  std::chrono::steady_clock::duration threshold = std::chrono::seconds(1);
+  std::function<void(const std::string& invoice_dir)> on_long_wait;
+};
+
+// The way a command tells a long wait: after a second, the line
+// "qalo-invoice: waiting for another qalo-invoice to finish with HOME/invoice"
+// on `err`.
+lock_wait waiting_line(std::ostream& err);
 
 // The lock that lets one process at a time give out numbers or write the
 // ledger or the outbox of an invoice home, and lets readers that need a
@@ -29,13 +45,14 @@ enum class lock_mode { exclusive, shared };
 //
 // Constructing it waits for the lock; a holder that died releases it with
 // its last descriptor, and a child forked while it is held holds it too
-// until it ends. If the wait lasts more than a second, one line
-// "qalo-invoice: waiting for another qalo-invoice to finish with HOME/invoice"
-// is written on `err`. ok() is false, with error() saying why, when the
-// directory cannot be opened or locked. The lock is released when the
-// object goes.
+// until it ends. If the wait lasts longer than `wait.threshold`, the caller
+// is told once, through `wait.on_long_wait`, with the directory waited on.
+// ok() is false, with error() saying why, when the directory cannot be
+// opened or locked. The lock is released when the object goes.
 class home_lock {
  public:
+  home_lock(const home_paths& paths, lock_mode mode, const lock_wait& wait);
+  // As above, telling a wait of more than a second with waiting_line().
   home_lock(const std::string& home, std::ostream& err, lock_mode mode = lock_mode::exclusive);
   ~home_lock();
   home_lock(const home_lock&) = delete;

@@ -2,13 +2,10 @@
 
 #include <cctype>
 
-#include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
 
 namespace qalo::invoice_tool {
 namespace {
-
-std::string issued_directory(const std::string& home) { return home + "/invoice/issued"; }
 
 bool is_hash(const std::string& text) {
   if (text.size() != 16) return false;
@@ -29,17 +26,17 @@ std::string read_snapshot(const std::string& path, const std::string& hex, std::
 
 // Reads both snapshots of `entry` into `source`; "" or the reason, without
 // the invoice's words.
-std::string read_snapshots(const ledger_entry& entry, const std::string& home, render_source* source,
+std::string read_snapshots(const ledger_entry& entry, const home_paths& paths, render_source* source,
                            std::map<std::string, std::string>* seen) {
-  const std::string profile_hex = entry.tag(profile_snapshot_tag);
-  const std::string template_hex = entry.tag(template_snapshot_tag);
-  for (const auto& [key, hex] : {std::pair<const char*, std::string>{profile_snapshot_tag, profile_hex},
-                                 std::pair<const char*, std::string>{template_snapshot_tag, template_hex}}) {
+  const std::string profile_hex = entry.tag(tags::profile);
+  const std::string template_hex = entry.tag(tags::template_svg);
+  for (const auto& [key, hex] : {std::pair<const char*, std::string>{tags::profile, profile_hex},
+                                 std::pair<const char*, std::string>{tags::template_svg, template_hex}}) {
     if (entry.tags.count(key) == 0) return std::string("its ledger line names no ") + key + " snapshot";
     if (!is_hash(hex)) return std::string("its ledger line's ") + key + " tag '" + hex + "' is not a content hash";
   }
-  const std::string profile_path = profile_snapshot_path(home, profile_hex);
-  const std::string template_path = template_snapshot_path(home, template_hex);
+  const std::string profile_path = profile_snapshot_path(paths, profile_hex);
+  const std::string template_path = template_snapshot_path(paths, template_hex);
   for (const std::string* path : {&profile_path, &template_path}) {
     if (seen != nullptr) {
       if (auto known = seen->find(*path); known != seen->end()) {
@@ -67,32 +64,32 @@ std::string unreproducible(const ledger_entry& entry, const std::string& reason)
 }
 
 bool has_snapshot_tags(const ledger_entry& entry) {
-  return entry.tags.count(profile_snapshot_tag) != 0 || entry.tags.count(template_snapshot_tag) != 0;
+  return entry.tags.count(tags::profile) != 0 || entry.tags.count(tags::template_svg) != 0;
 }
 
 }  // namespace
 
-std::string profile_snapshot_path(const std::string& home, const std::string& hex) {
-  return issued_directory(home) + "/profile-" + hex;
+std::string profile_snapshot_path(const home_paths& paths, const std::string& hex) {
+  return paths.issued + "/profile-" + hex;
 }
 
-std::string template_snapshot_path(const std::string& home, const std::string& hex) {
-  return issued_directory(home) + "/template-" + hex + ".svg";
+std::string template_snapshot_path(const home_paths& paths, const std::string& hex) {
+  return paths.issued + "/template-" + hex + ".svg";
 }
 
 std::map<std::string, std::string> snapshot_tags(const render_source& source) {
-  return {{profile_snapshot_tag, batch_hash(format_profile(source.profile))},
-          {template_snapshot_tag, batch_hash(source.template_svg)}};
+  return {{tags::profile, batch_hash(format_profile(source.profile))},
+          {tags::template_svg, batch_hash(source.template_svg)}};
 }
 
-std::string store_snapshots(const std::string& home, const render_source& source) {
+std::string store_snapshots(const home_paths& paths, const render_source& source) {
   std::map<std::string, std::string> tags = snapshot_tags(source);
   const std::string profile_text = format_profile(source.profile);
   const std::pair<std::string, const std::string*> files[] = {
-      {profile_snapshot_path(home, tags[profile_snapshot_tag]), &profile_text},
-      {template_snapshot_path(home, tags[template_snapshot_tag]), &source.template_svg},
+      {profile_snapshot_path(paths, tags[tags::profile]), &profile_text},
+      {template_snapshot_path(paths, tags[tags::template_svg]), &source.template_svg},
   };
-  if (std::string failure = make_directories(issued_directory(home)); !failure.empty()) return failure;
+  if (std::string failure = make_directories(paths.issued); !failure.empty()) return failure;
   bool created = false;
   for (const auto& [path, content] : files) {
     create_result made = create_file_once(path, *content);
@@ -109,24 +106,24 @@ std::string store_snapshots(const std::string& home, const render_source& source
   // The ledger line that names them is flushed, so their names must last
   // too: the directory, and the one holding it in case it is new.
   if (!created) return "";
-  if (std::string failure = einvoice::sync_directory(issued_directory(home)); !failure.empty()) return failure;
-  return einvoice::sync_directory(home + "/invoice");
+  if (std::string failure = sync_directory(paths.issued); !failure.empty()) return failure;
+  return sync_directory(paths.invoice);
 }
 
-source_result issued_source(const ledger_entry& entry, const std::string& home) {
+source_result issued_source(const ledger_entry& entry, const home_paths& paths) {
   source_result result;
   if (has_snapshot_tags(entry)) {
-    if (std::string problem = read_snapshots(entry, home, &result.source, nullptr); !problem.empty()) {
+    if (std::string problem = read_snapshots(entry, paths, &result.source, nullptr); !problem.empty()) {
       result.error = unreproducible(entry, problem);
     }
     return result;
   }
   const std::string number = std::to_string(entry.record.id);
-  if (std::string failure = load_home_profile(home, result.source.profile); !failure.empty()) {
+  if (std::string failure = load_home_profile(paths, result.source.profile); !failure.empty()) {
     result.error = "invoice " + number + ": " + failure;
     return result;
   }
-  if (std::string failure = read_whole_file(home + "/invoice/template.svg", result.source.template_svg);
+  if (std::string failure = read_whole_file(paths.template_svg, result.source.template_svg);
       !failure.empty()) {
     result.error = "invoice " + number + ": " + failure;
     return result;
@@ -137,24 +134,32 @@ source_result issued_source(const ledger_entry& entry, const std::string& home) 
   return result;
 }
 
-std::string snapshot_problem(const ledger_entry& entry, const std::string& home,
+source_result issued_source(const ledger_entry& entry, const std::string& home) {
+  return issued_source(entry, home_paths(home));
+}
+
+std::string snapshot_problem(const ledger_entry& entry, const home_paths& paths,
                              std::map<std::string, std::string>& seen) {
   if (!has_snapshot_tags(entry)) return "";
-  std::string problem = read_snapshots(entry, home, nullptr, &seen);
+  std::string problem = read_snapshots(entry, paths, nullptr, &seen);
   return problem.empty() ? "" : unreproducible(entry, problem);
 }
 
-std::string template_change_note(const std::string& home, const ledger_scan& ledger) {
+std::string template_change_note(const home_paths& paths, const ledger_scan& ledger) {
   for (auto it = ledger.entries.rbegin(); it != ledger.entries.rend(); ++it) {
     const ledger_entry& entry = it->second;
-    if (entry.is_void() || entry.tag(template_snapshot_tag).empty()) continue;
-    const std::string path = home + "/invoice/template.svg";
+    if (entry.is_void() || entry.tag(tags::template_svg).empty()) continue;
+    const std::string path = paths.template_svg;
     std::string today;
-    if (!read_whole_file(path, today).empty() || batch_hash(today) == entry.tag(template_snapshot_tag)) return "";
+    if (!read_whole_file(path, today).empty() || batch_hash(today) == entry.tag(tags::template_svg)) return "";
     return "template: " + path + " differs from the one invoice " + std::to_string(entry.record.id) +
            " was issued with; invoices issued from now on use it, issued ones keep theirs";
   }
   return "";
+}
+
+std::string template_change_note(const std::string& home, const ledger_scan& ledger) {
+  return template_change_note(home_paths(home), ledger);
 }
 
 }  // namespace qalo::invoice_tool

@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 
+#include "qalo-invoice/home_paths.h"
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/ledger_scan.h"
 #include "qalo-invoice/profile.h"
@@ -14,9 +15,6 @@
 // profile=<hex> and template=<hex>.
 namespace qalo::invoice_tool {
 
-inline constexpr const char* profile_snapshot_tag = "profile";
-inline constexpr const char* template_snapshot_tag = "template";
-
 // What an invoice is rendered from.
 struct render_source {
   seller_profile profile;
@@ -24,8 +22,8 @@ struct render_source {
 };
 
 // HOME/invoice/issued/profile-<hex> and HOME/invoice/issued/template-<hex>.svg.
-std::string profile_snapshot_path(const std::string& home, const std::string& hex);
-std::string template_snapshot_path(const std::string& home, const std::string& hex);
+std::string profile_snapshot_path(const home_paths& paths, const std::string& hex);
+std::string template_snapshot_path(const home_paths& paths, const std::string& hex);
 
 // The snapshot tags of `source`: profile=<hex of format_profile()> and
 // template=<hex of the template's bytes>. Computed only; nothing is written.
@@ -37,7 +35,7 @@ std::map<std::string, std::string> snapshot_tags(const render_source& source);
 // snapshot already there must hold the same bytes; otherwise nothing is
 // counted on it: "PATH holds something else than its name says". "" or
 // the reason.
-std::string store_snapshots(const std::string& home, const render_source& source);
+std::string store_snapshots(const home_paths& paths, const render_source& source);
 
 // What `entry` is rendered from, and why it cannot be when `error` is set.
 struct source_result {
@@ -54,12 +52,14 @@ struct source_result {
 // and HOME/invoice/template.svg, with the warning "invoice N: its ledger
 // line does not keep what it was issued with: rendered with today's seller
 // profile and template".
+source_result issued_source(const ledger_entry& entry, const home_paths& paths);
+// The same, kept while cmd_render.cpp calls it with HOME.
 source_result issued_source(const ledger_entry& entry, const std::string& home);
 
 // The reason issued_source() would refuse `entry`, or "" (also for entries
 // without snapshot tags). `seen` keeps the verdict per snapshot file across
 // calls, so that a home's many entries read each snapshot once.
-std::string snapshot_problem(const ledger_entry& entry, const std::string& home,
+std::string snapshot_problem(const ledger_entry& entry, const home_paths& paths,
                              std::map<std::string, std::string>& seen);
 
 // A line for `check` when the home's template.svg is not the template the
@@ -67,6 +67,8 @@ std::string snapshot_problem(const ledger_entry& entry, const std::string& home,
 // differs from the one invoice N was issued with; invoices issued from now
 // on use it, issued ones keep theirs". "" otherwise, also when no invoice
 // names a template or template.svg cannot be read.
+std::string template_change_note(const home_paths& paths, const ledger_scan& ledger);
+// The same, kept while cmd_check.cpp calls it with HOME.
 std::string template_change_note(const std::string& home, const ledger_scan& ledger);
 
 }  // namespace qalo::invoice_tool

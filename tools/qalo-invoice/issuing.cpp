@@ -6,11 +6,11 @@
 #include <sstream>
 #include <utility>
 
-#include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/home_check.h"
 #include "qalo-invoice/issued_snapshots.h"
 #include "qalo-invoice/ledger.h"
+#include "qalo-invoice/library_statics.h"
 #include "qalo-invoice/messages.h"
 #include "qalo-invoice/render_issued.h"
 
@@ -24,41 +24,48 @@ void add_lines(const std::string& text, const std::string& prefix, std::vector<s
 
 }  // namespace
 
-std::string repair_advice(const std::string& home) {
-  return "'qalo-invoice check --repair --home " + home + "' sets the counter from the ledger";
+std::string repair_advice(const std::string& home) { return repair_advice(home_paths(home)); }
+
+std::string repair_advice(const home_paths& paths) {
+  return "'qalo-invoice check --repair --home " + paths.home + "' sets the counter from the ledger";
 }
 
-bool open_home(const std::string& home, std::ostream& err) {
+bool open_home(const std::string& home, std::ostream& err) { return open_home(home_paths(home), err); }
+
+bool open_home(const home_paths& paths, std::ostream& err) {
   std::string diagnostics;
-  bool ok = qalo::bz::invoice::init(home, diagnostics);
+  bool ok = open_counter(paths, diagnostics);
   err << diagnostics << std::flush;
   if (ok) return true;
-  report(err, "set up the invoice home with 'qalo-invoice init " + home + "'");
+  report(err, "set up the invoice home with 'qalo-invoice init " + paths.home + "'");
   struct stat st {};
-  if (::stat(ledger_path(home).c_str(), &st) == 0) {
-    report(err, repair_advice(home));
+  if (::stat(paths.ledger.c_str(), &st) == 0) {
+    report(err, repair_advice(paths));
   }
   return false;
 }
 
+issuer::issuer(home_paths paths, render_mode mode, seller_profile profile)
+    : paths_(std::move(paths)), mode_(mode), profile_(std::move(profile)) {}
+
 issuer::issuer(std::string home, render_mode mode, seller_profile profile)
-    : home_(std::move(home)), mode_(mode), profile_(std::move(profile)) {}
+    : issuer(home_paths(std::move(home)), mode, std::move(profile)) {}
 
 bool issuer::start(std::ostream& err) {
   // Without its directory there is nothing to lock; the library says
   // what is missing.
   struct stat st {};
-  if (::stat((home_ + "/invoice").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    open_home(home_, err);
+  if (::stat(paths_.invoice.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    open_home(paths_, err);
     return false;
   }
-  lock_ = std::make_unique<home_lock>(home_, err);
+  lock_ = std::make_unique<home_lock>(paths_, lock_mode::exclusive, waiting_line(err));
   if (!lock_->ok()) {
     report(err, lock_->error());
     return false;
   }
-  if (!open_home(home_, err)) return false;
-  ledger_ = scan_ledger(ledger_path(home_), true);
+  if (!open_home(paths_, err)) return false;
+  ledger_ = scan_ledger(paths_.ledger, true);
   if (!ledger_.error.empty()) {
     report(err, ledger_.error);
     return false;
@@ -67,25 +74,25 @@ bool issuer::start(std::ostream& err) {
   // A run killed between its ledger line and its counter left the counter
   // behind: bring it up before anything is counted, or a number would be
   // given out twice.
-  if (ledger_.highest > invoice::base_id && ledger_.highest - invoice::base_id > invoice::prev_id) {
+  if (ledger_.highest > invoice::base_id && ledger_.highest - invoice::base_id > counter()) {
     std::uint64_t wanted = ledger_.highest - invoice::base_id;
-    std::string failure = einvoice::replace_file(home_ + "/invoice/lastiid", std::to_string(wanted));
+    std::string failure = replace_file(paths_.counter, std::to_string(wanted));
     if (!failure.empty()) {
       report(err, failure);
       return false;
     }
-    report(err, "counter brought up from " + std::to_string(invoice::prev_id) + " to " + std::to_string(wanted) +
+    report(err, "counter brought up from " + std::to_string(counter()) + " to " + std::to_string(wanted) +
                     " to match the ledger");
-    invoice::prev_id = wanted;
+    set_counter(wanted);
   }
-  if (std::string lost = unrecorded_past_counter(home_, ledger_, invoice::prev_id); !lost.empty()) {
+  if (std::string lost = unrecorded_past_counter(paths_, ledger_, counter()); !lost.empty()) {
     report(err, lost);
     return false;
   }
-  std::vector<std::string> problems = home_problems(home_, mode_);
+  std::vector<std::string> problems = home_problems(paths_, mode_);
   for (const std::string& problem : problems) report(err, problem);
   if (!problems.empty()) return false;
-  if (std::string failure = read_whole_file(home_ + "/invoice/template.svg", template_svg_); !failure.empty()) {
+  if (std::string failure = read_whole_file(paths_.template_svg, template_svg_); !failure.empty()) {
     report(err, failure);
     return false;
   }
@@ -108,11 +115,11 @@ render_outcome issuer::render(const ledger_entry& entry) const {
   // As the entry was issued: a rerun of a batch may render an earlier run's.
   const render_mode mode = mode_of(entry);
   render_outcome rendered;
-  if (!snapshots_.empty() && entry.tag(profile_snapshot_tag) == snapshots_.find(profile_snapshot_tag)->second &&
-      entry.tag(template_snapshot_tag) == snapshots_.find(template_snapshot_tag)->second) {
-    rendered = render_issued(entry, render_source{profile_, template_svg_}, home_, mode);
-  } else if (source_result source = issued_source(entry, home_); source.error.empty()) {
-    rendered = render_issued(entry, source.source, home_, mode);
+  if (!snapshots_.empty() && entry.tag(tags::profile) == snapshots_.find(tags::profile)->second &&
+      entry.tag(tags::template_svg) == snapshots_.find(tags::template_svg)->second) {
+    rendered = render_issued(entry, render_source{profile_, template_svg_}, paths_, mode);
+  } else if (source_result source = issued_source(entry, paths_); source.error.empty()) {
+    rendered = render_issued(entry, source.source, paths_, mode);
     if (!source.warning.empty()) rendered.problems.insert(rendered.problems.begin(), source.warning);
   } else {
     rendered.problems.push_back(source.error);
@@ -132,7 +139,7 @@ issue_outcome issuer::number(qalo::bz::invoice& record, const std::map<std::stri
   using qalo::bz::invoice;
   issue_outcome outcome;
   std::vector<std::string> refused = close_problems(record);
-  if (invoice::prev_id >= std::numeric_limits<std::uint64_t>::max() - invoice::base_id) {
+  if (counter() >= std::numeric_limits<std::uint64_t>::max() - invoice::base_id) {
     refused.push_back("no invoice number left: the counter is at its maximum");
   }
   const bool pdf = mode_ == render_mode::pdf;
@@ -140,25 +147,25 @@ issue_outcome issuer::number(qalo::bz::invoice& record, const std::map<std::stri
   for (const auto& [key, value] : extra_tags) entry.tags[key] = value;
   for (const auto& [key, value] : snapshots_) entry.tags[key] = value;
   if (einvoice_ != einvoice_syntax::none) {
-    entry.tags[einvoice_tag] = syntax_name(einvoice_);
-    if (entry.tag(buyer_country_tag).empty()) entry.tags[buyer_country_tag] = profile_.buyer_country;
+    entry.tags[tags::einvoice] = syntax_name(einvoice_);
+    if (entry.tag(tags::buyer_country).empty()) entry.tags[tags::buyer_country] = profile_.buyer_country;
   }
-  entry.record.id = invoice::prev_id + 1 + invoice::base_id;
+  entry.record.id = counter() + 1 + invoice::base_id;
   entry.record.closed = true;
   std::string line = entry_line(entry);
   if (!ledger_.ends_with_line_end) line.insert(line.begin(), '\n');
   if (refused.empty()) {
-    if (std::string room = room_problem(home_, line.size()); !room.empty()) refused.push_back(room);
+    if (std::string room = room_problem(paths_, line.size()); !room.empty()) refused.push_back(room);
   }
   // What the invoice shows is kept before its number counts.
   if (refused.empty() && !snapshots_stored_) {
-    if (std::string failure = store_snapshots(home_, render_source{profile_, template_svg_}); !failure.empty()) {
+    if (std::string failure = store_snapshots(paths_, render_source{profile_, template_svg_}); !failure.empty()) {
       refused.push_back(failure);
     } else {
       snapshots_stored_ = true;
     }
   }
-  const std::string ledger = ledger_path(home_);
+  const std::string& ledger = paths_.ledger;
   if (refused.empty()) {
     if (std::string failure = append_whole(ledger, line); !failure.empty()) refused.push_back(failure);
   }

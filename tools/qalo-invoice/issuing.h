@@ -10,6 +10,7 @@
 #include "invoice/invoice.h"
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/home_lock.h"
+#include "qalo-invoice/home_paths.h"
 #include "qalo-invoice/ledger_scan.h"
 #include "qalo-invoice/preflight.h"
 #include "qalo-invoice/profile.h"
@@ -17,15 +18,19 @@
 
 namespace qalo::invoice_tool {
 
-// Runs the library's init() for `home`, printing its lines on `err`. On
-// failure this adds "qalo-invoice: set up the invoice home with 'qalo-invoice
-// init HOME'" and, when the home has a ledger, "qalo-invoice: " +
-// repair_advice(), and returns false.
+// Opens the library on the home (open_counter()), printing its lines on
+// `err`. On failure this adds "qalo-invoice: set up the invoice home with
+// 'qalo-invoice init HOME'" and, when the home has a ledger, "qalo-invoice: "
+// + repair_advice(), and returns false.
+bool open_home(const home_paths& paths, std::ostream& err);
+// The same, kept while cmd_render.cpp calls it with HOME.
 bool open_home(const std::string& home, std::ostream& err);
 
 // "'qalo-invoice check --repair --home HOME' sets the counter from the
 // ledger": the way out of an unreadable counter that gives out no number
 // twice (setting it to 0 would).
+std::string repair_advice(const home_paths& paths);
+// The same, kept while cmd_init.cpp calls it with HOME.
 std::string repair_advice(const std::string& home);
 
 struct issue_outcome {
@@ -79,6 +84,8 @@ struct issue_outcome {
 // what its ledger line names (issued_source()).
 class issuer {
  public:
+  issuer(home_paths paths, render_mode mode, seller_profile profile);
+  // The same, kept while cmd_issue.cpp and cmd_batch.cpp make it with HOME.
   issuer(std::string home, render_mode mode, seller_profile profile);
 
   // start() also refuses, saying why, when the outbox holds files of an
@@ -95,7 +102,7 @@ class issuer {
   const ledger_scan& ledger() const { return ledger_; }
 
  private:
-  std::string home_;
+  home_paths paths_;
   render_mode mode_;
   seller_profile profile_;
   std::string template_svg_;  // the template's bytes as start() read them

@@ -67,21 +67,21 @@ const tag_form* form_of(std::string_view key) {
 
 const std::vector<tag_form>& known_tags() {
   static const std::vector<tag_form> table = {
-      {"addr1", "any text", any_value},
-      {"addr2", "any text", any_value},
-      {"addr3", "any text", any_value},
-      {"batch", "16 lower-case hex digits", hex16},
-      {"buyer_country", "an ISO 3166-1 alpha-2 country code", country_code},
-      {"einvoice", "cii, ubl or none", einvoice_name},
-      {"key", "16 lower-case hex digits", hex16},
-      {"line", "a whole number of 1 or more", whole_from_one},
-      {"out", "pdf or svg", pdf_or_svg},
-      {"profile", "16 lower-case hex digits", hex16},
-      {"seq", "a whole number of 1 or more", whole_from_one},
-      {"tag", "any text", any_value},
-      {"template", "16 lower-case hex digits", hex16},
-      {"vat_rate", "a rate in percent as the tool writes it, e.g. 20 or 17.5", rate_as_written},
-      {"void", "a reason", not_empty},
+      {tags::addr1, "any text", any_value},
+      {tags::addr2, "any text", any_value},
+      {tags::addr3, "any text", any_value},
+      {tags::batch, "16 lower-case hex digits", hex16},
+      {tags::buyer_country, "an ISO 3166-1 alpha-2 country code", country_code},
+      {tags::einvoice, "cii, ubl or none", einvoice_name},
+      {tags::key, "16 lower-case hex digits", hex16},
+      {tags::line, "a whole number of 1 or more", whole_from_one},
+      {tags::out, "pdf or svg", pdf_or_svg},
+      {tags::profile, "16 lower-case hex digits", hex16},
+      {tags::seq, "a whole number of 1 or more", whole_from_one},
+      {tags::file_tag, "any text", any_value},
+      {tags::template_svg, "16 lower-case hex digits", hex16},
+      {tags::vat_rate, "a rate in percent as the tool writes it, e.g. 20 or 17.5", rate_as_written},
+      {tags::void_reason, "a reason", not_empty},
   };
   return table;
 }
@@ -97,6 +97,8 @@ std::string ledger_line(const qalo::bz::invoice& record) {
   out << '\n';
   return out.str();
 }
+
+bool ledger_entry::is_void() const { return tags.count(tags::void_reason) != 0; }
 
 std::string ledger_entry::tag(const std::string& key) const {
   auto found = tags.find(key);
@@ -150,12 +152,13 @@ std::string entry_line(const ledger_entry& entry) {
 ledger_entry entry_for(const qalo::bz::invoice& record, bool pdf) {
   ledger_entry entry;
   entry.record = record;
-  entry.tags["tag"] = record.file_tag;
+  entry.tags[tags::file_tag] = record.file_tag;
   const std::string* lines[] = {&record.cli_addr1, &record.cli_addr2, &record.cli_addr3};
+  const char* const address_keys[] = {tags::addr1, tags::addr2, tags::addr3};
   for (int i = 0; i < 3; ++i) {
-    if (!lines[i]->empty()) entry.tags["addr" + std::to_string(i + 1)] = *lines[i];
+    if (!lines[i]->empty()) entry.tags[address_keys[i]] = *lines[i];
   }
-  entry.tags["out"] = pdf ? "pdf" : "svg";
+  entry.tags[tags::out] = pdf ? "pdf" : "svg";
   return entry;
 }
 
@@ -164,7 +167,7 @@ ledger_entry void_entry(std::uint64_t number, const std::string& reason) {
   // The text form cannot hold an empty text, so each says "void".
   entry.record.id = number;
   entry.record.issue_date = entry.record.due_date = entry.record.client_ref = entry.record.concept = "void";
-  entry.tags["void"] = reason;
+  entry.tags[tags::void_reason] = reason;
   return entry;
 }
 
@@ -230,13 +233,6 @@ void read_entries(std::istream& input,
       on_damaged(line, reason);
     }
   }
-}
-
-void read_ledger(std::istream& input,
-                 const std::function<void(std::size_t line, const qalo::bz::invoice& record)>& on_record,
-                 const std::function<void(std::size_t line, const std::string& reason)>& on_damaged) {
-  read_entries(
-      input, [&on_record](std::size_t line, const ledger_entry& entry) { on_record(line, entry.record); }, on_damaged);
 }
 
 std::string batch_hash(std::string_view content) {

@@ -13,7 +13,9 @@
 
 namespace qalo::invoice_tool {
 
-// The ledger of the invoice home under `home`: home + "/invoice/ledger".
+// The ledger of the invoice home under `home`: home + "/invoice/ledger";
+// kept while cmd_list.cpp and cmd_render.cpp call it: home_paths::ledger is
+// the same path.
 std::string ledger_path(const std::string& home);
 
 // One ledger line: the record's text form, written with enough digits
@@ -32,29 +34,38 @@ struct ledger_entry {
   qalo::bz::invoice record;
   std::map<std::string, std::string> tags;
 
-  bool is_void() const { return tags.count("void") != 0; }
+  bool is_void() const;
   // The tag's value, or "" when it is absent.
   std::string tag(const std::string& key) const;
 };
 
-// A key the tool writes in ledger lines and the form of its value:
-//   tag=T           the record's file_tag (always written, empty or not)
-//   addr1=..addr3=  the client address lines that are not empty
-//   out=pdf|svg     what was rendered for it
-//   vat_rate=R      the VAT rate in percent, as rate_text() writes it
-//   einvoice=S      the e-invoice made: cii, ubl or none
-//   buyer_country=C its buyer's ISO 3166-1 alpha-2 country code
-//   batch=H         the batch it came from: its header line (see
-//                   batch_origins); older lines: the whole file
-//   line=N          its line number in that batch
-//   key=H           the content of that batch line
-//   seq=N           which occurrence of that content in the batch it is
-//   profile=H       the seller profile it was issued with
-//   template=H      and the template
-// Each H is a batch_hash(): 16 lower-case hex digits; each N a whole number
-// of 1 or more.
-//   void=REASON     the number was given out but the invoice could not be
-//                   completed; its record holds only the number
+// The keys the tool writes in ledger lines, each spelled only here, with the
+// form of its value. Each H is a batch_hash(): 16 lower-case hex digits; each
+// N a whole number of 1 or more.
+namespace tags {
+inline constexpr const char* file_tag = "tag";     // tag=T: the record's file_tag (always written, empty or not)
+inline constexpr const char* addr1 = "addr1";      // addr1=..addr3=: the client address lines that
+inline constexpr const char* addr2 = "addr2";      //   are not empty
+inline constexpr const char* addr3 = "addr3";
+inline constexpr const char* out = "out";          // out=pdf|svg: what was rendered for it
+inline constexpr const char* vat_rate = "vat_rate";  // vat_rate=R: the VAT rate in percent, as rate_text() writes it
+inline constexpr const char* einvoice = "einvoice";  // einvoice=S: the e-invoice made: cii, ubl or none; an entry
+                                                     //   without it has none
+inline constexpr const char* buyer_country = "buyer_country";  // buyer_country=C: its buyer's ISO 3166-1 alpha-2
+                                                               //   country code, so a re-rendering writes the same
+                                                               //   e-invoice
+inline constexpr const char* batch = "batch";  // batch=H: the batch it came from: its header line (see
+                                               //   batch_origins); older lines: the whole file
+inline constexpr const char* line = "line";    // line=N: its line number in that batch
+inline constexpr const char* key = "key";      // key=H: the content of that batch line
+inline constexpr const char* seq = "seq";      // seq=N: which occurrence of that content in the batch it is
+inline constexpr const char* profile = "profile";        // profile=H: the seller profile it was issued with
+inline constexpr const char* template_svg = "template";  // template=H: and the template
+inline constexpr const char* void_reason = "void";  // void=REASON: the number was given out but the invoice could
+                                                    //   not be completed; its record holds only the number
+}  // namespace tags
+
+// A key of tags:: and the form of its value.
 struct tag_form {
   const char* key;
   const char* form;  // how a problem text describes a good value
@@ -104,11 +115,6 @@ void read_entries(std::istream& input,
                   const std::function<void(std::size_t line, const ledger_entry& entry)>& on_entry,
                   const std::function<void(std::size_t line, const std::string& reason)>& on_damaged,
                   const std::function<void(std::size_t line, const std::string& problem)>& on_word_problem = {});
-
-// read_entries() handing on only the records.
-void read_ledger(std::istream& input,
-                 const std::function<void(std::size_t line, const qalo::bz::invoice& record)>& on_record,
-                 const std::function<void(std::size_t line, const std::string& reason)>& on_damaged);
 
 // The content hash that ties ledger entries to a batch file: 64-bit FNV-1a
 // of the bytes, as 16 lower-case hex digits.

@@ -49,13 +49,13 @@ TEST_F(GlobalLocale, LedgerLinesIgnoreIt) {
 
   std::istringstream in(line);
   std::size_t records = 0;
-  read_ledger(
+  read_entries(
       in,
-      [&records](std::size_t n, const qalo::bz::invoice& r) {
+      [&records](std::size_t n, const ledger_entry& entry) {
         ++records;
         EXPECT_EQ(n, 1u);
-        EXPECT_EQ(r.subtotal, 1234.56);
-        EXPECT_EQ(r.total_vat, 0.1);
+        EXPECT_EQ(entry.record.subtotal, 1234.56);
+        EXPECT_EQ(entry.record.total_vat, 0.1);
       },
       [](std::size_t n, const std::string& reason) { ADD_FAILURE() << n << ": " << reason; });
   EXPECT_EQ(records, 1u);

@@ -12,10 +12,7 @@
 #include <limits>
 #include <vector>
 
-#include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
-#include "qalo-invoice/ledger.h"
-#include "qalo-invoice/plain_text.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -40,7 +37,7 @@ std::string tokens_filled(std::string text) {
 std::string writable_directory_problem(const std::string& directory) {
   std::string failure = make_directories(directory);
   if (!failure.empty()) return failure;
-  std::string probe = einvoice::temporary_pattern(directory + "/probe");
+  std::string probe = temporary_pattern(directory + "/probe");
   int fd = ::mkstemp(probe.data());
   if (fd < 0) return file_error(directory, errno);
   ::close(fd);
@@ -49,36 +46,6 @@ std::string writable_directory_problem(const std::string& directory) {
 }
 
 }  // namespace
-
-std::size_t field_limit(field id) {
-  switch (id) {
-    case field::issue_date:
-    case field::due_date:
-    case field::file_tag: return 64;
-    case field::concept: return 2000;
-    default: return 200;
-  }
-}
-
-std::string text_problem(field id, std::string_view text) {
-  if (std::string why = plain_text_problem(text, field_limit(id)); !why.empty()) return why;
-  // The file name is invoice_TAG_NUMBER_DUE: with no '_' after the number
-  // it reads one way only, the number being the digits before the last '_'.
-  if (id == field::due_date && text.find('_') != std::string_view::npos) {
-    return "holds '_', which would make the invoice's file name ambiguous";
-  }
-  return "";
-}
-
-std::string file_name_problem(const qalo::bz::invoice& record) {
-  qalo::bz::invoice unnumbered = record;
-  unnumbered.closed = false;  // named with the longest number
-  const std::string path = unnumbered.outbox_path(".pdf");
-  const std::size_t bytes = path.size() - (path.rfind('/') + 1);
-  if (bytes <= max_file_name_bytes) return "";
-  return "too long for the invoice's file name (" + std::to_string(bytes) + " bytes, at most " +
-         std::to_string(max_file_name_bytes) + ")";
-}
 
 std::vector<std::string> close_problems(const qalo::bz::invoice& record) {
   std::vector<std::string> problems;
@@ -141,10 +108,9 @@ std::string find_on_path(const std::string& name) {
   return "";
 }
 
-std::vector<std::string> home_problems(const std::string& home, render_mode mode) {
+std::vector<std::string> home_problems(const home_paths& paths, render_mode mode) {
   std::vector<std::string> problems;
-  const std::string directory = home + "/invoice";
-  const std::string template_path = directory + "/template.svg";
+  const std::string& template_path = paths.template_svg;
   std::string content;
   std::string failure = read_whole_file(template_path, content);
   if (!failure.empty()) {
@@ -154,13 +120,13 @@ std::vector<std::string> home_problems(const std::string& home, render_mode mode
   } else if (std::string xml = xml_problem(tokens_filled(content)); !xml.empty()) {
     problems.push_back(template_path + ": " + xml);
   }
-  if (std::string outbox = writable_directory_problem(directory + "/outbox"); !outbox.empty()) {
+  if (std::string outbox = writable_directory_problem(paths.outbox); !outbox.empty()) {
     problems.push_back(outbox);
   }
   if (mode == render_mode::pdf && find_on_path("rsvg-convert").empty()) {
     problems.push_back("rsvg-convert is not on PATH; it makes the PDFs");
   }
-  const std::string ledger = ledger_path(home);
+  const std::string& ledger = paths.ledger;
   int fd = ::open(ledger.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     problems.push_back(file_error(ledger, errno));
@@ -172,8 +138,8 @@ std::vector<std::string> home_problems(const std::string& home, render_mode mode
   return problems;
 }
 
-std::string room_problem(const std::string& home, std::size_t bytes) {
-  const std::string directory = home + "/invoice";
+std::string room_problem(const home_paths& paths, std::size_t bytes) {
+  const std::string& directory = paths.invoice;
   struct statvfs fs {};
   if (::statvfs(directory.c_str(), &fs) != 0) return file_error(directory, errno);
   // The line may need a block of its own, and the new counter file one more.

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/field_checks.h"
 #include "qalo-invoice/fields.h"
+#include "qalo-invoice/home_paths.h"
 #include "qalo-invoice/profile.h"
 #include "qalo-invoice/tool_tokens.h"
 
@@ -13,29 +15,6 @@
 // can be refused is refused while nothing is counted yet. New fields and new
 // home files add their checks here.
 namespace qalo::invoice_tool {
-
-// The most characters (Unicode code points) a text field may hold: 64 for
-// the dates and the file tag, 2000 for the concept, 200 for the others.
-std::size_t field_limit(field id);
-
-// Why the text of a field cannot go on an invoice, or "" when it can:
-// plain_text_problem() with field_limit(), and a due date may not hold '_'
-// ("holds '_', which would make the invoice's file name ambiguous"): the
-// file name invoice_TAG_NUMBER_DUE then reads one way only, the number
-// being the digits between the last two '_', so two invoices never share
-// a name.
-std::string text_problem(field id, std::string_view text);
-
-// The longest file name the tool writes for an invoice in the outbox, in
-// bytes: file systems allow 255, and the rest is room for the temporary
-// names a file has on its way in.
-constexpr std::size_t max_file_name_bytes = 200;
-
-// Why the record's file tag and due date would make its outbox file names
-// (invoice_TAG_NUMBER_DUE.pdf, with the longest number) longer than
-// max_file_name_bytes, or "": "too long for the invoice's file name (N
-// bytes, at most 200)".
-std::string file_name_problem(const qalo::bz::invoice& record);
 
 // What close() would refuse in a filled record, each as "invalid NAME" in
 // close()'s order; the amounts are checked here (zero, NaN, infinite) since
@@ -60,7 +39,7 @@ enum class render_mode { pdf, svg_only };
 // - with render_mode::pdf, rsvg-convert is an executable file on PATH;
 // - the ledger is a regular file that can be appended to.
 // Each problem is one line, e.g. "PATH: No such file or directory".
-std::vector<std::string> home_problems(const std::string& home, render_mode mode);
+std::vector<std::string> home_problems(const home_paths& paths, render_mode mode);
 
 // The room an invoice's files are given before it is numbered: its SVG,
 // its PDF, its e-invoice XML, and the temporaries they are written as
@@ -75,7 +54,7 @@ constexpr unsigned long long invoice_files_bytes = 256 * 1024;
 // `bytes` bytes, a new counter file and the invoice's files
 // (invoice_files_bytes); the problem, or "": "HOME/invoice: No space left
 // on device (F KiB free; an invoice and its files need N KiB)".
-std::string room_problem(const std::string& home, std::size_t bytes);
+std::string room_problem(const home_paths& paths, std::size_t bytes);
 
 // The path of the executable `name` found on PATH, or "".
 std::string find_on_path(const std::string& name);

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <map>
 
-#include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/plain_text.h"
 #include "qalo-invoice/profile_checks.h"
@@ -185,15 +184,19 @@ std::string read_profile(const std::string& path, seller_profile& profile) {
 }
 
 std::string load_home_profile(const std::string& home, seller_profile& profile) {
+  return load_home_profile(home_paths(home), profile);
+}
+
+std::string load_home_profile(const home_paths& paths, seller_profile& profile) {
   profile = seller_profile{};
-  const std::string path = profile_path(home + "/invoice");
+  const std::string& path = paths.profile;
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return "";
   return read_profile(path, profile);
 }
 
 std::string write_profile(const std::string& path, const seller_profile& profile) {
-  return einvoice::replace_file(path, format_profile(profile));
+  return replace_file(path, format_profile(profile));
 }
 
 }  // namespace qalo::invoice_tool

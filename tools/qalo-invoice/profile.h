@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qalo-invoice/home_paths.h"
+
 namespace qalo::invoice_tool {
 
 // Who issues the invoices of an invoice home and how they are paid: the
@@ -38,7 +40,9 @@ struct seller_profile {
   std::string buyer_country = "GB";
 };
 
-// The profile file of the invoice home `invoice_home`.
+// The profile file of the invoice home `invoice_home` (HOME/invoice); kept
+// while cmd_init.cpp and cmd_profile.cpp call it: home_paths::profile is the
+// same path.
 std::string profile_path(const std::string& invoice_home);
 
 // The keys in file order.
@@ -76,13 +80,15 @@ std::vector<std::string> missing_to_issue(const seller_profile& profile);
 // file's error, or parse_profile()'s).
 std::string read_profile(const std::string& path, seller_profile& profile);
 
-// Reads the profile of the invoice home under `home` (home + "/invoice"):
-// as read_profile(), but a home without a profile file (set up before the
-// tool kept one) has the default profile.
+// Reads the profile of the home (HOME/invoice/profile): as read_profile(),
+// but a home without a profile file (set up before the tool kept one) has
+// the default profile.
+std::string load_home_profile(const home_paths& paths, seller_profile& profile);
+// The same, kept while cmd_*.cpp call it with HOME.
 std::string load_home_profile(const std::string& home, seller_profile& profile);
 
 // Writes format_profile() to `path` whole, never half-written (see
-// einvoice::replace_file()). "" or the file error.
+// replace_file()). "" or the file error.
 std::string write_profile(const std::string& path, const seller_profile& profile);
 
 }  // namespace qalo::invoice_tool

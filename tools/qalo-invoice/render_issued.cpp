@@ -5,7 +5,7 @@
 #include "einvoice/writers.h"
 #include "qalo-invoice/einvoice_for.h"
 #include "qalo-invoice/money.h"
-#include "qalo-invoice/render_stage.h"
+#include "qalo-invoice/library_statics.h"
 
 namespace qalo::invoice_tool {
 
@@ -13,10 +13,10 @@ using qalo::bz::invoice;
 
 invoice renderable(const ledger_entry& entry) {
   invoice record = entry.record;
-  record.file_tag = entry.tag("tag");
-  record.cli_addr1 = entry.tag("addr1");
-  record.cli_addr2 = entry.tag("addr2");
-  record.cli_addr3 = entry.tag("addr3");
+  record.file_tag = entry.tag(tags::file_tag);
+  record.cli_addr1 = entry.tag(tags::addr1);
+  record.cli_addr2 = entry.tag(tags::addr2);
+  record.cli_addr3 = entry.tag(tags::addr3);
   record.total = record.subtotal + record.total_vat;
   return record;
 }
@@ -26,7 +26,7 @@ invoice_amounts amounts_of(const ledger_entry& entry) {
   // The ledger keeps every amount exactly, and the tool wrote whole pence.
   amounts.subtotal_pence = std::llround(entry.record.subtotal * 100);
   amounts.vat_pence = std::llround(entry.record.total_vat * 100);
-  if (std::string text = entry.tag("vat_rate"); !text.empty()) {
+  if (std::string text = entry.tag(tags::vat_rate); !text.empty()) {
     rate_result rate = parse_rate(text);
     if (rate.error.empty()) amounts.rate_basis_points = rate.basis_points;
   }
@@ -34,14 +34,19 @@ invoice_amounts amounts_of(const ledger_entry& entry) {
 }
 
 render_mode mode_of(const ledger_entry& entry) {
-  return entry.tag("out") == "svg" ? render_mode::svg_only : render_mode::pdf;
+  return entry.tag(tags::out) == "svg" ? render_mode::svg_only : render_mode::pdf;
 }
 
 render_outcome render_issued(const ledger_entry& entry, const render_source& source, const std::string& home,
                              render_mode mode) {
+  return render_issued(entry, source, home_paths(home), mode);
+}
+
+render_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+                             render_mode mode) {
   render_outcome outcome;
   invoice record = renderable(entry);
-  invoice::homedir = home + "/invoice";
+  point_at(paths);
   outcome.path = record.outbox_path(mode == render_mode::pdf ? ".pdf" : ".svg");
   tool_tokens tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
   if (!tokens.error.empty()) {
@@ -54,19 +59,19 @@ render_outcome render_issued(const ledger_entry& entry, const render_source& sou
     outcome.einvoice_error = einvoice.error;
     return outcome;
   }
-  return render_staged(record, tokens.tokens, source.template_svg, einvoice.texts, home, mode);
+  return render_staged(record, tokens.tokens, source.template_svg, einvoice.texts, paths, mode);
 }
 
 einvoice_made einvoice_of(const ledger_entry& entry, const seller_profile& profile) {
   einvoice_made made;
-  einvoice_syntax syntax = parse_einvoice_syntax(entry.tag(einvoice_tag)).value_or(einvoice_syntax::none);
+  einvoice_syntax syntax = parse_einvoice_syntax(entry.tag(tags::einvoice)).value_or(einvoice_syntax::none);
   if (syntax == einvoice_syntax::none) return made;
   std::optional<std::int64_t> rate = entry_rate(entry);
   if (!rate) {
     made.error = "the VAT is not an exact VAT rate of the subtotal";
     return made;
   }
-  document_result doc = document_for(entry.record, profile, *rate, entry.tag(buyer_country_tag));
+  document_result doc = document_for(entry.record, profile, *rate, entry.tag(tags::buyer_country));
   if (!doc.error.empty()) {
     made.error = doc.error;
     return made;

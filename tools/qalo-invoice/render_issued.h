@@ -7,6 +7,7 @@
 #include "qalo-invoice/ledger.h"
 #include "qalo-invoice/preflight.h"
 #include "qalo-invoice/profile.h"
+#include "qalo-invoice/render_stage.h"
 #include "qalo-invoice/tool_tokens.h"
 
 namespace qalo::invoice_tool {
@@ -19,27 +20,21 @@ qalo::bz::invoice renderable(const ledger_entry& entry);
 // has a readable one.
 invoice_amounts amounts_of(const ledger_entry& entry);
 
-// What rendering one issued invoice made.
-struct render_outcome {
-  bool ok = false;                    // every file was written
-  std::string einvoice_error;         // why the e-invoice was not made, "" when it was or is not wanted
-  std::string path;                   // the PDF (or, svg_only, the SVG)
-  std::string library_lines;          // the library's diagnostics, each ending in "\n"
-  std::vector<std::string> problems;  // the tool's lines, without line ends
-};
-
 // Renders the issued invoice `entry` (a closed, non-void ledger entry) of
-// the invoice home `home` into its outbox, from `source` (what it was
+// the invoice home `paths` into its outbox, from `source` (what it was
 // issued with, see issued_source()): the template filled with the library's
 // tokens and the tool's (make_tool_tokens() of the source's profile and the
 // entry), then, with render_mode::pdf, the PDF, and when the entry's
 // einvoice tag names a syntax, its e-invoice (einvoice_of()), all through
 // render_staged(), so that only whole, checked files reach their final
-// names. Touches neither the counter nor the ledger. Sets invoice::homedir
-// to the home's. A text that does not fit gives the problem "invoice N:
+// names. Touches neither the counter nor the ledger. Points invoice::homedir
+// at the home's (point_at()). A text that does not fit gives the problem "invoice N:
 // FIELD: too long to fit ..." and nothing is written; a failure of the
 // library gives its lines; an e-invoice that cannot be made sets
 // einvoice_error before anything is rendered (ok stays false).
+render_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+                             render_mode mode);
+// The same, kept while cmd_render.cpp calls it with HOME.
 render_outcome render_issued(const ledger_entry& entry, const render_source& source, const std::string& home,
                              render_mode mode);
 
@@ -52,11 +47,6 @@ render_mode mode_of(const ledger_entry& entry);
 // (none wanted without one) from `profile`: the rate from entry_rate(), the
 // buyer's country from the entry's buyer_country tag (the profile's when
 // absent); `error` is "" or the reason.
-struct einvoice_texts {
-  bool wanted = false;  // the invoice has one
-  std::string xml;      // the XML of its syntax, written beside the PDF
-  std::string cii;      // the CII, attached to the PDF
-};
 struct einvoice_made {
   einvoice_texts texts;
   std::string error;

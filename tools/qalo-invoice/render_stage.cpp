@@ -10,34 +10,20 @@
 #include <map>
 
 #include "einvoice/pdf_attachment.h"
-#include "einvoice/replace_file.h"
 #include "qalo-invoice/files.h"
-#include "qalo-invoice/home_check.h"
+#include "qalo-invoice/library_statics.h"
 
 namespace qalo::invoice_tool {
 namespace {
 
 using qalo::bz::invoice;
 
-// Points invoice::homedir at `dir` while it lives: close() relies on its
-// pointing at the real home again afterwards.
-class homedir_pointed {
- public:
-  explicit homedir_pointed(const std::string& dir) : saved_(invoice::homedir) { invoice::homedir = dir; }
-  ~homedir_pointed() { invoice::homedir = saved_; }
-  homedir_pointed(const homedir_pointed&) = delete;
-  homedir_pointed& operator=(const homedir_pointed&) = delete;
-
- private:
-  std::string saved_;
-};
-
 // A new directory in `outbox`, removed with everything in it when the
 // object goes.
 class staging_directory {
  public:
   explicit staging_directory(const std::string& outbox) {
-    std::string pattern = outbox + "/" + std::string(einvoice::temporary_prefix) + "render-XXXXXX";
+    std::string pattern = outbox + "/" + std::string(temporary_prefix) + "render-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {
@@ -67,7 +53,7 @@ class staging_directory {
 std::string write_new_file(const std::string& path, const std::string& content, const std::string& shown) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return file_error(shown, errno);
-  bool ok = einvoice::write_all(fd, content);
+  bool ok = write_all(fd, content);
   int error_number = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -90,7 +76,7 @@ std::string check_staged(const std::string& path, const std::string& shown, cons
     return shown + failure.substr(path.size());
   }
   if (extension == ".pdf") {
-    if (!is_whole_pdf(content)) return shown + ": the PDF is cut short (it does not end in %%EOF)";
+    if (!einvoice::is_whole_pdf(content)) return shown + ": the PDF is cut short (it does not end in %%EOF)";
     if (!attached) return "";
     einvoice::attachment found = einvoice::read_attachment(path, einvoice::attachment_name);
     if (!found.error.empty()) return shown + ": its e-invoice cannot be read back: " + found.error.substr(path.size() + 2);
@@ -107,12 +93,12 @@ std::string check_staged(const std::string& path, const std::string& shown, cons
 }  // namespace
 
 render_outcome render_staged(const invoice& record, const std::vector<std::pair<std::string, std::string>>& tokens,
-                             const std::string& template_svg, const einvoice_texts& einvoice, const std::string& home,
+                             const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
                              render_mode mode) {
   render_outcome outcome;
   const bool pdf = mode == render_mode::pdf;
-  const std::string outbox = home + "/invoice/outbox";
-  invoice::homedir = home + "/invoice";
+  const std::string& outbox = paths.outbox;
+  point_at(paths);
   outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");
   // In the order they are renamed into place: the PDF last.
   std::vector<std::string> extensions;

@@ -4,10 +4,26 @@
 #include <vector>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/home_paths.h"
 #include "qalo-invoice/preflight.h"
-#include "qalo-invoice/render_issued.h"
 
 namespace qalo::invoice_tool {
+
+// What rendering one issued invoice made.
+struct render_outcome {
+  bool ok = false;                    // every file was written
+  std::string einvoice_error;         // why the e-invoice was not made, "" when it was or is not wanted
+  std::string path;                   // the PDF (or, svg_only, the SVG)
+  std::string library_lines;          // the library's diagnostics, each ending in "\n"
+  std::vector<std::string> problems;  // the tool's lines, without line ends
+};
+
+// An invoice's e-invoice as render_staged() writes it (see einvoice_of()).
+struct einvoice_texts {
+  bool wanted = false;  // the invoice has one
+  std::string xml;      // the XML of its syntax, written beside the PDF
+  std::string cii;      // the CII, attached to the PDF
+};
 
 // Renders the numbered `record` so that its files under their final names
 // are only ever whole and complete. Everything is made inside a staging
@@ -33,10 +49,10 @@ namespace qalo::invoice_tool {
 // renders it again from the ledger.
 //
 // invoice::homedir is HOME/invoice on return; it points at the staging
-// directory only while the library renders.
+// directory only while the library renders (see library_statics.h).
 render_outcome render_staged(const qalo::bz::invoice& record,
                              const std::vector<std::pair<std::string, std::string>>& tokens,
-                             const std::string& template_svg, const einvoice_texts& einvoice, const std::string& home,
+                             const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
                              render_mode mode);
 
 }  // namespace qalo::invoice_tool

@@ -1,22 +1,18 @@
 #include "einvoice/pdf_attachment.h"
 
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFEFStreamObjectHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <exception>
-#include <vector>
 
-#include "einvoice/replace_file.h"
+#include "qalo-invoice/files.h"
 
 namespace qalo::invoice_tool::einvoice {
 namespace {
@@ -45,39 +41,21 @@ void list_in_af(QPDF& pdf, QPDFObjectHandle filespec, const std::string& name) {
   root.replaceKey("/AF", af);
 }
 
-// Writes `pdf` to a temporary file beside `path`, flushed, then renamed
-// over `path`; the file keeps the permissions it had.
+// Writes `pdf` over `path` crash-safe (replace_file()); the file keeps the
+// permissions it had.
 std::string write_in_place(QPDF& pdf, const std::string& path) {
   struct stat old {};
-  if (::stat(path.c_str(), &old) != 0) return path + ": " + std::strerror(errno);
-  std::string pattern = temporary_pattern(path);
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return path + ": " + std::strerror(errno);
-  FILE* file = ::fchmod(fd, old.st_mode & 07777) == 0 ? ::fdopen(fd, "wb") : nullptr;
-  if (!file) {
-    int error_number = errno;
-    ::close(fd);
-    ::unlink(name.data());
-    return path + ": " + std::strerror(error_number);
-  }
-  std::string error;
+  if (::stat(path.c_str(), &old) != 0) return file_error(path, errno);
+  std::string bytes;
   try {
+    Pl_String out("pdf", nullptr, bytes);
     QPDFWriter writer(pdf);
-    writer.setOutputFile(name.data(), file, false);
+    writer.setOutputPipeline(&out);
     writer.write();
   } catch (const std::exception& e) {
-    error = path + ": " + e.what();
+    return path + ": " + e.what();
   }
-  if (error.empty() && (std::fflush(file) != 0 || ::fsync(fd) != 0)) error = path + ": " + std::strerror(errno);
-  if (std::fclose(file) != 0 && error.empty()) error = path + ": " + std::strerror(errno);
-  if (error.empty() && ::rename(name.data(), path.c_str()) != 0) error = path + ": " + std::strerror(errno);
-  if (!error.empty()) {
-    ::unlink(name.data());
-    return error;
-  }
-  return sync_directory(directory_of(path));
+  return replace_file(path, bytes, old.st_mode & 07777);
 }
 
 }  // namespace
@@ -104,6 +82,12 @@ std::string attach_xml(const std::string& pdf_path, std::string_view xml, const 
   } catch (const std::exception& e) {
     return pdf_path + ": " + e.what();
   }
+}
+
+bool is_whole_pdf(const std::string& content) {
+  if (content.rfind("%PDF-", 0) != 0) return false;
+  std::size_t end = content.find_last_not_of(" \r\n");
+  return end != std::string::npos && end >= 4 && content.compare(end - 4, 5, "%%EOF") == 0;
 }
 
 std::string pdf_date_now() {

@@ -21,6 +21,10 @@ std::string attach_xml(const std::string& pdf_path, std::string_view xml, const 
 // The current time as PDF date text in UTC, "D:YYYYMMDDHHmmSSZ".
 std::string pdf_date_now();
 
+// Whether `content` is a whole PDF ("%PDF-" at the start, "%%EOF" at the
+// end, line ends and blanks after it allowed).
+bool is_whole_pdf(const std::string& content);
+
 // What read_attachment() finds.
 struct attachment {
   std::string content;

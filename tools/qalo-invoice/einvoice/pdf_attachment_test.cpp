@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <regex>
+#include <string>
+#include <utility>
 
 #include "qalo/test_support/files.h"
 #include "tool_runner.h"
@@ -106,6 +108,22 @@ TEST_F(PdfAttachment, ReportsAPdfWithoutTheAttachment) {
 
 TEST(PdfDate, IsUtcInPdfDateForm) {
   EXPECT_TRUE(std::regex_match(pdf_date_now(), std::regex("D:20[0-9]{12}Z"))) << pdf_date_now();
+}
+
+TEST(WholePdf, NeedsItsHeaderAndItsEndMarker) {
+  const std::pair<std::string, bool> cases[] = {
+      {"%PDF-1.7\n...\n%%EOF", true},
+      {"%PDF-1.7\n...\n%%EOF\r\n \n", true},  // line ends and blanks after the marker
+      {"%PDF-%%EOF", true},
+      {"%PDF-1.7\n...\n%%EO", false},           // cut short
+      {"%PDF-1.7\n...\n%%EOF\ttrailing", false},
+      {"PDF-1.7\n%%EOF", false},
+      {" %PDF-1.7\n%%EOF", false},
+      {"%PDF-", false},
+      {"%%EOF", false},
+      {"", false},
+  };
+  for (const auto& [content, whole] : cases) EXPECT_EQ(is_whole_pdf(content), whole) << '"' << content << '"';
 }
 
 }  // namespace

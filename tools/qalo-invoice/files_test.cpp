@@ -1,4 +1,4 @@
-#include "einvoice/replace_file.h"
+#include "qalo-invoice/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include "qalo/test_support/files.h"
 #include "tool_runner.h"
 
-namespace qalo::invoice_tool::einvoice {
+namespace qalo::invoice_tool {
 namespace {
 
 using invoice_tool::testing::read_file;
@@ -72,4 +72,4 @@ TEST(DirectoryOf, TakesThePartBeforeTheLastSlash) {
 }
 
 }  // namespace
-}  // namespace qalo::invoice_tool::einvoice
+}  // namespace qalo::invoice_tool
