@@ -82,7 +82,7 @@ std::vector<std::string> fill_line(const batch_input& input, std::size_t index, 
       if (std::string refusal = check_country(given, country); !refusal.empty()) {
         return {std::string(country_column) + ": " + refusal};
       }
-      tags[buyer_country_tag] = country;
+      tags[tags::buyer_country] = country;
     }
   }
   const bool both_vats = std::count(columns.begin(), columns.end(), field::total_vat) +

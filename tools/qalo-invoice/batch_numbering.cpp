@@ -39,19 +39,19 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
     issue_outcome& outcome = numbered.outcome;
     qalo::bz::invoice record;
     invoice_amounts amounts;
-    std::map<std::string, std::string> tags{{"batch", input.origins.identity},
-                                            {"key", input.origins.lines[index].key},
-                                            {"seq", std::to_string(input.origins.lines[index].seq)},
-                                            {"line", std::to_string(index + 1)}};
+    std::map<std::string, std::string> tags{{tags::batch, input.origins.identity},
+                                            {tags::key, input.origins.lines[index].key},
+                                            {tags::seq, std::to_string(input.origins.lines[index].seq)},
+                                            {tags::line, std::to_string(index + 1)}};
     outcome.problems = fill_line(input, index, profile, record, amounts, tags);
     if (outcome.problems.empty()) {
-      if (amounts.rate_basis_points) tags["vat_rate"] = rate_text(*amounts.rate_basis_points);
+      if (amounts.rate_basis_points) tags[tags::vat_rate] = rate_text(*amounts.rate_basis_points);
       // A line the e-invoice could not carry (a date that is not a
       // calendar date above all) fails before it is numbered; what the
       // library refuses it says itself, first.
       std::string refusal =
-          close_problems(record).empty() ? einvoice_problem(record, tags, plan, tags[buyer_country_tag]) : "";
-      if (tags[buyer_country_tag].empty()) tags.erase(buyer_country_tag);
+          close_problems(record).empty() ? einvoice_problem(record, tags, plan, tags[tags::buyer_country]) : "";
+      if (tags[tags::buyer_country].empty()) tags.erase(tags::buyer_country);
       if (refusal.empty()) {
         outcome = session.number(record, tags);
       } else {

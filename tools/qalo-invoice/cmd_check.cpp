@@ -97,7 +97,7 @@ int run_check(command_context& context) {
   std::vector<std::string> problems = context.usage_problems();
   if (!args.positional.empty()) problems.push_back("unexpected argument '" + args.positional.front() + "'");
   if (auto status = context.ready(problems)) return *status;
-  const std::string& home = context.paths().home;
+  const home_paths& home = context.paths();
 
   home_state state;
   if (args.repair) {

@@ -1,12 +1,12 @@
 #include <sys/stat.h>
 
-#include "invoice/invoice.h"
 #include "qalo-invoice/command.h"
 #include "qalo-invoice/command_context.h"
 #include "qalo-invoice/environment.h"
 #include "qalo-invoice/exit_status.h"
 #include "qalo-invoice/files.h"
 #include "qalo-invoice/issuing.h"
+#include "qalo-invoice/library_statics.h"
 #include "qalo-invoice/messages.h"
 #include "qalo-invoice/profile.h"
 #include "qalo-invoice/tool_template.h"
@@ -154,9 +154,9 @@ int run_init(command_context& context) {
       << '\n' << std::flush;
   // What was kept must still be usable; the library says why when not.
   std::string diagnostics;
-  bool ok = qalo::bz::invoice::init(home, diagnostics);
+  bool ok = open_counter(paths, diagnostics);
   err << diagnostics << std::flush;
-  if (!ok) report(err, repair_advice(home));
+  if (!ok) report(err, repair_advice(paths));
   return ok ? exit_ok : exit_failed;
 }
 

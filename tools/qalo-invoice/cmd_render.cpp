@@ -96,7 +96,7 @@ int run_render(command_context& context) {
     }
   }
   if (auto status = context.ready(problems)) return *status;
-  const std::string& home = context.paths().home;
+  const home_paths& home = context.paths();
   const ledger_scan& ledger = context.ledger();
 
   std::vector<const ledger_entry*> wanted;
@@ -105,7 +105,7 @@ int run_render(command_context& context) {
       if (entry.is_void()) continue;
       qalo::bz::invoice record = renderable(entry);
       const bool pdf = mode_of(entry) == render_mode::pdf;
-      const bool einvoice = !entry.tag(einvoice_tag).empty() && entry.tag(einvoice_tag) != "none";
+      const bool einvoice = !entry.tag(tags::einvoice).empty() && entry.tag(tags::einvoice) != "none";
       const std::string path = record.outbox_path(pdf ? ".pdf" : ".svg");
       if (!exists(path) || (einvoice && !exists(record.outbox_path(".xml"))) ||
           (einvoice && pdf && !einvoice::read_attachment(path, einvoice::attachment_name).error.empty())) {

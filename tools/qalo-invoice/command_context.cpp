@@ -37,14 +37,14 @@ int command_context::fail(std::string_view line) const {
 }
 
 bool command_context::lock(lock_mode mode) {
-  lock_ = std::make_unique<home_lock>(paths_->home, err, mode);
+  lock_ = std::make_unique<home_lock>(*paths_, mode, waiting_line(err));
   if (lock_->ok()) return true;
   report(err, lock_->error());
   return false;
 }
 
 bool command_context::read_profile() {
-  if (std::string failure = load_home_profile(paths_->home, profile_); !failure.empty()) {
+  if (std::string failure = load_home_profile(*paths_, profile_); !failure.empty()) {
     report(err, failure);
     return false;
   }
@@ -52,7 +52,7 @@ bool command_context::read_profile() {
 }
 
 bool command_context::scan_ledger() {
-  if (!open_home(paths_->home, err)) return false;
+  if (!open_home(*paths_, err)) return false;
   ledger_ = invoice_tool::scan_ledger(paths_->ledger, false);
   if (!ledger_.error.empty()) {
     report(err, ledger_.error);
@@ -62,7 +62,7 @@ bool command_context::scan_ledger() {
 }
 
 issuer* command_context::start_issuing(render_mode mode, einvoice_syntax syntax) {
-  issuer_ = std::make_unique<issuer>(paths_->home, mode, profile_);
+  issuer_ = std::make_unique<issuer>(*paths_, mode, profile_);
   issuer_->set_einvoice(syntax);
   return issuer_->start(err) ? issuer_.get() : nullptr;
 }

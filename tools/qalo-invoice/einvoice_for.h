@@ -39,10 +39,6 @@ std::optional<std::int64_t> exact_pence(double amount);
 // VAT is exactly of the subtotal (rate_of()); nullopt when neither gives one.
 std::optional<std::int64_t> entry_rate(const ledger_entry& entry);
 
-// Old names of tags::buyer_country and tags::einvoice, kept while
-// cmd_batch.cpp and cmd_render.cpp use them.
-inline constexpr const char* buyer_country_tag = tags::buyer_country;
-inline constexpr const char* einvoice_tag = tags::einvoice;
 
 // The document for a record (numbered or not: the number is the record's
 // id), the seller's profile, the VAT rate in basis points and the buyer's

@@ -23,7 +23,6 @@ namespace {
 
 using qalo::bz::invoice;
 
-
 std::string join_lines(const std::vector<std::size_t>& lines) {
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) out += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
@@ -198,8 +197,6 @@ std::string unrecorded_past_counter(const home_paths& paths, const ledger_scan& 
          "backup";
 }
 
-home_state check_home(const std::string& home) { return check_home(home_paths(home)); }
-
 home_state check_home(const home_paths& paths) {
   home_state state;
   const std::string& directory = paths.invoice;
@@ -335,11 +332,6 @@ home_state check_home(const home_paths& paths) {
   report_temporaries(outbox, state);
   report_temporaries(list_directory(paths.issued, home_directory::issued), state);
   return state;
-}
-
-std::vector<std::string> repair_home(const std::string& home, const home_state& state,
-                                     std::vector<std::string>* warnings) {
-  return repair_home(home_paths(home), state, warnings);
 }
 
 std::vector<std::string> repair_home(const home_paths& paths, const home_state& state,

@@ -63,8 +63,6 @@ struct home_state {
 // the library's init() (read_counter()).
 // An error that stops the reading (no ledger) is in state.ledger.error.
 home_state check_home(const home_paths& paths);
-// The same, kept while cmd_check.cpp calls it with HOME.
-home_state check_home(const std::string& home);
 
 // Why no number may be given out from `home` whose counter is `counter`:
 // its outbox holds files of an invoice past the counter that no line of
@@ -78,9 +76,6 @@ std::string unrecorded_past_counter(const home_paths& paths, const ledger_scan& 
 // repaired: WHAT: WHY". Lines to tell beside them (an invoice rendered again
 // with today's profile, see issued_source()) go to `warnings` when given.
 std::vector<std::string> repair_home(const home_paths& paths, const home_state& state,
-                                     std::vector<std::string>* warnings = nullptr);
-// The same, kept while cmd_check.cpp calls it with HOME.
-std::vector<std::string> repair_home(const std::string& home, const home_state& state,
                                      std::vector<std::string>* warnings = nullptr);
 
 // Whether repair_home() mends the fault.

@@ -22,9 +22,6 @@ lock_wait waiting_line(std::ostream& err) {
   return wait;
 }
 
-home_lock::home_lock(const std::string& home, std::ostream& err, lock_mode mode)
-    : home_lock(home_paths(home), mode, waiting_line(err)) {}
-
 home_lock::home_lock(const home_paths& paths, lock_mode mode, const lock_wait& wait) {
   const std::string& path = paths.invoice;
   const int operation = (mode == lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;

@@ -52,8 +52,6 @@ lock_wait waiting_line(std::ostream& err);
 class home_lock {
  public:
   home_lock(const home_paths& paths, lock_mode mode, const lock_wait& wait);
-  // As above, telling a wait of more than a second with waiting_line().
-  home_lock(const std::string& home, std::ostream& err, lock_mode mode = lock_mode::exclusive);
   ~home_lock();
   home_lock(const home_lock&) = delete;
   home_lock& operator=(const home_lock&) = delete;

@@ -134,10 +134,6 @@ source_result issued_source(const ledger_entry& entry, const home_paths& paths) 
   return result;
 }
 
-source_result issued_source(const ledger_entry& entry, const std::string& home) {
-  return issued_source(entry, home_paths(home));
-}
-
 std::string snapshot_problem(const ledger_entry& entry, const home_paths& paths,
                              std::map<std::string, std::string>& seen) {
   if (!has_snapshot_tags(entry)) return "";
@@ -156,10 +152,6 @@ std::string template_change_note(const home_paths& paths, const ledger_scan& led
            " was issued with; invoices issued from now on use it, issued ones keep theirs";
   }
   return "";
-}
-
-std::string template_change_note(const std::string& home, const ledger_scan& ledger) {
-  return template_change_note(home_paths(home), ledger);
 }
 
 }  // namespace qalo::invoice_tool

@@ -53,8 +53,6 @@ struct source_result {
 // line does not keep what it was issued with: rendered with today's seller
 // profile and template".
 source_result issued_source(const ledger_entry& entry, const home_paths& paths);
-// The same, kept while cmd_render.cpp calls it with HOME.
-source_result issued_source(const ledger_entry& entry, const std::string& home);
 
 // The reason issued_source() would refuse `entry`, or "" (also for entries
 // without snapshot tags). `seen` keeps the verdict per snapshot file across
@@ -68,7 +66,5 @@ std::string snapshot_problem(const ledger_entry& entry, const home_paths& paths,
 // on use it, issued ones keep theirs". "" otherwise, also when no invoice
 // names a template or template.svg cannot be read.
 std::string template_change_note(const home_paths& paths, const ledger_scan& ledger);
-// The same, kept while cmd_check.cpp calls it with HOME.
-std::string template_change_note(const std::string& home, const ledger_scan& ledger);
 
 }  // namespace qalo::invoice_tool

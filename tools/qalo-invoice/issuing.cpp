@@ -24,13 +24,9 @@ void add_lines(const std::string& text, const std::string& prefix, std::vector<s
 
 }  // namespace
 
-std::string repair_advice(const std::string& home) { return repair_advice(home_paths(home)); }
-
 std::string repair_advice(const home_paths& paths) {
   return "'qalo-invoice check --repair --home " + paths.home + "' sets the counter from the ledger";
 }
-
-bool open_home(const std::string& home, std::ostream& err) { return open_home(home_paths(home), err); }
 
 bool open_home(const home_paths& paths, std::ostream& err) {
   std::string diagnostics;
@@ -47,9 +43,6 @@ bool open_home(const home_paths& paths, std::ostream& err) {
 
 issuer::issuer(home_paths paths, render_mode mode, seller_profile profile)
     : paths_(std::move(paths)), mode_(mode), profile_(std::move(profile)) {}
-
-issuer::issuer(std::string home, render_mode mode, seller_profile profile)
-    : issuer(home_paths(std::move(home)), mode, std::move(profile)) {}
 
 bool issuer::start(std::ostream& err) {
   // Without its directory there is nothing to lock; the library says

@@ -23,15 +23,11 @@ namespace qalo::invoice_tool {
 // 'qalo-invoice init HOME'" and, when the home has a ledger, "qalo-invoice: "
 // + repair_advice(), and returns false.
 bool open_home(const home_paths& paths, std::ostream& err);
-// The same, kept while cmd_render.cpp calls it with HOME.
-bool open_home(const std::string& home, std::ostream& err);
 
 // "'qalo-invoice check --repair --home HOME' sets the counter from the
 // ledger": the way out of an unreadable counter that gives out no number
 // twice (setting it to 0 would).
 std::string repair_advice(const home_paths& paths);
-// The same, kept while cmd_init.cpp calls it with HOME.
-std::string repair_advice(const std::string& home);
 
 struct issue_outcome {
   bool ok = false;                     // numbered, in the ledger and rendered
@@ -85,8 +81,6 @@ struct issue_outcome {
 class issuer {
  public:
   issuer(home_paths paths, render_mode mode, seller_profile profile);
-  // The same, kept while cmd_issue.cpp and cmd_batch.cpp make it with HOME.
-  issuer(std::string home, render_mode mode, seller_profile profile);
 
   // start() also refuses, saying why, when the outbox holds files of an
   // invoice past the counter that no ledger line names

@@ -86,8 +86,6 @@ const std::vector<tag_form>& known_tags() {
   return table;
 }
 
-std::string ledger_path(const std::string& home) { return home + "/invoice/ledger"; }
-
 std::string ledger_line(const qalo::bz::invoice& record) {
   std::ostringstream out;
   // The ledger must read back the same whatever locale a caller set.

@@ -13,10 +13,6 @@
 
 namespace qalo::invoice_tool {
 
-// The ledger of the invoice home under `home`: home + "/invoice/ledger";
-// kept while cmd_list.cpp and cmd_render.cpp call it: home_paths::ledger is
-// the same path.
-std::string ledger_path(const std::string& home);
 
 // One ledger line: the record's text form, written with enough digits
 // (max_digits10) that every amount reads back exactly, then "\n".

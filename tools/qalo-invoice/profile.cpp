@@ -77,7 +77,6 @@ bool is_key_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9
 
 }  // namespace
 
-std::string profile_path(const std::string& invoice_home) { return invoice_home + "/profile"; }
 
 const std::vector<std::string_view>& profile_keys() {
   static const std::vector<std::string_view> names = [] {
@@ -181,10 +180,6 @@ std::string read_profile(const std::string& path, seller_profile& profile) {
   std::string error = read_whole_file(path, text);
   if (!error.empty()) return error;
   return parse_profile(text, path, profile);
-}
-
-std::string load_home_profile(const std::string& home, seller_profile& profile) {
-  return load_home_profile(home_paths(home), profile);
 }
 
 std::string load_home_profile(const home_paths& paths, seller_profile& profile) {

@@ -40,10 +40,6 @@ struct seller_profile {
   std::string buyer_country = "GB";
 };
 
-// The profile file of the invoice home `invoice_home` (HOME/invoice); kept
-// while cmd_init.cpp and cmd_profile.cpp call it: home_paths::profile is the
-// same path.
-std::string profile_path(const std::string& invoice_home);
 
 // The keys in file order.
 const std::vector<std::string_view>& profile_keys();
@@ -84,8 +80,6 @@ std::string read_profile(const std::string& path, seller_profile& profile);
 // but a home without a profile file (set up before the tool kept one) has
 // the default profile.
 std::string load_home_profile(const home_paths& paths, seller_profile& profile);
-// The same, kept while cmd_*.cpp call it with HOME.
-std::string load_home_profile(const std::string& home, seller_profile& profile);
 
 // Writes format_profile() to `path` whole, never half-written (see
 // replace_file()). "" or the file error.

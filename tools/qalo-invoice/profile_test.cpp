@@ -261,7 +261,7 @@ class ProfileFile : public ::testing::Test {
 };
 
 TEST_F(ProfileFile, WriteReplacesTheWholeFileAndLeavesNoTemporary) {
-  const std::string path = profile_path(dir_.path());
+  const std::string path = dir_.path() + "/profile";
   testing::write_file(path, std::string(5000, '#') + "\n");  // longer than the new file
   ASSERT_EQ(write_profile(path, full_profile()), "");
   EXPECT_EQ(slurp(path), format_profile(full_profile()));
@@ -272,7 +272,7 @@ TEST_F(ProfileFile, WriteReplacesTheWholeFileAndLeavesNoTemporary) {
 }
 
 TEST_F(ProfileFile, FailedWriteKeepsTheOldFile) {
-  const std::string path = profile_path(dir_.path());
+  const std::string path = dir_.path() + "/profile";
   ASSERT_EQ(write_profile(path, seller_profile()), "");
   const std::string old = slurp(path);
   if (::geteuid() != 0) {
@@ -291,7 +291,7 @@ TEST_F(ProfileFile, FailedWriteKeepsTheOldFile) {
 }
 
 TEST_F(ProfileFile, ReadNamesTheFileAndLine) {
-  const std::string path = profile_path(dir_.path());
+  const std::string path = dir_.path() + "/profile";
   seller_profile p;
   EXPECT_EQ(read_profile(path, p), path + ": No such file or directory");
   testing::write_file(path, "trading_name = A\niban = GB00\n");

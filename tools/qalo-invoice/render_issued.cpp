@@ -37,11 +37,6 @@ render_mode mode_of(const ledger_entry& entry) {
   return entry.tag(tags::out) == "svg" ? render_mode::svg_only : render_mode::pdf;
 }
 
-render_outcome render_issued(const ledger_entry& entry, const render_source& source, const std::string& home,
-                             render_mode mode) {
-  return render_issued(entry, source, home_paths(home), mode);
-}
-
 render_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
                              render_mode mode) {
   render_outcome outcome;

@@ -34,9 +34,6 @@ invoice_amounts amounts_of(const ledger_entry& entry);
 // einvoice_error before anything is rendered (ok stays false).
 render_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
                              render_mode mode);
-// The same, kept while cmd_render.cpp calls it with HOME.
-render_outcome render_issued(const ledger_entry& entry, const render_source& source, const std::string& home,
-                             render_mode mode);
 
 // The mode an entry was rendered in: svg_only when its out tag says svg,
 // pdf otherwise (older lines do not say).
