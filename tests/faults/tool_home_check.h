@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "invoice/invoice.h"
-#include "qalo-invoice/ledger.h"
+#include "qalo-invoice/home/ledger.h"
 #include "tool_runner.h"
 
 namespace qalo::faults {

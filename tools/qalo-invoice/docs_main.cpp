@@ -4,9 +4,9 @@
 #include <iostream>
 #include <string>
 
-#include "qalo-invoice/commands.h"
-#include "qalo-invoice/completion.h"
-#include "qalo-invoice/man_page.h"
+#include "qalo-invoice/commands/commands.h"
+#include "qalo-invoice/cli/completion.h"
+#include "qalo-invoice/cli/man_page.h"
 
 int main(int argc, char** argv) {
   using namespace qalo::invoice_tool;

@@ -1,8 +1,8 @@
-# Writes OUTPUT, a C++ source that defines FUNCTION(), declared in
-# qalo-invoice/FUNCTION.h, with the bytes of INPUT. Run at build time, and
+# Writes OUTPUT, a C++ source that defines FUNCTION(), declared in the
+# header HEADER, with the bytes of INPUT. Run at build time, and
 # again whenever INPUT changes.
-if(NOT DEFINED FUNCTION)
-  message(FATAL_ERROR "embed_template.cmake: FUNCTION is not given")
+if(NOT DEFINED FUNCTION OR NOT DEFINED HEADER)
+  message(FATAL_ERROR "embed_template.cmake: FUNCTION or HEADER is not given")
 endif()
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" hex_length)
@@ -11,7 +11,7 @@ math(EXPR size "${hex_length} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){16})" "\\1\n  " bytes "${bytes}")
 file(WRITE "${OUTPUT}.new" "// Generated from ${INPUT}; do not edit.
-#include \"qalo-invoice/${FUNCTION}.h\"
+#include \"${HEADER}\"
 
 namespace qalo::invoice_tool {
 namespace {

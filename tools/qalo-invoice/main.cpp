@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "qalo-invoice/commands.h"
-#include "qalo-invoice/exit_status.h"
-#include "qalo-invoice/messages.h"
-#include "qalo-invoice/standard_streams.h"
-#include "qalo-invoice/stop_signals.h"
+#include "qalo-invoice/commands/commands.h"
+#include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/cli/standard_streams.h"
+#include "qalo-invoice/cli/stop_signals.h"
 
 int main(int argc, char** argv) {
   using namespace qalo::invoice_tool;

@@ -8,7 +8,7 @@
 
 #include "einvoice/en16931_run.h"
 #include "einvoice/pdf_attachment.h"
-#include "qalo-invoice/files.h"
+#include "qalo-invoice/io/files.h"
 #include "einvoice/sample_documents.h"
 #include "einvoice/writers.h"
 #include "tool_runner.h"

@@ -12,7 +12,7 @@
 #include <ctime>
 #include <exception>
 
-#include "qalo-invoice/files.h"
+#include "qalo-invoice/io/files.h"
 
 namespace qalo::invoice_tool::einvoice {
 namespace {

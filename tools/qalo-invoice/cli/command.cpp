@@ -1,0 +1,41 @@
+#include "qalo-invoice/cli/command.h"
+
+#include "qalo-invoice/input/environment.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+std::vector<std::string_view> words_of(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+}  // namespace
+
+std::vector<option_def> option_defs(const std::vector<option_entry>& options) {
+  std::vector<option_def> defs;
+  for (const option_entry& entry : options) defs.push_back({entry.name, !entry.value.empty(), entry.max_count, entry.letter});
+  return defs;
+}
+
+std::string spelled_choices(std::string_view choices) {
+  std::vector<std::string_view> words = words_of(choices);
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
+    text += words[i];
+  }
+  return text;
+}
+
+option_entry home_option_entry() {
+  return {"home", "HOME", 1, "invoice home directory", home_variable, {}, '\0', to_field(&command_args::home)};
+}
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,122 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qalo-invoice/cli/options.h"
+
+namespace qalo::invoice_tool {
+
+class command_context;
+
+// What every command's arguments hold; each command's own derive from it.
+// The options' entries fill them while the command line is read.
+struct command_args {
+  virtual ~command_args() = default;
+  std::optional<std::string> home;     // --home, when given
+  std::vector<std::string> positional;
+};
+
+// Stores one given value of the option `name` into the arguments. Returns
+// the problem, one whole line, when the value is refused; "" otherwise.
+using option_setter = std::function<std::string(command_args& args, std::string_view name, const std::string& value)>;
+
+// One option of a command, as its parser, its help, the man page and the
+// shell completion all see it.
+struct option_entry {
+  std::string_view name;   // without the leading "--"
+  std::string_view value;  // the value's name in the help, e.g. "HOME"; empty for a bare option
+  int max_count = 1;
+  std::string help;        // the help's description; each '\n' starts a continuation line
+  std::string env;         // the variable that gives its default, or ""
+  std::string_view choices = {};  // the values it takes, blank-separated, when they are few
+  char letter = '\0';              // its one-letter form "-L", if it has one
+  option_setter set = nullptr;     // where its values go; called once per value, in the table's order
+};
+
+// How a command's help shows the variable beside an option: in a column of
+// its own, or as "(default $VAR)" after the description.
+enum class env_layout { column, after };
+
+// What the dispatcher provides before a command runs, once its arguments
+// are good, in this order: the home (--home, or the variable), the home's
+// lock, the library's home opened and the ledger scanned. What a command
+// needs later, or in another order (the seller profile after its own
+// checks, the lock's mode by an option), it asks its context for itself
+// (command_context::lock(), read_profile(), start_issuing()).
+enum class lock_need { none, exclusive, shared };
+struct command_needs {
+  bool home = false;
+  lock_need lock = lock_need::none;
+  bool ledger = false;
+};
+
+// Runs a command with its context (command_context.h): its arguments, what
+// it declared it needs, and the streams for its results and messages.
+// Returns the exit status (exit_status.h).
+using command_runner = int (*)(command_context& context);
+
+// One command of the tool. Its help is "Usage: qalo-invoice NAME USAGE",
+// the description, the options (when `list_options`), then the epilogue;
+// each of the last three is set apart by an empty line when not empty.
+struct command_def {
+  std::string_view name;
+  std::string_view summary;  // one line for the list of commands
+  std::string_view usage;    // what follows the name on the usage line
+  std::string description;   // lines, each ended by "\n"
+  std::vector<option_entry> options;
+  std::string epilogue;      // lines, each ended by "\n"; may be empty
+  command_runner run = nullptr;
+  bool list_options = true;
+  env_layout env = env_layout::after;
+  command_needs needs = {};
+  // Makes the command's own arguments, for its options to fill.
+  std::function<std::unique_ptr<command_args>()> make_args = [] { return std::make_unique<command_args>(); };
+};
+
+// The option table in the parser's form.
+std::vector<option_def> option_defs(const std::vector<option_entry>& options);
+
+// Setters binding an option to a field of the command's arguments `Args`:
+// a bare option sets a bool, a value option a string (or an optional
+// string), an option given up to N times appends to a vector.
+template <class Args>
+option_setter to_field(bool Args::*field) {
+  return [field](command_args& args, std::string_view, const std::string&) {
+    static_cast<Args&>(args).*field = true;
+    return std::string();
+  };
+}
+template <class Args, class T>
+option_setter to_field(T Args::*field) {
+  return [field](command_args& args, std::string_view, const std::string& value) {
+    T& to = static_cast<Args&>(args).*field;
+    if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+      to.push_back(value);
+    } else {
+      to = value;
+    }
+    return std::string();
+  };
+}
+// A value read by `parse`, which returns the reason it is refused ("" when
+// it is not); the problem is then "--NAME: reason".
+template <class Args, class T>
+option_setter to_field(T Args::*field, std::function<std::string(const std::string& value, T& into)> parse) {
+  return [field, parse](command_args& args, std::string_view name, const std::string& value) {
+    std::string reason = parse(value, static_cast<Args&>(args).*field);
+    return reason.empty() ? reason : "--" + std::string(name) + ": " + reason;
+  };
+}
+
+// "a, b or c" for the choices "a b c".
+std::string spelled_choices(std::string_view choices);
+
+// The --home option every command that works on a home shares.
+option_entry home_option_entry();
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,58 @@
+#include "qalo-invoice/cli/stop_signals.h"
+
+#include <signal.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "qalo-invoice/cli/messages.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+volatile sig_atomic_t noted_signal = 0;
+
+extern "C" void note_signal(int signal) { noted_signal = signal; }
+
+}  // namespace
+
+void catch_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = note_signal;
+  sigemptyset(&action.sa_mask);
+  // Interrupted reads and writes resume, so a signal never cuts a file short.
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGHUP, &action, nullptr);
+}
+
+void ignore_broken_pipes() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGPIPE, &action, nullptr);
+}
+
+int stop_signal() { return noted_signal; }
+
+int stopped_status(int signal) { return 128 + signal; }
+
+bool output_ok(std::ostream& out, std::ostream& err) {
+  static bool told = false;
+  errno = 0;
+  out.flush();
+  if (out) return true;
+  int cause = errno;
+  if (!told) {
+    if (cause == EPIPE) {
+      report(err, "standard output was closed");
+    } else {
+      report(err, std::string("standard output: ") + (cause != 0 ? std::strerror(cause) : "cannot be written"));
+    }
+    told = true;
+  }
+  return false;
+}
+
+}  // namespace qalo::invoice_tool

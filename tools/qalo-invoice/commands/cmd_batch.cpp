@@ -1,0 +1,141 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "qalo-invoice/input/batch_input.h"
+#include "qalo-invoice/issue/batch_numbering.h"
+#include "qalo-invoice/issue/batch_run.h"
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/issue/einvoice_for.h"
+#include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/issue/issuing.h"
+#include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/seller/profile.h"
+#include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/cli/stop_signals.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+// The jobs option's value: a whole number of 1 or more, or 0 when it is not.
+std::size_t jobs_value(const std::string& text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return static_cast<std::size_t>(std::stoul(text));
+}
+
+struct batch_args : command_args {
+  bool svg_only = false;
+  bool again = false;
+  std::optional<einvoice_syntax> syntax;
+  std::size_t jobs = default_jobs();
+};
+
+// -j N; refused whole, as the message names it by its letter.
+std::string read_jobs(command_args& args, std::string_view, const std::string& value) {
+  std::size_t& jobs = static_cast<batch_args&>(args).jobs;
+  jobs = jobs_value(value);
+  return jobs == 0 ? "-j needs a whole number of 1 or more, not '" + value + "'" : "";
+}
+
+bool progress_wanted() {
+  const char* term = std::getenv("TERM");
+  return ::isatty(STDERR_FILENO) == 1 && !(term != nullptr && std::string(term) == "dumb");
+}
+
+int run_batch(command_context& context);
+
+}  // namespace
+
+const command_def& batch_command() {
+  static const command_def command{
+      "batch",
+      "issue one invoice per line of a tab-separated file",
+      "[--home HOME] [--svg-only] [--again] [--einvoice S] [-j N] FILE",
+      "Issues one invoice per line of FILE, in order. FILE is tab-separated; its\n"
+      "first line names the columns, in any order: issue_date, due_date,\n"
+      "client_ref, concept, subtotal and total_vat or vat_rate are required;\n"
+      "cli_addr1, cli_addr2, cli_addr3, file_tag and buyer_country (the\n"
+      "client's country for the e-invoice) may be added. With both\n"
+      "VAT columns, each line fills exactly one. Empty lines are skipped.\n"
+      "A line that fails is reported as FILE:LINE: reason and the rest go on.\n"
+      "Prints the number and the PDF's path of each issued invoice, and ends\n"
+      "with a summary line on standard error; exit status 1 if any line failed.\n"
+      "A batch is known by its header line, whatever FILE's name or place, and\n"
+      "each line by its content (blanks at its end, a CR before its line end\n"
+      "and a byte-order mark do not count) and by which occurrence of that\n"
+      "content it is, so two identical lines are two invoices. A line already\n"
+      "issued from a batch with the same header is skipped and reported, after\n"
+      "edits, reordering or added lines too; one whose files are missing (its\n"
+      "run ended before they were made) has them made again. SIGINT or\n"
+      "SIGTERM finishes the invoices in hand, then stops (status 130 or 143).\n"
+      "SIGHUP does the same (status 129), and so does a standard output whose\n"
+      "reader went away (status 1).\n"
+      "Invoices are numbered in the order of FILE and rendered N at a time, each\n"
+      "by a process of its own; the lines printed keep the order of FILE.\n"
+      "A FILE of '-' is read whole from standard input before the first line is\n"
+      "issued; its lines are known as a file's are.\n",
+      {
+          home_option_entry(),
+          svg_only_option(&batch_args::svg_only, "write the SVGs only and print their paths"),
+          {"again", "", 1, "issue lines already issued once more", "", {}, '\0', to_field(&batch_args::again)},
+          einvoice_option(&batch_args::syntax, "e-invoices: ", " (default: the profile's)"),
+          {"jobs", "N", 1,
+           "render up to N invoices at once (default: the number\n"
+           "of online processors; 1 renders one after another)",
+           "", {}, 'j', read_jobs},
+      },
+      "",
+      run_batch,
+      true,
+      env_layout::after,
+      {true},
+      [] { return std::make_unique<batch_args>(); },
+  };
+  return command;
+}
+
+namespace {
+
+int run_batch(command_context& context) {
+  const batch_args& args = context.args<batch_args>();
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
+  std::vector<std::string> problems = context.usage_problems();
+  if (args.positional.empty()) problems.emplace_back("missing FILE");
+  if (args.positional.size() > 1) problems.emplace_back("more than one FILE given");
+  if (auto status = context.ready(problems)) return *status;
+  const std::optional<einvoice_syntax>& syntax = args.syntax;
+  const std::size_t jobs = args.jobs;
+
+  const batch_read read = read_batch(args.positional.front());
+  if (!read.failure.empty()) report(err, read.failure);
+  for (const std::string& problem : read.problems) err << problem << '\n';
+  err << std::flush;
+  if (!read.usable()) return exit_failed;
+  const batch_input& input = read.input;
+
+  if (!context.read_profile()) return exit_failed;
+  const seller_profile& profile = context.profile();
+  // A stop asked for now lets the invoices in hand be finished.
+  catch_stop_signals();
+  render_mode mode = args.svg_only ? render_mode::svg_only : render_mode::pdf;
+  const einvoice_plan plan{effective_syntax(syntax, &profile), profile};
+  issuer* started = context.start_issuing(mode, plan.syntax);
+  if (started == nullptr) return exit_failed;
+  issuer& session = *started;
+  std::vector<std::string> missing = missing_to_issue(profile);
+  for (const std::string& line : missing) report(err, "no invoice issued: " + line);
+  if (!missing.empty()) return exit_failed;
+  const batch_steps steps = issuer_steps(session, input, profile, plan, args.again);
+  forked_workers workers(mode, jobs);
+  batch_run_options run;
+  run.progress = progress_wanted();
+  const batch_summary summary = run_batch_lines(input, steps, workers, out, err, run);
+  err << summary_line(input.name, summary) << std::flush;
+  return batch_status(summary);
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,125 @@
+#include <cstdint>
+
+#include "invoice/invoice.h"
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/home/home_check.h"
+#include "qalo-invoice/home/issued_snapshots.h"
+#include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/cli/stop_signals.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+// The summary line first, then the note (when there is one), one line per
+// fault, the files left alone (which are no fault), then the verdict.
+void write_state(std::ostream& out, const home_state& state, const std::string& note) {
+  out << "counter ";
+  if (state.counter) {
+    out << *state.counter;
+  } else {
+    out << "unreadable";
+  }
+  out << ", ledger " << state.invoices << (state.invoices == 1 ? " invoice" : " invoices") << ", " << state.voids
+      << " void\n";
+  if (!note.empty()) out << note << '\n';
+  std::size_t mendable = 0;
+  for (const fault& f : state.faults) {
+    out << f.text << '\n';
+    if (repairable(f)) ++mendable;
+  }
+  for (const std::string& line : state.left_alone) out << line << '\n';
+  if (state.faults.empty()) {
+    out << "consistent\n";
+    return;
+  }
+  out << state.faults.size() << (state.faults.size() == 1 ? " problem" : " problems");
+  if (mendable > 0) out << "; 'qalo-invoice check --repair' mends " << mendable << " of them";
+  out << '\n';
+}
+
+struct check_args : command_args {
+  bool repair = false;
+};
+
+int run_check(command_context& context);
+
+}  // namespace
+
+const command_def& check_command() {
+  static const command_def command{
+      "check",
+      "check counter, ledger and outbox against each other",
+      "[--home HOME] [--repair]",
+      "Checks the invoice home: the counter against the ledger, duplicate and\n"
+      "missing numbers, damaged ledger lines and words the tool does not write\n"
+      "(a key given twice, an unknown key, a bad value), a ledger that seems to\n"
+      "have lost lines (the outbox holds invoices no line names), invoices\n"
+      "whose SVG or PDF is missing or cut short or whose PDF lacks its\n"
+      "e-invoice, invoices whose snapshots of what they were issued with are\n"
+      "missing or changed, and stray temporaries (named .qalo-tmp-...). A\n"
+      "damaged line whose first word, the number, reads still holds that\n"
+      "number. Prints one line per problem, a line for each file named like a\n"
+      "temporary that is not the tool's (left alone, no problem), and a\n"
+      "verdict; exit status 0 only when all is consistent.\n"
+      "It reads under the home's lock, shared with other checks: while a run\n"
+      "writes into the home, it waits.\n",
+      {
+          home_option_entry(),
+          {"repair", "", 1,
+           "under the home's lock: bring the counter up to the\n"
+           "ledger, enter counted numbers missing from it as void\n"
+           "(none whose files are in the outbox), render missing or\n"
+           "cut-short files (and PDFs without their e-invoice) again\n"
+           "from what the invoice was issued with, and remove stray\n"
+           "temporaries; never lowers the counter, never rewrites a\n"
+           "ledger line, and enters no void and leaves the counter\n"
+           "when the ledger is empty or seems to have lost lines",
+           "", {}, '\0', to_field(&check_args::repair)},
+      },
+      "",
+      run_check,
+      true,
+      env_layout::after,
+      {true},
+      [] { return std::make_unique<check_args>(); },
+  };
+  return command;
+}
+
+namespace {
+
+int run_check(command_context& context) {
+  const check_args& args = context.args<check_args>();
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
+  std::vector<std::string> problems = context.usage_problems();
+  if (!args.positional.empty()) problems.push_back("unexpected argument '" + args.positional.front() + "'");
+  if (auto status = context.ready(problems)) return *status;
+  const home_paths& home = context.paths();
+
+  home_state state;
+  if (args.repair) {
+    catch_stop_signals();
+    if (!context.lock(lock_mode::exclusive)) return exit_failed;
+    state = check_home(home);
+    if (!state.ledger.error.empty()) return context.fail(state.ledger.error);
+    std::vector<std::string> warnings;
+    for (const std::string& line : repair_home(home, state, &warnings)) out << line << '\n';
+    for (const std::string& line : warnings) report(err, line);
+    state = check_home(home);
+  } else {
+    // Read while no one writes, so that a run's half-done invoice is not
+    // taken for a fault; checks share the lock and do not wait for each
+    // other.
+    if (!context.lock(lock_mode::shared)) return exit_failed;
+    state = check_home(home);
+  }
+  if (!state.ledger.error.empty()) return context.fail(state.ledger.error);
+  write_state(out, state, template_change_note(home, state.ledger));
+  return state.faults.empty() ? exit_ok : exit_failed;
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,164 @@
+#include <sys/stat.h>
+
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/input/environment.h"
+#include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/io/files.h"
+#include "qalo-invoice/issue/issuing.h"
+#include "qalo-invoice/home/library_statics.h"
+#include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/seller/profile.h"
+#include "qalo-invoice/seller/tool_template.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+// "vat_number" -> "vat-number".
+std::string option_name(std::string_view key) {
+  std::string name(key);
+  for (char& c : name) {
+    if (c == '_') c = '-';
+  }
+  return name;
+}
+
+struct init_args : command_args {
+  std::optional<std::string> profile_file;                     // --profile FILE
+  std::vector<std::pair<std::string_view, std::string>> keys;  // each --KEY VALUE, in the keys' order
+};
+
+// One option per profile key, and --profile FILE.
+std::vector<option_entry> init_options() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (std::string_view key : profile_keys()) all.push_back(option_name(key));
+    return all;
+  }();
+  std::vector<option_entry> all = {
+      {"profile", "FILE", 1, "the seller profile to start from", "", {}, '\0', to_field(&init_args::profile_file)}};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string_view key = profile_keys()[i];
+    all.push_back({names[i], "VALUE", 1, "the profile's value of this key", "", {}, '\0',
+                   [key](command_args& args, std::string_view, const std::string& value) {
+                     static_cast<init_args&>(args).keys.emplace_back(key, value);
+                     return std::string();
+                   }});
+  }
+  return all;
+}
+
+// The profile the options ask for, laid over `profile`: the file of
+// --profile first, then each key's option. Problems, one line each.
+std::vector<std::string> given_profile(const init_args& args, seller_profile& profile, bool& any) {
+  std::vector<std::string> problems;
+  any = false;
+  if (args.profile_file) {
+    any = true;
+    profile = seller_profile{};
+    if (std::string failure = read_profile(*args.profile_file, profile); !failure.empty()) {
+      problems.push_back(failure);
+    }
+  }
+  for (const auto& [key, value] : args.keys) {
+    any = true;
+    if (std::string refused = set_profile_value(profile, key, value); !refused.empty()) {
+      problems.push_back("--" + option_name(key) + ": " + refused);
+    }
+  }
+  return problems;
+}
+
+int run_init(command_context& context);
+
+}  // namespace
+
+const command_def& init_command() {
+  static const command_def command{
+      "init",
+      "set up HOME/invoice: counter, template, ledger, profile",
+      "[HOME]",
+      "Sets up the invoice home HOME/invoice: the directory, the counter lastiid\n"
+      "holding 0, the default template.svg and an empty ledger. Each is created\n"
+      "only when missing; what is there is kept, and the output says so. HOME\n"
+      "defaults to $" + std::string(home_variable) + ".\n"
+      "\n"
+      "The seller profile HOME/invoice/profile is made from the defaults, or\n"
+      "from --profile FILE, with each --KEY VALUE laid over it: one option per\n"
+      "profile key, '_' written '-' (--trading-name, --address-line1,\n"
+      "--vat-number, --sort-code, ...; see docs/seller-profile.md). Given to a\n"
+      "home that has a profile, they change it. A refused value ends init with\n"
+      "status 2 before anything is written.\n",
+      init_options(),
+      "",
+      run_init,
+      false,
+      env_layout::after,
+      {},
+      [] { return std::make_unique<init_args>(); },
+  };
+  return command;
+}
+
+namespace {
+
+int run_init(command_context& context) {
+  const init_args& args = context.args<init_args>();
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
+  if (args.positional.size() > 1) return usage_error(err, "init", {"more than one HOME given"});
+  std::string home = args.positional.empty() ? home_from_environment() : args.positional.front();
+  if (home.empty()) return usage_error(err, "init", {std::string("missing HOME (or ") + home_variable + ")"});
+  // The values given are checked against the defaults first, so that a
+  // refused one stops init before any file is made.
+  seller_profile checked;
+  bool profile_given = false;
+  std::vector<std::string> problems = given_profile(args, checked, profile_given);
+  if (auto status = context.ready(problems)) return *status;
+
+  context.use_home(home);
+  const home_paths& paths = context.paths();
+  std::string failure = make_directories(paths.invoice);
+  if (!failure.empty()) return context.fail(failure);
+  // Another run may be issuing from this home: its files are made or kept
+  // only while no one else writes there.
+  if (!context.lock(lock_mode::exclusive)) return exit_failed;
+  // The counter holds plain digits without a line end, as the library
+  // itself writes it.
+  const std::pair<const std::string&, std::string_view> files[] = {
+      {paths.counter, "0"}, {paths.template_svg, tool_template()}, {paths.ledger, ""}};
+  for (const auto& [path, content] : files) {
+    create_result result = create_file_once(path, content);
+    if (!result.error.empty()) return context.fail(result.error);
+    out << (result.outcome == create_outcome::created ? "created " + path : "kept " + path + " (it exists)") << '\n';
+  }
+  // The profile: made from what was given, or the given values laid over
+  // the one the home has.
+  const std::string& profile_file = paths.profile;
+  if (!context.read_profile()) return exit_failed;
+  seller_profile profile = context.profile();
+  struct stat st {};
+  const bool profile_exists = ::lstat(profile_file.c_str(), &st) == 0;
+  std::string profile_failure;
+  if (profile_given) {
+    std::vector<std::string> refused = given_profile(args, profile, profile_given);
+    if (!refused.empty()) profile_failure = refused.front();
+  }
+  if (profile_failure.empty() && (profile_given || !profile_exists)) {
+    profile_failure = write_profile(profile_file, profile);
+  }
+  if (!profile_failure.empty()) return context.fail(profile_failure);
+  out << (!profile_exists ? "created " + profile_file
+          : profile_given ? "updated " + profile_file
+                          : "kept " + profile_file + " (it exists)")
+      << '\n' << std::flush;
+  // What was kept must still be usable; the library says why when not.
+  std::string diagnostics;
+  bool ok = open_counter(paths, diagnostics);
+  err << diagnostics << std::flush;
+  if (!ok) report(err, repair_advice(paths));
+  return ok ? exit_ok : exit_failed;
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool

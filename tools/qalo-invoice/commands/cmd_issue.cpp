@@ -1,0 +1,188 @@
+#include "invoice/invoice.h"
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/issue/einvoice_for.h"
+#include "qalo-invoice/input/environment.h"
+#include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/input/fields.h"
+#include "qalo-invoice/issue/issuing.h"
+#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/input/money.h"
+#include "qalo-invoice/seller/profile.h"
+#include "qalo-invoice/seller/profile_checks.h"
+#include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/cli/stop_signals.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+constexpr int max_address_lines = 3;
+
+struct issue_args : command_args {
+  std::vector<std::pair<field, field_value>> fields;  // each field's option given, in the table's order
+  bool vat_given = false;             // --vat or --vat-rate
+  std::vector<field_value> addr;      // each --addr
+  bool svg_only = false;
+  std::optional<einvoice_syntax> syntax;
+  std::string buyer_country;
+};
+
+// The option of a field: its name and variable come from the field table.
+option_entry field_option(field id, std::string_view value, std::string help) {
+  const field_info& info = all_fields()[static_cast<std::size_t>(id)];
+  return {info.flag.substr(2), value, 1, std::move(help), std::string(info.env), {}, '\0',
+          [id](command_args& args, std::string_view, const std::string& given) {
+            issue_args& into = static_cast<issue_args&>(args);
+            into.fields.emplace_back(id, field_value{given, std::string(all_fields()[static_cast<std::size_t>(id)].flag)});
+            if (id == field::total_vat || id == field::vat_rate) into.vat_given = true;
+            return std::string();
+          }};
+}
+
+std::string read_country(const std::string& value, std::string& country) { return check_country(value, country); }
+
+std::vector<option_entry> issue_options() {
+  const field_info& first_line = all_fields()[static_cast<std::size_t>(field::cli_addr1)];
+  return {
+      home_option_entry(),
+      field_option(field::issue_date, "D", "date of issue (required)"),
+      field_option(field::due_date, "D", "date payment is due (required)"),
+      field_option(field::client_ref, "R", "the client (required)"),
+      field_option(field::concept, "C", "what is invoiced (required)"),
+      field_option(field::subtotal, "X", "amount before VAT (required)"),
+      field_option(field::total_vat, "Y", "VAT amount"),
+      field_option(field::vat_rate, "R", "VAT rate in percent, e.g. 17.5"),
+      {"addr", "LINE", max_address_lines, "client address line, up to 3",
+       std::string(first_line.env) + ".." + std::to_string(max_address_lines), {}, '\0',
+       [](command_args& args, std::string_view name, const std::string& line) {
+         static_cast<issue_args&>(args).addr.push_back(field_value{line, "--" + std::string(name)});
+         return std::string();
+       }},
+      field_option(field::file_tag, "T", "tag in the file names"),
+      svg_only_option(&issue_args::svg_only, "write the SVG only and print its path"),
+      einvoice_option(&issue_args::syntax, "e-invoice: ",
+                      " (default: the profile's\n"
+                      "einvoice_syntax, cii unless set)"),
+      {"buyer-country", "CC", 1,
+       "the client's country (default: the profile's\n"
+       "buyer_country)",
+       "", {}, '\0', to_field(&issue_args::buyer_country, std::function(read_country))},
+  };
+}
+
+// The environment's defaults with the options given laid over them.
+field_set given_fields(const issue_args& args) {
+  field_set values = fields_from_environment();
+  // The VAT is given one way: either option sets aside both defaults.
+  if (args.vat_given) {
+    values[static_cast<std::size_t>(field::total_vat)].reset();
+    values[static_cast<std::size_t>(field::vat_rate)].reset();
+  }
+  for (const auto& [id, given] : args.fields) values[static_cast<std::size_t>(id)] = given;
+  if (!args.addr.empty()) {
+    for (std::size_t i = 0; i < max_address_lines; ++i) {
+      std::optional<field_value>& slot = values[static_cast<std::size_t>(field::cli_addr1) + i];
+      slot.reset();
+      if (i < args.addr.size()) slot = args.addr[i];
+    }
+  }
+  return values;
+}
+
+int run_issue(command_context& context);
+
+}  // namespace
+
+const command_def& issue_command() {
+  static const command_def command{
+      "issue",
+      "issue one invoice from options and the environment",
+      "[OPTION]...",
+      "Issues one invoice: closes it with the next number, appends it to the\n"
+      "ledger, writes its SVG and PDF into HOME/invoice/outbox, and its EN 16931\n"
+      "e-invoice beside the PDF (.xml) and inside it (factur-x.xml), and prints\n"
+      "the number, a tab and the PDF's path.\n",
+      issue_options(),
+      "A variable beside an option gives its default; an option given wins, and\n"
+      "any --addr replaces all three address variables. An amount is an optional\n"
+      "'-', digits, and optionally '.' and one or two digits, e.g. 12.50. Give\n"
+      "exactly one of --vat and --vat-rate; from a rate the VAT is rounded to\n"
+      "the penny, half away from zero. A refused value, or a text too long for\n"
+      "its block of the page, ends the command with status 2 before anything\n"
+      "is written; a seller profile without a trading name, an address line or\n"
+      "a VAT number ends it with status 1. With an e-invoice, dates must be\n"
+      "calendar dates YYYY-MM-DD, the due date not before the issue date, and\n"
+      "the VAT a rate of the subtotal; otherwise status 2, nothing written.\n",
+      run_issue,
+      true,
+      env_layout::column,
+      {true},
+      [] { return std::make_unique<issue_args>(); },
+  };
+  return command;
+}
+
+namespace {
+
+int run_issue(command_context& context) {
+  const issue_args& args = context.args<issue_args>();
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
+  if (!args.positional.empty()) {
+    return usage_error(err, "issue", {"unexpected argument '" + args.positional.front() + "'"});
+  }
+
+  std::vector<std::string> problems = context.usage_problems();
+  qalo::bz::invoice record;
+  invoice_amounts amounts;
+  std::vector<std::string> field_problems = fill_record(given_fields(args), record, amounts);
+  problems.insert(problems.end(), field_problems.begin(), field_problems.end());
+  if (auto status = context.ready(problems)) return *status;
+  const std::optional<einvoice_syntax>& syntax = args.syntax;
+  const std::string& buyer_country = args.buyer_country;
+
+  // What close() would refuse is refused before the home is touched.
+  std::vector<std::string> refused = close_problems(record);
+  for (const std::string& problem : refused) report(err, "invoice not issued: " + problem);
+  if (!refused.empty()) return exit_failed;
+
+  if (!context.read_profile()) return exit_failed;
+  const seller_profile& profile = context.profile();
+  if (std::string fit = fit_problem(profile, record, amounts); !fit.empty()) {
+    report(err, "invoice not issued: " + fit);
+    return exit_usage;
+  }
+  std::map<std::string, std::string> tags;
+  if (amounts.rate_basis_points) tags[tags::vat_rate] = rate_text(*amounts.rate_basis_points);
+  if (!buyer_country.empty()) tags[tags::buyer_country] = buyer_country;
+  const einvoice_plan plan{effective_syntax(syntax, &profile), profile};
+  // Refused while nothing is counted: a date that is not a calendar date,
+  // or anything else the e-invoice could not carry. A profile that lacks
+  // what every invoice needs is reported as such under the lock below.
+  if (missing_to_issue(profile).empty()) {
+    if (std::string refusal = einvoice_problem(record, tags, plan, buyer_country); !refusal.empty()) {
+      return usage_error(err, "issue", {refusal});
+    }
+  }
+
+  // A stop asked for now waits until the invoice in hand is done.
+  catch_stop_signals();
+  render_mode mode = args.svg_only ? render_mode::svg_only : render_mode::pdf;
+  issuer* session = context.start_issuing(mode, plan.syntax);
+  if (session == nullptr) return exit_failed;
+  std::vector<std::string> missing = missing_to_issue(profile);
+  for (const std::string& line : missing) report(err, "invoice not issued: " + line);
+  if (!missing.empty()) return exit_failed;
+  // Stopped while it waited for the lock: nothing was counted yet.
+  if (int signal = stop_signal()) return stopped_status(signal);
+  issue_outcome outcome = session->issue(record, tags);
+  write_library_lines(err, outcome.library_lines);
+  for (const std::string& problem : outcome.problems) report(err, problem);
+  if (!outcome.ok) return exit_failed;
+  out << outcome.number << '\t' << outcome.path << '\n';
+  return exit_ok;
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,71 @@
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/seller/profile.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+int run_profile(command_context& context);
+
+}  // namespace
+
+const command_def& profile_command() {
+  static const command_def command{
+      "profile",
+      "show or change the seller profile",
+      "[--home HOME] [show | set KEY VALUE]",
+      "Shows the seller profile HOME/invoice/profile, one 'key = value' a line,\n"
+      "or sets one key, checked first (a refused value: one line, status 2,\n"
+      "nothing changed), and writes the file whole under the home's lock.\n",
+      {home_option_entry()},
+      "",
+      run_profile,
+      true,
+      env_layout::after,
+      {true},
+  };
+  return command;
+}
+
+namespace {
+
+int run_profile(command_context& context) {
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
+  std::vector<std::string> problems = context.usage_problems();
+  const std::vector<std::string>& words = context.args<command_args>().positional;
+  const std::string action = words.empty() ? "show" : words.front();
+  if (action == "show") {
+    if (words.size() > 1) problems.push_back("unexpected argument '" + words[1] + "'");
+  } else if (action == "set") {
+    if (words.size() != 3) problems.emplace_back("'profile set' takes KEY VALUE");
+  } else {
+    problems.push_back("unknown action '" + action + "' (use show or set)");
+  }
+  if (auto status = context.ready(problems)) return *status;
+
+  if (action == "show") {
+    if (!context.read_profile()) return exit_failed;
+    for (std::string_view key : profile_keys()) out << key << " = " << profile_value(context.profile(), key) << '\n';
+    return exit_ok;
+  }
+
+  // A refused value is refused before the home is touched.
+  seller_profile checked;
+  if (std::string refused = set_profile_value(checked, words[1], words[2]); !refused.empty()) {
+    report(err, refused);
+    return exit_usage;
+  }
+  if (!context.lock(lock_mode::exclusive) || !context.read_profile()) return exit_failed;
+  seller_profile profile = context.profile();
+  set_profile_value(profile, words[1], words[2]);
+  if (std::string failure = write_profile(context.paths().profile, profile); !failure.empty()) {
+    return context.fail(failure);
+  }
+  return exit_ok;
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool

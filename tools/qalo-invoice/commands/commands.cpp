@@ -1,0 +1,30 @@
+#include "qalo-invoice/commands/commands.h"
+
+namespace qalo::invoice_tool {
+
+// Each command's entry is defined beside its code, in cmd_NAME.cpp; adding
+// a command is that file and one line here.
+const command_def& init_command();
+const command_def& issue_command();
+const command_def& batch_command();
+const command_def& list_command();
+const command_def& check_command();
+const command_def& render_command();
+const command_def& profile_command();
+
+const std::vector<const command_def*>& all_commands() {
+  static const std::vector<const command_def*> commands = {
+      &init_command(),  &issue_command(),  &batch_command(),   &list_command(),
+      &check_command(), &render_command(), &profile_command(),
+  };
+  return commands;
+}
+
+const command_def* find_command(std::string_view name) {
+  for (const command_def* command : all_commands()) {
+    if (command->name == name) return command;
+  }
+  return nullptr;
+}
+
+}  // namespace qalo::invoice_tool

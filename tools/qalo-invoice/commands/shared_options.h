@@ -1,0 +1,33 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/issue/einvoice_for.h"
+
+namespace qalo::invoice_tool {
+
+// The e-invoice syntaxes --einvoice takes, for its parsing, help and
+// completion alike.
+constexpr std::string_view einvoice_choices = "cii ubl none";
+
+// Reads an --einvoice value; the reason when it is none of the choices.
+std::string read_einvoice_syntax(const std::string& value, std::optional<einvoice_syntax>& syntax);
+
+// --einvoice S, shared by the commands that issue: its help is `before`,
+// the choices spelled "a, b or c", then `after`.
+template <class Args>
+option_entry einvoice_option(std::optional<einvoice_syntax> Args::*field, std::string_view before,
+                             std::string_view after) {
+  return {"einvoice", "S", 1, std::string(before) + spelled_choices(einvoice_choices) + std::string(after), "",
+          einvoice_choices, '\0', to_field(field, std::function(read_einvoice_syntax))};
+}
+
+// --svg-only, shared by the commands that issue.
+template <class Args>
+option_entry svg_only_option(bool Args::*field, std::string help) {
+  return {"svg-only", "", 1, std::move(help), "", {}, '\0', to_field(field)};
+}
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,423 @@
+#include "qalo-invoice/home/home_check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "einvoice/pdf_attachment.h"
+#include "invoice/invoice.h"
+#include "qalo-invoice/issue/einvoice_for.h"
+#include "qalo-invoice/io/files.h"
+#include "qalo-invoice/home/issued_snapshots.h"
+#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/home/library_statics.h"
+#include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/seller/profile.h"
+#include "qalo-invoice/issue/render_issued.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+using qalo::bz::invoice;
+
+std::string join_lines(const std::vector<std::size_t>& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
+  return out;
+}
+
+void check_outputs(const ledger_entry& entry, home_state& state) {
+  std::string out = entry.tag(tags::out);
+  if (out != "pdf" && out != "svg") return;  // older lines do not say what was made
+  invoice record = renderable(entry);
+  std::vector<std::string> extensions = {".svg"};
+  if (out == "pdf") extensions.push_back(".pdf");
+  if (parse_einvoice_syntax(entry.tag(tags::einvoice)).value_or(einvoice_syntax::none) != einvoice_syntax::none) {
+    extensions.push_back(".xml");
+  }
+  for (const std::string& extension : extensions) {
+    std::string path = record.outbox_path(extension);
+    std::string content;
+    std::string number = std::to_string(record.id);
+    if (!read_whole_file(path, content).empty()) {
+      state.faults.push_back({fault_kind::output_missing, "invoice " + number + ": " + path + " is missing", record.id, 0, path});
+      continue;
+    }
+    bool whole = extension == ".pdf" ? einvoice::is_whole_pdf(content) : xml_problem(content).empty();
+    if (!whole) {
+      state.faults.push_back({fault_kind::output_cut_short, "invoice " + number + ": " + path + " is cut short", record.id, 0, path});
+    } else if (extension == ".pdf" && extensions.back() == ".xml" &&
+               !einvoice::read_attachment(path, einvoice::attachment_name).error.empty()) {
+      state.faults.push_back({fault_kind::einvoice_missing,
+                              "invoice " + number + ": " + path + " does not carry its e-invoice " +
+                                  einvoice::attachment_name,
+                              record.id, 0, path});
+    }
+  }
+}
+
+// What a directory of the home holds besides its lasting files.
+struct directory_listing {
+  std::vector<std::pair<std::string, bool>> temporaries;  // (path, is a directory), the tool's own
+  std::vector<std::string> look_alikes;                   // paths named like temporaries
+  std::vector<std::string> names;                         // every other file's name, the look-alikes' too
+};
+
+directory_listing list_directory(const std::string& directory, home_directory where) {
+  directory_listing listing;
+  std::error_code error;
+  for (const auto& item : std::filesystem::directory_iterator(directory, error)) {
+    std::string name = item.path().filename().string();
+    std::error_code ignored;
+    if (is_temporary(name)) {
+      listing.temporaries.emplace_back(directory + "/" + name, item.is_directory(ignored) && !item.is_symlink(ignored));
+      continue;
+    }
+    if (looks_like_temporary(name, where)) listing.look_alikes.push_back(directory + "/" + name);
+    // The tool makes no directory there but its temporaries.
+    if (!item.is_directory(ignored)) listing.names.push_back(name);
+  }
+  std::sort(listing.temporaries.begin(), listing.temporaries.end());
+  std::sort(listing.look_alikes.begin(), listing.look_alikes.end());
+  return listing;
+}
+
+void report_temporaries(const directory_listing& listing, home_state& state) {
+  for (const auto& [path, is_directory] : listing.temporaries) {
+    state.faults.push_back(
+        {fault_kind::stray_temporary, std::string("stray temporary ") + (is_directory ? "directory " : "file ") + path, 0, 0, path});
+  }
+  for (const std::string& path : listing.look_alikes) {
+    state.left_alone.push_back("left alone: " + path + " is named like a temporary but is not the tool's");
+  }
+}
+
+// The invoice numbers an outbox file's name may hold: each run of digits
+// between two '_' after "invoice_". A tag or a due date may hold such a run
+// too, so one name can give more than one.
+std::vector<std::uint64_t> numbers_in_name(const std::string& name) {
+  std::vector<std::uint64_t> numbers;
+  if (name.rfind("invoice_", 0) != 0) return numbers;
+  for (std::size_t start = 7; (start = name.find('_', start)) != std::string::npos;) {
+    std::size_t end = start + 1;
+    std::uint64_t number = 0;
+    bool fits = true;
+    for (; end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])); ++end) {
+      auto digit = static_cast<std::uint64_t>(name[end] - '0');
+      if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) fits = false;
+      number = number * 10 + digit;
+    }
+    if (fits && end > start + 1 && end < name.size() && name[end] == '_' && number > invoice::base_id) {
+      numbers.push_back(number);
+    }
+    start = end > start + 1 ? end : start + 1;
+  }
+  return numbers;
+}
+
+// The numbers the lines name, damaged lines whose number word reads
+// included: each was given out, whatever became of the rest of its line.
+std::set<std::uint64_t> numbers_named(const ledger_scan& ledger) {
+  std::set<std::uint64_t> named;
+  for (const auto& [line, entry] : ledger.entries) named.insert(entry.record.id);
+  for (const auto& [line, number] : ledger.damaged_numbers) named.insert(number);
+  return named;
+}
+
+// The numbers of the outbox files of which no number is in `named`. Such an
+// invoice was issued, but the ledger lost its line.
+std::set<std::uint64_t> numbers_unnamed(const directory_listing& outbox, const std::set<std::uint64_t>& named) {
+  std::set<std::uint64_t> unnamed;
+  for (const std::string& name : outbox.names) {
+    std::vector<std::uint64_t> numbers = numbers_in_name(name);
+    if (std::none_of(numbers.begin(), numbers.end(), [&named](std::uint64_t n) { return named.count(n) != 0; })) {
+      unnamed.insert(numbers.begin(), numbers.end());
+    }
+  }
+  return unnamed;
+}
+
+// The last number the counter gave out; a damaged counter may be so large
+// that the sum would wrap.
+std::uint64_t last_counted_by(std::uint64_t counter) {
+  const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+  return counter > largest - invoice::base_id ? largest : invoice::base_id + counter;
+}
+
+std::string range_text(std::uint64_t from, std::uint64_t to) {
+  return from == to ? "number " + std::to_string(from) : "numbers " + std::to_string(from) + " to " + std::to_string(to);
+}
+
+}  // namespace
+
+bool repairable(const fault& f) {
+  if (!f.refused.empty()) return false;
+  switch (f.kind) {
+    case fault_kind::duplicate_number:
+    case fault_kind::damaged_line:
+    case fault_kind::ledger_word:
+    case fault_kind::lines_lost:
+    case fault_kind::not_reproducible: return false;
+    case fault_kind::counted_unrecorded: return f.last - f.number < max_void_entries;
+    default: return true;
+  }
+}
+
+bool looks_like_temporary(const std::string& name, home_directory where) {
+  if (name.size() < 8 || name[name.size() - 7] != '.') return false;
+  for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  }
+  std::string base = name.substr(0, name.size() - 7);
+  auto starts_with = [&base](const std::string& head) { return base.rfind(head, 0) == 0; };
+  auto ends_with = [&base](const std::string& tail) {
+    return base.size() >= tail.size() && base.compare(base.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  switch (where) {
+    case home_directory::invoice:
+      return base == "lastiid" || base == "ledger" || base == "template.svg" || base == "profile" || base == "lock";
+    case home_directory::outbox:
+      return base == ".probe" ||
+             (starts_with("invoice_") && (ends_with(".svg") || ends_with(".pdf") || ends_with(".xml")));
+    case home_directory::issued: return starts_with("profile-") || starts_with("template-");
+  }
+  return false;
+}
+
+std::string unrecorded_past_counter(const home_paths& paths, const ledger_scan& ledger, std::uint64_t counter) {
+  const directory_listing outbox = list_directory(paths.outbox, home_directory::outbox);
+  const std::set<std::uint64_t> unnamed = numbers_unnamed(outbox, numbers_named(ledger));
+  auto past = unnamed.upper_bound(last_counted_by(counter));
+  if (past == unnamed.end()) return "";
+  return "not numbering: the outbox holds files of invoice " + std::to_string(*past) + ", which is past the counter (" +
+         std::to_string(counter) + ") and in no ledger line; the ledger seems to have lost lines: restore it from a " +
+         "backup";
+}
+
+home_state check_home(const home_paths& paths) {
+  home_state state;
+  const std::string& directory = paths.invoice;
+  const std::string& ledger = paths.ledger;
+  state.ledger = scan_ledger(ledger, false);
+  if (!state.ledger.error.empty()) return state;
+  state.counter = read_counter(paths);
+  point_at(paths);
+
+  const std::set<std::uint64_t> named = numbers_named(state.ledger);
+  // An invoice whose files are in the outbox was issued; when no line names
+  // it, the ledger lost lines, and nothing can be told from it alone.
+  const directory_listing outbox = list_directory(paths.outbox, home_directory::outbox);
+  const std::set<std::uint64_t> unnamed = numbers_unnamed(outbox, named);
+  std::set<std::uint64_t> with_files;
+  for (const std::string& name : outbox.names) {
+    std::vector<std::uint64_t> numbers = numbers_in_name(name);
+    with_files.insert(numbers.begin(), numbers.end());
+  }
+  const bool empty_ledger = state.ledger.entries.empty() && state.ledger.damaged.empty();
+  std::string lost;
+  if (!unnamed.empty()) {
+    lost = "the ledger seems to have lost lines (the outbox holds invoices that no line names): restore it from a "
+           "backup first";
+  } else if (empty_ledger) {
+    lost = "the ledger is empty, so it seems lost: restore it from a backup first";
+  }
+
+  if (!state.counter) {
+    state.faults.push_back({fault_kind::counter_unreadable, "counter: " + paths.counter + " cannot be read"});
+    if (unnamed.empty() && empty_ledger) {
+      state.faults.back().refused =
+          "the ledger is empty, so it cannot tell how many numbers were given out: restore it from a backup, or, if "
+          "this home never issued an invoice, write 0 into " + paths.counter;
+    } else {
+      state.faults.back().refused = lost;
+    }
+  }
+  const std::uint64_t counter = state.counter.value_or(0);
+  const std::uint64_t highest = state.ledger.highest;
+  if (state.counter && highest > invoice::base_id && highest - invoice::base_id > counter) {
+    state.faults.push_back({fault_kind::counter_behind,
+                            "counter: " + std::to_string(counter) + " is behind the ledger, whose number " +
+                                std::to_string(highest) + " needs " + std::to_string(highest - invoice::base_id)});
+    state.faults.back().refused = lost;
+  }
+
+  std::map<std::uint64_t, std::vector<std::size_t>> lines_of_number;
+  std::map<std::uint64_t, bool> voided;
+  for (const auto& [line, entry] : state.ledger.entries) {
+    if (entry.is_void()) {
+      ++state.voids;
+      voided[entry.record.id] = true;
+    } else {
+      ++state.invoices;
+      lines_of_number[entry.record.id].push_back(line);
+    }
+  }
+  for (const auto& [line, reason] : state.ledger.damaged) {
+    auto number = state.ledger.damaged_numbers.find(line);
+    std::string text = ledger + ":" + std::to_string(line) + ": " + reason;
+    if (number != state.ledger.damaged_numbers.end()) {
+      text += " (number " + std::to_string(number->second) + ")";
+      lines_of_number[number->second].push_back(line);
+    }
+    state.faults.push_back({fault_kind::damaged_line, text});
+  }
+  for (const auto& [line, problem] : state.ledger.word_problems) {
+    state.faults.push_back({fault_kind::ledger_word, ledger + ":" + std::to_string(line) + ": " + problem});
+  }
+  if (!state.ledger.ends_with_line_end) {
+    state.faults.push_back({fault_kind::no_final_line_end, ledger + ": the last line has no line end"});
+  }
+  for (auto& [number, lines] : lines_of_number) {
+    std::sort(lines.begin(), lines.end());
+    if (lines.size() > 1) {
+      state.faults.push_back({fault_kind::duplicate_number,
+                              "number " + std::to_string(number) + " is on ledger lines " + join_lines(lines), number});
+    }
+  }
+  if (!unnamed.empty()) {
+    std::string numbers = range_text(*unnamed.begin(), *unnamed.rbegin());
+    if (unnamed.size() > 1) numbers += " (" + std::to_string(unnamed.size()) + " numbers)";
+    state.faults.push_back({fault_kind::lines_lost, ledger + ": seems to have lost lines: no line names " + numbers +
+                                                        ", whose files are in the outbox; restore it from a backup"});
+  }
+
+  // Every number the counter gave out must be in some line.
+  std::uint64_t next = invoice::base_id + 1;
+  const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t last_counted = last_counted_by(counter);
+  auto add_gap = [&](std::uint64_t from, std::uint64_t to, const std::string& files, const std::string& refused) {
+    std::string text = range_text(from, to) + (from == to ? " is" : " are") + " counted but in no ledger line" + files;
+    state.faults.push_back({fault_kind::counted_unrecorded, text, from, to});
+    state.faults.back().refused = refused;
+  };
+  auto report_gap = [&](std::uint64_t from, std::uint64_t to) {
+    if (lost.empty()) {
+      // A number whose files are in the outbox was issued: it is never
+      // entered as void.
+      for (auto it = with_files.lower_bound(from); it != with_files.end() && *it <= to; ++it) {
+        if (*it > from) add_gap(from, *it - 1, "", "");
+        add_gap(*it, *it, ", and its files are in the outbox",
+                "its files are in the outbox, so it was issued: restore the ledger from a backup");
+        if (*it == to) return;
+        from = *it + 1;
+      }
+    }
+    add_gap(from, to, "", lost);
+  };
+  bool held_to_the_end = false;
+  for (std::uint64_t number : named) {
+    if (number < next) continue;
+    if (number > last_counted) break;
+    if (number > next) report_gap(next, number - 1);
+    if (number == largest) {
+      held_to_the_end = true;
+      break;
+    }
+    next = number + 1;
+  }
+  if (state.counter && counter > 0 && !held_to_the_end && next <= last_counted) report_gap(next, last_counted);
+
+  std::map<std::string, std::string> snapshots_seen;
+  for (const auto& [line, entry] : state.ledger.entries) {
+    if (entry.is_void() || voided.count(entry.record.id) != 0) continue;
+    check_outputs(entry, state);
+    if (std::string problem = snapshot_problem(entry, paths, snapshots_seen); !problem.empty()) {
+      state.faults.push_back({fault_kind::not_reproducible, problem, entry.record.id});
+    }
+  }
+  report_temporaries(list_directory(directory, home_directory::invoice), state);
+  report_temporaries(outbox, state);
+  report_temporaries(list_directory(paths.issued, home_directory::issued), state);
+  return state;
+}
+
+std::vector<std::string> repair_home(const home_paths& paths, const home_state& state,
+                                     std::vector<std::string>* warnings) {
+  std::vector<std::string> done;
+  const std::string& ledger = paths.ledger;
+  const std::uint64_t from_ledger =
+      state.ledger.highest > invoice::base_id ? state.ledger.highest - invoice::base_id : 0;
+  auto act = [&done](const std::string& what, const std::string& failure) {
+    done.push_back(failure.empty() ? "repaired: " + what : "not repaired: " + what + ": " + failure);
+  };
+  for (const fault& f : state.faults) {
+    switch (f.kind) {
+      case fault_kind::counter_unreadable:
+      case fault_kind::counter_behind: {
+        if (!f.refused.empty()) {
+          act("counter set from the ledger", f.refused);
+          break;
+        }
+        std::string what = "counter set to " + std::to_string(from_ledger) + " from the ledger";
+        act(what, replace_file(paths.counter, std::to_string(from_ledger)));
+        break;
+      }
+      case fault_kind::no_final_line_end:
+        act("line end added to the ledger's last line", append_whole(ledger, "\n"));
+        break;
+      case fault_kind::counted_unrecorded: {
+        std::uint64_t count = f.last - f.number + 1;
+        std::string range = range_text(f.number, f.last);
+        if (!f.refused.empty()) {
+          act(range + " entered as void", f.refused);
+          break;
+        }
+        if (count > max_void_entries) {
+          act(range + " entered as void", "more than " + std::to_string(max_void_entries) + " numbers");
+          break;
+        }
+        std::string lines;
+        for (std::uint64_t i = 0; i < count; ++i) lines += entry_line(void_entry(f.number + i, "counted without a record"));
+        act(range + " entered as void", append_whole(ledger, lines));
+        break;
+      }
+      case fault_kind::stray_temporary: {
+        std::error_code error;
+        std::filesystem::remove_all(f.path, error);
+        act("removed " + f.path, error ? file_error(f.path, error.value()) : "");
+        break;
+      }
+      case fault_kind::output_missing:
+      case fault_kind::output_cut_short:
+      case fault_kind::einvoice_missing: {
+        // Both files of an invoice are made again by one rendering.
+        if (std::any_of(done.begin(), done.end(), [&f](const std::string& line) {
+              return line.find("invoice " + std::to_string(f.number) + " rendered again") != std::string::npos;
+            })) {
+          break;
+        }
+        for (const auto& [line, entry] : state.ledger.entries) {
+          if (entry.record.id != f.number || entry.is_void()) continue;
+          // From what it was issued with; a snapshot that cannot be read
+          // leaves its files as they are.
+          source_result source = issued_source(entry, paths);
+          if (!source.error.empty()) {
+            act("invoice " + std::to_string(f.number) + " rendered again", source.error);
+            break;
+          }
+          if (!source.warning.empty() && warnings != nullptr) warnings->push_back(source.warning);
+          render_outcome rendered = render_issued(entry, source.source, paths, mode_of(entry));
+          std::string diagnostics = rendered.library_lines;
+          for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";
+          if (!rendered.einvoice_error.empty()) diagnostics += "e-invoice: " + rendered.einvoice_error + "\n";
+          while (!diagnostics.empty() && diagnostics.back() == '\n') diagnostics.pop_back();
+          act("invoice " + std::to_string(f.number) + " rendered again", rendered.ok ? "" : diagnostics);
+          break;
+        }
+        break;
+      }
+      case fault_kind::duplicate_number:
+      case fault_kind::damaged_line:
+      case fault_kind::ledger_word:
+      case fault_kind::lines_lost:
+      case fault_kind::not_reproducible:
+        break;
+    }
+  }
+  return done;
+}
+
+}  // namespace qalo::invoice_tool

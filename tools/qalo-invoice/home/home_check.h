@@ -1,0 +1,93 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qalo-invoice/home/home_paths.h"
+#include "qalo-invoice/home/ledger_scan.h"
+
+namespace qalo::invoice_tool {
+
+// Void entries that one repair writes at most: a counter damaged into a huge
+// number must not fill the disk with them.
+constexpr std::uint64_t max_void_entries = 1000;
+
+// What can be wrong in an invoice home, and how `check --repair` mends it.
+enum class fault_kind {
+  counter_unreadable,  // repair: the counter is set from the ledger
+  counter_behind,      // repair: the counter is brought up to the ledger
+  counted_unrecorded,  // numbers the counter gave out that no line holds; repair: void entries
+  duplicate_number,    // not repaired: no ledger line is ever rewritten
+  damaged_line,        // not repaired
+  ledger_word,         // a key twice, an unknown key, a bad value; not repaired
+  lines_lost,          // the outbox holds invoices no line names; not repaired
+  no_final_line_end,   // repair: a line end is appended
+  output_missing,      // an invoice's SVG or PDF is missing; repair: rendered again
+  output_cut_short,    // ... or cut short; repair: rendered again
+  stray_temporary,     // a file or directory named temporary_prefix...; repair: removed
+  einvoice_missing,    // a PDF does not carry its e-invoice; repair: rendered again
+  not_reproducible,    // a snapshot the invoice was issued with is missing or changed; not repaired
+};
+
+struct fault {
+  fault(fault_kind kind_, std::string text_, std::uint64_t number_ = 0, std::uint64_t last_ = 0,
+        std::string path_ = {})
+      : kind(kind_), text(std::move(text_)), number(number_), last(last_), path(std::move(path_)) {}
+
+  fault_kind kind;
+  std::string text;          // one line, without its line end
+  std::uint64_t number = 0;  // the invoice (first number for a range)
+  std::uint64_t last = 0;    // counted_unrecorded: the last number of the range
+  std::string path;          // stray_temporary, output_*, einvoice_missing: the file
+  // Why repair_home() leaves a fault of a kind it mends otherwise (a ledger
+  // that seems to have lost lines); "" when it does not.
+  std::string refused;
+};
+
+// The state of the home under `home`, read without the lock.
+struct home_state {
+  std::optional<std::uint64_t> counter;  // none when it cannot be read
+  ledger_scan ledger;
+  std::size_t invoices = 0, voids = 0;
+  std::vector<fault> faults;
+  // Files named like a temporary that are not the tool's own (a user's
+  // copy, the library's temporaries, older versions' ones), one line each:
+  // not problems of the numbering, and never removed.
+  std::vector<std::string> left_alone;
+};
+
+// Reads the counter, the ledger, the outbox and the temporaries of the home
+// (in HOME/invoice, its outbox and issued directories), the counter without
+// the library's init() (read_counter()).
+// An error that stops the reading (no ledger) is in state.ledger.error.
+home_state check_home(const home_paths& paths);
+
+// Why no number may be given out from `home` whose counter is `counter`:
+// its outbox holds files of an invoice past the counter that no line of
+// `ledger` names, so the ledger and the counter seem to have lost what was
+// issued, and the next number could be that invoice's. "" when there is
+// none.
+std::string unrecorded_past_counter(const home_paths& paths, const ledger_scan& ledger, std::uint64_t counter);
+
+// Mends what can be mended, as fault_kind says, on a home whose lock the
+// caller holds. Returns one line per action, "repaired: WHAT" or "not
+// repaired: WHAT: WHY". Lines to tell beside them (an invoice rendered again
+// with today's profile, see issued_source()) go to `warnings` when given.
+std::vector<std::string> repair_home(const home_paths& paths, const home_state& state,
+                                     std::vector<std::string>* warnings = nullptr);
+
+// Whether repair_home() mends the fault.
+bool repairable(const fault& f);
+
+// The directories of a home where temporaries are made.
+enum class home_directory { invoice, outbox, issued };
+
+// Whether `name` is named like a temporary without being one of the tool's:
+// a file's name that the directory holds, followed by "." and six letters
+// or digits (lastiid.XXXXXX, the library's own, is one, and so is
+// ledger.backup).
+bool looks_like_temporary(const std::string& name, home_directory where);
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,72 @@
+#include "qalo-invoice/home/home_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "qalo-invoice/io/files.h"
+#include "qalo-invoice/cli/messages.h"
+
+namespace qalo::invoice_tool {
+
+lock_wait waiting_line(std::ostream& err) {
+  lock_wait wait;
+  wait.on_long_wait = [&err](const std::string& invoice_dir) {
+    report(err, "waiting for another qalo-invoice to finish with " + invoice_dir);
+  };
+  return wait;
+}
+
+home_lock::home_lock(const home_paths& paths, lock_mode mode, const lock_wait& wait) {
+  const std::string& path = paths.invoice;
+  const int operation = (mode == lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  // Polled rather than blocking, so that a long wait can be told once; the
+  // short pause keeps a queue of waiters from spinning.
+  const auto start = std::chrono::steady_clock::now();
+  bool told = false;
+  for (;;) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      error_ = file_error(path, errno);
+      return;
+    }
+    for (;;) {
+      if (::flock(fd, operation) == 0) break;
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        error_ = file_error(path, errno);
+        ::close(fd);
+        return;
+      }
+      if (!told && std::chrono::steady_clock::now() - start > wait.threshold) {
+        told = true;
+        if (wait.on_long_wait) wait.on_long_wait(path);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // The directory may have been moved away or replaced while this run
+    // waited: the lock counts only on the one the path names now, and when
+    // none is there the next open says so.
+    struct stat locked {}, named {};
+    if (::fstat(fd, &locked) != 0) {
+      error_ = file_error(path, errno);
+      ::close(fd);
+      return;
+    }
+    if (::stat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+      fd_ = fd;
+      return;
+    }
+    ::close(fd);
+  }
+}
+
+home_lock::~home_lock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
+}
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,67 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "qalo-invoice/home/home_paths.h"
+
+namespace qalo::invoice_tool {
+
+// How a run holds the home: alone, to write, or beside other readers.
+enum class lock_mode { exclusive, shared };
+
+// How long a wait for the lock may last before the caller is told, and how
+// it is told (with HOME/invoice, the directory waited on).
+struct lock_wait {
+  std::chrono::steady_clock::duration threshold = std::chrono::seconds(1);
+  std::function<void(const std::string& invoice_dir)> on_long_wait;
+};
+
+// The way a command tells a long wait: after a second, the line
+// "qalo-invoice: waiting for another qalo-invoice to finish with HOME/invoice"
+// on `err`.
+lock_wait waiting_line(std::ostream& err);
+
+// The lock that lets one process at a time give out numbers or write the
+// ledger or the outbox of an invoice home, and lets readers that need a
+// still home read while no one writes.
+//
+// It is an advisory flock() on the invoice directory HOME/invoice itself,
+// not on a file in it: a file can be deleted or replaced while a run holds
+// its lock (by a restore, a sync tool, a tidy-up), and the next run would
+// then lock the new file and number beside the first. Once the lock is
+// taken, the directory at the path must still be the one locked (the same
+// device and inode); when it was renamed away or replaced meanwhile, the
+// lock is let go and taken again on the directory that is there now.
+//
+// Every command that writes into the home takes it exclusive; `check`
+// takes it shared, so checks do not wait for each other; `list` reads
+// without it (the ledger only ever grows by whole lines). Other programs are
+// not stopped by it, and on a network file system it holds only where that
+// file system lets a directory be locked with flock(); where it refuses,
+// ok() is false. Older versions locked a file HOME/invoice/lock instead:
+// it is neither made nor needed now, and one that exists is left alone.
+//
+// Constructing it waits for the lock; a holder that died releases it with
+// its last descriptor, and a child forked while it is held holds it too
+// until it ends. If the wait lasts longer than `wait.threshold`, the caller
+// is told once, through `wait.on_long_wait`, with the directory waited on.
+// ok() is false, with error() saying why, when the directory cannot be
+// opened or locked. The lock is released when the object goes.
+class home_lock {
+ public:
+  home_lock(const home_paths& paths, lock_mode mode, const lock_wait& wait);
+  ~home_lock();
+  home_lock(const home_lock&) = delete;
+  home_lock& operator=(const home_lock&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  const std::string& error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  std::string error_;
+};
+
+}  // namespace qalo::invoice_tool

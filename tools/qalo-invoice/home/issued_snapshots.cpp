@@ -1,0 +1,157 @@
+#include "qalo-invoice/home/issued_snapshots.h"
+
+#include <cctype>
+
+#include "qalo-invoice/io/files.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+bool is_hash(const std::string& text) {
+  if (text.size() != 16) return false;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'a' || c > 'f')) return false;
+  }
+  return true;
+}
+
+// The bytes of the snapshot `path` named by `hex`, checked against it; "" or
+// the reason.
+std::string read_snapshot(const std::string& path, const std::string& hex, std::string& content) {
+  if (std::string failure = read_whole_file(path, content); !failure.empty()) return failure;
+  std::string actual = batch_hash(content);
+  if (actual != hex) return path + " does not hold what it was issued with (its content hash is " + actual + ")";
+  return "";
+}
+
+// Reads both snapshots of `entry` into `source`; "" or the reason, without
+// the invoice's words.
+std::string read_snapshots(const ledger_entry& entry, const home_paths& paths, render_source* source,
+                           std::map<std::string, std::string>* seen) {
+  const std::string profile_hex = entry.tag(tags::profile);
+  const std::string template_hex = entry.tag(tags::template_svg);
+  for (const auto& [key, hex] : {std::pair<const char*, std::string>{tags::profile, profile_hex},
+                                 std::pair<const char*, std::string>{tags::template_svg, template_hex}}) {
+    if (entry.tags.count(key) == 0) return std::string("its ledger line names no ") + key + " snapshot";
+    if (!is_hash(hex)) return std::string("its ledger line's ") + key + " tag '" + hex + "' is not a content hash";
+  }
+  const std::string profile_path = profile_snapshot_path(paths, profile_hex);
+  const std::string template_path = template_snapshot_path(paths, template_hex);
+  for (const std::string* path : {&profile_path, &template_path}) {
+    if (seen != nullptr) {
+      if (auto known = seen->find(*path); known != seen->end()) {
+        if (!known->second.empty()) return known->second;
+        continue;
+      }
+    }
+    std::string content;
+    std::string problem = read_snapshot(*path, path == &profile_path ? profile_hex : template_hex, content);
+    if (problem.empty() && path == &profile_path) {
+      seller_profile profile;
+      problem = parse_profile(content, *path, profile);
+      if (source != nullptr) source->profile = profile;
+    } else if (problem.empty() && source != nullptr) {
+      source->template_svg = content;
+    }
+    if (seen != nullptr) (*seen)[*path] = problem;
+    if (!problem.empty()) return problem;
+  }
+  return "";
+}
+
+std::string unreproducible(const ledger_entry& entry, const std::string& reason) {
+  return "invoice " + std::to_string(entry.record.id) + ": the issued invoice cannot be reproduced: " + reason;
+}
+
+bool has_snapshot_tags(const ledger_entry& entry) {
+  return entry.tags.count(tags::profile) != 0 || entry.tags.count(tags::template_svg) != 0;
+}
+
+}  // namespace
+
+std::string profile_snapshot_path(const home_paths& paths, const std::string& hex) {
+  return paths.issued + "/profile-" + hex;
+}
+
+std::string template_snapshot_path(const home_paths& paths, const std::string& hex) {
+  return paths.issued + "/template-" + hex + ".svg";
+}
+
+std::map<std::string, std::string> snapshot_tags(const render_source& source) {
+  return {{tags::profile, batch_hash(format_profile(source.profile))},
+          {tags::template_svg, batch_hash(source.template_svg)}};
+}
+
+std::string store_snapshots(const home_paths& paths, const render_source& source) {
+  std::map<std::string, std::string> tags = snapshot_tags(source);
+  const std::string profile_text = format_profile(source.profile);
+  const std::pair<std::string, const std::string*> files[] = {
+      {profile_snapshot_path(paths, tags[tags::profile]), &profile_text},
+      {template_snapshot_path(paths, tags[tags::template_svg]), &source.template_svg},
+  };
+  if (std::string failure = make_directories(paths.issued); !failure.empty()) return failure;
+  bool created = false;
+  for (const auto& [path, content] : files) {
+    create_result made = create_file_once(path, *content);
+    if (!made.error.empty()) return made.error;
+    if (made.outcome == create_outcome::created) {
+      created = true;
+      continue;
+    }
+    // Written once, never replaced: an issued invoice may already name it.
+    std::string there;
+    if (std::string failure = read_whole_file(path, there); !failure.empty()) return failure;
+    if (there != *content) return path + " holds something else than its name says";
+  }
+  // The ledger line that names them is flushed, so their names must last
+  // too: the directory, and the one holding it in case it is new.
+  if (!created) return "";
+  if (std::string failure = sync_directory(paths.issued); !failure.empty()) return failure;
+  return sync_directory(paths.invoice);
+}
+
+source_result issued_source(const ledger_entry& entry, const home_paths& paths) {
+  source_result result;
+  if (has_snapshot_tags(entry)) {
+    if (std::string problem = read_snapshots(entry, paths, &result.source, nullptr); !problem.empty()) {
+      result.error = unreproducible(entry, problem);
+    }
+    return result;
+  }
+  const std::string number = std::to_string(entry.record.id);
+  if (std::string failure = load_home_profile(paths, result.source.profile); !failure.empty()) {
+    result.error = "invoice " + number + ": " + failure;
+    return result;
+  }
+  if (std::string failure = read_whole_file(paths.template_svg, result.source.template_svg);
+      !failure.empty()) {
+    result.error = "invoice " + number + ": " + failure;
+    return result;
+  }
+  result.warning = "invoice " + number +
+                   ": its ledger line does not keep what it was issued with: rendered with today's seller profile "
+                   "and template";
+  return result;
+}
+
+std::string snapshot_problem(const ledger_entry& entry, const home_paths& paths,
+                             std::map<std::string, std::string>& seen) {
+  if (!has_snapshot_tags(entry)) return "";
+  std::string problem = read_snapshots(entry, paths, nullptr, &seen);
+  return problem.empty() ? "" : unreproducible(entry, problem);
+}
+
+std::string template_change_note(const home_paths& paths, const ledger_scan& ledger) {
+  for (auto it = ledger.entries.rbegin(); it != ledger.entries.rend(); ++it) {
+    const ledger_entry& entry = it->second;
+    if (entry.is_void() || entry.tag(tags::template_svg).empty()) continue;
+    const std::string path = paths.template_svg;
+    std::string today;
+    if (!read_whole_file(path, today).empty() || batch_hash(today) == entry.tag(tags::template_svg)) return "";
+    return "template: " + path + " differs from the one invoice " + std::to_string(entry.record.id) +
+           " was issued with; invoices issued from now on use it, issued ones keep theirs";
+  }
+  return "";
+}
+
+}  // namespace qalo::invoice_tool

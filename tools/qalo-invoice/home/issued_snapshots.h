@@ -1,0 +1,70 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "qalo-invoice/home/home_paths.h"
+#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/seller/profile.h"
+
+// What an invoice was issued with, kept so that it renders the same ever
+// after: the seller profile and the template's bytes, stored once per
+// content in HOME/invoice/issued/ as profile-<hex> (in the profile file's
+// own format) and template-<hex>.svg, <hex> being batch_hash() of the
+// stored bytes. A ledger entry names its snapshots with the tags
+// profile=<hex> and template=<hex>.
+namespace qalo::invoice_tool {
+
+// What an invoice is rendered from.
+struct render_source {
+  seller_profile profile;
+  std::string template_svg;  // the template's bytes
+};
+
+// HOME/invoice/issued/profile-<hex> and HOME/invoice/issued/template-<hex>.svg.
+std::string profile_snapshot_path(const home_paths& paths, const std::string& hex);
+std::string template_snapshot_path(const home_paths& paths, const std::string& hex);
+
+// The snapshot tags of `source`: profile=<hex of format_profile()> and
+// template=<hex of the template's bytes>. Computed only; nothing is written.
+std::map<std::string, std::string> snapshot_tags(const render_source& source);
+
+// Stores both snapshots of `source` in the home (making HOME/invoice/issued
+// when missing) with create_file_once(): whole or not at all, flushed, and
+// their directory flushed after a new one. A
+// snapshot already there must hold the same bytes; otherwise nothing is
+// counted on it: "PATH holds something else than its name says". "" or
+// the reason.
+std::string store_snapshots(const home_paths& paths, const render_source& source);
+
+// What `entry` is rendered from, and why it cannot be when `error` is set.
+struct source_result {
+  render_source source;
+  std::string warning;  // one line, without "qalo-invoice: "; "" normally
+  std::string error;    // one line, without "qalo-invoice: "
+};
+
+// The profile and template `entry` was issued with, read from the snapshots
+// its tags name; each must exist, read back to its hash and (the profile)
+// read with the profile reader, else the error is "invoice N: the issued
+// invoice cannot be reproduced: REASON". An entry with neither tag (issued
+// before snapshots were kept) gets today's profile (load_home_profile())
+// and HOME/invoice/template.svg, with the warning "invoice N: its ledger
+// line does not keep what it was issued with: rendered with today's seller
+// profile and template".
+source_result issued_source(const ledger_entry& entry, const home_paths& paths);
+
+// The reason issued_source() would refuse `entry`, or "" (also for entries
+// without snapshot tags). `seen` keeps the verdict per snapshot file across
+// calls, so that a home's many entries read each snapshot once.
+std::string snapshot_problem(const ledger_entry& entry, const home_paths& paths,
+                             std::map<std::string, std::string>& seen);
+
+// A line for `check` when the home's template.svg is not the template the
+// ledger's latest invoice naming one was issued with: "template: PATH
+// differs from the one invoice N was issued with; invoices issued from now
+// on use it, issued ones keep theirs". "" otherwise, also when no invoice
+// names a template or template.svg cannot be read.
+std::string template_change_note(const home_paths& paths, const ledger_scan& ledger);
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,247 @@
+#include "qalo-invoice/home/ledger.h"
+
+#include <limits>
+#include <locale>
+#include <sstream>
+
+#include "qalo-invoice/input/money.h"
+#include "qalo-invoice/seller/profile_checks.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+constexpr char hex_digits[] = "0123456789ABCDEF";
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool valid_key(std::string_view key) {
+  if (key.empty()) return false;
+  for (char c : key) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  }
+  return true;
+}
+
+bool any_value(std::string_view) { return true; }
+
+bool not_empty(std::string_view value) { return !value.empty(); }
+
+bool pdf_or_svg(std::string_view value) { return value == "pdf" || value == "svg"; }
+
+bool einvoice_name(std::string_view value) { return value == "cii" || value == "ubl" || value == "none"; }
+
+bool hex16(std::string_view value) {
+  return value.size() == 16 && value.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// As std::to_string() writes a count from 1: no sign, no leading zero.
+bool whole_from_one(std::string_view value) {
+  if (value.empty() || value.size() > 19 || value[0] == '0') return false;
+  return value.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Only the rate's own text form: "20", "17.5", never "20.0" or "+20".
+bool rate_as_written(std::string_view value) {
+  rate_result rate = parse_rate(value);
+  return rate.error.empty() && rate_text(rate.basis_points) == value;
+}
+
+bool country_code(std::string_view value) {
+  std::string normalised;
+  return check_country(value, normalised).empty() && normalised == value;
+}
+
+const tag_form* form_of(std::string_view key) {
+  for (const tag_form& form : known_tags()) {
+    if (key == form.key) return &form;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const std::vector<tag_form>& known_tags() {
+  static const std::vector<tag_form> table = {
+      {tags::addr1, "any text", any_value},
+      {tags::addr2, "any text", any_value},
+      {tags::addr3, "any text", any_value},
+      {tags::batch, "16 lower-case hex digits", hex16},
+      {tags::buyer_country, "an ISO 3166-1 alpha-2 country code", country_code},
+      {tags::einvoice, "cii, ubl or none", einvoice_name},
+      {tags::key, "16 lower-case hex digits", hex16},
+      {tags::line, "a whole number of 1 or more", whole_from_one},
+      {tags::out, "pdf or svg", pdf_or_svg},
+      {tags::profile, "16 lower-case hex digits", hex16},
+      {tags::seq, "a whole number of 1 or more", whole_from_one},
+      {tags::file_tag, "any text", any_value},
+      {tags::template_svg, "16 lower-case hex digits", hex16},
+      {tags::vat_rate, "a rate in percent as the tool writes it, e.g. 20 or 17.5", rate_as_written},
+      {tags::void_reason, "a reason", not_empty},
+  };
+  return table;
+}
+
+std::string ledger_line(const qalo::bz::invoice& record) {
+  std::ostringstream out;
+  // The ledger must read back the same whatever locale a caller set.
+  out.imbue(std::locale::classic());
+  out.precision(std::numeric_limits<double>::max_digits10);
+  record.to_stream(out);
+  out << '\n';
+  return out.str();
+}
+
+bool ledger_entry::is_void() const { return tags.count(tags::void_reason) != 0; }
+
+std::string ledger_entry::tag(const std::string& key) const {
+  auto found = tags.find(key);
+  return found == tags.end() ? std::string() : found->second;
+}
+
+std::string encode_tag_value(std::string_view value) {
+  std::string out;
+  for (char c : value) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte >= 0x7F || c == '%') {
+      out += '%';
+      out += hex_digits[byte >> 4];
+      out += hex_digits[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool decode_tag_value(std::string_view text, std::string& value) {
+  value.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      value += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return false;
+    int high = hex_value(text[i + 1]);
+    int low = hex_value(text[i + 2]);
+    if (high < 0 || low < 0) return false;
+    value += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return true;
+}
+
+std::string entry_line(const ledger_entry& entry) {
+  std::string line = ledger_line(entry.record);
+  line.pop_back();
+  bool first = true;
+  for (const auto& [key, value] : entry.tags) {
+    if (!first) line += ' ';
+    line += key + "=" + encode_tag_value(value);
+    first = false;
+  }
+  return line + "\n";
+}
+
+ledger_entry entry_for(const qalo::bz::invoice& record, bool pdf) {
+  ledger_entry entry;
+  entry.record = record;
+  entry.tags[tags::file_tag] = record.file_tag;
+  const std::string* lines[] = {&record.cli_addr1, &record.cli_addr2, &record.cli_addr3};
+  const char* const address_keys[] = {tags::addr1, tags::addr2, tags::addr3};
+  for (int i = 0; i < 3; ++i) {
+    if (!lines[i]->empty()) entry.tags[address_keys[i]] = *lines[i];
+  }
+  entry.tags[tags::out] = pdf ? "pdf" : "svg";
+  return entry;
+}
+
+ledger_entry void_entry(std::uint64_t number, const std::string& reason) {
+  ledger_entry entry;
+  // The text form cannot hold an empty text, so each says "void".
+  entry.record.id = number;
+  entry.record.issue_date = entry.record.due_date = entry.record.client_ref = entry.record.concept = "void";
+  entry.tags[tags::void_reason] = reason;
+  return entry;
+}
+
+std::string parse_entry(const std::string& line, ledger_entry& entry, std::vector<std::string>* word_problems) {
+  std::istringstream fields(line);
+  fields.imbue(std::locale::classic());
+  entry = ledger_entry{};
+  std::string reason = entry.record.from_stream(fields);
+  if (!reason.empty()) return reason;
+  for (std::string word; fields >> word;) {
+    std::size_t equals = word.find('=');
+    if (equals == std::string::npos || !valid_key(std::string_view(word).substr(0, equals))) {
+      return "unexpected text after the record";
+    }
+    std::string value;
+    if (!decode_tag_value(std::string_view(word).substr(equals + 1), value)) return "bad tag value in " + word;
+    const std::string key = word.substr(0, equals);
+    const tag_form* form = form_of(key);
+    std::string problem;
+    if (entry.tags.count(key) != 0) {
+      problem = "key given twice: " + word + " (the first is read)";
+    } else if (form == nullptr) {
+      problem = "unknown key: " + word;
+    } else if (!form->valid(value)) {
+      problem = "bad value: " + word + " (" + form->form + ")";
+    }
+    if (!problem.empty() && word_problems != nullptr) word_problems->push_back(problem);
+    entry.tags.emplace(key, value);
+  }
+  return "";
+}
+
+std::optional<std::uint64_t> number_word(const std::string& line) {
+  // As the text form's reader: white space before the number is skipped.
+  std::size_t i = line.find_first_not_of(" \t\v\f\r");
+  if (i == std::string::npos) return std::nullopt;
+  std::uint64_t number = 0;
+  std::size_t start = i;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+    auto digit = static_cast<std::uint64_t>(line[i] - '0');
+    if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+    number = number * 10 + digit;
+  }
+  if (i == start || (i < line.size() && line[i] != ' ' && line[i] != '\t')) return std::nullopt;
+  return number;
+}
+
+void read_entries(std::istream& input,
+                  const std::function<void(std::size_t line, const ledger_entry& entry)>& on_entry,
+                  const std::function<void(std::size_t line, const std::string& reason)>& on_damaged,
+                  const std::function<void(std::size_t line, const std::string& problem)>& on_word_problem) {
+  std::string text;
+  for (std::size_t line = 1; std::getline(input, text); ++line) {
+    ledger_entry entry;
+    std::vector<std::string> problems;
+    std::string reason = parse_entry(text, entry, &problems);
+    if (reason.empty()) {
+      if (on_word_problem) {
+        for (const std::string& problem : problems) on_word_problem(line, problem);
+      }
+      on_entry(line, entry);
+    } else {
+      on_damaged(line, reason);
+    }
+  }
+}
+
+std::string batch_hash(std::string_view content) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char c : content) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<std::size_t>(i)] = "0123456789abcdef"[hash & 0x0F];
+  return out;
+}
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qalo-invoice/home/ledger.h"
+
+namespace qalo::invoice_tool {
+
+// What a ledger file holds, read whole.
+struct ledger_scan {
+  std::string error;  // file_error() when the file could not be read
+  std::vector<std::pair<std::size_t, ledger_entry>> entries;  // (line, entry)
+  std::vector<std::pair<std::size_t, std::string>> damaged;  // (line, reason)
+  std::vector<std::pair<std::size_t, std::string>> word_problems;  // (line, problem) of entries
+  // line -> number, for the damaged lines whose number word reads
+  // (number_word()): such a line still holds its number.
+  std::map<std::size_t, std::uint64_t> damaged_numbers;
+  // The highest number any line names: every entry, void ones too, and
+  // the damaged lines of damaged_numbers.
+  std::uint64_t highest = 0;
+  std::size_t size = 0;        // bytes
+  bool ends_with_line_end = true;  // true for an empty file
+};
+
+// Reads the ledger at `path`. A missing file reads as an empty ledger when
+// `missing_is_empty`, and as an error otherwise.
+ledger_scan scan_ledger(const std::string& path, bool missing_is_empty);
+
+}  // namespace qalo::invoice_tool

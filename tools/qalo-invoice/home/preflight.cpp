@@ -1,0 +1,156 @@
+#include "qalo-invoice/home/preflight.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "qalo-invoice/io/files.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+// Every "<:NAME:>" token of a template, filled with a plain word.
+std::string tokens_filled(std::string text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, 2, "<:") == 0) {
+      std::size_t end = text.find(":>", i + 2);
+      if (end != std::string::npos) {
+        out += "0";
+        i = end + 2;
+        continue;
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
+std::string writable_directory_problem(const std::string& directory) {
+  std::string failure = make_directories(directory);
+  if (!failure.empty()) return failure;
+  std::string probe = temporary_pattern(directory + "/probe");
+  int fd = ::mkstemp(probe.data());
+  if (fd < 0) return file_error(directory, errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return "";
+}
+
+}  // namespace
+
+std::vector<std::string> close_problems(const qalo::bz::invoice& record) {
+  std::vector<std::string> problems;
+  const std::pair<const char*, const std::string*> texts[] = {{"issue_date", &record.issue_date},
+                                                              {"due_date", &record.due_date},
+                                                              {"client_ref", &record.client_ref},
+                                                              {"concept", &record.concept}};
+  for (const auto& [name, text] : texts) {
+    if (text->empty()) problems.push_back(std::string("invalid ") + name);
+  }
+  const std::pair<const char*, double> amounts[] = {{"subtotal", record.subtotal}, {"total_vat", record.total_vat}};
+  for (const auto& [name, amount] : amounts) {
+    if (amount == 0 || !std::isfinite(amount)) problems.push_back(std::string("invalid ") + name);
+  }
+  return problems;
+}
+
+std::string fit_problem(const seller_profile& profile, const qalo::bz::invoice& record,
+                        const invoice_amounts& amounts) {
+  qalo::bz::invoice numbered = record;
+  numbered.closed = true;
+  numbered.id = std::numeric_limits<std::uint64_t>::max();
+  return make_tool_tokens(profile, numbered, amounts).error;
+}
+
+std::string xml_problem(const std::string& text) {
+  xmlParserCtxtPtr context = xmlNewParserCtxt();
+  if (context == nullptr) return "out of memory";
+  xmlDocPtr doc = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  std::string problem;
+  if (doc == nullptr) {
+    const xmlError* error = xmlCtxtGetLastError(context);
+    problem = "not well-formed XML";
+    if (error != nullptr && error->message != nullptr) {
+      std::string message = error->message;
+      while (!message.empty() && message.back() == '\n') message.pop_back();
+      problem += " (line " + std::to_string(error->line) + ": " + message + ")";
+    }
+  }
+  xmlFreeDoc(doc);
+  xmlFreeParserCtxt(context);
+  return problem;
+}
+
+std::string find_on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string_view::npos) end = dirs.size();
+    std::string dir(dirs.substr(start, end - start));
+    std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    start = end + 1;
+  }
+  return "";
+}
+
+std::vector<std::string> home_problems(const home_paths& paths, render_mode mode) {
+  std::vector<std::string> problems;
+  const std::string& template_path = paths.template_svg;
+  std::string content;
+  std::string failure = read_whole_file(template_path, content);
+  if (!failure.empty()) {
+    problems.push_back(failure);
+  } else if (content.empty()) {
+    problems.push_back(template_path + ": is empty");
+  } else if (std::string xml = xml_problem(tokens_filled(content)); !xml.empty()) {
+    problems.push_back(template_path + ": " + xml);
+  }
+  if (std::string outbox = writable_directory_problem(paths.outbox); !outbox.empty()) {
+    problems.push_back(outbox);
+  }
+  if (mode == render_mode::pdf && find_on_path("rsvg-convert").empty()) {
+    problems.push_back("rsvg-convert is not on PATH; it makes the PDFs");
+  }
+  const std::string& ledger = paths.ledger;
+  int fd = ::open(ledger.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    problems.push_back(file_error(ledger, errno));
+  } else {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) problems.push_back(ledger + ": not a regular file");
+    ::close(fd);
+  }
+  return problems;
+}
+
+std::string room_problem(const home_paths& paths, std::size_t bytes) {
+  const std::string& directory = paths.invoice;
+  struct statvfs fs {};
+  if (::statvfs(directory.c_str(), &fs) != 0) return file_error(directory, errno);
+  // The line may need a block of its own, and the new counter file one more.
+  unsigned long long block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+  unsigned long long needed = bytes + 2 * block + invoice_files_bytes;
+  unsigned long long free_bytes = static_cast<unsigned long long>(fs.f_bavail) * block;
+  if (free_bytes < needed) {
+    return file_error(directory, ENOSPC) + " (" + std::to_string(free_bytes / 1024) +
+           " KiB free; an invoice and its files need " + std::to_string((needed + 1023) / 1024) + " KiB)";
+  }
+  return "";
+}
+
+}  // namespace qalo::invoice_tool

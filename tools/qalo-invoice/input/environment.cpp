@@ -1,0 +1,24 @@
+#include "qalo-invoice/input/environment.h"
+
+#include <cstdlib>
+
+namespace qalo::invoice_tool {
+
+field_set fields_from_environment() {
+  field_set values;
+  for (const field_info& info : all_fields()) {
+    std::string name(info.env);
+    const char* text = std::getenv(name.c_str());
+    if (text != nullptr && *text != '\0') {
+      values[static_cast<std::size_t>(info.id)] = field_value{text, name};
+    }
+  }
+  return values;
+}
+
+std::string home_from_environment() {
+  const char* home = std::getenv(home_variable);
+  return home != nullptr ? home : "";
+}
+
+}  // namespace qalo::invoice_tool

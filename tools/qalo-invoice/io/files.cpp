@@ -1,0 +1,206 @@
+#include "qalo-invoice/io/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace qalo::invoice_tool {
+namespace {
+
+bool make_one_directory(const std::string& path, int& error_number) {
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  error_number = errno;
+  struct stat st {};
+  if (error_number == EEXIST && ::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    error_number = ENOTDIR;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string file_error(const std::string& path, int error_number) {
+  return path + ": " + std::strerror(error_number);
+}
+
+std::string make_directories(const std::string& path) {
+  int error_number = 0;
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    std::string prefix = path.substr(0, slash);
+    if (prefix.back() == '/') continue;
+    if (!make_one_directory(prefix, error_number)) return file_error(prefix, error_number);
+  }
+  if (!make_one_directory(path, error_number)) return file_error(path, error_number);
+  return "";
+}
+
+create_result create_file_once(const std::string& path, std::string_view content) {
+  create_result result;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return result;
+
+  std::string temporary = temporary_pattern(path);
+  std::vector<char> name(temporary.begin(), temporary.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    result.error = file_error(path, errno);
+    return result;
+  }
+  bool written = ::fchmod(fd, 0644) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
+  int error_number = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error_number = errno;
+  }
+  // link() refuses to replace an existing entry, so a file that appeared
+  // meanwhile is kept too.
+  if (written && ::link(name.data(), path.c_str()) != 0) {
+    written = false;
+    error_number = errno;
+  }
+  ::unlink(name.data());
+  if (written) {
+    result.outcome = create_outcome::created;
+  } else if (error_number != EEXIST) {
+    result.error = file_error(path, error_number);
+  }
+  return result;
+}
+
+namespace {
+
+// Reads `fd` to its end into `content`; the errno of a failed read, or 0.
+int read_to_end(int fd, std::string& content) {
+  content.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+std::string read_whole_file(const std::string& path, std::string& content) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return file_error(path, errno);
+  int error_number = read_to_end(fd, content);
+  ::close(fd);
+  return error_number == 0 ? "" : file_error(path, error_number);
+}
+
+std::string read_standard_input(std::string& content) {
+  int error_number = read_to_end(STDIN_FILENO, content);
+  return error_number == 0 ? "" : file_error("standard input", error_number);
+}
+
+std::string append_whole(const std::string& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return file_error(path, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int error_number = errno;
+    ::close(fd);
+    return file_error(path, error_number);
+  }
+  ssize_t n;
+  do {
+    n = ::write(fd, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  int error_number = errno;
+  bool ok = n == static_cast<ssize_t>(bytes.size());
+  if (!ok) {
+    if (n >= 0) error_number = ENOSPC;
+    // Cut a short write back off; if even that fails, the short write is
+    // still the reason told.
+    bool cut = n <= 0 || ::ftruncate(fd, st.st_size) == 0;
+    static_cast<void>(cut);
+  } else if (::fsync(fd) != 0) {
+    ok = false;
+    error_number = errno;
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
+  return ok ? "" : file_error(path, error_number);
+}
+
+std::string truncate_to(const std::string& path, std::size_t size) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return file_error(path, errno);
+  bool ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::fsync(fd) == 0;
+  int error_number = errno;
+  ::close(fd);
+  return ok ? "" : file_error(path, error_number);
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string sync_directory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return file_error(dir, errno);
+  bool ok = ::fsync(fd) == 0;
+  int error_number = errno;
+  ::close(fd);
+  return ok ? "" : file_error(dir, error_number);
+}
+
+std::string temporary_pattern(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return directory + std::string(temporary_prefix) + name + ".XXXXXX";
+}
+
+std::string replace_file(const std::string& path, std::string_view content, mode_t mode) {
+  std::string pattern = temporary_pattern(path);
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) return file_error(path, errno);
+  bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
+  int error_number = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
+  if (ok && ::rename(name.data(), path.c_str()) != 0) {
+    ok = false;
+    error_number = errno;
+  }
+  if (!ok) {
+    ::unlink(name.data());
+    return file_error(path, error_number);
+  }
+  return sync_directory(directory_of(path));
+}
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,75 @@
+#include "qalo-invoice/io/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "qalo/test_support/files.h"
+#include "tool_runner.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+using invoice_tool::testing::read_file;
+using test_support::names_in;
+using invoice_tool::testing::temp_dir;
+using invoice_tool::testing::write_file;
+
+TEST(ReplaceFile, CreatesThenReplacesLeavingNoTemporary) {
+  temp_dir dir;
+  std::string path = dir.path() + "/invoice_a_16671_2027-01-17.xml";
+  ASSERT_EQ(replace_file(path, "first"), "");
+  EXPECT_EQ(read_file(path), "first");
+  ASSERT_EQ(replace_file(path, std::string("sec\0ond", 7)), "");
+  EXPECT_EQ(read_file(path), std::string("sec\0ond", 7));
+  ASSERT_EQ(replace_file(path, ""), "");
+  EXPECT_EQ(read_file(path), "");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"invoice_a_16671_2027-01-17.xml"});
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST(ReplaceFile, ReportsAMissingDirectoryAndWritesNothing) {
+  temp_dir dir;
+  std::string path = dir.path() + "/missing/out.xml";
+  EXPECT_EQ(replace_file(path, "x"), path + ": No such file or directory");
+  EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+TEST(ReplaceFile, KeepsTheOldFileWhenTheNewOneCannotBePutInPlace) {
+  temp_dir dir;
+  std::string path = dir.path() + "/out.xml";
+  std::filesystem::create_directory(path);
+  write_file(path + "/inside", "kept");
+  EXPECT_EQ(replace_file(path, "x"), path + ": Is a directory");
+  EXPECT_EQ(read_file(path + "/inside"), "kept");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.xml"});
+}
+
+TEST(TemporaryPattern, PutsThePrefixBeforeTheFileName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/a/invoice/ledger", "/home/a/invoice/.qalo-tmp-ledger.XXXXXX"},
+      {"outbox/invoice_a_16671_2027-01-17.xml", "outbox/.qalo-tmp-invoice_a_16671_2027-01-17.xml.XXXXXX"},
+      {"lastiid", ".qalo-tmp-lastiid.XXXXXX"},
+      {"/profile", "/.qalo-tmp-profile.XXXXXX"},
+  };
+  for (const auto& [path, pattern] : cases) {
+    EXPECT_EQ(temporary_pattern(path), pattern);
+    std::string name = std::string(pattern).substr(std::string(pattern).rfind('/') + 1);
+    EXPECT_TRUE(is_temporary(name)) << name;
+  }
+  EXPECT_FALSE(is_temporary("ledger.backup"));
+  EXPECT_FALSE(is_temporary("qalo-tmp-ledger"));
+}
+
+TEST(DirectoryOf, TakesThePartBeforeTheLastSlash) {
+  EXPECT_EQ(directory_of("/home/a/outbox/x.xml"), "/home/a/outbox");
+  EXPECT_EQ(directory_of("x.xml"), ".");
+  EXPECT_EQ(directory_of("/x.xml"), "/");
+  EXPECT_EQ(directory_of("outbox/x.xml"), "outbox");
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool

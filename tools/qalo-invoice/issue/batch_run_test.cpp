@@ -1,0 +1,299 @@
+#include "qalo-invoice/issue/batch_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qalo::invoice_tool {
+namespace {
+
+// A batch file whose data lines say what the stand-in steps do with them:
+// "new" is numbered and rendered, "refused" fails before it is numbered,
+// "fails" is numbered but its rendering fails, "skipped" was issued whole
+// by an earlier run (as invoice 7), "remade" was issued by one (as invoice
+// 8) but its files are missing.
+batch_input batch_of(const std::vector<std::string>& data_lines) {
+  std::string content = "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n";
+  for (const std::string& line : data_lines) content += line + "\n";
+  batch_read read = parse_batch("orders.tsv", content);
+  EXPECT_TRUE(read.usable());
+  return read.input;
+}
+
+render_outcome rendered_ok() {
+  render_outcome result;
+  result.ok = true;
+  return result;
+}
+
+// The steps of a run, numbering from 100 in the order they are asked, with
+// a log of what was asked.
+struct fake_steps {
+  explicit fake_steps(const batch_input& batch) : input(batch) {}
+  const batch_input& input;
+  std::uint64_t next = 100;
+  std::vector<std::size_t> numbered;  // the indexes number() was asked for
+  std::function<void()> after_number = [] {};
+
+  batch_steps steps() {
+    batch_steps s;
+    s.earlier = [this](std::size_t index) -> std::optional<earlier_issue> {
+      const std::string& line = input.lines[index];
+      if (line == "skipped") return earlier_issue{7, false, "", {}};
+      if (line == "remade") return earlier_issue{8, true, "out/8.pdf", rendered_ok};
+      return std::nullopt;
+    };
+    s.number = [this](std::size_t index) {
+      numbered.push_back(index);
+      numbered_line result;
+      const std::string& line = input.lines[index];
+      if (line == "refused") {
+        result.outcome.problems = {"subtotal: not a number"};
+      } else {
+        const std::uint64_t number = next++;
+        result.outcome.ok = true;
+        result.outcome.number = number;
+        result.outcome.path = "out/" + std::to_string(number) + ".pdf";
+        if (line == "fails") {
+          result.render = [number] {
+            render_outcome failed;
+            failed.library_lines = "converter: broken\n";
+            failed.problems = {"invoice " + std::to_string(number) + " is issued and in the ledger, but its PDF was not made"};
+            return failed;
+          };
+        } else {
+          result.render = rendered_ok;
+        }
+      }
+      after_number();
+      return result;
+    };
+    return s;
+  }
+};
+
+// Workers that render in this process and end their jobs first in, first
+// out, or last in, first out, so that later lines finish before earlier ones.
+class fake_workers : public batch_workers {
+ public:
+  fake_workers(std::size_t limit, bool last_first) : limit_(limit), last_first_(last_first) {}
+  std::size_t busy() const override { return started_.size(); }
+  bool has_room() const override { return started_.size() < limit_; }
+  void start(const render_workers::job& render, std::uint64_t number, std::size_t ticket) override {
+    EXPECT_TRUE(has_room()) << "invoice " << number << " started beyond the limit";
+    started_.push_back({ticket, render});
+  }
+  render_workers::done wait() override {
+    EXPECT_FALSE(started_.empty());
+    auto it = last_first_ ? started_.end() - 1 : started_.begin();
+    render_workers::done done{it->ticket, it->render()};
+    started_.erase(it);
+    return done;
+  }
+ private:
+  struct job {
+    std::size_t ticket;
+    render_workers::job render;
+  };
+  std::size_t limit_;
+  bool last_first_;
+  std::vector<job> started_;
+};
+
+struct run_result {
+  std::string out, err;
+  batch_summary summary;
+};
+
+// Runs `input` with `options`, but for its stop signal (`stop`, by default
+// none) and a standard output that takes everything.
+run_result run(const batch_input& input, fake_steps& steps, fake_workers& workers, batch_run_options options = {},
+               std::function<int()> stop = [] { return 0; }) {
+  options.stop_signal = std::move(stop);
+  options.output_ok = [](std::ostream&, std::ostream&) { return true; };
+  std::ostringstream out, err;
+  run_result r;
+  r.summary = run_batch_lines(input, steps.steps(), workers, out, err, options);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+struct run_case {
+  const char* what;
+  std::vector<std::string> lines;
+  std::string out, err, summary;
+  int status;
+};
+
+// Whatever the number of workers and the order they finish in, the lines
+// are numbered and reported in file order.
+TEST(BatchRun, ReportsInFileOrderWhateverTheWorkers) {
+  const run_case cases[] = {
+      {"only the header", {}, "", "", "orders.tsv: issued 0, failed 0\n", 0},
+      {"all issued",
+       {"new", "new", "new"},
+       "100\tout/100.pdf\n101\tout/101.pdf\n102\tout/102.pdf\n",
+       "",
+       "orders.tsv: issued 3, failed 0\n",
+       0},
+      {"empty lines are no invoices, but count in line numbers",
+       {"", "refused", "", "new"},
+       "100\tout/100.pdf\n",
+       "orders.tsv:3: subtotal: not a number\n",
+       "orders.tsv: issued 1, failed 1\n",
+       1},
+      {"all skipped",
+       {"skipped", "skipped"},
+       "",
+       "orders.tsv:2: already issued as invoice 7; skipped (--again issues it again)\n"
+       "orders.tsv:3: already issued as invoice 7; skipped (--again issues it again)\n",
+       "orders.tsv: issued 0, failed 0, skipped 2 already issued\n",
+       0},
+      {"every kind of line",
+       {"new", "refused", "new", "", "skipped", "fails", "remade", "new"},
+       "100\tout/100.pdf\n101\tout/101.pdf\n8\tout/8.pdf\n103\tout/103.pdf\n",
+       "orders.tsv:3: subtotal: not a number\n"
+       "orders.tsv:6: already issued as invoice 7; skipped (--again issues it again)\n"
+       "converter: broken\n"
+       "orders.tsv:7: invoice 102 is issued and in the ledger, but its PDF was not made\n"
+       "orders.tsv:8: already issued as invoice 8; its files were missing and are made again\n",
+       "orders.tsv: issued 3, failed 2, skipped 1 already issued, made again 1\n",
+       1},
+  };
+  for (const run_case& c : cases) {
+    const batch_input input = batch_of(c.lines);
+    for (std::size_t limit : {1, 2, 3, 8}) {
+      for (bool last_first : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(limit) + " at once" +
+                     (last_first ? ", last first" : ""));
+        fake_steps steps(input);
+        fake_workers workers(limit, last_first);
+        run_result r = run(input, steps, workers);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(summary_line("orders.tsv", r.summary), c.summary);
+        EXPECT_EQ(batch_status(r.summary), c.status);
+        EXPECT_TRUE(std::is_sorted(steps.numbered.begin(), steps.numbered.end()));
+      }
+    }
+  }
+}
+
+// A stop signal noted while lines are in hand: no further line is taken
+// up; those in hand are finished and reported, and the summary says so.
+TEST(BatchRun, StopTakesNoNewLineAndFinishesThoseInHand) {
+  const batch_input input = batch_of({"new", "new", "new", "new", "new"});
+  for (std::size_t limit : {1, 3}) {
+    SCOPED_TRACE(std::to_string(limit) + " at once");
+    fake_steps steps(input);
+    int signal = 0;
+    steps.after_number = [&] {
+      if (steps.numbered.size() == 2) signal = 15;
+    };
+    fake_workers workers(limit, true);
+    run_result r = run(input, steps, workers, {}, [&] { return signal; });
+    EXPECT_EQ(steps.numbered, (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(r.out, "100\tout/100.pdf\n101\tout/101.pdf\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(summary_line("orders.tsv", r.summary), "orders.tsv: issued 2, failed 0; stopped by signal 15\n");
+    EXPECT_EQ(batch_status(r.summary), 143);
+  }
+}
+
+// A signal that comes after the last line was taken still ends the run
+// as stopped, every line issued.
+TEST(BatchRun, SignalAfterTheLastLineStillCounts) {
+  const batch_input input = batch_of({"new", "new"});
+  fake_steps steps(input);
+  int signal = 0;
+  steps.after_number = [&] {
+    if (steps.numbered.size() == 2) signal = 1;
+  };
+  fake_workers workers(1, false);
+  run_result r = run(input, steps, workers, {}, [&] { return signal; });
+  EXPECT_EQ(r.out, "100\tout/100.pdf\n101\tout/101.pdf\n");
+  EXPECT_EQ(summary_line("orders.tsv", r.summary), "orders.tsv: issued 2, failed 0; stopped by signal 1\n");
+  EXPECT_EQ(batch_status(r.summary), 129);
+}
+
+// Standard output that fails: no further line is taken up, those in hand
+// are finished and counted, and no more numbers are written.
+TEST(BatchRun, FailedOutputTakesNoNewLine) {
+  const batch_input input = batch_of({"new", "new", "fails", "new", "new"});
+  fake_steps steps(input);
+  // First in, first out: the first line's report comes before any slot
+  // frees, so the three in hand are all there are.
+  fake_workers workers(3, false);
+  std::ostringstream out, err;
+  batch_run_options options;
+  options.stop_signal = [] { return 0; };
+  int checks = 0;
+  options.output_ok = [&](std::ostream&, std::ostream& to) {
+    ++checks;
+    to << "qalo-invoice: standard output was closed\n";
+    return false;
+  };
+  batch_summary summary = run_batch_lines(input, steps.steps(), workers, out, err, options);
+  EXPECT_EQ(steps.numbered, (std::vector<std::size_t>{1, 2, 3}));
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(out.str(), "100\tout/100.pdf\n");
+  EXPECT_EQ(err.str(),
+            "qalo-invoice: standard output was closed\n"
+            "converter: broken\n"
+            "orders.tsv:4: invoice 102 is issued and in the ledger, but its PDF was not made\n");
+  EXPECT_EQ(summary_line("orders.tsv", summary), "orders.tsv: issued 2, failed 1\n");
+  EXPECT_TRUE(summary.output_failed);
+  EXPECT_EQ(batch_status(summary), 1);
+}
+
+// What a terminal shows of `text`: a carriage return goes back to the
+// start of the line, and what follows overwrites it.
+std::vector<std::string> screen_of(const std::string& text) {
+  std::vector<std::string> screen(1);
+  std::size_t column = 0;
+  for (char c : text) {
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      screen.emplace_back();
+      column = 0;
+    } else {
+      std::string& line = screen.back();
+      if (column < line.size()) line[column] = c; else line += c;
+      ++column;
+    }
+  }
+  return screen;
+}
+
+// The bar counts every line, those done behind a line still rendering
+// too, and is wiped before each report, so that a terminal shows the
+// reports alone, and nothing once the run is over.
+TEST(BatchRun, ProgressBarLeavesTheReportsWhole) {
+  const batch_input input = batch_of({"new", "refused", "fails", "skipped", "new"});
+  fake_steps steps(input);
+  fake_workers workers(3, true);
+  batch_run_options options;
+  options.progress = true;
+  auto now = progress_bar::clock::time_point{};
+  options.now = [&now] { return now += std::chrono::seconds(1); };
+  run_result r = run(input, steps, workers, options);
+  EXPECT_NE(r.err.find("] 5/5 (2 failed)"), std::string::npos) << r.err;
+  std::vector<std::string> shown = screen_of(r.err);
+  for (std::string& line : shown) line.erase(line.find_last_not_of(' ') + 1);
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "orders.tsv:3: subtotal: not a number",
+                       "converter: broken",
+                       "orders.tsv:4: invoice 101 is issued and in the ledger, but its PDF was not made",
+                       "orders.tsv:5: already issued as invoice 7; skipped (--again issues it again)",
+                       "",
+                   }));
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,159 @@
+#include "qalo-invoice/issue/einvoice_for.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "einvoice/document_check.h"
+#include "einvoice/iso_date.h"
+#include "einvoice/writers.h"
+#include "qalo-invoice/input/money.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+std::string digits_only(const std::string& text) {
+  std::string digits;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  return digits;
+}
+
+std::string replace_all(std::string text, const std::string& what, const std::string& with) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+  return text;
+}
+
+// An amount as two-place text for a message, or "?" when it has more places.
+std::string amount_or(double amount) {
+  auto pence = exact_pence(amount);
+  return pence ? pence_text(*pence) : std::string("?");
+}
+
+}  // namespace
+
+std::optional<einvoice_syntax> parse_einvoice_syntax(std::string_view text) {
+  if (text == "cii") return einvoice_syntax::cii;
+  if (text == "ubl") return einvoice_syntax::ubl;
+  if (text == "none") return einvoice_syntax::none;
+  return std::nullopt;
+}
+
+const char* syntax_name(einvoice_syntax syntax) {
+  switch (syntax) {
+    case einvoice_syntax::cii:
+      return "cii";
+    case einvoice_syntax::ubl:
+      return "ubl";
+    case einvoice_syntax::none:
+      break;
+  }
+  return "none";
+}
+
+einvoice_syntax effective_syntax(const std::optional<einvoice_syntax>& given, const seller_profile* profile) {
+  if (profile == nullptr) return einvoice_syntax::none;
+  if (given) return *given;
+  return parse_einvoice_syntax(profile->einvoice_syntax).value_or(einvoice_syntax::none);
+}
+
+std::optional<std::int64_t> exact_pence(double amount) {
+  if (!std::isfinite(amount) || std::fabs(amount) > static_cast<double>(max_pence) / 100.0) return std::nullopt;
+  // "%.2f" rounds the double's exact binary value correctly, so it gives
+  // the nearest two-place decimal; reading that back must give the same
+  // double, or the amount had more than two places.
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", amount);
+  if (std::strtod(text, nullptr) != amount) return std::nullopt;
+  pence_result pence = parse_pence(text);
+  if (!pence.error.empty()) return std::nullopt;
+  return pence.pence;
+}
+
+std::optional<std::int64_t> entry_rate(const ledger_entry& entry) {
+  if (std::string tagged = entry.tag(tags::vat_rate); !tagged.empty()) {
+    rate_result rate = parse_rate(tagged);
+    if (rate.error.empty()) return rate.basis_points;
+    return std::nullopt;
+  }
+  auto net = exact_pence(entry.record.subtotal);
+  auto vat = exact_pence(entry.record.total_vat);
+  if (!net || !vat) return std::nullopt;
+  return rate_of(*net, *vat);
+}
+
+document_result document_for(const qalo::bz::invoice& record, const seller_profile& profile,
+                             std::int64_t rate_basis_points, const std::string& buyer_country) {
+  document_result result;
+  einvoice::document& d = result.doc;
+  d.number = std::to_string(record.id);
+  d.issue_date = record.issue_date;
+  d.due_date = record.due_date;
+
+  einvoice::seller_party& s = d.seller;
+  s.legal_name = profile.legal_name.empty() ? profile.trading_name : profile.legal_name;
+  if (!profile.legal_name.empty() && profile.legal_name != profile.trading_name) s.trading_name = profile.trading_name;
+  for (const std::string* line :
+       {&profile.address_line1, &profile.address_line2, &profile.address_line3, &profile.address_line4}) {
+    if (!line->empty()) s.address.lines.push_back(*line);
+  }
+  s.address.postcode = profile.postcode;
+  s.address.country_code = profile.country;
+  s.vat_number = profile.vat_number;
+  s.company_number = profile.company_number;
+  s.email = profile.email;
+  s.phone = profile.phone;
+
+  d.buyer.name = record.client_ref;
+  for (const std::string* line : {&record.cli_addr1, &record.cli_addr2, &record.cli_addr3}) {
+    if (!line->empty()) d.buyer.address.lines.push_back(*line);
+  }
+  d.buyer.address.country_code = buyer_country.empty() ? profile.buyer_country : buyer_country;
+
+  d.item_name = record.concept;
+  auto net = exact_pence(record.subtotal);
+  auto vat = exact_pence(record.total_vat);
+  if (!net) result.error = "subtotal: is not a whole number of pence";
+  if (!vat && result.error.empty()) result.error = "VAT: is not a whole number of pence";
+  d.net_pence = net.value_or(0);
+  d.vat_pence = vat.value_or(0);
+  d.total_pence = d.net_pence + d.vat_pence;
+  d.vat_rate = rate_text(rate_basis_points);
+
+  einvoice::payment_account& p = d.payment;
+  p.account_name = profile.account_name;
+  p.iban = profile.iban;
+  p.bic = profile.iban.empty() ? std::string() : profile.bic;
+  if (profile.iban.empty()) {
+    p.sort_code = digits_only(profile.sort_code);
+    p.account_number = profile.account_number;
+  }
+  p.terms = replace_all(profile.payment_terms, "<due date>", record.due_date);
+
+  if (result.error.empty()) result.error = einvoice::check_document(d);
+  return result;
+}
+
+std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std::string, std::string>& tags,
+                             const einvoice_plan& plan, const std::string& buyer_country) {
+  if (plan.syntax == einvoice_syntax::none) return "";
+  if (std::string dates = einvoice::check_due_date(record.issue_date, record.due_date); !dates.empty()) return dates;
+  ledger_entry entry{record, tags};
+  std::optional<std::int64_t> rate = entry_rate(entry);
+  if (!rate) {
+    return "VAT: " + std::string(amount_or(record.total_vat)) + " is not an exact VAT rate of the subtotal " +
+           amount_or(record.subtotal) + "; an e-invoice needs the rate: give it instead of the VAT (--vat-rate, or " +
+           "the vat_rate column)";
+  }
+  const seller_profile& p = plan.profile;
+  if (p.iban.empty() && (p.sort_code.empty() || p.account_number.empty())) {
+    return "the seller profile has no bank account for the e-invoice: set it with 'qalo-invoice profile set iban "
+           "VALUE' (or sort_code and account_number), or issue without an e-invoice (--einvoice none)";
+  }
+  return document_for(record, plan.profile, *rate, buyer_country).error;
+}
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "einvoice/document.h"
+#include "invoice/invoice.h"
+#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/seller/profile.h"
+
+// The e-invoice of one issued invoice: what goes into it, and writing it
+// beside the invoice's PDF and into it.
+namespace qalo::invoice_tool {
+
+// Which e-invoice an invoice gets; none turns e-invoicing off.
+enum class einvoice_syntax { none, cii, ubl };
+
+// "cii", "ubl" or "none"; nullopt for any other text.
+std::optional<einvoice_syntax> parse_einvoice_syntax(std::string_view text);
+// The inverse: "cii", "ubl" or "none".
+const char* syntax_name(einvoice_syntax syntax);
+
+// The syntax a run uses: the one given for the run (--einvoice) when there
+// is one, otherwise the profile's einvoice_syntax; none without a profile.
+einvoice_syntax effective_syntax(const std::optional<einvoice_syntax>& given, const seller_profile* profile);
+
+// The whole pence of an amount held as a double, exactly: the amount is
+// taken as the decimal with two places that is nearest to it, and that
+// decimal is accepted only when it reads back as the very same double.
+// A double read from an amount with at most two decimals (all the tool
+// accepts) always passes, up to the tool's largest amount; 0.005 or a
+// NaN does not (nullopt).
+std::optional<std::int64_t> exact_pence(double amount);
+
+// The VAT rate of a ledger entry in basis points: its tagged word vat_rate
+// (a rate as parse_rate() reads it) when it has one, otherwise the rate the
+// VAT is exactly of the subtotal (rate_of()); nullopt when neither gives one.
+std::optional<std::int64_t> entry_rate(const ledger_entry& entry);
+
+
+// The document for a record (numbered or not: the number is the record's
+// id), the seller's profile, the VAT rate in basis points and the buyer's
+// country code (the profile's buyer_country when empty). The seller is the
+// profile's legal name (its trading name when none is given), with the
+// trading name as a second name when both are given; the buyer is the
+// client reference with the record's address lines; the payment terms are
+// the profile's, with "<due date>" replaced by the due date; the account is
+// the IBAN when the profile has one, otherwise the sort code (digits only)
+// and account number. `error` is "" or the reason, naming the field:
+// an amount that is not whole pence, or check_document()'s reason.
+struct document_result {
+  einvoice::document doc;
+  std::string error;
+};
+document_result document_for(const qalo::bz::invoice& record, const seller_profile& profile,
+                             std::int64_t rate_basis_points, const std::string& buyer_country);
+
+// How a run on one home makes e-invoices: the syntax (effective_syntax())
+// and the seller profile they are made from.
+struct einvoice_plan {
+  einvoice_syntax syntax = einvoice_syntax::none;
+  seller_profile profile;
+};
+
+// Why the filled, not yet numbered, `record` could not get its e-invoice,
+// or "" when it can (always "" when the plan's syntax is none). Checked
+// before a number is given out, in this order: the issue and due dates
+// (check_due_date()), a VAT rate (entry_rate() of the record with
+// `tags`), a bank account in the profile (an IBAN, or a sort code and an
+// account number), then document_for(). `buyer_country` as for
+// document_for().
+std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std::string, std::string>& tags,
+                             const einvoice_plan& plan, const std::string& buyer_country);
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,192 @@
+#include "qalo-invoice/issue/issuing.h"
+
+#include <sys/stat.h>
+
+#include <limits>
+#include <sstream>
+#include <utility>
+
+#include "qalo-invoice/io/files.h"
+#include "qalo-invoice/home/home_check.h"
+#include "qalo-invoice/home/issued_snapshots.h"
+#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/home/library_statics.h"
+#include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/issue/render_issued.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+void add_lines(const std::string& text, const std::string& prefix, std::vector<std::string>& into) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) into.push_back(prefix + line);
+}
+
+}  // namespace
+
+std::string repair_advice(const home_paths& paths) {
+  return "'qalo-invoice check --repair --home " + paths.home + "' sets the counter from the ledger";
+}
+
+bool open_home(const home_paths& paths, std::ostream& err) {
+  std::string diagnostics;
+  bool ok = open_counter(paths, diagnostics);
+  err << diagnostics << std::flush;
+  if (ok) return true;
+  report(err, "set up the invoice home with 'qalo-invoice init " + paths.home + "'");
+  struct stat st {};
+  if (::stat(paths.ledger.c_str(), &st) == 0) {
+    report(err, repair_advice(paths));
+  }
+  return false;
+}
+
+issuer::issuer(home_paths paths, render_mode mode, seller_profile profile)
+    : paths_(std::move(paths)), mode_(mode), profile_(std::move(profile)) {}
+
+bool issuer::start(std::ostream& err) {
+  // Without its directory there is nothing to lock; the library says
+  // what is missing.
+  struct stat st {};
+  if (::stat(paths_.invoice.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    open_home(paths_, err);
+    return false;
+  }
+  lock_ = std::make_unique<home_lock>(paths_, lock_mode::exclusive, waiting_line(err));
+  if (!lock_->ok()) {
+    report(err, lock_->error());
+    return false;
+  }
+  if (!open_home(paths_, err)) return false;
+  ledger_ = scan_ledger(paths_.ledger, true);
+  if (!ledger_.error.empty()) {
+    report(err, ledger_.error);
+    return false;
+  }
+  using qalo::bz::invoice;
+  // A run killed between its ledger line and its counter left the counter
+  // behind: bring it up before anything is counted, or a number would be
+  // given out twice.
+  if (ledger_.highest > invoice::base_id && ledger_.highest - invoice::base_id > counter()) {
+    std::uint64_t wanted = ledger_.highest - invoice::base_id;
+    std::string failure = replace_file(paths_.counter, std::to_string(wanted));
+    if (!failure.empty()) {
+      report(err, failure);
+      return false;
+    }
+    report(err, "counter brought up from " + std::to_string(counter()) + " to " + std::to_string(wanted) +
+                    " to match the ledger");
+    set_counter(wanted);
+  }
+  if (std::string lost = unrecorded_past_counter(paths_, ledger_, counter()); !lost.empty()) {
+    report(err, lost);
+    return false;
+  }
+  std::vector<std::string> problems = home_problems(paths_, mode_);
+  for (const std::string& problem : problems) report(err, problem);
+  if (!problems.empty()) return false;
+  if (std::string failure = read_whole_file(paths_.template_svg, template_svg_); !failure.empty()) {
+    report(err, failure);
+    return false;
+  }
+  snapshots_ = snapshot_tags(render_source{profile_, template_svg_});
+  return true;
+}
+
+issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
+  issue_outcome outcome = number(record, extra_tags);
+  if (!outcome.ok) return outcome;
+  render_outcome rendered = render(ledger_.entries.back().second);
+  outcome.path = rendered.path;
+  outcome.ok = rendered.ok;
+  outcome.library_lines = std::move(rendered.library_lines);
+  outcome.problems = std::move(rendered.problems);
+  return outcome;
+}
+
+render_outcome issuer::render(const ledger_entry& entry) const {
+  // As the entry was issued: a rerun of a batch may render an earlier run's.
+  const render_mode mode = mode_of(entry);
+  render_outcome rendered;
+  if (!snapshots_.empty() && entry.tag(tags::profile) == snapshots_.find(tags::profile)->second &&
+      entry.tag(tags::template_svg) == snapshots_.find(tags::template_svg)->second) {
+    rendered = render_issued(entry, render_source{profile_, template_svg_}, paths_, mode);
+  } else if (source_result source = issued_source(entry, paths_); source.error.empty()) {
+    rendered = render_issued(entry, source.source, paths_, mode);
+    if (!source.warning.empty()) rendered.problems.insert(rendered.problems.begin(), source.warning);
+  } else {
+    rendered.problems.push_back(source.error);
+  }
+  if (!rendered.einvoice_error.empty()) {
+    rendered.problems.push_back("invoice " + std::to_string(entry.record.id) +
+                                " is issued and in the ledger, but its e-invoice was not made: " +
+                                rendered.einvoice_error);
+  } else if (!rendered.ok) {
+    rendered.problems.push_back("invoice " + std::to_string(entry.record.id) + " is issued and in the ledger, but its " +
+                                (mode == render_mode::pdf ? "PDF" : "SVG") + " was not made");
+  }
+  return rendered;
+}
+
+issue_outcome issuer::number(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
+  using qalo::bz::invoice;
+  issue_outcome outcome;
+  std::vector<std::string> refused = close_problems(record);
+  if (counter() >= std::numeric_limits<std::uint64_t>::max() - invoice::base_id) {
+    refused.push_back("no invoice number left: the counter is at its maximum");
+  }
+  const bool pdf = mode_ == render_mode::pdf;
+  ledger_entry entry = entry_for(record, pdf);
+  for (const auto& [key, value] : extra_tags) entry.tags[key] = value;
+  for (const auto& [key, value] : snapshots_) entry.tags[key] = value;
+  if (einvoice_ != einvoice_syntax::none) {
+    entry.tags[tags::einvoice] = syntax_name(einvoice_);
+    if (entry.tag(tags::buyer_country).empty()) entry.tags[tags::buyer_country] = profile_.buyer_country;
+  }
+  entry.record.id = counter() + 1 + invoice::base_id;
+  entry.record.closed = true;
+  std::string line = entry_line(entry);
+  if (!ledger_.ends_with_line_end) line.insert(line.begin(), '\n');
+  if (refused.empty()) {
+    if (std::string room = room_problem(paths_, line.size()); !room.empty()) refused.push_back(room);
+  }
+  // What the invoice shows is kept before its number counts.
+  if (refused.empty() && !snapshots_stored_) {
+    if (std::string failure = store_snapshots(paths_, render_source{profile_, template_svg_}); !failure.empty()) {
+      refused.push_back(failure);
+    } else {
+      snapshots_stored_ = true;
+    }
+  }
+  const std::string& ledger = paths_.ledger;
+  if (refused.empty()) {
+    if (std::string failure = append_whole(ledger, line); !failure.empty()) refused.push_back(failure);
+  }
+  if (!refused.empty()) {
+    for (const std::string& reason : refused) outcome.problems.push_back("invoice not issued: " + reason);
+    return outcome;
+  }
+
+  std::string refusal = record.close();
+  if (!refusal.empty()) {
+    // Not counted, so the line must go: left there, the next start would
+    // count it.
+    if (std::string failure = truncate_to(ledger, ledger_.size); !failure.empty()) {
+      outcome.problems.push_back(failure + "; the ledger's last line holds a number that was not counted");
+    }
+    add_lines(refusal, "invoice not issued: ", outcome.problems);
+    return outcome;
+  }
+  ledger_.size += line.size();
+  ledger_.ends_with_line_end = true;
+  if (record.id > ledger_.highest) ledger_.highest = record.id;
+  entry.record = record;
+  ledger_.entries.emplace_back(0, entry);
+
+  outcome.number = record.id;
+  outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");
+  outcome.ok = true;
+  return outcome;
+}
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,110 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "invoice/invoice.h"
+#include "qalo-invoice/issue/einvoice_for.h"
+#include "qalo-invoice/home/home_lock.h"
+#include "qalo-invoice/home/home_paths.h"
+#include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/seller/profile.h"
+#include "qalo-invoice/issue/render_issued.h"
+
+namespace qalo::invoice_tool {
+
+// Opens the library on the home (open_counter()), printing its lines on
+// `err`. On failure this adds "qalo-invoice: set up the invoice home with
+// 'qalo-invoice init HOME'" and, when the home has a ledger, "qalo-invoice: "
+// + repair_advice(), and returns false.
+bool open_home(const home_paths& paths, std::ostream& err);
+
+// "'qalo-invoice check --repair --home HOME' sets the counter from the
+// ledger": the way out of an unreadable counter that gives out no number
+// twice (setting it to 0 would).
+std::string repair_advice(const home_paths& paths);
+
+struct issue_outcome {
+  bool ok = false;                     // numbered, in the ledger and rendered
+  std::uint64_t number = 0;            // set once numbered
+  std::string path;                    // the PDF (or SVG) path once numbered
+  std::string library_lines;           // the library's diagnostics, each ending in "\n"
+  std::vector<std::string> problems;   // the tool's lines, without line ends
+};
+
+// Gives out numbers from one invoice home for as long as it lives, holding
+// the home's lock all that time.
+//
+// start() takes the lock, loads the counter, reads the ledger, brings a
+// counter that is behind the ledger's highest number up to it (reporting
+// "qalo-invoice: counter brought up from A to B to match the ledger") and
+// makes the home's checks (home_problems()), then reads the template the
+// whole run renders with, so that its invoices all render from one
+// template even if template.svg changes meanwhile. Nothing is counted when
+// any of that fails; the reasons are written on `err` and start() returns
+// false.
+//
+// issue() then numbers one filled record, in an order that a kill or a full
+// disk at any moment leaves either no trace or a ledger line for the number:
+// 1. the record's close_problems() and room for its line are checked, and
+//    before the run's first number the seller profile and template it
+//    renders with are stored as snapshots (store_snapshots()), once
+//    ("invoice not issued: REASON");
+// 2. its ledger entry, with the number it is about to get and the given
+//    extra tags, is appended (after a line end if the ledger's last line had
+//    none) and flushed; a failure gives "invoice not issued: REASON";
+// 3. close() numbers it and writes the counter; if that fails, the ledger
+//    line is cut off again and the outcome is "invoice not issued: REASON";
+// 4. it is rendered by render() with the seller `profile`; a failure gives
+//    the library's lines and "invoice N is issued and in the ledger, but its
+//    PDF was not made" (SVG with svg_only);
+// 5. with an e-invoice syntax (set_einvoice()) that is not none, the
+//    rendering also writes its e-invoice (render_issued()); a failure gives
+//    "invoice N is issued and in the ledger, but its e-invoice was not
+//    made: REASON".
+// With such a syntax the ledger entry also keeps it as the tag
+// einvoice, and the buyer's country as the tag buyer_country: the one given
+// in `extra_tags`, else the profile's. Every entry names the run's
+// snapshots (tags profile and template, see snapshot_tags()).
+// number() makes steps 1 to 3 only: its outcome is ok once the invoice is
+// numbered and in the ledger, with `number` and `path` set, and render() of
+// the entry it added (the last of ledger()) makes steps 4 and 5. render() may
+// run in another process forked after number(). It renders any issued entry
+// as its out tag says (mode_of()), so also one that an earlier run numbered:
+// an entry of this run from the run's profile and template, any other from
+// what its ledger line names (issued_source()).
+class issuer {
+ public:
+  issuer(home_paths paths, render_mode mode, seller_profile profile);
+
+  // start() also refuses, saying why, when the outbox holds files of an
+  // invoice past the counter that no ledger line names
+  // (unrecorded_past_counter()): that number was given out already.
+  bool start(std::ostream& err);
+  // The e-invoices of this run; by default none.
+  void set_einvoice(einvoice_syntax syntax) { einvoice_ = syntax; }
+  issue_outcome issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
+  issue_outcome number(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
+  render_outcome render(const ledger_entry& entry) const;
+
+  // The ledger as start() read it, with the entries issue() added since.
+  const ledger_scan& ledger() const { return ledger_; }
+
+ private:
+  home_paths paths_;
+  render_mode mode_;
+  seller_profile profile_;
+  std::string template_svg_;  // the template's bytes as start() read them
+  std::map<std::string, std::string> snapshots_;  // the tags naming them
+  bool snapshots_stored_ = false;
+  std::unique_ptr<home_lock> lock_;
+  ledger_scan ledger_;
+  einvoice_syntax einvoice_ = einvoice_syntax::none;
+};
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,94 @@
+#include "qalo-invoice/issue/render_issued.h"
+
+#include <cmath>
+
+#include "einvoice/writers.h"
+#include "qalo-invoice/issue/einvoice_for.h"
+#include "qalo-invoice/input/money.h"
+#include "qalo-invoice/home/library_statics.h"
+
+namespace qalo::invoice_tool {
+
+using qalo::bz::invoice;
+
+invoice renderable(const ledger_entry& entry) {
+  invoice record = entry.record;
+  record.file_tag = entry.tag(tags::file_tag);
+  record.cli_addr1 = entry.tag(tags::addr1);
+  record.cli_addr2 = entry.tag(tags::addr2);
+  record.cli_addr3 = entry.tag(tags::addr3);
+  record.total = record.subtotal + record.total_vat;
+  return record;
+}
+
+invoice_amounts amounts_of(const ledger_entry& entry) {
+  invoice_amounts amounts;
+  // The ledger keeps every amount exactly, and the tool wrote whole pence.
+  amounts.subtotal_pence = std::llround(entry.record.subtotal * 100);
+  amounts.vat_pence = std::llround(entry.record.total_vat * 100);
+  if (std::string text = entry.tag(tags::vat_rate); !text.empty()) {
+    rate_result rate = parse_rate(text);
+    if (rate.error.empty()) amounts.rate_basis_points = rate.basis_points;
+  }
+  return amounts;
+}
+
+render_mode mode_of(const ledger_entry& entry) {
+  return entry.tag(tags::out) == "svg" ? render_mode::svg_only : render_mode::pdf;
+}
+
+render_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+                             render_mode mode) {
+  render_outcome outcome;
+  invoice record = renderable(entry);
+  point_at(paths);
+  outcome.path = record.outbox_path(mode == render_mode::pdf ? ".pdf" : ".svg");
+  tool_tokens tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
+  if (!tokens.error.empty()) {
+    outcome.problems.push_back("invoice " + std::to_string(record.id) + ": " + tokens.error);
+    return outcome;
+  }
+  // Made first: what cannot carry its e-invoice is not rendered at all.
+  einvoice_made einvoice = einvoice_of(ledger_entry{record, entry.tags}, source.profile);
+  if (!einvoice.error.empty()) {
+    outcome.einvoice_error = einvoice.error;
+    return outcome;
+  }
+  return render_staged(record, tokens.tokens, source.template_svg, einvoice.texts, paths, mode);
+}
+
+einvoice_made einvoice_of(const ledger_entry& entry, const seller_profile& profile) {
+  einvoice_made made;
+  einvoice_syntax syntax = parse_einvoice_syntax(entry.tag(tags::einvoice)).value_or(einvoice_syntax::none);
+  if (syntax == einvoice_syntax::none) return made;
+  std::optional<std::int64_t> rate = entry_rate(entry);
+  if (!rate) {
+    made.error = "the VAT is not an exact VAT rate of the subtotal";
+    return made;
+  }
+  document_result doc = document_for(entry.record, profile, *rate, entry.tag(tags::buyer_country));
+  if (!doc.error.empty()) {
+    made.error = doc.error;
+    return made;
+  }
+  einvoice::xml_result cii = einvoice::to_cii(doc.doc);
+  if (!cii.error.empty()) {
+    made.error = "e-invoice: " + cii.error;
+    return made;
+  }
+  made.texts.cii = cii.xml;
+  if (syntax == einvoice_syntax::ubl) {
+    einvoice::xml_result ubl = einvoice::to_ubl(doc.doc);
+    if (!ubl.error.empty()) {
+      made.error = "e-invoice: " + ubl.error;
+      return made;
+    }
+    made.texts.xml = ubl.xml;
+  } else {
+    made.texts.xml = cii.xml;
+  }
+  made.texts.wanted = true;
+  return made;
+}
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,53 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "invoice/invoice.h"
+#include "qalo-invoice/home/issued_snapshots.h"
+#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/seller/profile.h"
+#include "qalo-invoice/issue/render_stage.h"
+#include "qalo-invoice/seller/tool_tokens.h"
+
+namespace qalo::invoice_tool {
+
+// The record a ledger entry describes, ready to be rendered: its text form
+// with the file tag and client address lines of its tags, and its total.
+qalo::bz::invoice renderable(const ledger_entry& entry);
+
+// The entry's amounts in pence, and the rate of its vat_rate tag when it
+// has a readable one.
+invoice_amounts amounts_of(const ledger_entry& entry);
+
+// Renders the issued invoice `entry` (a closed, non-void ledger entry) of
+// the invoice home `paths` into its outbox, from `source` (what it was
+// issued with, see issued_source()): the template filled with the library's
+// tokens and the tool's (make_tool_tokens() of the source's profile and the
+// entry), then, with render_mode::pdf, the PDF, and when the entry's
+// einvoice tag names a syntax, its e-invoice (einvoice_of()), all through
+// render_staged(), so that only whole, checked files reach their final
+// names. Touches neither the counter nor the ledger. Points invoice::homedir
+// at the home's (point_at()). A text that does not fit gives the problem "invoice N:
+// FIELD: too long to fit ..." and nothing is written; a failure of the
+// library gives its lines; an e-invoice that cannot be made sets
+// einvoice_error before anything is rendered (ok stays false).
+render_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+                             render_mode mode);
+
+// The mode an entry was rendered in: svg_only when its out tag says svg,
+// pdf otherwise (older lines do not say).
+render_mode mode_of(const ledger_entry& entry);
+
+// The e-invoice of an issued ledger entry, whose record has all its fields
+// (addresses and file tag included), in the syntax of its einvoice tag
+// (none wanted without one) from `profile`: the rate from entry_rate(), the
+// buyer's country from the entry's buyer_country tag (the profile's when
+// absent); `error` is "" or the reason.
+struct einvoice_made {
+  einvoice_texts texts;
+  std::string error;
+};
+einvoice_made einvoice_of(const ledger_entry& entry, const seller_profile& profile);
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,186 @@
+#include "qalo-invoice/issue/render_stage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "einvoice/pdf_attachment.h"
+#include "qalo-invoice/io/files.h"
+#include "qalo-invoice/home/library_statics.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+using qalo::bz::invoice;
+
+// A new directory in `outbox`, removed with everything in it when the
+// object goes.
+class staging_directory {
+ public:
+  explicit staging_directory(const std::string& outbox) {
+    std::string pattern = outbox + "/" + std::string(temporary_prefix) + "render-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) {
+      error_ = file_error(pattern, errno);
+      return;
+    }
+    path_ = name.data();
+  }
+  ~staging_directory() {
+    if (path_.empty()) return;
+    std::error_code ignored;  // what a failure leaves, check --repair removes
+    std::filesystem::remove_all(path_, ignored);
+  }
+  staging_directory(const staging_directory&) = delete;
+  staging_directory& operator=(const staging_directory&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string path_;
+  std::string error_;
+};
+
+// Creates `path` holding `content`, every write and the close checked;
+// "" or file_error() of `shown` (the name to tell).
+std::string write_new_file(const std::string& path, const std::string& content, const std::string& shown) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return file_error(shown, errno);
+  bool ok = write_all(fd, content);
+  int error_number = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
+  return ok ? "" : file_error(shown, error_number);
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// A staged file's content, checked; "" or why it is not what goes out.
+std::string check_staged(const std::string& path, const std::string& shown, const std::string& extension,
+                         const einvoice_texts& einvoice, bool attached) {
+  std::string content;
+  if (std::string failure = read_whole_file(path, content); !failure.empty()) {
+    return shown + failure.substr(path.size());
+  }
+  if (extension == ".pdf") {
+    if (!einvoice::is_whole_pdf(content)) return shown + ": the PDF is cut short (it does not end in %%EOF)";
+    if (!attached) return "";
+    einvoice::attachment found = einvoice::read_attachment(path, einvoice::attachment_name);
+    if (!found.error.empty()) return shown + ": its e-invoice cannot be read back: " + found.error.substr(path.size() + 2);
+    if (found.content != einvoice.cii) {
+      return shown + ": its e-invoice " + einvoice::attachment_name + " does not read back as written";
+    }
+    return "";
+  }
+  if (extension == ".xml" && content != einvoice.xml) return shown + ": does not read back as written";
+  if (std::string problem = xml_problem(content); !problem.empty()) return shown + ": " + problem;
+  return "";
+}
+
+}  // namespace
+
+render_outcome render_staged(const invoice& record, const std::vector<std::pair<std::string, std::string>>& tokens,
+                             const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
+                             render_mode mode) {
+  render_outcome outcome;
+  const bool pdf = mode == render_mode::pdf;
+  const std::string& outbox = paths.outbox;
+  point_at(paths);
+  outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");
+  // In the order they are renamed into place: the PDF last.
+  std::vector<std::string> extensions;
+  if (einvoice.wanted) extensions.push_back(".xml");
+  extensions.push_back(".svg");
+  if (pdf) extensions.push_back(".pdf");
+  std::map<std::string, std::string> final_path, staged_path;
+  for (const std::string& extension : extensions) final_path[extension] = record.outbox_path(extension);
+
+  if (std::string failure = make_directories(outbox); !failure.empty()) {
+    outcome.problems.push_back(failure);
+    return outcome;
+  }
+  staging_directory stage(outbox);
+  if (!stage.error().empty()) {
+    outcome.problems.push_back(stage.error());
+    return outcome;
+  }
+  // What the library and the checks say names the final files.
+  auto shown = [&stage, &outbox](std::string text) {
+    replace_all(text, stage.path() + "/outbox", outbox);
+    return text;
+  };
+  const std::string staged_template = stage.path() + "/template.svg";
+  if (std::string failure = write_new_file(staged_template, template_svg, staged_template); !failure.empty()) {
+    outcome.problems.push_back(failure);
+    return outcome;
+  }
+  if (::mkdir((stage.path() + "/outbox").c_str(), 0700) != 0) {
+    outcome.problems.push_back(file_error(stage.path() + "/outbox", errno));
+    return outcome;
+  }
+  bool rendered = false;
+  {
+    homedir_pointed at(stage.path());
+    for (const std::string& extension : extensions) staged_path[extension] = record.outbox_path(extension);
+    rendered = pdf ? record.generate_pdf(tokens, outcome.library_lines)
+                   : record.generate_svg(tokens, outcome.library_lines);
+  }
+  outcome.library_lines = shown(outcome.library_lines);
+  if (!rendered) return outcome;
+  for (const char* extension : {".svg", ".pdf"}) {
+    if (staged_path.count(extension) == 0) continue;
+    std::string problem = check_staged(staged_path[extension], final_path[extension], extension, einvoice, false);
+    if (!problem.empty()) {
+      outcome.problems.push_back(problem);
+      return outcome;
+    }
+  }
+
+  if (einvoice.wanted) {
+    std::string failure = write_new_file(staged_path[".xml"], einvoice.xml, final_path[".xml"]);
+    if (failure.empty() && pdf) {
+      failure = shown(einvoice::attach_xml(staged_path[".pdf"], einvoice.cii, einvoice::pdf_date_now()));
+    }
+    for (const char* extension : {".xml", ".pdf"}) {
+      if (!failure.empty() || staged_path.count(extension) == 0) continue;
+      failure = check_staged(staged_path[extension], final_path[extension], extension, einvoice, true);
+    }
+    if (!failure.empty()) {
+      outcome.einvoice_error = failure;
+      return outcome;
+    }
+  }
+
+  for (const std::string& extension : extensions) {
+    const std::string& from = staged_path[extension];
+    const std::string& to = final_path[extension];
+    struct stat old {};
+    if (::stat(to.c_str(), &old) == 0) ::chmod(from.c_str(), old.st_mode & 07777);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+      std::string failure = file_error(to, errno);
+      if (extension == ".xml") {
+        outcome.einvoice_error = failure;
+      } else {
+        outcome.problems.push_back(failure);
+      }
+      return outcome;
+    }
+  }
+  outcome.ok = true;
+  return outcome;
+}
+
+}  // namespace qalo::invoice_tool

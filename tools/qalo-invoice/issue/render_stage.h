@@ -1,0 +1,58 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "invoice/invoice.h"
+#include "qalo-invoice/home/home_paths.h"
+#include "qalo-invoice/home/preflight.h"
+
+namespace qalo::invoice_tool {
+
+// What rendering one issued invoice made.
+struct render_outcome {
+  bool ok = false;                    // every file was written
+  std::string einvoice_error;         // why the e-invoice was not made, "" when it was or is not wanted
+  std::string path;                   // the PDF (or, svg_only, the SVG)
+  std::string library_lines;          // the library's diagnostics, each ending in "\n"
+  std::vector<std::string> problems;  // the tool's lines, without line ends
+};
+
+// An invoice's e-invoice as render_staged() writes it (see einvoice_of()).
+struct einvoice_texts {
+  bool wanted = false;  // the invoice has one
+  std::string xml;      // the XML of its syntax, written beside the PDF
+  std::string cii;      // the CII, attached to the PDF
+};
+
+// Renders the numbered `record` so that its files under their final names
+// are only ever whole and complete. Everything is made inside a staging
+// directory HOME/invoice/outbox/.qalo-tmp-render-XXXXXX, which is an invoice
+// home for the library while it renders (its own template.svg holding
+// `template_svg`, its own outbox): the SVG filled with `tokens`, with
+// render_mode::pdf the PDF, and with an e-invoice its XML and, in the PDF,
+// its CII. Then each file is read back and checked: the SVG and the XML
+// well-formed, the PDF whole (ending in %%EOF) before and after the
+// attachment, the attachment equal to the CII written. Only then are the
+// files renamed into HOME/invoice/outbox, the XML and the SVG first and the
+// PDF last, so that a PDF under its final name always carries its
+// e-invoice; a file replaced keeps its permission bits. The staging
+// directory is removed whatever happens (a kill may leave it, for `check
+// --repair` to remove).
+//
+// Any failure, a full disk above all, leaves the files under the final
+// names as they were and gives its cause, naming the final file: a failure
+// of the e-invoice's XML or attachment in einvoice_error, any other in
+// problems (the library's own lines in library_lines). The renamed files
+// are not flushed to disk, as the library does not flush what it renders:
+// after a power loss `check` finds what was lost and `check --repair`
+// renders it again from the ledger.
+//
+// invoice::homedir is HOME/invoice on return; it points at the staging
+// directory only while the library renders (see library_statics.h).
+render_outcome render_staged(const qalo::bz::invoice& record,
+                             const std::vector<std::pair<std::string, std::string>>& tokens,
+                             const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
+                             render_mode mode);
+
+}  // namespace qalo::invoice_tool

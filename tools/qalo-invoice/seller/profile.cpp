@@ -1,0 +1,197 @@
+#include "qalo-invoice/seller/profile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <map>
+
+#include "qalo-invoice/io/files.h"
+#include "qalo-invoice/input/plain_text.h"
+#include "qalo-invoice/seller/profile_checks.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+using checker = std::string (*)(std::string_view, std::string&);
+
+std::string check_syntax(std::string_view value, std::string& normalised) {
+  if (value != "cii" && value != "ubl" && value != "none") {
+    return "'" + std::string(value) + "' is not one of cii, ubl, none";
+  }
+  normalised = std::string(value);
+  return "";
+}
+
+struct key_info {
+  std::string_view key;
+  std::string seller_profile::*member;
+  checker check;  // null: free text
+  bool required;  // may not be empty
+  std::string_view comment;  // written above the key
+};
+
+const key_info keys[] = {
+    {"trading_name", &seller_profile::trading_name, nullptr, false, "Name the business trades under; printed at the top."},
+    {"legal_name", &seller_profile::legal_name, nullptr, false, "Registered legal name, if it differs from the trading name."},
+    {"address_line1", &seller_profile::address_line1, nullptr, false, "Address, first line; the four address lines may be left empty."},
+    {"address_line2", &seller_profile::address_line2, nullptr, false, "Address, second line."},
+    {"address_line3", &seller_profile::address_line3, nullptr, false, "Address, third line."},
+    {"address_line4", &seller_profile::address_line4, nullptr, false, "Address, fourth line."},
+    {"postcode", &seller_profile::postcode, nullptr, false, "Postcode."},
+    {"country", &seller_profile::country, check_country, true, "ISO 3166-1 alpha-2 code, e.g. GB."},
+    {"vat_number", &seller_profile::vat_number, check_uk_vat_number, false,
+     "UK VAT registration number: GB and 9 or 12 digits, or GBGD/GBHA and 3 digits."},
+    {"company_number", &seller_profile::company_number, nullptr, false, "Company registration number."},
+    {"email", &seller_profile::email, check_email, false, "Contact email address."},
+    {"phone", &seller_profile::phone, nullptr, false, "Contact phone number."},
+    {"account_name", &seller_profile::account_name, nullptr, false, "Payment: name of the account clients pay into."},
+    {"bank_name", &seller_profile::bank_name, nullptr, false, "Payment: the bank holding the account."},
+    {"sort_code", &seller_profile::sort_code, check_sort_code, false, "Payment: sort code, six digits, e.g. 12-34-56."},
+    {"account_number", &seller_profile::account_number, check_account_number, false, "Payment: account number, eight digits."},
+    {"iban", &seller_profile::iban, check_iban, false, "Payment from abroad: IBAN, checked by its check digits."},
+    {"bic", &seller_profile::bic, check_bic, false, "Payment from abroad: BIC of the bank, 8 or 11 characters."},
+    {"payment_terms", &seller_profile::payment_terms, nullptr, false,
+     "Printed in the payment block; <due date> stands for the invoice's due date."},
+    {"einvoice_syntax", &seller_profile::einvoice_syntax, check_syntax, true,
+     "Electronic invoice written beside the PDF: cii, ubl or none."},
+    {"buyer_country", &seller_profile::buyer_country, check_country, true,
+     "Country assumed for a client, ISO 3166-1 alpha-2."},
+};
+
+const key_info* find_key(std::string_view key) {
+  for (const auto& k : keys) {
+    if (k.key == key) return &k;
+  }
+  return nullptr;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool is_key_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+
+}  // namespace
+
+
+const std::vector<std::string_view>& profile_keys() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> v;
+    for (const auto& k : keys) v.push_back(k.key);
+    return v;
+  }();
+  return names;
+}
+
+std::string set_profile_value(seller_profile& profile, std::string_view key, std::string_view value) {
+  const key_info* info = find_key(key);
+  std::string prefix = std::string(key) + ": ";
+  if (info == nullptr) return prefix + "unknown key";
+  value = trimmed(value);
+  std::string problem = check_plain_text(value);
+  if (!problem.empty()) return prefix + problem;
+  std::string normalised(value);
+  if (value.empty()) {
+    if (info->required) return prefix + "must not be empty";
+  } else if (info->check != nullptr) {
+    problem = info->check(value, normalised);
+    if (!problem.empty()) return prefix + problem;
+  }
+  profile.*(info->member) = normalised;
+  return "";
+}
+
+std::string profile_value(const seller_profile& profile, std::string_view key) {
+  const key_info* info = find_key(key);
+  return info == nullptr ? std::string() : profile.*(info->member);
+}
+
+std::string parse_profile(std::string_view text, const std::string& file_name, seller_profile& profile) {
+  // Some editors start a file with a byte-order mark; it is not part of the
+  // first line.
+  text = without_bom(text);
+  seller_profile read;
+  std::map<std::string_view, std::size_t> seen;
+  std::size_t line_number = 0;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    ++line_number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string where = file_name + ":" + std::to_string(line_number) + ": ";
+    std::string_view content = trimmed(line);
+    if (content.empty() || content.front() == '#') continue;
+    std::size_t equals = content.find('=');
+    std::string_view key = trimmed(content.substr(0, equals));
+    bool key_ok = !key.empty();
+    for (char c : key) key_ok = key_ok && is_key_char(c);
+    if (equals == std::string_view::npos || !key_ok) return where + "expected 'key = value'";
+    if (find_key(key) == nullptr) return where + "unknown key '" + std::string(key) + "'";
+    auto [it, fresh] = seen.emplace(key, line_number);
+    if (!fresh) return where + "'" + std::string(key) + "' is already set on line " + std::to_string(it->second);
+    std::string problem = set_profile_value(read, key, content.substr(equals + 1));
+    if (!problem.empty()) return where + problem;
+  }
+  profile = read;
+  return "";
+}
+
+std::string format_profile(const seller_profile& profile) {
+  std::string out =
+      "# Seller profile of this invoice home: who issues its invoices and how\n"
+      "# they are paid. One 'key = value' per line; an empty value means not\n"
+      "# given. Values are one line of at most 200 characters. Change a value\n"
+      "# with: qalo-invoice profile set KEY VALUE\n";
+  for (const auto& k : keys) {
+    out += "\n# ";
+    out += k.comment;
+    out += '\n';
+    out += k.key;
+    const std::string& value = profile.*(k.member);
+    out += value.empty() ? " =" : " = ";
+    out += value;
+    out += '\n';
+  }
+  return out;
+}
+
+std::vector<std::string> missing_to_issue(const seller_profile& profile) {
+  std::vector<std::string> missing;
+  auto lacks = [&](const char* what, const char* key) {
+    missing.push_back(std::string("the seller profile has no ") + what + ": set it with 'qalo-invoice profile set " +
+                      key + " VALUE'");
+  };
+  if (profile.trading_name.empty()) lacks("trading name", "trading_name");
+  if (profile.address_line1.empty() && profile.address_line2.empty() && profile.address_line3.empty() &&
+      profile.address_line4.empty()) {
+    lacks("address", "address_line1");
+  }
+  if (profile.vat_number.empty()) lacks("VAT number", "vat_number");
+  return missing;
+}
+
+std::string read_profile(const std::string& path, seller_profile& profile) {
+  std::string text;
+  std::string error = read_whole_file(path, text);
+  if (!error.empty()) return error;
+  return parse_profile(text, path, profile);
+}
+
+std::string load_home_profile(const home_paths& paths, seller_profile& profile) {
+  profile = seller_profile{};
+  const std::string& path = paths.profile;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return "";
+  return read_profile(path, profile);
+}
+
+std::string write_profile(const std::string& path, const seller_profile& profile) {
+  return replace_file(path, format_profile(profile));
+}
+
+}  // namespace qalo::invoice_tool

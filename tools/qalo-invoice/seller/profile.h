@@ -1,0 +1,88 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qalo-invoice/home/home_paths.h"
+
+namespace qalo::invoice_tool {
+
+// Who issues the invoices of an invoice home and how they are paid: the
+// file `profile` in the invoice home, one `key = value` per line. The keys
+// are the member names below. Every value is one line of plain text (see
+// check_plain_text()); values with a form are kept normalised (see
+// set_profile_value()). An empty value means "not given".
+struct seller_profile {
+  std::string trading_name;
+  std::string legal_name;  // only when it differs from the trading name
+  std::string address_line1;
+  std::string address_line2;
+  std::string address_line3;
+  std::string address_line4;
+  std::string postcode;
+  std::string country = "GB";  // ISO 3166-1 alpha-2
+  std::string vat_number;      // "GB123456789"
+  std::string company_number;
+  std::string email;
+  std::string phone;
+  // Payment.
+  std::string account_name;
+  std::string bank_name;
+  std::string sort_code;       // "12-34-56"
+  std::string account_number;  // eight digits
+  std::string iban;            // electronic form, no blanks
+  std::string bic;
+  // "<due date>" in it stands for the invoice's due date.
+  std::string payment_terms = "Payment due by <due date>";
+  // Electronic invoice written beside the PDF: "cii", "ubl" or "none".
+  std::string einvoice_syntax = "cii";
+  // Country assumed for a client whose country is not given.
+  std::string buyer_country = "GB";
+};
+
+
+// The keys in file order.
+const std::vector<std::string_view>& profile_keys();
+
+// Sets the value of `key`, after checking it: "" on success, otherwise a
+// one-line reason starting with the key, e.g. "sort_code: '12345' is not a
+// sort code of 6 digits" or "colour: unknown key". Leading and trailing
+// blanks are not part of the value. country, buyer_country and
+// einvoice_syntax must not be empty; the others may be (not given).
+std::string set_profile_value(seller_profile& profile, std::string_view key, std::string_view value);
+
+// The value of `key`; empty for an unknown key.
+std::string profile_value(const seller_profile& profile, std::string_view key);
+
+// Reads a profile file's text; a UTF-8 byte-order mark at its start is
+// dropped. Lines are `key = value`, blank lines and
+// lines whose first non-blank is '#' are ignored, a key missing from the
+// file keeps its default. On a refused line returns
+// "<file_name>:<line>: <reason>": an unknown key, a key given twice, a line
+// without '=', or a value that set_profile_value() refuses.
+std::string parse_profile(std::string_view text, const std::string& file_name, seller_profile& profile);
+
+// The file text of `profile`: a heading, then every key in file order with
+// a comment saying what it holds. parse_profile() reads it back unchanged.
+std::string format_profile(const seller_profile& profile);
+
+// What the profile lacks before an invoice can be issued, one line each:
+// the trading name, an address line, the VAT number; each line names the
+// command that sets it, e.g. "the seller profile has no VAT number: set it
+// with 'qalo-invoice profile set vat_number VALUE'".
+std::vector<std::string> missing_to_issue(const seller_profile& profile);
+
+// Reads the profile file at `path` into `profile`; "" or the reason (the
+// file's error, or parse_profile()'s).
+std::string read_profile(const std::string& path, seller_profile& profile);
+
+// Reads the profile of the home (HOME/invoice/profile): as read_profile(),
+// but a home without a profile file (set up before the tool kept one) has
+// the default profile.
+std::string load_home_profile(const home_paths& paths, seller_profile& profile);
+
+// Writes format_profile() to `path` whole, never half-written (see
+// replace_file()). "" or the file error.
+std::string write_profile(const std::string& path, const seller_profile& profile);
+
+}  // namespace qalo::invoice_tool

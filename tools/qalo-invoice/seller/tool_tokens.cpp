@@ -1,0 +1,112 @@
+#include "qalo-invoice/seller/tool_tokens.h"
+
+#include "qalo-invoice/input/money.h"
+#include "qalo-invoice/seller/profile_checks.h"
+#include "qalo-invoice/seller/text_fit.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+// The blocks of the tool's template: line slots, width and text sizes in
+// tenths of a millimetre, matching invoice_template.svg.
+constexpr block_layout seller_name_block{"seller name", 1000, 3, 54, 22};
+constexpr block_layout seller_block{"seller details", 1000, 14, 29, 22};
+constexpr block_layout client_block{"client details", 1100, 8, 36, 22};
+constexpr block_layout concept_block{"description", 1140, 6, 36, 22};
+constexpr block_layout payment_block{"payment details", 1700, 9, 34, 22};
+
+std::string labelled(const std::string& label, const std::string& value) {
+  return value.empty() ? std::string() : label + value;
+}
+
+std::string size_text(int tenths) { return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10); }
+
+std::string money(std::int64_t pence) { return "\xC2\xA3 " + pence_text(pence); }
+
+// Puts a fitted block's lines into its numbered tokens, empty ones after
+// the last line, and its size; false (with the refusal in `out`) if it did
+// not fit.
+bool add_block(const char* prefix, const std::vector<block_item>& items, const block_layout& layout,
+               tool_tokens& out) {
+  block_fit fit = fit_block(items, layout);
+  if (!fit.error.empty()) {
+    out.error = fit.error;
+    return false;
+  }
+  for (std::size_t i = 0; i < layout.lines; ++i) {
+    out.tokens.emplace_back(std::string("<:") + prefix + "_" + std::to_string(i + 1) + ":>",
+                            i < fit.lines.size() ? fit.lines[i] : std::string());
+  }
+  out.tokens.emplace_back(std::string("<:") + prefix + "_SIZE:>", size_text(fit.size_tenths));
+  return true;
+}
+
+std::string replaced_due_date(std::string terms, const std::string& due_date) {
+  const std::string mark = "<due date>";
+  for (std::size_t at = terms.find(mark); at != std::string::npos; at = terms.find(mark, at + due_date.size())) {
+    terms.replace(at, mark.size(), due_date);
+  }
+  return terms;
+}
+
+}  // namespace
+
+tool_tokens make_tool_tokens(const seller_profile& p, const qalo::bz::invoice& record,
+                             const invoice_amounts& amounts) {
+  tool_tokens out;
+  if (!add_block("SELLER_NAME", {{"trading_name", p.trading_name}}, seller_name_block, out)) return out;
+  std::string country = p.country == "GB" ? "United Kingdom" : p.country;
+  if (!add_block("SELLER",
+                 {{"legal_name", p.legal_name},
+                  {"address_line1", p.address_line1},
+                  {"address_line2", p.address_line2},
+                  {"address_line3", p.address_line3},
+                  {"address_line4", p.address_line4},
+                  {"postcode", p.postcode},
+                  {"country", country},
+                  {"vat_number", labelled("VAT No. ", p.vat_number)},
+                  {"company_number", labelled("Company No. ", p.company_number)},
+                  {"email", p.email},
+                  {"phone", labelled("Tel. ", p.phone)}},
+                 seller_block, out)) {
+    return out;
+  }
+  if (!add_block("CLIENT",
+                 {{"client_ref", record.client_ref},
+                  {"cli_addr1", record.cli_addr1},
+                  {"cli_addr2", record.cli_addr2},
+                  {"cli_addr3", record.cli_addr3}},
+                 client_block, out)) {
+    return out;
+  }
+  if (!add_block("CONCEPT", {{"concept", record.concept}}, concept_block, out)) return out;
+
+  std::string bank_account = p.sort_code.empty() ? labelled("Account number: ", p.account_number)
+                             : p.account_number.empty()
+                                 ? "Sort code: " + p.sort_code
+                                 : "Sort code: " + p.sort_code + " \xC2\xB7 Account number: " + p.account_number;
+  std::string reference = record.closed ? std::to_string(record.id) : std::string();
+  std::vector<block_item> payment = {
+      {"account_name", labelled("Account name: ", p.account_name)},
+      {"bank_name", labelled("Bank: ", p.bank_name)},
+      {"sort_code", bank_account},
+      {"iban", labelled("IBAN: ", iban_groups(p.iban))},
+      {"bic", labelled("BIC: ", p.bic)},
+      {"payment_terms", replaced_due_date(p.payment_terms, record.due_date)},
+  };
+  bool any_payment = false;
+  for (const auto& item : payment) any_payment = any_payment || !item.text.empty();
+  payment.push_back({"id", labelled("Payment reference: ", reference)});
+  if (!add_block("PAYMENT", payment, payment_block, out)) return out;
+  out.tokens.emplace_back("<:PAYMENT_TITLE:>", any_payment ? "PAYMENT DETAILS" : "");
+
+  std::optional<std::int64_t> rate = amounts.rate_basis_points;
+  if (!rate) rate = rate_of(amounts.subtotal_pence, amounts.vat_pence);
+  out.tokens.emplace_back("<:VAT_LABEL:>", rate ? "VAT (" + rate_text(*rate) + "%)" : std::string("VAT"));
+  out.tokens.emplace_back("<:SUBTOTAL_AMOUNT:>", money(amounts.subtotal_pence));
+  out.tokens.emplace_back("<:VAT_AMOUNT:>", money(amounts.vat_pence));
+  out.tokens.emplace_back("<:TOTAL_AMOUNT:>", money(amounts.subtotal_pence + amounts.vat_pence));
+  return out;
+}
+
+}  // namespace qalo::invoice_tool

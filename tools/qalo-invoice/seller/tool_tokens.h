@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "invoice/invoice.h"
+#include "qalo-invoice/seller/profile.h"
+
+namespace qalo::invoice_tool {
+
+// The amounts of one invoice in pence, and the VAT rate in basis points
+// when it was given (--vat-rate) or can be shown (see rate_of()).
+struct invoice_amounts {
+  std::int64_t subtotal_pence = 0;
+  std::int64_t vat_pence = 0;
+  std::optional<std::int64_t> rate_basis_points;
+};
+
+// The tool's own template tokens, each "<:NAME:>" with its raw value (the
+// renderer escapes values for XML), or the refusal of a text that does not
+// fit; the tokens are listed in docs/template-tokens.md.
+struct tool_tokens {
+  std::vector<std::pair<std::string, std::string>> tokens;
+  std::string error;
+};
+
+// Fills the tool's tokens for `record` (its text fields; `id` when closed)
+// from the seller `profile` and `amounts`. The seller, client, description
+// and payment texts are packed into their blocks by fit_block(): a text
+// that is empty takes no line and leaves no label, and a text that does not
+// fit even at the block's smallest size is refused, naming the field. The
+// rate is looked up with rate_of() when none is given.
+tool_tokens make_tool_tokens(const seller_profile& profile, const qalo::bz::invoice& record,
+                             const invoice_amounts& amounts);
+
+}  // namespace qalo::invoice_tool
