@@ -192,7 +192,7 @@ TEST_F(NearlyFullDiskIssue, ARenderingThatRunsOutOfRoomLeavesTheIssuedFilesAsThe
                                              invoice_tool::testing::read_file(svg).value_or(""),
                                              invoice_tool::testing::read_file(xml).value_or("")};
     ASSERT_EQ(test_support::fill_file_system(filler, leave), "");
-    invoice_tool::render_outcome rendered =
+    invoice_tool::invoice_outcome rendered =
         invoice_tool::render_issued(entry, source.source, paths, invoice_tool::render_mode::pdf);
     ::unlink(filler.c_str());
     if (rendered.ok) {

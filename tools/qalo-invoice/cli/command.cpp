@@ -1,6 +1,5 @@
 #include "qalo-invoice/cli/command.h"
 
-#include "qalo-invoice/input/environment.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -32,10 +31,6 @@ std::string spelled_choices(std::string_view choices) {
     text += words[i];
   }
   return text;
-}
-
-option_entry home_option_entry() {
-  return {"home", "HOME", 1, "invoice home directory", home_variable, {}, '\0', to_field(&command_args::home)};
 }
 
 }  // namespace qalo::invoice_tool

@@ -116,7 +116,5 @@ option_setter to_field(T Args::*field, std::function<std::string(const std::stri
 // "a, b or c" for the choices "a b c".
 std::string spelled_choices(std::string_view choices);
 
-// The --home option every command that works on a home shares.
-option_entry home_option_entry();
 
 }  // namespace qalo::invoice_tool

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "qalo-invoice/input/batch_input.h"
+#include "qalo-invoice/issue/batch_input.h"
 #include "qalo-invoice/issue/batch_numbering.h"
 #include "qalo-invoice/issue/batch_run.h"
 #include "qalo-invoice/cli/command.h"

@@ -176,7 +176,7 @@ int run_issue(command_context& context) {
   if (!missing.empty()) return exit_failed;
   // Stopped while it waited for the lock: nothing was counted yet.
   if (int signal = stop_signal()) return stopped_status(signal);
-  issue_outcome outcome = session->issue(record, tags);
+  invoice_outcome outcome = session->issue(record, tags);
   write_library_lines(err, outcome.library_lines);
   for (const std::string& problem : outcome.problems) report(err, problem);
   if (!outcome.ok) return exit_failed;

@@ -13,6 +13,7 @@
 #include "qalo-invoice/input/amount_text.h"
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/input/invoice_number.h"

@@ -1,5 +1,6 @@
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/seller/profile.h"

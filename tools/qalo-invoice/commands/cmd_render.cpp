@@ -7,6 +7,7 @@
 #include "einvoice/pdf_attachment.h"
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/input/invoice_number.h"
@@ -138,7 +139,7 @@ int run_render(command_context& context) {
       continue;
     }
     if (!source.warning.empty()) report(err, source.warning);
-    render_outcome outcome = render_issued(*entry, source.source, home, mode);
+    invoice_outcome outcome = render_issued(*entry, source.source, home, mode);
     write_library_lines(err, outcome.library_lines);
     for (const std::string& problem : outcome.problems) report(err, problem);
     if (!outcome.einvoice_error.empty()) {

@@ -44,7 +44,7 @@ bool command_context::lock(lock_mode mode) {
 }
 
 bool command_context::read_profile() {
-  if (std::string failure = load_home_profile(*paths_, profile_); !failure.empty()) {
+  if (std::string failure = load_home_profile(paths_->profile, profile_); !failure.empty()) {
     report(err, failure);
     return false;
   }

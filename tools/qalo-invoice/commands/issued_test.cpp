@@ -12,6 +12,7 @@
 #include "einvoice/pdf_attachment.h"
 #include "home_fixture.h"
 #include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/input/content_hash.h"
 #include "qalo-invoice/seller/profile.h"
 
 namespace qalo::invoice_tool::testing {

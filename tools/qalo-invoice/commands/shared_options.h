@@ -4,13 +4,9 @@
 #include <string_view>
 
 #include "qalo-invoice/cli/command.h"
-#include "qalo-invoice/issue/einvoice_for.h"
+#include "qalo-invoice/input/einvoice_syntax.h"
 
 namespace qalo::invoice_tool {
-
-// The e-invoice syntaxes --einvoice takes, for its parsing, help and
-// completion alike.
-constexpr std::string_view einvoice_choices = "cii ubl none";
 
 // Reads an --einvoice value; the reason when it is none of the choices.
 std::string read_einvoice_syntax(const std::string& value, std::optional<einvoice_syntax>& syntax);
@@ -23,6 +19,9 @@ option_entry einvoice_option(std::optional<einvoice_syntax> Args::*field, std::s
   return {"einvoice", "S", 1, std::string(before) + spelled_choices(einvoice_choices) + std::string(after), "",
           einvoice_choices, '\0', to_field(field, std::function(read_einvoice_syntax))};
 }
+
+// --home HOME, shared by every command that works on a home.
+option_entry home_option_entry();
 
 // --svg-only, shared by the commands that issue.
 template <class Args>

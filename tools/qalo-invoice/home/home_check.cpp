@@ -9,14 +9,13 @@
 
 #include "einvoice/pdf_attachment.h"
 #include "invoice/invoice.h"
-#include "qalo-invoice/issue/einvoice_for.h"
+#include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/seller/profile.h"
-#include "qalo-invoice/issue/render_issued.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -147,11 +146,11 @@ std::uint64_t last_counted_by(std::uint64_t counter) {
   return counter > largest - invoice::base_id ? largest : invoice::base_id + counter;
 }
 
+}  // namespace
+
 std::string range_text(std::uint64_t from, std::uint64_t to) {
   return from == to ? "number " + std::to_string(from) : "numbers " + std::to_string(from) + " to " + std::to_string(to);
 }
-
-}  // namespace
 
 bool repairable(const fault& f) {
   if (!f.refused.empty()) return false;
@@ -332,92 +331,6 @@ home_state check_home(const home_paths& paths) {
   report_temporaries(outbox, state);
   report_temporaries(list_directory(paths.issued, home_directory::issued), state);
   return state;
-}
-
-std::vector<std::string> repair_home(const home_paths& paths, const home_state& state,
-                                     std::vector<std::string>* warnings) {
-  std::vector<std::string> done;
-  const std::string& ledger = paths.ledger;
-  const std::uint64_t from_ledger =
-      state.ledger.highest > invoice::base_id ? state.ledger.highest - invoice::base_id : 0;
-  auto act = [&done](const std::string& what, const std::string& failure) {
-    done.push_back(failure.empty() ? "repaired: " + what : "not repaired: " + what + ": " + failure);
-  };
-  for (const fault& f : state.faults) {
-    switch (f.kind) {
-      case fault_kind::counter_unreadable:
-      case fault_kind::counter_behind: {
-        if (!f.refused.empty()) {
-          act("counter set from the ledger", f.refused);
-          break;
-        }
-        std::string what = "counter set to " + std::to_string(from_ledger) + " from the ledger";
-        act(what, replace_file(paths.counter, std::to_string(from_ledger)));
-        break;
-      }
-      case fault_kind::no_final_line_end:
-        act("line end added to the ledger's last line", append_whole(ledger, "\n"));
-        break;
-      case fault_kind::counted_unrecorded: {
-        std::uint64_t count = f.last - f.number + 1;
-        std::string range = range_text(f.number, f.last);
-        if (!f.refused.empty()) {
-          act(range + " entered as void", f.refused);
-          break;
-        }
-        if (count > max_void_entries) {
-          act(range + " entered as void", "more than " + std::to_string(max_void_entries) + " numbers");
-          break;
-        }
-        std::string lines;
-        for (std::uint64_t i = 0; i < count; ++i) lines += entry_line(void_entry(f.number + i, "counted without a record"));
-        act(range + " entered as void", append_whole(ledger, lines));
-        break;
-      }
-      case fault_kind::stray_temporary: {
-        std::error_code error;
-        std::filesystem::remove_all(f.path, error);
-        act("removed " + f.path, error ? file_error(f.path, error.value()) : "");
-        break;
-      }
-      case fault_kind::output_missing:
-      case fault_kind::output_cut_short:
-      case fault_kind::einvoice_missing: {
-        // Both files of an invoice are made again by one rendering.
-        if (std::any_of(done.begin(), done.end(), [&f](const std::string& line) {
-              return line.find("invoice " + std::to_string(f.number) + " rendered again") != std::string::npos;
-            })) {
-          break;
-        }
-        for (const auto& [line, entry] : state.ledger.entries) {
-          if (entry.record.id != f.number || entry.is_void()) continue;
-          // From what it was issued with; a snapshot that cannot be read
-          // leaves its files as they are.
-          source_result source = issued_source(entry, paths);
-          if (!source.error.empty()) {
-            act("invoice " + std::to_string(f.number) + " rendered again", source.error);
-            break;
-          }
-          if (!source.warning.empty() && warnings != nullptr) warnings->push_back(source.warning);
-          render_outcome rendered = render_issued(entry, source.source, paths, mode_of(entry));
-          std::string diagnostics = rendered.library_lines;
-          for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";
-          if (!rendered.einvoice_error.empty()) diagnostics += "e-invoice: " + rendered.einvoice_error + "\n";
-          while (!diagnostics.empty() && diagnostics.back() == '\n') diagnostics.pop_back();
-          act("invoice " + std::to_string(f.number) + " rendered again", rendered.ok ? "" : diagnostics);
-          break;
-        }
-        break;
-      }
-      case fault_kind::duplicate_number:
-      case fault_kind::damaged_line:
-      case fault_kind::ledger_word:
-      case fault_kind::lines_lost:
-      case fault_kind::not_reproducible:
-        break;
-    }
-  }
-  return done;
 }
 
 }  // namespace qalo::invoice_tool

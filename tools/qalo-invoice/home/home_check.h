@@ -71,15 +71,11 @@ home_state check_home(const home_paths& paths);
 // none.
 std::string unrecorded_past_counter(const home_paths& paths, const ledger_scan& ledger, std::uint64_t counter);
 
-// Mends what can be mended, as fault_kind says, on a home whose lock the
-// caller holds. Returns one line per action, "repaired: WHAT" or "not
-// repaired: WHAT: WHY". Lines to tell beside them (an invoice rendered again
-// with today's profile, see issued_source()) go to `warnings` when given.
-std::vector<std::string> repair_home(const home_paths& paths, const home_state& state,
-                                     std::vector<std::string>* warnings = nullptr);
-
-// Whether repair_home() mends the fault.
+// Whether repair_home() (issue/repair.h) mends the fault.
 bool repairable(const fault& f);
+
+// "number N" or "numbers A to B", as the lines about a range say.
+std::string range_text(std::uint64_t from, std::uint64_t to);
 
 // The directories of a home where temporaries are made.
 enum class home_directory { invoice, outbox, issued };

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "qalo-invoice/input/content_hash.h"
 #include "qalo-invoice/io/files.h"
 
 namespace qalo::invoice_tool {
@@ -119,7 +120,7 @@ source_result issued_source(const ledger_entry& entry, const home_paths& paths) 
     return result;
   }
   const std::string number = std::to_string(entry.record.id);
-  if (std::string failure = load_home_profile(paths, result.source.profile); !failure.empty()) {
+  if (std::string failure = load_home_profile(paths.profile, result.source.profile); !failure.empty()) {
     result.error = "invoice " + number + ": " + failure;
     return result;
   }

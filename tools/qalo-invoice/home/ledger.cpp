@@ -4,6 +4,7 @@
 #include <locale>
 #include <sstream>
 
+#include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/seller/profile_checks.h"
 
@@ -33,7 +34,7 @@ bool not_empty(std::string_view value) { return !value.empty(); }
 
 bool pdf_or_svg(std::string_view value) { return value == "pdf" || value == "svg"; }
 
-bool einvoice_name(std::string_view value) { return value == "cii" || value == "ubl" || value == "none"; }
+bool einvoice_name(std::string_view value) { return parse_einvoice_syntax(value).has_value(); }
 
 bool hex16(std::string_view value) {
   return value.size() == 16 && value.find_first_not_of("0123456789abcdef") == std::string_view::npos;
@@ -160,6 +161,16 @@ ledger_entry entry_for(const qalo::bz::invoice& record, bool pdf) {
   return entry;
 }
 
+qalo::bz::invoice renderable(const ledger_entry& entry) {
+  qalo::bz::invoice record = entry.record;
+  record.file_tag = entry.tag(tags::file_tag);
+  record.cli_addr1 = entry.tag(tags::addr1);
+  record.cli_addr2 = entry.tag(tags::addr2);
+  record.cli_addr3 = entry.tag(tags::addr3);
+  record.total = record.subtotal + record.total_vat;
+  return record;
+}
+
 ledger_entry void_entry(std::uint64_t number, const std::string& reason) {
   ledger_entry entry;
   // The text form cannot hold an empty text, so each says "void".
@@ -231,17 +242,6 @@ void read_entries(std::istream& input,
       on_damaged(line, reason);
     }
   }
-}
-
-std::string batch_hash(std::string_view content) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (char c : content) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  std::string out(16, '0');
-  for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<std::size_t>(i)] = "0123456789abcdef"[hash & 0x0F];
-  return out;
 }
 
 }  // namespace qalo::invoice_tool

@@ -85,6 +85,10 @@ std::string entry_line(const ledger_entry& entry);
 // its tags tag, addr1..3 and out (`pdf` tells which).
 ledger_entry entry_for(const qalo::bz::invoice& record, bool pdf);
 
+// The record a ledger entry describes, ready to be rendered: its text form
+// with the file tag and client address lines of its tags, and its total.
+qalo::bz::invoice renderable(const ledger_entry& entry);
+
 // A void entry for `number` with its reason.
 ledger_entry void_entry(std::uint64_t number, const std::string& reason);
 
@@ -111,9 +115,5 @@ void read_entries(std::istream& input,
                   const std::function<void(std::size_t line, const ledger_entry& entry)>& on_entry,
                   const std::function<void(std::size_t line, const std::string& reason)>& on_damaged,
                   const std::function<void(std::size_t line, const std::string& problem)>& on_word_problem = {});
-
-// The content hash that ties ledger entries to a batch file: 64-bit FNV-1a
-// of the bytes, as 16 lower-case hex digits.
-std::string batch_hash(std::string_view content);
 
 }  // namespace qalo::invoice_tool

@@ -1,4 +1,5 @@
 #include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/input/content_hash.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "qalo-invoice/input/field_checks.h"
 #include "qalo-invoice/input/fields.h"
 #include "qalo-invoice/home/home_paths.h"
+#include "qalo-invoice/home/render_mode.h"
 #include "qalo-invoice/seller/profile.h"
 #include "qalo-invoice/seller/tool_tokens.h"
 
@@ -27,9 +28,6 @@ std::vector<std::string> close_problems(const qalo::bz::invoice& record);
 // payment reference is taken at its widest, so any number fits.
 std::string fit_problem(const seller_profile& profile, const qalo::bz::invoice& record,
                         const invoice_amounts& amounts);
-
-// What is rendered once an invoice is issued.
-enum class render_mode { pdf, svg_only };
 
 // The invoice home's own checks, made under the home's lock before the
 // first number of a run:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/input/content_hash.h"
 
 namespace qalo::invoice_tool {
 namespace {

@@ -1,8 +1,9 @@
-#include "qalo-invoice/input/batch_file.h"
+#include "qalo-invoice/home/ledger.h"
 
 #include <gtest/gtest.h>
 
-#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/input/batch_file.h"
+#include "qalo-invoice/input/content_hash.h"
 
 namespace qalo::invoice_tool {
 namespace {

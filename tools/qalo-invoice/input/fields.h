@@ -8,7 +8,7 @@
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/input/field_id.h"
-#include "qalo-invoice/seller/tool_tokens.h"
+#include "qalo-invoice/input/money.h"
 
 namespace qalo::invoice_tool {
 

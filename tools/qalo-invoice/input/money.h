@@ -6,6 +6,14 @@
 
 namespace qalo::invoice_tool {
 
+// The amounts of one invoice in pence, and the VAT rate in basis points
+// when it was given (--vat-rate) or can be shown (see rate_of()).
+struct invoice_amounts {
+  std::int64_t subtotal_pence = 0;
+  std::int64_t vat_pence = 0;
+  std::optional<std::int64_t> rate_basis_points;
+};
+
 // Amounts are held as whole pence so that sums and VAT are exact. The
 // largest amount accepted is 999999999999.99 (12 whole digits), which keeps
 // every product below inside 64 bits and every amount exact as a

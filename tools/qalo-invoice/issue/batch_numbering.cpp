@@ -1,4 +1,4 @@
-#include "qalo-invoice/issue/batch_numbering.h"
+#include "qalo-invoice/home/ledger.h"
 
 #include <map>
 #include <optional>
@@ -6,10 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "qalo-invoice/issue/batch_resume.h"
-#include "qalo-invoice/home/ledger.h"
-#include "qalo-invoice/input/money.h"
 #include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/input/content_hash.h"
+#include "qalo-invoice/input/money.h"
+#include "qalo-invoice/issue/batch_numbering.h"
+#include "qalo-invoice/issue/batch_resume.h"
 #include "qalo-invoice/issue/render_issued.h"
 
 namespace qalo::invoice_tool {
@@ -36,7 +37,7 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
   };
   steps.number = [&session, &input, &profile, &plan](std::size_t index) {
     numbered_line numbered;
-    issue_outcome& outcome = numbered.outcome;
+    invoice_outcome& outcome = numbered.outcome;
     qalo::bz::invoice record;
     invoice_amounts amounts;
     std::map<std::string, std::string> tags{{tags::batch, input.origins.identity},

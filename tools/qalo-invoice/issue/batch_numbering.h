@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "qalo-invoice/input/batch_input.h"
+#include "qalo-invoice/issue/batch_input.h"
 #include "qalo-invoice/issue/batch_run.h"
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/issue/issuing.h"

@@ -18,7 +18,7 @@ struct line_state {
   bool skipped = false;     // issued by an earlier run of the same batch
   bool remade = false;      // so issued, but its files were missing: rendered now
   std::uint64_t number = 0; // the earlier run's number, when skipped or remade
-  issue_outcome outcome;
+  invoice_outcome outcome;
 };
 
 }  // namespace
@@ -38,7 +38,7 @@ batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps
     while (!in_hand.empty() && in_hand.front().done) {
       line_state& state = in_hand.front();
       bar.clear();
-      const issue_outcome& outcome = state.outcome;
+      const invoice_outcome& outcome = state.outcome;
       bool line_failed = false;
       if (state.skipped) {
         ++summary.skipped;
@@ -110,7 +110,7 @@ batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps
     }
     if (workers.busy() == 0) break;
     render_workers::done rendered = workers.wait();
-    issue_outcome& outcome = in_hand[rendered.ticket - first_ticket].outcome;
+    invoice_outcome& outcome = in_hand[rendered.ticket - first_ticket].outcome;
     outcome.ok = rendered.result.ok;
     outcome.library_lines = std::move(rendered.result.library_lines);
     outcome.problems = std::move(rendered.result.problems);

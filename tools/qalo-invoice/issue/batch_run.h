@@ -6,8 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "qalo-invoice/input/batch_input.h"
-#include "qalo-invoice/issue/issuing.h"
+#include "qalo-invoice/issue/batch_input.h"
 #include "qalo-invoice/cli/progress.h"
 #include "qalo-invoice/issue/render_workers.h"
 #include "qalo-invoice/cli/stop_signals.h"
@@ -24,7 +23,7 @@ struct earlier_issue {
 
 // A data line taken up by this run.
 struct numbered_line {
-  issue_outcome outcome;        // ok once numbered and in the ledger, with number and path
+  invoice_outcome outcome;        // ok once numbered and in the ledger, with number and path
   render_workers::job render;   // when ok: renders the invoice
 };
 

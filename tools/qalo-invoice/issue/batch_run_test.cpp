@@ -24,8 +24,8 @@ batch_input batch_of(const std::vector<std::string>& data_lines) {
   return read.input;
 }
 
-render_outcome rendered_ok() {
-  render_outcome result;
+invoice_outcome rendered_ok() {
+  invoice_outcome result;
   result.ok = true;
   return result;
 }
@@ -60,7 +60,7 @@ struct fake_steps {
         result.outcome.path = "out/" + std::to_string(number) + ".pdf";
         if (line == "fails") {
           result.render = [number] {
-            render_outcome failed;
+            invoice_outcome failed;
             failed.library_lines = "converter: broken\n";
             failed.problems = {"invoice " + std::to_string(number) + " is issued and in the ledger, but its PDF was not made"};
             return failed;

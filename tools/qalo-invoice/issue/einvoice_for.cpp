@@ -35,25 +35,6 @@ std::string amount_or(double amount) {
 
 }  // namespace
 
-std::optional<einvoice_syntax> parse_einvoice_syntax(std::string_view text) {
-  if (text == "cii") return einvoice_syntax::cii;
-  if (text == "ubl") return einvoice_syntax::ubl;
-  if (text == "none") return einvoice_syntax::none;
-  return std::nullopt;
-}
-
-const char* syntax_name(einvoice_syntax syntax) {
-  switch (syntax) {
-    case einvoice_syntax::cii:
-      return "cii";
-    case einvoice_syntax::ubl:
-      return "ubl";
-    case einvoice_syntax::none:
-      break;
-  }
-  return "none";
-}
-
 einvoice_syntax effective_syntax(const std::optional<einvoice_syntax>& given, const seller_profile* profile) {
   if (profile == nullptr) return einvoice_syntax::none;
   if (given) return *given;

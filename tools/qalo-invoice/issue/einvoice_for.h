@@ -8,19 +8,12 @@
 #include "einvoice/document.h"
 #include "invoice/invoice.h"
 #include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/seller/profile.h"
 
 // The e-invoice of one issued invoice: what goes into it, and writing it
 // beside the invoice's PDF and into it.
 namespace qalo::invoice_tool {
-
-// Which e-invoice an invoice gets; none turns e-invoicing off.
-enum class einvoice_syntax { none, cii, ubl };
-
-// "cii", "ubl" or "none"; nullopt for any other text.
-std::optional<einvoice_syntax> parse_einvoice_syntax(std::string_view text);
-// The inverse: "cii", "ubl" or "none".
-const char* syntax_name(einvoice_syntax syntax);
 
 // The syntax a run uses: the one given for the run (--einvoice) when there
 // is one, otherwise the profile's einvoice_syntax; none without a profile.

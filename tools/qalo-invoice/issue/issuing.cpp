@@ -93,21 +93,18 @@ bool issuer::start(std::ostream& err) {
   return true;
 }
 
-issue_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
-  issue_outcome outcome = number(record, extra_tags);
-  if (!outcome.ok) return outcome;
-  render_outcome rendered = render(ledger_.entries.back().second);
-  outcome.path = rendered.path;
-  outcome.ok = rendered.ok;
-  outcome.library_lines = std::move(rendered.library_lines);
-  outcome.problems = std::move(rendered.problems);
-  return outcome;
+invoice_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
+  invoice_outcome numbered = number(record, extra_tags);
+  if (!numbered.ok) return numbered;
+  invoice_outcome rendered = render(ledger_.entries.back().second);
+  rendered.number = numbered.number;
+  return rendered;
 }
 
-render_outcome issuer::render(const ledger_entry& entry) const {
+invoice_outcome issuer::render(const ledger_entry& entry) const {
   // As the entry was issued: a rerun of a batch may render an earlier run's.
   const render_mode mode = mode_of(entry);
-  render_outcome rendered;
+  invoice_outcome rendered;
   if (!snapshots_.empty() && entry.tag(tags::profile) == snapshots_.find(tags::profile)->second &&
       entry.tag(tags::template_svg) == snapshots_.find(tags::template_svg)->second) {
     rendered = render_issued(entry, render_source{profile_, template_svg_}, paths_, mode);
@@ -128,9 +125,9 @@ render_outcome issuer::render(const ledger_entry& entry) const {
   return rendered;
 }
 
-issue_outcome issuer::number(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
+invoice_outcome issuer::number(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
   using qalo::bz::invoice;
-  issue_outcome outcome;
+  invoice_outcome outcome;
   std::vector<std::string> refused = close_problems(record);
   if (counter() >= std::numeric_limits<std::uint64_t>::max() - invoice::base_id) {
     refused.push_back("no invoice number left: the counter is at its maximum");

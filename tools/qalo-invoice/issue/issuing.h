@@ -29,14 +29,6 @@ bool open_home(const home_paths& paths, std::ostream& err);
 // twice (setting it to 0 would).
 std::string repair_advice(const home_paths& paths);
 
-struct issue_outcome {
-  bool ok = false;                     // numbered, in the ledger and rendered
-  std::uint64_t number = 0;            // set once numbered
-  std::string path;                    // the PDF (or SVG) path once numbered
-  std::string library_lines;           // the library's diagnostics, each ending in "\n"
-  std::vector<std::string> problems;   // the tool's lines, without line ends
-};
-
 // Gives out numbers from one invoice home for as long as it lives, holding
 // the home's lock all that time.
 //
@@ -88,9 +80,9 @@ class issuer {
   bool start(std::ostream& err);
   // The e-invoices of this run; by default none.
   void set_einvoice(einvoice_syntax syntax) { einvoice_ = syntax; }
-  issue_outcome issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
-  issue_outcome number(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
-  render_outcome render(const ledger_entry& entry) const;
+  invoice_outcome issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
+  invoice_outcome number(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
+  invoice_outcome render(const ledger_entry& entry) const;
 
   // The ledger as start() read it, with the entries issue() added since.
   const ledger_scan& ledger() const { return ledger_; }

@@ -11,16 +11,6 @@ namespace qalo::invoice_tool {
 
 using qalo::bz::invoice;
 
-invoice renderable(const ledger_entry& entry) {
-  invoice record = entry.record;
-  record.file_tag = entry.tag(tags::file_tag);
-  record.cli_addr1 = entry.tag(tags::addr1);
-  record.cli_addr2 = entry.tag(tags::addr2);
-  record.cli_addr3 = entry.tag(tags::addr3);
-  record.total = record.subtotal + record.total_vat;
-  return record;
-}
-
 invoice_amounts amounts_of(const ledger_entry& entry) {
   invoice_amounts amounts;
   // The ledger keeps every amount exactly, and the tool wrote whole pence.
@@ -37,9 +27,9 @@ render_mode mode_of(const ledger_entry& entry) {
   return entry.tag(tags::out) == "svg" ? render_mode::svg_only : render_mode::pdf;
 }
 
-render_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
                              render_mode mode) {
-  render_outcome outcome;
+  invoice_outcome outcome;
   invoice record = renderable(entry);
   point_at(paths);
   outcome.path = record.outbox_path(mode == render_mode::pdf ? ".pdf" : ".svg");

@@ -12,9 +12,6 @@
 
 namespace qalo::invoice_tool {
 
-// The record a ledger entry describes, ready to be rendered: its text form
-// with the file tag and client address lines of its tags, and its total.
-qalo::bz::invoice renderable(const ledger_entry& entry);
 
 // The entry's amounts in pence, and the rate of its vat_rate tag when it
 // has a readable one.
@@ -32,7 +29,7 @@ invoice_amounts amounts_of(const ledger_entry& entry);
 // FIELD: too long to fit ..." and nothing is written; a failure of the
 // library gives its lines; an e-invoice that cannot be made sets
 // einvoice_error before anything is rendered (ok stays false).
-render_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
                              render_mode mode);
 
 // The mode an entry was rendered in: svg_only when its out tag says svg,

@@ -10,8 +10,9 @@
 #include <map>
 
 #include "einvoice/pdf_attachment.h"
-#include "qalo-invoice/io/files.h"
 #include "qalo-invoice/home/library_statics.h"
+#include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/io/files.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -92,10 +93,10 @@ std::string check_staged(const std::string& path, const std::string& shown, cons
 
 }  // namespace
 
-render_outcome render_staged(const invoice& record, const std::vector<std::pair<std::string, std::string>>& tokens,
+invoice_outcome render_staged(const invoice& record, const std::vector<std::pair<std::string, std::string>>& tokens,
                              const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
                              render_mode mode) {
-  render_outcome outcome;
+  invoice_outcome outcome;
   const bool pdf = mode == render_mode::pdf;
   const std::string& outbox = paths.outbox;
   point_at(paths);

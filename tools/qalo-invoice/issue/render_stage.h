@@ -1,19 +1,22 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/home/home_paths.h"
-#include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/home/render_mode.h"
 
 namespace qalo::invoice_tool {
 
-// What rendering one issued invoice made.
-struct render_outcome {
-  bool ok = false;                    // every file was written
+// What became of one invoice: the one outcome of numbering it
+// (issuer::number()) and of rendering it (render_staged() and its callers).
+struct invoice_outcome {
+  bool ok = false;                    // numbered and in the ledger (number()), and every file written (render)
+  std::uint64_t number = 0;           // set once numbered
+  std::string path;                   // the PDF (or, svg_only, the SVG) once numbered
   std::string einvoice_error;         // why the e-invoice was not made, "" when it was or is not wanted
-  std::string path;                   // the PDF (or, svg_only, the SVG)
   std::string library_lines;          // the library's diagnostics, each ending in "\n"
   std::vector<std::string> problems;  // the tool's lines, without line ends
 };
@@ -50,7 +53,7 @@ struct einvoice_texts {
 //
 // invoice::homedir is HOME/invoice on return; it points at the staging
 // directory only while the library renders (see library_statics.h).
-render_outcome render_staged(const qalo::bz::invoice& record,
+invoice_outcome render_staged(const qalo::bz::invoice& record,
                              const std::vector<std::pair<std::string, std::string>>& tokens,
                              const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
                              render_mode mode);

@@ -27,14 +27,14 @@ bool write_all(int fd, const std::string& text) {
 
 // What a child sends back: "1" or "0", the length of the library's lines,
 // a line end, those lines, then each problem with a line end.
-std::string encode(const render_outcome& result) {
+std::string encode(const invoice_outcome& result) {
   std::string text = result.ok ? "1" : "0";
   text += std::to_string(result.library_lines.size()) + "\n" + result.library_lines;
   for (const std::string& problem : result.problems) text += problem + "\n";
   return text;
 }
 
-bool decode(const std::string& text, render_outcome& result) {
+bool decode(const std::string& text, invoice_outcome& result) {
   std::size_t line_end = text.find('\n');
   if (text.empty() || (text[0] != '0' && text[0] != '1') || line_end == std::string::npos || line_end < 2) {
     return false;
@@ -96,7 +96,7 @@ extern "C" void end_process_group(int) { ::kill(0, SIGKILL); }
   if (::prctl(PR_SET_PDEATHSIG, SIGUSR1) != 0 || ::getppid() != parent) end_process_group(0);
   const int saved_err = ::dup(STDERR_FILENO);
   const int caught = catch_standard_error();
-  render_outcome result = render();
+  invoice_outcome result = render();
   result.library_lines = caught_text(caught) + result.library_lines;
   if (caught >= 0 && saved_err >= 0) ::dup2(saved_err, STDERR_FILENO);
   // _exit: the parent's buffers and exit handlers are the parent's alone.
@@ -177,7 +177,7 @@ render_workers::done render_workers::reap(child& c) {
   }
   done d{c.ticket, {}};
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && decode(c.received, d.result)) return d;
-  d.result = render_outcome{};
+  d.result = invoice_outcome{};
   std::string cause = WIFSIGNALED(status) ? "its rendering process was killed by signal " +
                                                 std::to_string(WTERMSIG(status))
                                           : std::string("its rendering process failed");

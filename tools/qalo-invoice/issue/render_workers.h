@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "qalo-invoice/home/preflight.h"
-#include "qalo-invoice/issue/render_issued.h"
+#include "qalo-invoice/home/render_mode.h"
+#include "qalo-invoice/issue/render_stage.h"
 
 namespace qalo::invoice_tool {
 
@@ -35,10 +35,10 @@ namespace qalo::invoice_tool {
 // signal S" (or "...: its rendering process failed"; SVG with svg_only).
 class render_workers {
  public:
-  using job = std::function<render_outcome()>;
+  using job = std::function<invoice_outcome()>;
   struct done {
     std::size_t ticket;
-    render_outcome result;
+    invoice_outcome result;
   };
 
   render_workers(render_mode mode, std::size_t limit);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "qalo-invoice/io/files.h"
+#include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/input/plain_text.h"
 #include "qalo-invoice/seller/profile_checks.h"
 
@@ -15,7 +16,7 @@ namespace {
 using checker = std::string (*)(std::string_view, std::string&);
 
 std::string check_syntax(std::string_view value, std::string& normalised) {
-  if (value != "cii" && value != "ubl" && value != "none") {
+  if (!parse_einvoice_syntax(value)) {
     return "'" + std::string(value) + "' is not one of cii, ubl, none";
   }
   normalised = std::string(value);
@@ -182,9 +183,8 @@ std::string read_profile(const std::string& path, seller_profile& profile) {
   return parse_profile(text, path, profile);
 }
 
-std::string load_home_profile(const home_paths& paths, seller_profile& profile) {
+std::string load_home_profile(const std::string& path, seller_profile& profile) {
   profile = seller_profile{};
-  const std::string& path = paths.profile;
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return "";
   return read_profile(path, profile);

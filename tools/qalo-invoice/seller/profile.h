@@ -3,7 +3,6 @@
 #include <string_view>
 #include <vector>
 
-#include "qalo-invoice/home/home_paths.h"
 
 namespace qalo::invoice_tool {
 
@@ -76,10 +75,10 @@ std::vector<std::string> missing_to_issue(const seller_profile& profile);
 // file's error, or parse_profile()'s).
 std::string read_profile(const std::string& path, seller_profile& profile);
 
-// Reads the profile of the home (HOME/invoice/profile): as read_profile(),
-// but a home without a profile file (set up before the tool kept one) has
-// the default profile.
-std::string load_home_profile(const home_paths& paths, seller_profile& profile);
+// Reads the profile of a home (its HOME/invoice/profile, `path`): as
+// read_profile(), but a home without a profile file (set up before the tool
+// kept one) has the default profile.
+std::string load_home_profile(const std::string& path, seller_profile& profile);
 
 // Writes format_profile() to `path` whole, never half-written (see
 // replace_file()). "" or the file error.

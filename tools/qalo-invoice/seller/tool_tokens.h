@@ -6,17 +6,10 @@
 #include <vector>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/input/money.h"
 #include "qalo-invoice/seller/profile.h"
 
 namespace qalo::invoice_tool {
-
-// The amounts of one invoice in pence, and the VAT rate in basis points
-// when it was given (--vat-rate) or can be shown (see rate_of()).
-struct invoice_amounts {
-  std::int64_t subtotal_pence = 0;
-  std::int64_t vat_pence = 0;
-  std::optional<std::int64_t> rate_basis_points;
-};
 
 // The tool's own template tokens, each "<:NAME:>" with its raw value (the
 // renderer escapes values for XML), or the refusal of a text that does not

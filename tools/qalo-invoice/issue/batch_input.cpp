@@ -1,4 +1,4 @@
-#include "qalo-invoice/input/batch_input.h"
+#include "qalo-invoice/issue/batch_input.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,0 +1,102 @@
+#include "qalo-invoice/issue/repair.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "invoice/invoice.h"
+#include "qalo-invoice/home/issued_snapshots.h"
+#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/io/files.h"
+#include "qalo-invoice/issue/render_issued.h"
+
+namespace qalo::invoice_tool {
+
+using qalo::bz::invoice;
+
+std::vector<std::string> repair_home(const home_paths& paths, const home_state& state,
+                                     std::vector<std::string>* warnings) {
+  std::vector<std::string> done;
+  const std::string& ledger = paths.ledger;
+  const std::uint64_t from_ledger =
+      state.ledger.highest > invoice::base_id ? state.ledger.highest - invoice::base_id : 0;
+  auto act = [&done](const std::string& what, const std::string& failure) {
+    done.push_back(failure.empty() ? "repaired: " + what : "not repaired: " + what + ": " + failure);
+  };
+  for (const fault& f : state.faults) {
+    switch (f.kind) {
+      case fault_kind::counter_unreadable:
+      case fault_kind::counter_behind: {
+        if (!f.refused.empty()) {
+          act("counter set from the ledger", f.refused);
+          break;
+        }
+        std::string what = "counter set to " + std::to_string(from_ledger) + " from the ledger";
+        act(what, replace_file(paths.counter, std::to_string(from_ledger)));
+        break;
+      }
+      case fault_kind::no_final_line_end:
+        act("line end added to the ledger's last line", append_whole(ledger, "\n"));
+        break;
+      case fault_kind::counted_unrecorded: {
+        std::uint64_t count = f.last - f.number + 1;
+        std::string range = range_text(f.number, f.last);
+        if (!f.refused.empty()) {
+          act(range + " entered as void", f.refused);
+          break;
+        }
+        if (count > max_void_entries) {
+          act(range + " entered as void", "more than " + std::to_string(max_void_entries) + " numbers");
+          break;
+        }
+        std::string lines;
+        for (std::uint64_t i = 0; i < count; ++i) lines += entry_line(void_entry(f.number + i, "counted without a record"));
+        act(range + " entered as void", append_whole(ledger, lines));
+        break;
+      }
+      case fault_kind::stray_temporary: {
+        std::error_code error;
+        std::filesystem::remove_all(f.path, error);
+        act("removed " + f.path, error ? file_error(f.path, error.value()) : "");
+        break;
+      }
+      case fault_kind::output_missing:
+      case fault_kind::output_cut_short:
+      case fault_kind::einvoice_missing: {
+        // Both files of an invoice are made again by one rendering.
+        if (std::any_of(done.begin(), done.end(), [&f](const std::string& line) {
+              return line.find("invoice " + std::to_string(f.number) + " rendered again") != std::string::npos;
+            })) {
+          break;
+        }
+        for (const auto& [line, entry] : state.ledger.entries) {
+          if (entry.record.id != f.number || entry.is_void()) continue;
+          // From what it was issued with; a snapshot that cannot be read
+          // leaves its files as they are.
+          source_result source = issued_source(entry, paths);
+          if (!source.error.empty()) {
+            act("invoice " + std::to_string(f.number) + " rendered again", source.error);
+            break;
+          }
+          if (!source.warning.empty() && warnings != nullptr) warnings->push_back(source.warning);
+          invoice_outcome rendered = render_issued(entry, source.source, paths, mode_of(entry));
+          std::string diagnostics = rendered.library_lines;
+          for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";
+          if (!rendered.einvoice_error.empty()) diagnostics += "e-invoice: " + rendered.einvoice_error + "\n";
+          while (!diagnostics.empty() && diagnostics.back() == '\n') diagnostics.pop_back();
+          act("invoice " + std::to_string(f.number) + " rendered again", rendered.ok ? "" : diagnostics);
+          break;
+        }
+        break;
+      }
+      case fault_kind::duplicate_number:
+      case fault_kind::damaged_line:
+      case fault_kind::ledger_word:
+      case fault_kind::lines_lost:
+      case fault_kind::not_reproducible:
+        break;
+    }
+  }
+  return done;
+}
+
+}  // namespace qalo::invoice_tool
