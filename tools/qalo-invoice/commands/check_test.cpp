@@ -515,11 +515,14 @@ TEST_F(Check, AnUnreadableCounterPointsAtTheRepair) {
 
 TEST_F(Check, ListReadsOnOthersQueue) {
   // While an issue holds the lock, list goes on; check and writers wait,
-  // saying so.
+  // saying so. The issue's converter holds on until the test lets it go.
   std::string slow = home() + "/bin";
   ASSERT_EQ(run_program({"mkdir", slow}).status, 0);
-  write_converter(slow, "#!/bin/sh\ntouch \"$MARK\"\nsleep 1.5\nexec /usr/bin/rsvg-convert \"$@\"\n");
+  write_converter(slow,
+                  "#!/bin/sh\ntouch \"$MARK\"\nwhile [ ! -e \"$GO\" ]; do sleep 0.01; done\n"
+                  "exec /usr/bin/rsvg-convert \"$@\"\n");
   const std::string mark = home() + "/converting";
+  const std::string go = home() + "/go";
   const std::string waiting = "qalo-invoice: waiting for another qalo-invoice to finish with " + home() + "/invoice\n";
   const std::pair<std::vector<std::string>, bool> cases[] = {
       {{"check", "--home", home()}, true},
@@ -530,10 +533,21 @@ TEST_F(Check, ListReadsOnOthersQueue) {
   for (const auto& [args, waits] : cases) {
     SCOPED_TRACE(args[0] + " " + args.back());
     std::remove(mark.c_str());
-    tool_process issuing(sample_issue(), {"PATH=" + slow + ":/usr/bin:/bin", "MARK=" + mark});
+    std::remove(go.c_str());
+    tool_process issuing(sample_issue(), {"PATH=" + slow + ":/usr/bin:/bin", "MARK=" + mark, "GO=" + go});
     while (!exists(mark)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    run_result r = run_tool(args);
-    EXPECT_EQ(r.err, waits ? waiting : "");
+    if (waits) {
+      tool_process other(args);
+      while (!other.finished() && other.err_so_far() != waiting) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      write_file(go, "");
+      EXPECT_EQ(other.wait().err, waiting);
+    } else {
+      run_result r = run_tool(args);
+      write_file(go, "");
+      EXPECT_EQ(r.err, "");
+    }
     EXPECT_EQ(issuing.wait().status, 0);
   }
 }

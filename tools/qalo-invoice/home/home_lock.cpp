@@ -9,13 +9,15 @@
 #include <chrono>
 #include <thread>
 
-#include "qalo-invoice/io/files.h"
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/input/environment.h"
+#include "qalo-invoice/io/files.h"
 
 namespace qalo::invoice_tool {
 
 lock_wait waiting_line(std::ostream& err) {
   lock_wait wait;
+  wait.threshold = lock_notice_from_environment();
   wait.on_long_wait = [&err](const std::string& invoice_dir) {
     report(err, "waiting for another qalo-invoice to finish with " + invoice_dir);
   };

@@ -18,7 +18,8 @@ struct lock_wait {
   std::function<void(const std::string& invoice_dir)> on_long_wait;
 };
 
-// The way a command tells a long wait: after a second, the line
+// The way a command tells a long wait: after a second (or what
+// QALO_INVOICE_LOCK_NOTICE_MS says, lock_notice_from_environment()), the line
 // "qalo-invoice: waiting for another qalo-invoice to finish with HOME/invoice"
 // on `err`.
 lock_wait waiting_line(std::ostream& err);

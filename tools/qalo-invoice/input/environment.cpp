@@ -21,4 +21,13 @@ std::string home_from_environment() {
   return home != nullptr ? home : "";
 }
 
+std::chrono::milliseconds lock_notice_from_environment() {
+  const char* text = std::getenv(lock_notice_variable);
+  const std::string value = text != nullptr ? text : "";
+  if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos) {
+    return std::chrono::milliseconds(1000);
+  }
+  return std::chrono::milliseconds(std::stol(value));
+}
+
 }  // namespace qalo::invoice_tool

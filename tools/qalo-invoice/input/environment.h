@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 
 #include "qalo-invoice/input/fields.h"
@@ -14,5 +15,13 @@ field_set fields_from_environment();
 
 // The value of QALO_INVOICE_HOME, or "" when it is unset.
 std::string home_from_environment();
+
+// Name of the variable that says after how many milliseconds a run waiting
+// for the home's lock says so (1000 when unset, empty or not a whole
+// number); tests set it short, so that they need not wait a second.
+constexpr const char* lock_notice_variable = "QALO_INVOICE_LOCK_NOTICE_MS";
+
+// The value of QALO_INVOICE_LOCK_NOTICE_MS, or 1000.
+std::chrono::milliseconds lock_notice_from_environment();
 
 }  // namespace qalo::invoice_tool

@@ -11,10 +11,13 @@ namespace qalo::invoice_tool::testing {
 namespace {
 
 // The tool's own settings from the caller's environment never leak into a
-// test; `env` sets what the test wants over the rest.
+// test; `env` sets what the test wants over the rest. A run waiting for a
+// home's lock says so after 50 ms, not a second, so that the tests that
+// wait for that line are quick.
 test_support::process_options options(const std::vector<std::string>& env, int err_fd = -1, int out_fd = -1) {
   test_support::process_options o;
-  o.env = env;
+  o.env = {"QALO_INVOICE_LOCK_NOTICE_MS=50"};
+  o.env.insert(o.env.end(), env.begin(), env.end());
   o.drop_env_prefixes = {"QALO_INVOICE_"};
   o.err_fd = err_fd;
   o.out_fd = out_fd;
