@@ -16,6 +16,10 @@
 
 namespace qalo::faults {
 
+// `n` rounds as QALO_FAULT_SCALE (a percentage) scales them, at least one:
+// the slower sanitizer tree runs fewer.
+constexpr int scaled(int n) { return n * QALO_FAULT_SCALE / 100 > 0 ? n * QALO_FAULT_SCALE / 100 : 1; }
+
 // The ledger of `home`, read with the tool's own reader; a damaged line
 // fails the test.
 struct ledger_view {

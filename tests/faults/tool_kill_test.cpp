@@ -32,8 +32,6 @@ using invoice_tool::testing::temp_dir;
 using invoice_tool::testing::tool_process;
 using invoice_tool::testing::write_file;
 
-constexpr int scaled(int n) { return n * QALO_FAULT_SCALE / 100 > 0 ? n * QALO_FAULT_SCALE / 100 : 1; }
-
 std::string batch_text(int generation, int lines) {
   std::string text = "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tfile_tag\n";
   for (int line = 0; line < lines; ++line) {

@@ -41,8 +41,6 @@ using invoice_tool::testing::temp_dir;
 using invoice_tool::testing::tool_process;
 using invoice_tool::testing::write_file;
 
-constexpr int scaled(int n) { return n * QALO_FAULT_SCALE / 100 > 0 ? n * QALO_FAULT_SCALE / 100 : 1; }
-
 // Sets up `home` with a seller profile that makes CII e-invoices.
 void init_einvoice_home(const std::string& home) {
   ASSERT_EQ(run_tool(invoice_tool::testing::init_args(home)).status, 0);
