@@ -93,9 +93,9 @@ std::string store_snapshots(const home_paths& paths, const render_source& source
   if (std::string failure = make_directories(paths.issued); !failure.empty()) return failure;
   bool created = false;
   for (const auto& [path, content] : files) {
-    create_result made = create_file_once(path, *content);
-    if (!made.error.empty()) return made.error;
-    if (made.outcome == create_outcome::created) {
+    result<create_outcome> made = create_file_once(path, *content);
+    if (!made.ok()) return made.error();
+    if (made.value() == create_outcome::created) {
       created = true;
       continue;
     }
