@@ -49,15 +49,15 @@ std::optional<std::int64_t> exact_pence(double amount) {
   char text[64];
   std::snprintf(text, sizeof text, "%.2f", amount);
   if (std::strtod(text, nullptr) != amount) return std::nullopt;
-  pence_result pence = parse_pence(text);
-  if (!pence.error.empty()) return std::nullopt;
-  return pence.pence;
+  result<std::int64_t> pence = parse_pence(text);
+  if (!pence.ok()) return std::nullopt;
+  return pence.value();
 }
 
 std::optional<std::int64_t> entry_rate(const ledger_entry& entry) {
   if (std::string tagged = entry.tag(tags::vat_rate); !tagged.empty()) {
-    rate_result rate = parse_rate(tagged);
-    if (rate.error.empty()) return rate.basis_points;
+    result<std::int64_t> rate = parse_rate(tagged);
+    if (rate.ok()) return rate.value();
     return std::nullopt;
   }
   auto net = exact_pence(entry.record.subtotal);

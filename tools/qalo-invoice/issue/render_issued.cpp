@@ -17,8 +17,8 @@ invoice_amounts amounts_of(const ledger_entry& entry) {
   amounts.subtotal_pence = std::llround(entry.record.subtotal * 100);
   amounts.vat_pence = std::llround(entry.record.total_vat * 100);
   if (std::string text = entry.tag(tags::vat_rate); !text.empty()) {
-    rate_result rate = parse_rate(text);
-    if (rate.error.empty()) amounts.rate_basis_points = rate.basis_points;
+    result<std::int64_t> rate = parse_rate(text);
+    if (rate.ok()) amounts.rate_basis_points = rate.value();
   }
   return amounts;
 }
@@ -33,9 +33,9 @@ invoice_outcome render_issued(const ledger_entry& entry, const render_source& so
   invoice record = renderable(entry);
   point_at(paths);
   outcome.path = record.outbox_path(mode == render_mode::pdf ? ".pdf" : ".svg");
-  tool_tokens tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
-  if (!tokens.error.empty()) {
-    outcome.problems.push_back("invoice " + std::to_string(record.id) + ": " + tokens.error);
+  result<tool_tokens> tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
+  if (!tokens.ok()) {
+    outcome.problems.push_back("invoice " + std::to_string(record.id) + ": " + tokens.error());
     return outcome;
   }
   // Made first: what cannot carry its e-invoice is not rendered at all.
@@ -44,7 +44,7 @@ invoice_outcome render_issued(const ledger_entry& entry, const render_source& so
     outcome.einvoice_error = einvoice.error;
     return outcome;
   }
-  return render_staged(record, tokens.tokens, source.template_svg, einvoice.texts, paths, mode);
+  return render_staged(record, tokens.value(), source.template_svg, einvoice.texts, paths, mode);
 }
 
 einvoice_made einvoice_of(const ledger_entry& entry, const seller_profile& profile) {
