@@ -52,11 +52,12 @@ bool issuer::start(std::ostream& err) {
     open_home(paths_, err);
     return false;
   }
-  lock_ = std::make_unique<home_lock>(paths_, lock_mode::exclusive, waiting_line(err));
-  if (!lock_->ok()) {
-    report(err, lock_->error());
+  result<std::unique_ptr<home_lock>> locked = lock_home(paths_, lock_mode::exclusive, waiting_line(err));
+  if (!locked.ok()) {
+    report(err, locked.error());
     return false;
   }
+  lock_ = std::move(locked).value();
   if (!open_home(paths_, err)) return false;
   ledger_ = scan_ledger(paths_.ledger, true);
   if (!ledger_.error.empty()) {
