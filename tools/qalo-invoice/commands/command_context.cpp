@@ -58,11 +58,12 @@ bool command_context::read_profile() {
 
 bool command_context::scan_ledger() {
   if (!open_home(*paths_, err)) return false;
-  ledger_ = invoice_tool::scan_ledger(paths_->ledger, false);
-  if (!ledger_.error.empty()) {
-    report(err, ledger_.error);
+  result<ledger_scan> scanned = invoice_tool::scan_ledger(paths_->ledger, false);
+  if (!scanned.ok()) {
+    report(err, scanned.error());
     return false;
   }
+  ledger_ = std::move(scanned).value();
   return true;
 }
 

@@ -59,11 +59,12 @@ bool issuer::start(std::ostream& err) {
   }
   lock_ = std::move(locked).value();
   if (!open_home(paths_, err)) return false;
-  ledger_ = scan_ledger(paths_.ledger, true);
-  if (!ledger_.error.empty()) {
-    report(err, ledger_.error);
+  result<ledger_scan> scanned = scan_ledger(paths_.ledger, true);
+  if (!scanned.ok()) {
+    report(err, scanned.error());
     return false;
   }
+  ledger_ = std::move(scanned).value();
   using qalo::bz::invoice;
   // A run killed between its ledger line and its counter left the counter
   // behind: bring it up before anything is counted, or a number would be
