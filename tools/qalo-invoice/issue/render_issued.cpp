@@ -55,15 +55,15 @@ result<einvoice_texts> einvoice_of(const ledger_entry& entry, const seller_profi
   if (!rate) return failed{"the VAT is not an exact VAT rate of the subtotal"};
   result<einvoice::document> doc = document_for(entry.record, profile, *rate, entry.tag(tags::buyer_country));
   if (!doc.ok()) return failed{doc.error()};
-  einvoice::xml_result cii = einvoice::to_cii(doc.value());
-  if (!cii.error.empty()) return failed{"e-invoice: " + cii.error};
-  made.cii = cii.xml;
+  result<std::string> cii = einvoice::to_cii(doc.value());
+  if (!cii.ok()) return failed{"e-invoice: " + cii.error()};
+  made.cii = cii.value();
   if (syntax == einvoice_syntax::ubl) {
-    einvoice::xml_result ubl = einvoice::to_ubl(doc.value());
-    if (!ubl.error.empty()) return failed{"e-invoice: " + ubl.error};
-    made.xml = ubl.xml;
+    result<std::string> ubl = einvoice::to_ubl(doc.value());
+    if (!ubl.ok()) return failed{"e-invoice: " + ubl.error()};
+    made.xml = ubl.value();
   } else {
-    made.xml = cii.xml;
+    made.xml = cii.value();
   }
   made.wanted = true;
   return made;
