@@ -110,11 +110,11 @@ invoice_outcome issuer::render(const ledger_entry& entry) const {
   if (!snapshots_.empty() && entry.tag(tags::profile) == snapshots_.find(tags::profile)->second &&
       entry.tag(tags::template_svg) == snapshots_.find(tags::template_svg)->second) {
     rendered = render_issued(entry, render_source{profile_, template_svg_}, paths_, mode);
-  } else if (source_result source = issued_source(entry, paths_); source.error.empty()) {
-    rendered = render_issued(entry, source.source, paths_, mode);
-    if (!source.warning.empty()) rendered.problems.insert(rendered.problems.begin(), source.warning);
+  } else if (result<issued_from> source = issued_source(entry, paths_); source.ok()) {
+    rendered = render_issued(entry, source.value().source, paths_, mode);
+    if (!source.value().warning.empty()) rendered.problems.insert(rendered.problems.begin(), source.value().warning);
   } else {
-    rendered.problems.push_back(source.error);
+    rendered.problems.push_back(source.error());
   }
   if (!rendered.einvoice_error.empty()) {
     rendered.problems.push_back("invoice " + std::to_string(entry.record.id) +
