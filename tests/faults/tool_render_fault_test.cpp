@@ -170,12 +170,16 @@ TEST_F(NearlyFullDiskIssue, NeverLeavesACutShortFileNorSucceedsWithoutThePdfAndI
 // carrying its e-invoice.
 TEST_F(NearlyFullDiskIssue, ARenderingThatRunsOutOfRoomLeavesTheIssuedFilesAsTheyWere) {
   ASSERT_EQ(run_tool(issue_args(home_.path(), 0)).status, 0);
-  invoice_tool::ledger_scan scan = invoice_tool::scan_ledger(mount_point_ + "/ledger", false);
+  invoice_tool::result<invoice_tool::ledger_scan> scanned =
+      invoice_tool::scan_ledger(mount_point_ + "/ledger", false);
+  ASSERT_EQ(scanned.error(), "");
+  const invoice_tool::ledger_scan& scan = scanned.value();
   ASSERT_EQ(scan.entries.size(), 1u);
   const invoice_tool::ledger_entry entry = scan.entries.front().second;
   const invoice_tool::home_paths paths(home_.path());
-  invoice_tool::source_result source = invoice_tool::issued_source(entry, paths);
-  ASSERT_EQ(source.error, "");
+  invoice_tool::result<invoice_tool::issued_from> found = invoice_tool::issued_source(entry, paths);
+  ASSERT_EQ(found.error(), "");
+  const invoice_tool::issued_from& source = found.value();
   // The library names the outbox from its home, which this process never
   // opened.
   qalo::bz::invoice::homedir = mount_point_;

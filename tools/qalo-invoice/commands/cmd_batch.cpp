@@ -109,12 +109,12 @@ int run_batch(command_context& context) {
   const std::optional<einvoice_syntax>& syntax = args.syntax;
   const std::size_t jobs = args.jobs;
 
-  const batch_read read = read_batch(args.positional.front());
-  if (!read.failure.empty()) report(err, read.failure);
-  for (const std::string& problem : read.problems) err << problem << '\n';
+  const result<batch_read> read = read_batch(args.positional.front());
+  if (!read.ok()) return context.fail(read.error());
+  for (const std::string& problem : read.value().problems) err << problem << '\n';
   err << std::flush;
-  if (!read.usable()) return exit_failed;
-  const batch_input& input = read.input;
+  if (!read.value().usable()) return exit_failed;
+  const batch_input& input = read.value().input;
 
   if (!context.read_profile()) return exit_failed;
   const seller_profile& profile = context.profile();

@@ -101,26 +101,24 @@ int run_check(command_context& context) {
   if (auto status = context.ready(problems)) return *status;
   const home_paths& home = context.paths();
 
-  home_state state;
   if (args.repair) {
     catch_stop_signals();
     if (!context.lock(lock_mode::exclusive)) return exit_failed;
-    state = check_home(home);
-    if (!state.ledger.error.empty()) return context.fail(state.ledger.error);
+    result<home_state> found = check_home(home);
+    if (!found.ok()) return context.fail(found.error());
     std::vector<std::string> warnings;
-    for (const std::string& line : repair_home(home, state, &warnings)) out << line << '\n';
+    for (const std::string& line : repair_home(home, found.value(), &warnings)) out << line << '\n';
     for (const std::string& line : warnings) report(err, line);
-    state = check_home(home);
   } else {
     // Read while no one writes, so that a run's half-done invoice is not
     // taken for a fault; checks share the lock and do not wait for each
     // other.
     if (!context.lock(lock_mode::shared)) return exit_failed;
-    state = check_home(home);
   }
-  if (!state.ledger.error.empty()) return context.fail(state.ledger.error);
-  write_state(out, state, template_change_note(home, state.ledger));
-  return state.faults.empty() ? exit_ok : exit_failed;
+  result<home_state> state = check_home(home);
+  if (!state.ok()) return context.fail(state.error());
+  write_state(out, state.value(), template_change_note(home, state.value().ledger));
+  return state.value().faults.empty() ? exit_ok : exit_failed;
 }
 
 }  // namespace

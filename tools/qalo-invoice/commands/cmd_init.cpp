@@ -128,9 +128,9 @@ int run_init(command_context& context) {
   const std::pair<const std::string&, std::string_view> files[] = {
       {paths.counter, "0"}, {paths.template_svg, tool_template()}, {paths.ledger, ""}};
   for (const auto& [path, content] : files) {
-    create_result result = create_file_once(path, content);
-    if (!result.error.empty()) return context.fail(result.error);
-    out << (result.outcome == create_outcome::created ? "created " + path : "kept " + path + " (it exists)") << '\n';
+    result<create_outcome> made = create_file_once(path, content);
+    if (!made.ok()) return context.fail(made.error());
+    out << (made.value() == create_outcome::created ? "created " + path : "kept " + path + " (it exists)") << '\n';
   }
   // The profile: made from what was given, or the given values laid over
   // the one the home has.

@@ -132,14 +132,14 @@ int run_render(command_context& context) {
     render_mode mode = mode_of(*entry);
     // What was issued, or nothing: never today's profile for an invoice
     // issued with another.
-    source_result source = issued_source(*entry, home);
-    if (!source.error.empty()) {
+    result<issued_from> source = issued_source(*entry, home);
+    if (!source.ok()) {
       failed = true;
-      report(err, source.error);
+      report(err, source.error());
       continue;
     }
-    if (!source.warning.empty()) report(err, source.warning);
-    invoice_outcome outcome = render_issued(*entry, source.source, home, mode);
+    if (!source.value().warning.empty()) report(err, source.value().warning);
+    invoice_outcome outcome = render_issued(*entry, source.value().source, home, mode);
     write_library_lines(err, outcome.library_lines);
     for (const std::string& problem : outcome.problems) report(err, problem);
     if (!outcome.einvoice_error.empty()) {

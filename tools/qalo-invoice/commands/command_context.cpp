@@ -1,5 +1,7 @@
 #include "qalo-invoice/commands/command_context.h"
 
+#include <utility>
+
 #include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
@@ -37,10 +39,13 @@ int command_context::fail(std::string_view line) const {
 }
 
 bool command_context::lock(lock_mode mode) {
-  lock_ = std::make_unique<home_lock>(*paths_, mode, waiting_line(err));
-  if (lock_->ok()) return true;
-  report(err, lock_->error());
-  return false;
+  result<std::unique_ptr<home_lock>> locked = lock_home(*paths_, mode, waiting_line(err));
+  if (!locked.ok()) {
+    report(err, locked.error());
+    return false;
+  }
+  lock_ = std::move(locked).value();
+  return true;
 }
 
 bool command_context::read_profile() {
@@ -53,11 +58,12 @@ bool command_context::read_profile() {
 
 bool command_context::scan_ledger() {
   if (!open_home(*paths_, err)) return false;
-  ledger_ = invoice_tool::scan_ledger(paths_->ledger, false);
-  if (!ledger_.error.empty()) {
-    report(err, ledger_.error);
+  result<ledger_scan> scanned = invoice_tool::scan_ledger(paths_->ledger, false);
+  if (!scanned.ok()) {
+    report(err, scanned.error());
     return false;
   }
+  ledger_ = std::move(scanned).value();
   return true;
 }
 

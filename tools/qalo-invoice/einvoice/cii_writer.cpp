@@ -137,10 +137,8 @@ void settlement(xml_out& out, const document& doc) {
 
 }  // namespace
 
-xml_result to_cii(const document& doc) {
-  xml_result result;
-  result.error = check_document(doc);
-  if (!result.error.empty()) return result;
+result<std::string> to_cii(const document& doc) {
+  if (std::string problem = check_document(doc); !problem.empty()) return failed{problem};
 
   xml_out out;
   out.open("rsm:CrossIndustryInvoice");
@@ -172,8 +170,9 @@ xml_result to_cii(const document& doc) {
   out.close();
 
   out.close();
-  result.error = out.finish(result.xml);
-  return result;
+  std::string xml;
+  if (std::string problem = out.finish(xml); !problem.empty()) return failed{problem};
+  return xml;
 }
 
 }  // namespace qalo::invoice_tool::einvoice

@@ -36,24 +36,26 @@ TEST_F(En16931, EveryWrittenInvoicePassesTheStandardsRules) {
   std::vector<std::string> cii_files, ubl_files;
   for (const auto& [name, doc] : testing::validation_table()) {
     SCOPED_TRACE(name);
-    xml_result cii = to_cii(doc);
-    xml_result ubl = to_ubl(doc);
-    ASSERT_EQ(cii.error, "");
-    ASSERT_EQ(ubl.error, "");
+    result<std::string> cii_written = to_cii(doc);
+    result<std::string> ubl_written = to_ubl(doc);
+    ASSERT_EQ(cii_written.error(), "");
+    ASSERT_EQ(ubl_written.error(), "");
+    const std::string& cii = cii_written.value();
+    const std::string& ubl = ubl_written.value();
     std::string base = work.path() + "/" + name;
-    ASSERT_EQ(replace_file(base + ".cii.xml", cii.xml), "");
-    ASSERT_EQ(replace_file(base + ".ubl.xml", ubl.xml), "");
+    ASSERT_EQ(replace_file(base + ".cii.xml", cii), "");
+    ASSERT_EQ(replace_file(base + ".ubl.xml", ubl), "");
     cii_files.push_back(base + ".cii.xml");
     ubl_files.push_back(base + ".ubl.xml");
 
     std::string pdf = base + ".pdf";
     run_result made = run_program({"rsvg-convert", "-f", "pdf", "-o", pdf, svg_path});
     ASSERT_EQ(made.status, 0) << made.err;
-    ASSERT_EQ(attach_xml(pdf, cii.xml, pdf_date_now()), "");
+    ASSERT_EQ(attach_xml(pdf, cii, pdf_date_now()), "");
     std::string extracted = base + ".extracted.xml";
     run_result detached = run_program({"pdfdetach", "-savefile", "factur-x.xml", "-o", extracted, pdf});
     ASSERT_EQ(detached.status, 0) << detached.err;
-    EXPECT_EQ(read_file(extracted), cii.xml);
+    EXPECT_EQ(read_file(extracted), cii);
     cii_files.push_back(extracted);
   }
 

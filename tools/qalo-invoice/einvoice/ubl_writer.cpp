@@ -138,10 +138,8 @@ void line(xml_out& out, const document& doc) {
 
 }  // namespace
 
-xml_result to_ubl(const document& doc) {
-  xml_result result;
-  result.error = check_document(doc);
-  if (!result.error.empty()) return result;
+result<std::string> to_ubl(const document& doc) {
+  if (std::string problem = check_document(doc); !problem.empty()) return failed{problem};
 
   xml_out out;
   out.open("Invoice");
@@ -161,8 +159,9 @@ xml_result to_ubl(const document& doc) {
   totals(out, doc);
   line(out, doc);
   out.close();
-  result.error = out.finish(result.xml);
-  return result;
+  std::string xml;
+  if (std::string problem = out.finish(xml); !problem.empty()) return failed{problem};
+  return xml;
 }
 
 }  // namespace qalo::invoice_tool::einvoice

@@ -2,26 +2,21 @@
 #include <string>
 
 #include "einvoice/document.h"
+#include "qalo-invoice/io/result.h"
 
 namespace qalo::invoice_tool::einvoice {
-
-// The text of a written e-invoice, or why there is none.
-struct xml_result {
-  std::string xml;    // the whole document, UTF-8, empty on error
-  std::string error;  // "" on success, else check_document()'s reason or the writer's
-};
 
 // `doc` as a UN/CEFACT Cross Industry Invoice (D16B) of the EN 16931
 // profile (guideline "urn:cen.eu:en16931:2017"): invoice 380, one line of
 // quantity 1 (unit C62), one VAT breakdown of category S, the totals, and a
 // credit transfer: code 58 (SEPA) to the IBAN when there is one, otherwise
 // code 30 to the UK account given as the sort code followed by the account
-// number, 14 digits, as the account identifier. Fails when check_document()
-// does.
-xml_result to_cii(const document& doc);
+// number, 14 digits, as the account identifier. The whole document, UTF-8;
+// fails with check_document()'s reason or the writer's.
+result<std::string> to_cii(const document& doc);
 
 // The same content as an OASIS UBL 2.1 Invoice.
-xml_result to_ubl(const document& doc);
+result<std::string> to_ubl(const document& doc);
 
 // The payment means code and account identifier that both syntaxes write.
 struct payment_means {

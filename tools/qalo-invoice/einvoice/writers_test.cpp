@@ -70,9 +70,9 @@ class parsed {
 };
 
 std::string written(syntax s, const document& doc) {
-  xml_result r = s == syntax::cii ? to_cii(doc) : to_ubl(doc);
-  EXPECT_EQ(r.error, "");
-  return r.xml;
+  result<std::string> r = s == syntax::cii ? to_cii(doc) : to_ubl(doc);
+  EXPECT_EQ(r.error(), "");
+  return r.ok() ? r.value() : "";
 }
 
 struct field_path {
@@ -359,16 +359,16 @@ TEST(Writers, WriteAmountsFromExactPence) {
 TEST(Writers, RefuseADocumentThatFailsItsCheck) {
   document d = plain_document();
   d.due_date = "2026-12-01";
-  for (const xml_result& r : {to_cii(d), to_ubl(d)}) {
-    EXPECT_EQ(r.error, "due date 2026-12-01 is before the issue date 2026-12-18");
-    EXPECT_EQ(r.xml, "");
+  for (const result<std::string>& r : {to_cii(d), to_ubl(d)}) {
+    EXPECT_EQ(r.error(), "due date 2026-12-01 is before the issue date 2026-12-18");
+    EXPECT_FALSE(r.ok());
   }
 }
 
 TEST(Writers, DeclareUtf8AndEscapeMarkup) {
   document d = plain_document();
   d.item_name = "Fish & <chips> \"to go\"";
-  for (const std::string& xml : {to_cii(d).xml, to_ubl(d).xml}) {
+  for (const std::string& xml : {to_cii(d).value(), to_ubl(d).value()}) {
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
     EXPECT_NE(xml.find(">Fish &amp; &lt;chips&gt; &quot;to go&quot;</"), std::string::npos) << xml;
   }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "einvoice/pdf_attachment.h"
 #include "invoice/invoice.h"
@@ -196,12 +197,13 @@ std::string unrecorded_past_counter(const home_paths& paths, const ledger_scan& 
          "backup";
 }
 
-home_state check_home(const home_paths& paths) {
+result<home_state> check_home(const home_paths& paths) {
   home_state state;
   const std::string& directory = paths.invoice;
   const std::string& ledger = paths.ledger;
-  state.ledger = scan_ledger(ledger, false);
-  if (!state.ledger.error.empty()) return state;
+  result<ledger_scan> scanned = scan_ledger(ledger, false);
+  if (!scanned.ok()) return failed{scanned.error()};
+  state.ledger = std::move(scanned).value();
   state.counter = read_counter(paths);
   point_at(paths);
 

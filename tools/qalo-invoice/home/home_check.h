@@ -61,8 +61,9 @@ struct home_state {
 // Reads the counter, the ledger, the outbox and the temporaries of the home
 // (in HOME/invoice, its outbox and issued directories), the counter without
 // the library's init() (read_counter()).
-// An error that stops the reading (no ledger) is in state.ledger.error.
-home_state check_home(const home_paths& paths);
+// Fails when the ledger cannot be read (scan_ledger()'s failure), the home's
+// other faults being in the state.
+result<home_state> check_home(const home_paths& paths);
 
 // Why no number may be given out from `home` whose counter is `counter`:
 // its outbox holds files of an invoice past the counter that no line of

@@ -24,7 +24,7 @@ lock_wait waiting_line(std::ostream& err) {
   return wait;
 }
 
-home_lock::home_lock(const home_paths& paths, lock_mode mode, const lock_wait& wait) {
+result<std::unique_ptr<home_lock>> lock_home(const home_paths& paths, lock_mode mode, const lock_wait& wait) {
   const std::string& path = paths.invoice;
   const int operation = (mode == lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   // Polled rather than blocking, so that a long wait can be told once; the
@@ -33,16 +33,13 @@ home_lock::home_lock(const home_paths& paths, lock_mode mode, const lock_wait& w
   bool told = false;
   for (;;) {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-      error_ = file_error(path, errno);
-      return;
-    }
+    if (fd < 0) return failed{file_error(path, errno)};
     for (;;) {
       if (::flock(fd, operation) == 0) break;
       if (errno != EWOULDBLOCK && errno != EINTR) {
-        error_ = file_error(path, errno);
+        const int error_number = errno;
         ::close(fd);
-        return;
+        return failed{file_error(path, error_number)};
       }
       if (!told && std::chrono::steady_clock::now() - start > wait.threshold) {
         told = true;
@@ -55,13 +52,12 @@ home_lock::home_lock(const home_paths& paths, lock_mode mode, const lock_wait& w
     // none is there the next open says so.
     struct stat locked {}, named {};
     if (::fstat(fd, &locked) != 0) {
-      error_ = file_error(path, errno);
+      const int error_number = errno;
       ::close(fd);
-      return;
+      return failed{file_error(path, error_number)};
     }
     if (::stat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
-      fd_ = fd;
-      return;
+      return std::make_unique<home_lock>(fd);
     }
     ::close(fd);
   }

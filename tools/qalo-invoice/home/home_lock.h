@@ -1,10 +1,12 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
 #include "qalo-invoice/home/home_paths.h"
+#include "qalo-invoice/io/result.h"
 
 namespace qalo::invoice_tool {
 
@@ -41,28 +43,28 @@ lock_wait waiting_line(std::ostream& err);
 // without it (the ledger only ever grows by whole lines). Other programs are
 // not stopped by it, and on a network file system it holds only where that
 // file system lets a directory be locked with flock(); where it refuses,
-// ok() is false. Older versions locked a file HOME/invoice/lock instead:
+// lock_home() fails. Older versions locked a file HOME/invoice/lock instead:
 // it is neither made nor needed now, and one that exists is left alone.
 //
-// Constructing it waits for the lock; a holder that died releases it with
-// its last descriptor, and a child forked while it is held holds it too
-// until it ends. If the wait lasts longer than `wait.threshold`, the caller
-// is told once, through `wait.on_long_wait`, with the directory waited on.
-// ok() is false, with error() saying why, when the directory cannot be
-// opened or locked. The lock is released when the object goes.
+// lock_home() makes one; a holder that died releases it with its last
+// descriptor, and a child forked while it is held holds it too until it
+// ends. The lock is released when the object goes.
 class home_lock {
  public:
-  home_lock(const home_paths& paths, lock_mode mode, const lock_wait& wait);
+  // Takes over `fd`, a descriptor of the locked directory.
+  explicit home_lock(int fd) : fd_(fd) {}
   ~home_lock();
   home_lock(const home_lock&) = delete;
   home_lock& operator=(const home_lock&) = delete;
 
-  bool ok() const { return fd_ >= 0; }
-  const std::string& error() const { return error_; }
-
  private:
-  int fd_ = -1;
-  std::string error_;
+  int fd_;
 };
+
+// Waits for the lock on `paths`' home in `mode` and returns it held. If the
+// wait lasts longer than `wait.threshold`, the caller is told once, through
+// `wait.on_long_wait`, with the directory waited on. Fails with file_error()
+// of HOME/invoice when the directory cannot be opened or locked.
+result<std::unique_ptr<home_lock>> lock_home(const home_paths& paths, lock_mode mode, const lock_wait& wait);
 
 }  // namespace qalo::invoice_tool

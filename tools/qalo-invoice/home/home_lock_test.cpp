@@ -75,7 +75,7 @@ TEST_F(HomeLock, ALongWaitIsToldOnceThenTheLockIsTakenWhenTheHolderLetsGo) {
       told.push_back(dir);
       other.release();
     };
-    home_lock lock(paths_, c.wanted, wait);
+    result<std::unique_ptr<home_lock>> lock = lock_home(paths_, c.wanted, wait);
     EXPECT_TRUE(lock.ok()) << lock.error();
     EXPECT_EQ(told, c.waits ? std::vector<std::string>{paths_.invoice} : std::vector<std::string>{});
     // Held now: another writer is kept out.
@@ -91,13 +91,13 @@ TEST_F(HomeLock, AWaitWithinTheThresholdIsNotTold) {
   int told = 0;
   wait.on_long_wait = [&](const std::string&) { ++told; };
   {
-    home_lock lock(paths_, lock_mode::exclusive, wait);
+    result<std::unique_ptr<home_lock>> lock = lock_home(paths_, lock_mode::exclusive, wait);
     EXPECT_TRUE(lock.ok()) << lock.error();
   }
   EXPECT_EQ(told, 0);
   // A caller that wants no telling gives no callback.
   holder other(paths_.invoice, LOCK_SH);
-  home_lock reader(paths_, lock_mode::shared, lock_wait{});
+  result<std::unique_ptr<home_lock>> reader = lock_home(paths_, lock_mode::shared, lock_wait{});
   EXPECT_TRUE(reader.ok()) << reader.error();
 }
 
@@ -115,7 +115,7 @@ TEST_F(HomeLock, AMissingDirectoryIsAnErrorNotAWait) {
   int told = 0;
   lock_wait wait;
   wait.on_long_wait = [&](const std::string&) { ++told; };
-  home_lock lock(missing, lock_mode::exclusive, wait);
+  result<std::unique_ptr<home_lock>> lock = lock_home(missing, lock_mode::exclusive, wait);
   EXPECT_FALSE(lock.ok());
   EXPECT_EQ(lock.error(), missing.invoice + ": No such file or directory");
   EXPECT_EQ(told, 0);

@@ -93,9 +93,9 @@ std::string store_snapshots(const home_paths& paths, const render_source& source
   if (std::string failure = make_directories(paths.issued); !failure.empty()) return failure;
   bool created = false;
   for (const auto& [path, content] : files) {
-    create_result made = create_file_once(path, *content);
-    if (!made.error.empty()) return made.error;
-    if (made.outcome == create_outcome::created) {
+    result<create_outcome> made = create_file_once(path, *content);
+    if (!made.ok()) return made.error();
+    if (made.value() == create_outcome::created) {
       created = true;
       continue;
     }
@@ -111,28 +111,26 @@ std::string store_snapshots(const home_paths& paths, const render_source& source
   return sync_directory(paths.invoice);
 }
 
-source_result issued_source(const ledger_entry& entry, const home_paths& paths) {
-  source_result result;
+result<issued_from> issued_source(const ledger_entry& entry, const home_paths& paths) {
+  issued_from found;
   if (has_snapshot_tags(entry)) {
-    if (std::string problem = read_snapshots(entry, paths, &result.source, nullptr); !problem.empty()) {
-      result.error = unreproducible(entry, problem);
+    if (std::string problem = read_snapshots(entry, paths, &found.source, nullptr); !problem.empty()) {
+      return failed{unreproducible(entry, problem)};
     }
-    return result;
+    return found;
   }
   const std::string number = std::to_string(entry.record.id);
-  if (std::string failure = load_home_profile(paths.profile, result.source.profile); !failure.empty()) {
-    result.error = "invoice " + number + ": " + failure;
-    return result;
+  if (std::string failure = load_home_profile(paths.profile, found.source.profile); !failure.empty()) {
+    return failed{"invoice " + number + ": " + failure};
   }
-  if (std::string failure = read_whole_file(paths.template_svg, result.source.template_svg);
+  if (std::string failure = read_whole_file(paths.template_svg, found.source.template_svg);
       !failure.empty()) {
-    result.error = "invoice " + number + ": " + failure;
-    return result;
+    return failed{"invoice " + number + ": " + failure};
   }
-  result.warning = "invoice " + number +
-                   ": its ledger line does not keep what it was issued with: rendered with today's seller profile "
-                   "and template";
-  return result;
+  found.warning = "invoice " + number +
+                  ": its ledger line does not keep what it was issued with: rendered with today's seller profile "
+                  "and template";
+  return found;
 }
 
 std::string snapshot_problem(const ledger_entry& entry, const home_paths& paths,

@@ -5,6 +5,7 @@
 #include "qalo-invoice/home/home_paths.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/io/result.h"
 #include "qalo-invoice/seller/profile.h"
 
 // What an invoice was issued with, kept so that it renders the same ever
@@ -37,22 +38,21 @@ std::map<std::string, std::string> snapshot_tags(const render_source& source);
 // the reason.
 std::string store_snapshots(const home_paths& paths, const render_source& source);
 
-// What `entry` is rendered from, and why it cannot be when `error` is set.
-struct source_result {
+// What an issued entry is rendered from.
+struct issued_from {
   render_source source;
   std::string warning;  // one line, without "qalo-invoice: "; "" normally
-  std::string error;    // one line, without "qalo-invoice: "
 };
 
 // The profile and template `entry` was issued with, read from the snapshots
 // its tags name; each must exist, read back to its hash and (the profile)
-// read with the profile reader, else the error is "invoice N: the issued
-// invoice cannot be reproduced: REASON". An entry with neither tag (issued
+// read with the profile reader, else it fails with "invoice N: the issued
+// invoice cannot be reproduced: REASON" (one line, without "qalo-invoice: "). An entry with neither tag (issued
 // before snapshots were kept) gets today's profile (load_home_profile())
 // and HOME/invoice/template.svg, with the warning "invoice N: its ledger
 // line does not keep what it was issued with: rendered with today's seller
 // profile and template".
-source_result issued_source(const ledger_entry& entry, const home_paths& paths);
+result<issued_from> issued_source(const ledger_entry& entry, const home_paths& paths);
 
 // The reason issued_source() would refuse `entry`, or "" (also for entries
 // without snapshot tags). `seen` keeps the verdict per snapshot file across

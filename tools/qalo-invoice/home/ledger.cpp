@@ -48,8 +48,8 @@ bool whole_from_one(std::string_view value) {
 
 // Only the rate's own text form: "20", "17.5", never "20.0" or "+20".
 bool rate_as_written(std::string_view value) {
-  rate_result rate = parse_rate(value);
-  return rate.error.empty() && rate_text(rate.basis_points) == value;
+  result<std::int64_t> rate = parse_rate(value);
+  return rate.ok() && rate_text(rate.value()) == value;
 }
 
 bool country_code(std::string_view value) {

@@ -10,13 +10,13 @@
 
 namespace qalo::invoice_tool {
 
-ledger_scan scan_ledger(const std::string& path, bool missing_is_empty) {
+result<ledger_scan> scan_ledger(const std::string& path, bool missing_is_empty) {
   ledger_scan scan;
   std::string content;
   std::string failure = read_whole_file(path, content);
   if (!failure.empty()) {
     struct stat st {};
-    if (!(missing_is_empty && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT)) scan.error = failure;
+    if (!(missing_is_empty && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT)) return failed{failure};
     return scan;
   }
   scan.size = content.size();

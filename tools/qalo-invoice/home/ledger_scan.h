@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/io/result.h"
 
 namespace qalo::invoice_tool {
 
 // What a ledger file holds, read whole.
 struct ledger_scan {
-  std::string error;  // file_error() when the file could not be read
   std::vector<std::pair<std::size_t, ledger_entry>> entries;  // (line, entry)
   std::vector<std::pair<std::size_t, std::string>> damaged;  // (line, reason)
   std::vector<std::pair<std::size_t, std::string>> word_problems;  // (line, problem) of entries
@@ -27,7 +27,8 @@ struct ledger_scan {
 };
 
 // Reads the ledger at `path`. A missing file reads as an empty ledger when
-// `missing_is_empty`, and as an error otherwise.
-ledger_scan scan_ledger(const std::string& path, bool missing_is_empty);
+// `missing_is_empty`, and fails otherwise; fails with file_error() when the
+// file cannot be read.
+result<ledger_scan> scan_ledger(const std::string& path, bool missing_is_empty);
 
 }  // namespace qalo::invoice_tool

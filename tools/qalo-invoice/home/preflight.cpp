@@ -68,7 +68,7 @@ std::string fit_problem(const seller_profile& profile, const qalo::bz::invoice& 
   qalo::bz::invoice numbered = record;
   numbered.closed = true;
   numbered.id = std::numeric_limits<std::uint64_t>::max();
-  return make_tool_tokens(profile, numbered, amounts).error;
+  return make_tool_tokens(profile, numbered, amounts).error();
 }
 
 std::string xml_problem(const std::string& text) {

@@ -69,11 +69,11 @@ std::vector<std::string> fill_record(const field_set& values, qalo::bz::invoice&
       continue;
     }
     if (info.id == field::vat_rate) {
-      rate_result rate = parse_rate(value->text);
-      if (!rate.error.empty()) {
-        problems.push_back(value->source + ": " + money_refusal(value->text, rate.error));
+      result<std::int64_t> rate = parse_rate(value->text);
+      if (!rate.ok()) {
+        problems.push_back(value->source + ": " + money_refusal(value->text, rate.error()));
       } else {
-        given_rate = rate.basis_points;
+        given_rate = rate.value();
       }
       continue;
     }
@@ -86,14 +86,14 @@ std::vector<std::string> fill_record(const field_set& values, qalo::bz::invoice&
       *text_member(record, info.id) = value->text;
       continue;
     }
-    pence_result amount = parse_pence(value->text);
-    if (!amount.error.empty()) {
-      problems.push_back(value->source + ": " + money_refusal(value->text, amount.error));
+    result<std::int64_t> amount = parse_pence(value->text);
+    if (!amount.ok()) {
+      problems.push_back(value->source + ": " + money_refusal(value->text, amount.error()));
     } else if (info.id == field::subtotal) {
-      amounts.subtotal_pence = amount.pence;
+      amounts.subtotal_pence = amount.value();
       subtotal_ok = true;
     } else {
-      given_vat = amount.pence;
+      given_vat = amount.value();
     }
   }
   const std::optional<field_value>& vat = value_of(values, field::total_vat);

@@ -47,22 +47,13 @@ std::int64_t hundredths(const decimal& d, std::size_t max_whole_digits) {
 
 }  // namespace
 
-pence_result parse_pence(std::string_view text) {
-  pence_result result;
+result<std::int64_t> parse_pence(std::string_view text) {
   decimal d;
-  if (!split_decimal(text, d)) {
-    result.error = "is not a decimal number";
-  } else if (d.fraction.size() > 2) {
-    result.error = "has more than two decimals";
-  } else {
-    std::int64_t value = hundredths(d, 12);
-    if (value < 0) {
-      result.error = "is out of range";
-    } else {
-      result.pence = d.negative ? -value : value;
-    }
-  }
-  return result;
+  if (!split_decimal(text, d)) return failed{"is not a decimal number"};
+  if (d.fraction.size() > 2) return failed{"has more than two decimals"};
+  std::int64_t value = hundredths(d, 12);
+  if (value < 0) return failed{"is out of range"};
+  return d.negative ? -value : value;
 }
 
 std::string money_refusal(std::string_view text, const std::string& reason) {
@@ -86,28 +77,14 @@ std::string pence_text(std::int64_t pence) {
   return text;
 }
 
-rate_result parse_rate(std::string_view text) {
-  rate_result result;
+result<std::int64_t> parse_rate(std::string_view text) {
   decimal d;
-  if (!split_decimal(text, d)) {
-    result.error = "is not a decimal number";
-    return result;
-  }
-  if (d.negative) {
-    result.error = "is not above 0 and at most 100";
-    return result;
-  }
-  if (d.fraction.size() > 2) {
-    result.error = "has more than two decimals";
-    return result;
-  }
+  if (!split_decimal(text, d)) return failed{"is not a decimal number"};
+  if (d.negative) return failed{"is not above 0 and at most 100"};
+  if (d.fraction.size() > 2) return failed{"has more than two decimals"};
   std::int64_t value = hundredths(d, 3);
-  if (value <= 0 || value > 10000) {
-    result.error = "is not above 0 and at most 100";
-    return result;
-  }
-  result.basis_points = value;
-  return result;
+  if (value <= 0 || value > 10000) return failed{"is not above 0 and at most 100"};
+  return value;
 }
 
 std::string rate_text(std::int64_t basis_points) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "qalo-invoice/io/result.h"
+
 namespace qalo::invoice_tool {
 
 // The amounts of one invoice in pence, and the VAT rate in basis points
@@ -20,22 +22,15 @@ struct invoice_amounts {
 // double when it is handed to the invoice library.
 constexpr std::int64_t max_pence = 99999999999999;
 
-// Result of reading an amount: `error` is empty on success and then `pence`
-// holds it; otherwise `error` is the reason, worded to follow the quoted
-// text ("is not a decimal number", "has more than two decimals", "is out of
-// range"); money_refusal() builds the whole line.
-struct pence_result {
-  std::int64_t pence = 0;
-  std::string error;
-};
-
 // Reads an amount of money strictly and independently of any locale: an
 // optional '-', one or more digits, and optionally '.' with one or two
 // digits ("12.50", "-3", "0.5"). Everything the tool refused before stays
 // refused with the same reason ("12,5", "1e", "", " 12", "+3", ".5", "5.");
 // "10.123" has more than two decimals; more than 12 whole digits (leading
-// zeros aside) is out of range.
-pence_result parse_pence(std::string_view text);
+// zeros aside) is out of range. The amount in pence, or the reason, worded
+// to follow the quoted text ("is not a decimal number", "has more than two
+// decimals", "is out of range"); money_refusal() builds the whole line.
+result<std::int64_t> parse_pence(std::string_view text);
 
 // "'<text>' <reason>", e.g. "'10.123' has more than two decimals".
 std::string money_refusal(std::string_view text, const std::string& reason);
@@ -46,15 +41,12 @@ std::string pence_text(std::int64_t pence);
 
 // A VAT rate in hundredths of a percent (basis points): 20% is 2000, 17.5%
 // is 1750.
-struct rate_result {
-  std::int64_t basis_points = 0;
-  std::string error;  // as for pence_result; "is not above 0 and at most 100"
-};
 
 // Reads a VAT rate given in percent: digits, optionally '.' with one or two
 // digits ("20", "5", "17.5", "12.25"), above 0 and at most 100. A sign, a
-// third decimal or any other text is refused.
-rate_result parse_rate(std::string_view text);
+// third decimal or any other text is refused. The rate in basis points, or
+// the reason as for parse_pence(), or "is not above 0 and at most 100".
+result<std::int64_t> parse_rate(std::string_view text);
 
 // The rate as people write it: 2000 -> "20", 1750 -> "17.5", 1225 ->
 // "12.25", 5 -> "0.05".

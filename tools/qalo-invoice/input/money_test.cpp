@@ -40,15 +40,15 @@ TEST(ParsePence, ReadsExactPenceOrSaysWhy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    pence_result r = parse_pence(c.text);
-    EXPECT_EQ(r.error, c.error);
-    EXPECT_EQ(r.pence, c.pence);
+    result<std::int64_t> r = parse_pence(c.text);
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(r.ok() ? r.value() : 0, c.pence);
   }
 }
 
 TEST(MoneyRefusal, QuotesTheTextBeforeTheReason) {
-  EXPECT_EQ(money_refusal("10.123", parse_pence("10.123").error), "'10.123' has more than two decimals");
-  EXPECT_EQ(money_refusal("12,5", parse_pence("12,5").error), "'12,5' is not a decimal number");
+  EXPECT_EQ(money_refusal("10.123", parse_pence("10.123").error()), "'10.123' has more than two decimals");
+  EXPECT_EQ(money_refusal("12,5", parse_pence("12,5").error()), "'12,5' is not a decimal number");
 }
 
 TEST(PenceText, AlwaysTwoDecimals) {
@@ -88,9 +88,9 @@ TEST(ParseRate, PercentWithUpToTwoDecimals) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    rate_result r = parse_rate(c.text);
-    EXPECT_EQ(r.error, c.error);
-    EXPECT_EQ(r.basis_points, c.basis_points);
+    result<std::int64_t> r = parse_rate(c.text);
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(r.ok() ? r.value() : 0, c.basis_points);
   }
 }
 
@@ -128,11 +128,11 @@ TEST(VatFromRate, RoundsHalfAPennyAwayFromZero) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.subtotal) + " at " + c.rate);
-    pence_result subtotal = parse_pence(c.subtotal);
-    rate_result rate = parse_rate(c.rate);
-    ASSERT_EQ(subtotal.error, "");
-    ASSERT_EQ(rate.error, "");
-    EXPECT_EQ(vat_from_rate(subtotal.pence, rate.basis_points), c.vat);
+    result<std::int64_t> subtotal = parse_pence(c.subtotal);
+    result<std::int64_t> rate = parse_rate(c.rate);
+    ASSERT_EQ(subtotal.error(), "");
+    ASSERT_EQ(rate.error(), "");
+    EXPECT_EQ(vat_from_rate(subtotal.value(), rate.value()), c.vat);
   }
 }
 

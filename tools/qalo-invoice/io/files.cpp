@@ -39,19 +39,15 @@ std::string make_directories(const std::string& path) {
   return "";
 }
 
-create_result create_file_once(const std::string& path, std::string_view content) {
-  create_result result;
+result<create_outcome> create_file_once(const std::string& path, std::string_view content) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) return result;
+  if (::lstat(path.c_str(), &st) == 0) return create_outcome::kept;
 
   std::string temporary = temporary_pattern(path);
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    result.error = file_error(path, errno);
-    return result;
-  }
+  if (fd < 0) return failed{file_error(path, errno)};
   bool written = ::fchmod(fd, 0644) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
   int error_number = errno;
   if (::close(fd) != 0 && written) {
@@ -65,12 +61,9 @@ create_result create_file_once(const std::string& path, std::string_view content
     error_number = errno;
   }
   ::unlink(name.data());
-  if (written) {
-    result.outcome = create_outcome::created;
-  } else if (error_number != EEXIST) {
-    result.error = file_error(path, error_number);
-  }
-  return result;
+  if (written) return create_outcome::created;
+  if (error_number != EEXIST) return failed{file_error(path, error_number)};
+  return create_outcome::kept;
 }
 
 namespace {

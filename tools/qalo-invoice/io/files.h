@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "qalo-invoice/io/result.h"
+
 // The file seam: every POSIX file operation of the tool and of its e-invoice
 // code goes through here, so that a crash-safe write, a flush or the text of
 // a file error is written once. Each returns "" or file_error() unless it
-// says otherwise. (The invoice library keeps its own.)
+// says otherwise (io/result.h has the rule). (The invoice library keeps its own.)
 namespace qalo::invoice_tool {
 
 // Every temporary file or directory that the tool makes in an invoice home
@@ -37,16 +39,12 @@ std::string make_directories(const std::string& path);
 
 // Whether create_file_once() made the file or found one there.
 enum class create_outcome { created, kept };
-struct create_result {
-  create_outcome outcome = create_outcome::kept;
-  std::string error;  // empty on success, otherwise file_error()
-};
 
 // Creates `path` holding `content` unless an entry of that name exists; an
 // existing one is never touched. The file appears whole or not at all: it is
 // written beside `path` under a temporary name, flushed to disk and then
-// linked into place.
-create_result create_file_once(const std::string& path, std::string_view content);
+// linked into place. Fails with file_error() of `path`.
+result<create_outcome> create_file_once(const std::string& path, std::string_view content);
 
 // Reads the whole file into `content`. Returns "" or file_error().
 std::string read_whole_file(const std::string& path, std::string& content);

@@ -32,15 +32,10 @@ std::size_t batch_input::data_lines() const {
                     [](const std::string& line) { return !line.empty(); }));
 }
 
-batch_read read_batch(const std::string& file) {
+result<batch_read> read_batch(const std::string& file) {
   std::string content;
   std::string failure = file == "-" ? read_standard_input(content) : read_whole_file(file, content);
-  if (!failure.empty()) {
-    batch_read read;
-    read.input.name = file;
-    read.failure = failure;
-    return read;
-  }
+  if (!failure.empty()) return failed{failure};
   return parse_batch(file, std::move(content));
 }
 

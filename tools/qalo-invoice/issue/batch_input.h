@@ -7,6 +7,7 @@
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/input/batch_file.h"
+#include "qalo-invoice/io/result.h"
 #include "qalo-invoice/seller/tool_tokens.h"
 #include "qalo-invoice/seller/profile.h"
 
@@ -29,23 +30,22 @@ struct batch_input {
   std::size_t data_lines() const;
 };
 
-// A batch file read, or why it cannot be used. `failure` (for report())
-// says why it could not be read; `problems` are the lines to write on
-// standard error as they are: "FILE: no header line", or one
+// A batch file parsed, and why it cannot be used: `problems` are the lines
+// to write on standard error as they are: "FILE: no header line", or one
 // "FILE:1: PROBLEM" for each fault of its header (parse_header()'s, then
 // "column 'buyer_country' given twice").
 struct batch_read {
   batch_input input;
-  std::string failure;
   std::vector<std::string> problems;
 
-  bool usable() const { return failure.empty() && problems.empty(); }
+  bool usable() const { return problems.empty(); }
 };
 
 // Reads the batch file `file` whole, or standard input for "-" (before its
 // first line is issued, so that its lines are known by their content and
-// numbers just as a file's are), and parses it with parse_batch().
-batch_read read_batch(const std::string& file);
+// numbers just as a file's are), and parses it with parse_batch(). Fails
+// with file_error() (for report()) when it cannot be read.
+result<batch_read> read_batch(const std::string& file);
 
 // Parses the bytes of the batch file called `name`.
 batch_read parse_batch(const std::string& name, std::string content);

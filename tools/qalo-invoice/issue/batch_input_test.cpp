@@ -39,16 +39,14 @@ TEST(ParseBatch, Refusals) {
     SCOPED_TRACE(c.content);
     batch_read read = parse_batch("b.tsv", c.content);
     EXPECT_FALSE(read.usable());
-    EXPECT_EQ(read.failure, "");
     EXPECT_EQ(read.problems, c.problems);
   }
 }
 
 TEST(ReadBatch, AFileThatCannotBeRead) {
-  batch_read read = read_batch("no/such/batch.tsv");
-  EXPECT_FALSE(read.usable());
-  EXPECT_EQ(read.failure, "no/such/batch.tsv: No such file or directory");
-  EXPECT_EQ(read.problems, lines{});
+  result<batch_read> read = read_batch("no/such/batch.tsv");
+  EXPECT_FALSE(read.ok());
+  EXPECT_EQ(read.error(), "no/such/batch.tsv: No such file or directory");
 }
 
 }  // namespace

@@ -49,15 +49,15 @@ std::optional<std::int64_t> exact_pence(double amount) {
   char text[64];
   std::snprintf(text, sizeof text, "%.2f", amount);
   if (std::strtod(text, nullptr) != amount) return std::nullopt;
-  pence_result pence = parse_pence(text);
-  if (!pence.error.empty()) return std::nullopt;
-  return pence.pence;
+  result<std::int64_t> pence = parse_pence(text);
+  if (!pence.ok()) return std::nullopt;
+  return pence.value();
 }
 
 std::optional<std::int64_t> entry_rate(const ledger_entry& entry) {
   if (std::string tagged = entry.tag(tags::vat_rate); !tagged.empty()) {
-    rate_result rate = parse_rate(tagged);
-    if (rate.error.empty()) return rate.basis_points;
+    result<std::int64_t> rate = parse_rate(tagged);
+    if (rate.ok()) return rate.value();
     return std::nullopt;
   }
   auto net = exact_pence(entry.record.subtotal);
@@ -66,10 +66,9 @@ std::optional<std::int64_t> entry_rate(const ledger_entry& entry) {
   return rate_of(*net, *vat);
 }
 
-document_result document_for(const qalo::bz::invoice& record, const seller_profile& profile,
-                             std::int64_t rate_basis_points, const std::string& buyer_country) {
-  document_result result;
-  einvoice::document& d = result.doc;
+result<einvoice::document> document_for(const qalo::bz::invoice& record, const seller_profile& profile,
+                                        std::int64_t rate_basis_points, const std::string& buyer_country) {
+  einvoice::document d;
   d.number = std::to_string(record.id);
   d.issue_date = record.issue_date;
   d.due_date = record.due_date;
@@ -97,8 +96,8 @@ document_result document_for(const qalo::bz::invoice& record, const seller_profi
   d.item_name = record.concept;
   auto net = exact_pence(record.subtotal);
   auto vat = exact_pence(record.total_vat);
-  if (!net) result.error = "subtotal: is not a whole number of pence";
-  if (!vat && result.error.empty()) result.error = "VAT: is not a whole number of pence";
+  if (!net) return failed{"subtotal: is not a whole number of pence"};
+  if (!vat) return failed{"VAT: is not a whole number of pence"};
   d.net_pence = net.value_or(0);
   d.vat_pence = vat.value_or(0);
   d.total_pence = d.net_pence + d.vat_pence;
@@ -114,8 +113,8 @@ document_result document_for(const qalo::bz::invoice& record, const seller_profi
   }
   p.terms = replace_all(profile.payment_terms, "<due date>", record.due_date);
 
-  if (result.error.empty()) result.error = einvoice::check_document(d);
-  return result;
+  if (std::string problem = einvoice::check_document(d); !problem.empty()) return failed{problem};
+  return d;
 }
 
 std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std::string, std::string>& tags,
@@ -134,7 +133,7 @@ std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std
     return "the seller profile has no bank account for the e-invoice: set it with 'qalo-invoice profile set iban "
            "VALUE' (or sort_code and account_number), or issue without an e-invoice (--einvoice none)";
   }
-  return document_for(record, plan.profile, *rate, buyer_country).error;
+  return document_for(record, plan.profile, *rate, buyer_country).error();
 }
 
 }  // namespace qalo::invoice_tool

@@ -7,6 +7,7 @@
 
 #include "einvoice/document.h"
 #include "invoice/invoice.h"
+#include "qalo-invoice/io/result.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/seller/profile.h"
@@ -41,13 +42,9 @@ std::optional<std::int64_t> entry_rate(const ledger_entry& entry);
 // client reference with the record's address lines; the payment terms are
 // the profile's, with "<due date>" replaced by the due date; the account is
 // the IBAN when the profile has one, otherwise the sort code (digits only)
-// and account number. `error` is "" or the reason, naming the field:
-// an amount that is not whole pence, or check_document()'s reason.
-struct document_result {
-  einvoice::document doc;
-  std::string error;
-};
-document_result document_for(const qalo::bz::invoice& record, const seller_profile& profile,
+// and account number. Fails with the reason, naming the field: an amount
+// that is not whole pence, or check_document()'s reason.
+result<einvoice::document> document_for(const qalo::bz::invoice& record, const seller_profile& profile,
                              std::int64_t rate_basis_points, const std::string& buyer_country);
 
 // How a run on one home makes e-invoices: the syntax (effective_syntax())

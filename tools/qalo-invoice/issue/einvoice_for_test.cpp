@@ -97,9 +97,9 @@ qalo::bz::invoice sample_record() {
 }
 
 TEST(DocumentFor, MapsRecordProfileRateAndCountry) {
-  document_result made = document_for(sample_record(), sample_profile(), 1750, "");
-  ASSERT_EQ(made.error, "");
-  const einvoice::document& d = made.doc;
+  result<einvoice::document> made = document_for(sample_record(), sample_profile(), 1750, "");
+  ASSERT_EQ(made.error(), "");
+  const einvoice::document& d = made.value();
   EXPECT_EQ(d.number, "16671");
   EXPECT_EQ(d.issue_date, "2026-12-18");
   EXPECT_EQ(d.due_date, "2027-01-17");
@@ -121,7 +121,7 @@ TEST(DocumentFor, MapsRecordProfileRateAndCountry) {
   EXPECT_EQ(d.payment.account_number, "31926819");
   EXPECT_EQ(d.payment.terms, "Pay by 2027-01-17, thanks; 2027-01-17 is final");
 
-  EXPECT_EQ(document_for(sample_record(), sample_profile(), 1750, "FR").doc.buyer.address.country_code, "FR");
+  EXPECT_EQ(document_for(sample_record(), sample_profile(), 1750, "FR").value().buyer.address.country_code, "FR");
 }
 
 TEST(DocumentFor, NamesAndAccountFollowWhatTheProfileGives) {
@@ -129,13 +129,13 @@ TEST(DocumentFor, NamesAndAccountFollowWhatTheProfileGives) {
   p.legal_name.clear();
   p.iban = "GB29NWBK60161331926819";
   p.bic = "NWBKGB2L";
-  document_result made = document_for(sample_record(), p, 1750, "");
-  ASSERT_EQ(made.error, "");
-  EXPECT_EQ(made.doc.seller.legal_name, "Bramble Design");
-  EXPECT_EQ(made.doc.seller.trading_name, "");
-  EXPECT_EQ(made.doc.payment.iban, "GB29NWBK60161331926819");
-  EXPECT_EQ(made.doc.payment.bic, "NWBKGB2L");
-  EXPECT_EQ(made.doc.payment.sort_code, "");
+  result<einvoice::document> made = document_for(sample_record(), p, 1750, "");
+  ASSERT_EQ(made.error(), "");
+  EXPECT_EQ(made.value().seller.legal_name, "Bramble Design");
+  EXPECT_EQ(made.value().seller.trading_name, "");
+  EXPECT_EQ(made.value().payment.iban, "GB29NWBK60161331926819");
+  EXPECT_EQ(made.value().payment.bic, "NWBKGB2L");
+  EXPECT_EQ(made.value().payment.sort_code, "");
 }
 
 TEST(DocumentFor, SaysWhatTheEinvoiceCannotCarry) {
@@ -160,7 +160,7 @@ TEST(DocumentFor, SaysWhatTheEinvoiceCannotCarry) {
     qalo::bz::invoice r = sample_record();
     seller_profile p = sample_profile();
     c.change(r, p);
-    EXPECT_EQ(document_for(r, p, 1750, "").error, c.error) << c.name;
+    EXPECT_EQ(document_for(r, p, 1750, "").error(), c.error) << c.name;
   }
 }
 

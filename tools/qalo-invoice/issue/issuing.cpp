@@ -52,17 +52,19 @@ bool issuer::start(std::ostream& err) {
     open_home(paths_, err);
     return false;
   }
-  lock_ = std::make_unique<home_lock>(paths_, lock_mode::exclusive, waiting_line(err));
-  if (!lock_->ok()) {
-    report(err, lock_->error());
+  result<std::unique_ptr<home_lock>> locked = lock_home(paths_, lock_mode::exclusive, waiting_line(err));
+  if (!locked.ok()) {
+    report(err, locked.error());
     return false;
   }
+  lock_ = std::move(locked).value();
   if (!open_home(paths_, err)) return false;
-  ledger_ = scan_ledger(paths_.ledger, true);
-  if (!ledger_.error.empty()) {
-    report(err, ledger_.error);
+  result<ledger_scan> scanned = scan_ledger(paths_.ledger, true);
+  if (!scanned.ok()) {
+    report(err, scanned.error());
     return false;
   }
+  ledger_ = std::move(scanned).value();
   using qalo::bz::invoice;
   // A run killed between its ledger line and its counter left the counter
   // behind: bring it up before anything is counted, or a number would be
@@ -108,11 +110,11 @@ invoice_outcome issuer::render(const ledger_entry& entry) const {
   if (!snapshots_.empty() && entry.tag(tags::profile) == snapshots_.find(tags::profile)->second &&
       entry.tag(tags::template_svg) == snapshots_.find(tags::template_svg)->second) {
     rendered = render_issued(entry, render_source{profile_, template_svg_}, paths_, mode);
-  } else if (source_result source = issued_source(entry, paths_); source.error.empty()) {
-    rendered = render_issued(entry, source.source, paths_, mode);
-    if (!source.warning.empty()) rendered.problems.insert(rendered.problems.begin(), source.warning);
+  } else if (result<issued_from> source = issued_source(entry, paths_); source.ok()) {
+    rendered = render_issued(entry, source.value().source, paths_, mode);
+    if (!source.value().warning.empty()) rendered.problems.insert(rendered.problems.begin(), source.value().warning);
   } else {
-    rendered.problems.push_back(source.error);
+    rendered.problems.push_back(source.error());
   }
   if (!rendered.einvoice_error.empty()) {
     rendered.problems.push_back("invoice " + std::to_string(entry.record.id) +

@@ -17,8 +17,8 @@ invoice_amounts amounts_of(const ledger_entry& entry) {
   amounts.subtotal_pence = std::llround(entry.record.subtotal * 100);
   amounts.vat_pence = std::llround(entry.record.total_vat * 100);
   if (std::string text = entry.tag(tags::vat_rate); !text.empty()) {
-    rate_result rate = parse_rate(text);
-    if (rate.error.empty()) amounts.rate_basis_points = rate.basis_points;
+    result<std::int64_t> rate = parse_rate(text);
+    if (rate.ok()) amounts.rate_basis_points = rate.value();
   }
   return amounts;
 }
@@ -33,51 +33,39 @@ invoice_outcome render_issued(const ledger_entry& entry, const render_source& so
   invoice record = renderable(entry);
   point_at(paths);
   outcome.path = record.outbox_path(mode == render_mode::pdf ? ".pdf" : ".svg");
-  tool_tokens tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
-  if (!tokens.error.empty()) {
-    outcome.problems.push_back("invoice " + std::to_string(record.id) + ": " + tokens.error);
+  result<tool_tokens> tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
+  if (!tokens.ok()) {
+    outcome.problems.push_back("invoice " + std::to_string(record.id) + ": " + tokens.error());
     return outcome;
   }
   // Made first: what cannot carry its e-invoice is not rendered at all.
-  einvoice_made einvoice = einvoice_of(ledger_entry{record, entry.tags}, source.profile);
-  if (!einvoice.error.empty()) {
-    outcome.einvoice_error = einvoice.error;
+  result<einvoice_texts> einvoice = einvoice_of(ledger_entry{record, entry.tags}, source.profile);
+  if (!einvoice.ok()) {
+    outcome.einvoice_error = einvoice.error();
     return outcome;
   }
-  return render_staged(record, tokens.tokens, source.template_svg, einvoice.texts, paths, mode);
+  return render_staged(record, tokens.value(), source.template_svg, einvoice.value(), paths, mode);
 }
 
-einvoice_made einvoice_of(const ledger_entry& entry, const seller_profile& profile) {
-  einvoice_made made;
+result<einvoice_texts> einvoice_of(const ledger_entry& entry, const seller_profile& profile) {
+  einvoice_texts made;
   einvoice_syntax syntax = parse_einvoice_syntax(entry.tag(tags::einvoice)).value_or(einvoice_syntax::none);
   if (syntax == einvoice_syntax::none) return made;
   std::optional<std::int64_t> rate = entry_rate(entry);
-  if (!rate) {
-    made.error = "the VAT is not an exact VAT rate of the subtotal";
-    return made;
-  }
-  document_result doc = document_for(entry.record, profile, *rate, entry.tag(tags::buyer_country));
-  if (!doc.error.empty()) {
-    made.error = doc.error;
-    return made;
-  }
-  einvoice::xml_result cii = einvoice::to_cii(doc.doc);
-  if (!cii.error.empty()) {
-    made.error = "e-invoice: " + cii.error;
-    return made;
-  }
-  made.texts.cii = cii.xml;
+  if (!rate) return failed{"the VAT is not an exact VAT rate of the subtotal"};
+  result<einvoice::document> doc = document_for(entry.record, profile, *rate, entry.tag(tags::buyer_country));
+  if (!doc.ok()) return failed{doc.error()};
+  result<std::string> cii = einvoice::to_cii(doc.value());
+  if (!cii.ok()) return failed{"e-invoice: " + cii.error()};
+  made.cii = cii.value();
   if (syntax == einvoice_syntax::ubl) {
-    einvoice::xml_result ubl = einvoice::to_ubl(doc.doc);
-    if (!ubl.error.empty()) {
-      made.error = "e-invoice: " + ubl.error;
-      return made;
-    }
-    made.texts.xml = ubl.xml;
+    result<std::string> ubl = einvoice::to_ubl(doc.value());
+    if (!ubl.ok()) return failed{"e-invoice: " + ubl.error()};
+    made.xml = ubl.value();
   } else {
-    made.texts.xml = cii.xml;
+    made.xml = cii.value();
   }
-  made.texts.wanted = true;
+  made.wanted = true;
   return made;
 }
 

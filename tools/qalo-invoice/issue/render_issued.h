@@ -40,11 +40,7 @@ render_mode mode_of(const ledger_entry& entry);
 // (addresses and file tag included), in the syntax of its einvoice tag
 // (none wanted without one) from `profile`: the rate from entry_rate(), the
 // buyer's country from the entry's buyer_country tag (the profile's when
-// absent); `error` is "" or the reason.
-struct einvoice_made {
-  einvoice_texts texts;
-  std::string error;
-};
-einvoice_made einvoice_of(const ledger_entry& entry, const seller_profile& profile);
+// absent); fails with the reason.
+result<einvoice_texts> einvoice_of(const ledger_entry& entry, const seller_profile& profile);
 
 }  // namespace qalo::invoice_tool

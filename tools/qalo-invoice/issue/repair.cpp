@@ -72,13 +72,13 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
           if (entry.record.id != f.number || entry.is_void()) continue;
           // From what it was issued with; a snapshot that cannot be read
           // leaves its files as they are.
-          source_result source = issued_source(entry, paths);
-          if (!source.error.empty()) {
-            act("invoice " + std::to_string(f.number) + " rendered again", source.error);
+          result<issued_from> source = issued_source(entry, paths);
+          if (!source.ok()) {
+            act("invoice " + std::to_string(f.number) + " rendered again", source.error());
             break;
           }
-          if (!source.warning.empty() && warnings != nullptr) warnings->push_back(source.warning);
-          invoice_outcome rendered = render_issued(entry, source.source, paths, mode_of(entry));
+          if (!source.value().warning.empty() && warnings != nullptr) warnings->push_back(source.value().warning);
+          invoice_outcome rendered = render_issued(entry, source.value().source, paths, mode_of(entry));
           std::string diagnostics = rendered.library_lines;
           for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";
           if (!rendered.einvoice_error.empty()) diagnostics += "e-invoice: " + rendered.einvoice_error + "\n";

@@ -123,19 +123,14 @@ std::vector<std::string> wrap_text(std::string_view text, long width) {
   return lines;
 }
 
-block_fit fit_block(const std::vector<block_item>& items, const block_layout& layout) {
-  block_fit fit;
+result<block_fit> fit_block(const std::vector<block_item>& items, const block_layout& layout) {
   for (int size = layout.size_tenths; size >= layout.floor_tenths; --size) {
     long width = static_cast<long>(layout.width_tenths) * 1000 / size;
     std::vector<std::string> lines;
     for (const auto& item : items) {
       for (auto& l : wrap_text(item.text, width)) lines.push_back(std::move(l));
     }
-    if (lines.size() <= layout.lines) {
-      fit.lines = std::move(lines);
-      fit.size_tenths = size;
-      return fit;
-    }
+    if (lines.size() <= layout.lines) return block_fit{std::move(lines), size};
   }
   long width = static_cast<long>(layout.width_tenths) * 1000 / layout.floor_tenths;
   const block_item* longest = nullptr;
@@ -149,10 +144,9 @@ block_fit fit_block(const std::vector<block_item>& items, const block_layout& la
   }
   std::string mm = std::to_string(layout.width_tenths / 10);
   if (layout.width_tenths % 10 != 0) mm += "." + std::to_string(layout.width_tenths % 10);
-  fit.error = (longest != nullptr ? longest->field : std::string(layout.name)) + ": too long to fit the " +
-              std::string(layout.name) + " (" + std::to_string(layout.lines) +
-              (layout.lines == 1 ? " line of " : " lines of ") + mm + " mm)";
-  return fit;
+  return failed{(longest != nullptr ? longest->field : std::string(layout.name)) + ": too long to fit the " +
+                std::string(layout.name) + " (" + std::to_string(layout.lines) +
+                (layout.lines == 1 ? " line of " : " lines of ") + mm + " mm)"};
 }
 
 }  // namespace qalo::invoice_tool

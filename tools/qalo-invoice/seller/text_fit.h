@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "qalo-invoice/io/result.h"
+
 namespace qalo::invoice_tool {
 
 // Width of `text` (UTF-8) in thousandths of an em of the invoice template's
@@ -33,20 +35,19 @@ struct block_item {
 };
 
 // The block's lines (at most layout.lines, in item order, no empty line
-// between items) and the text size they are written at; or `error`.
+// between items) and the text size they are written at.
 struct block_fit {
   std::vector<std::string> lines;
   int size_tenths = 0;
-  std::string error;
 };
 
 // Packs the non-empty items into the block: each item starts a new line and
 // is wrapped at blanks (a word longer than a line starts beside what
 // the line holds and is broken between characters); the whole block is shrunk 0.1 mm at a time from its size to
 // its floor until every line fits. When even the floor needs more lines than
-// the block has, `error` names the item needing the most lines: "<field>:
-// too long to fit the <name> (<lines> lines of <width> mm)".
-block_fit fit_block(const std::vector<block_item>& items, const block_layout& layout);
+// the block has, it fails naming the item needing the most lines:
+// "<field>: too long to fit the <name> (<lines> lines of <width> mm)".
+result<block_fit> fit_block(const std::vector<block_item>& items, const block_layout& layout);
 
 // Lines of `text` no wider than `width` thousandths of an em (see
 // text_width()), wrapped as fit_block() does. An empty text has no lines.

@@ -62,20 +62,21 @@ TEST(FitBlock, PacksItemsWithoutGapsAndShrinksToTheFloor) {
       {{{"a", std::string(36, 'W')}}, {std::string(18, 'W'), std::string(18, 'W')}, 5},
   };
   for (const auto& c : cases) {
-    block_fit fit = fit_block(c.items, layout);
-    EXPECT_EQ(fit.error, "");
-    EXPECT_EQ(fit.lines, c.lines);
-    EXPECT_EQ(fit.size_tenths, c.size);
+    result<block_fit> fit = fit_block(c.items, layout);
+    ASSERT_EQ(fit.error(), "");
+    EXPECT_EQ(fit.value().lines, c.lines);
+    EXPECT_EQ(fit.value().size_tenths, c.size);
   }
 }
 
 TEST(FitBlock, RefusesNamingTheLongestFieldAndTheLimit) {
   const block_layout layout{"client details", 1105, 2, 10, 5};
-  block_fit fit = fit_block({{"client_ref", "W"}, {"cli_addr1", std::string(400, 'W')}, {"cli_addr2", "W"}}, layout);
-  EXPECT_EQ(fit.error, "cli_addr1: too long to fit the client details (2 lines of 110.5 mm)");
-  EXPECT_TRUE(fit.lines.empty());
+  result<block_fit> fit =
+      fit_block({{"client_ref", "W"}, {"cli_addr1", std::string(400, 'W')}, {"cli_addr2", "W"}}, layout);
+  EXPECT_EQ(fit.error(), "cli_addr1: too long to fit the client details (2 lines of 110.5 mm)");
+  EXPECT_FALSE(fit.ok());
   const block_layout whole{"description", 1000, 1, 10, 5};
-  EXPECT_EQ(fit_block({{"concept", std::string(200, 'W')}}, whole).error,
+  EXPECT_EQ(fit_block({{"concept", std::string(200, 'W')}}, whole).error(),
             "concept: too long to fit the description (1 line of 100 mm)");
 }
 

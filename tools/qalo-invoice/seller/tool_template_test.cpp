@@ -56,13 +56,13 @@ qalo::bz::invoice sample_record() {
 
 using token_map = std::map<std::string, std::string>;
 
-token_map as_map(const tool_tokens& t) { return token_map(t.tokens.begin(), t.tokens.end()); }
+token_map as_map(const result<tool_tokens>& t) { return token_map(t.value().begin(), t.value().end()); }
 
 TEST(ToolTokens, SampleInvoice) {
-  tool_tokens t = make_tool_tokens(sample_profile(), sample_record(), {123456, 24691, 2000});
-  ASSERT_EQ(t.error, "");
+  result<tool_tokens> t = make_tool_tokens(sample_profile(), sample_record(), {123456, 24691, 2000});
+  ASSERT_EQ(t.error(), "");
   token_map m = as_map(t);
-  EXPECT_EQ(m.size(), t.tokens.size()) << "each token once";
+  EXPECT_EQ(m.size(), t.value().size()) << "each token once";
   const std::pair<const char*, const char*> expected[] = {
       {"<:SELLER_NAME_1:>", "Fenwick & Hale"},
       {"<:SELLER_NAME_2:>", ""},
@@ -163,7 +163,7 @@ std::string rendered_pdf(const qalo::bz::invoice& r, const tool_tokens& t, const
   testing::write_file(invoice_dir + "/template.svg", std::string(tool_template()));
   qalo::bz::invoice::homedir = invoice_dir;
   std::string diagnostics;
-  bool ok = r.generate_pdf(t.tokens, diagnostics);
+  bool ok = r.generate_pdf(t, diagnostics);
   EXPECT_TRUE(ok) << diagnostics;
   if (!ok) return "";
   std::string svg = testing::read_file(r.outbox_path(".svg")).value_or("");
@@ -262,12 +262,12 @@ TEST_P(TemplateFit, StaysOnThePageWithoutOverlapOrIsRefused) {
   seller_profile p = sample_profile();
   qalo::bz::invoice r = sample_record();
   GetParam().change(p, r);
-  tool_tokens t = make_tool_tokens(p, r, {99999999999999, -99999999999999, 1225});
-  ASSERT_EQ(t.error, GetParam().refusal);
-  if (!t.error.empty()) return;
+  result<tool_tokens> t = make_tool_tokens(p, r, {99999999999999, -99999999999999, 1225});
+  ASSERT_EQ(t.error(), GetParam().refusal);
+  if (!t.ok()) return;
 
   testing::temp_dir dir;
-  const std::string pdf = rendered_pdf(r, t, dir);
+  const std::string pdf = rendered_pdf(r, t.value(), dir);
   ASSERT_NE(pdf, "");
   double width = 0, height = 0;
   std::vector<word_box> words = words_of(pdf, width, height);

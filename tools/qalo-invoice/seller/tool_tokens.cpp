@@ -24,21 +24,19 @@ std::string size_text(int tenths) { return std::to_string(tenths / 10) + "." + s
 std::string money(std::int64_t pence) { return "\xC2\xA3 " + pence_text(pence); }
 
 // Puts a fitted block's lines into its numbered tokens, empty ones after
-// the last line, and its size; false (with the refusal in `out`) if it did
+// the last line, and its size. Returns "" or the refusal of a block that did
 // not fit.
-bool add_block(const char* prefix, const std::vector<block_item>& items, const block_layout& layout,
-               tool_tokens& out) {
-  block_fit fit = fit_block(items, layout);
-  if (!fit.error.empty()) {
-    out.error = fit.error;
-    return false;
-  }
+std::string add_block(const char* prefix, const std::vector<block_item>& items, const block_layout& layout,
+                      tool_tokens& out) {
+  result<block_fit> fitted = fit_block(items, layout);
+  if (!fitted.ok()) return fitted.error();
+  const block_fit& fit = fitted.value();
   for (std::size_t i = 0; i < layout.lines; ++i) {
-    out.tokens.emplace_back(std::string("<:") + prefix + "_" + std::to_string(i + 1) + ":>",
-                            i < fit.lines.size() ? fit.lines[i] : std::string());
+    out.emplace_back(std::string("<:") + prefix + "_" + std::to_string(i + 1) + ":>",
+                     i < fit.lines.size() ? fit.lines[i] : std::string());
   }
-  out.tokens.emplace_back(std::string("<:") + prefix + "_SIZE:>", size_text(fit.size_tenths));
-  return true;
+  out.emplace_back(std::string("<:") + prefix + "_SIZE:>", size_text(fit.size_tenths));
+  return "";
 }
 
 std::string replaced_due_date(std::string terms, const std::string& due_date) {
@@ -51,35 +49,43 @@ std::string replaced_due_date(std::string terms, const std::string& due_date) {
 
 }  // namespace
 
-tool_tokens make_tool_tokens(const seller_profile& p, const qalo::bz::invoice& record,
-                             const invoice_amounts& amounts) {
+result<tool_tokens> make_tool_tokens(const seller_profile& p, const qalo::bz::invoice& record,
+                                     const invoice_amounts& amounts) {
   tool_tokens out;
-  if (!add_block("SELLER_NAME", {{"trading_name", p.trading_name}}, seller_name_block, out)) return out;
+  if (std::string refusal = add_block("SELLER_NAME", {{"trading_name", p.trading_name}}, seller_name_block, out);
+      !refusal.empty()) {
+    return failed{refusal};
+  }
   std::string country = p.country == "GB" ? "United Kingdom" : p.country;
-  if (!add_block("SELLER",
-                 {{"legal_name", p.legal_name},
-                  {"address_line1", p.address_line1},
-                  {"address_line2", p.address_line2},
-                  {"address_line3", p.address_line3},
-                  {"address_line4", p.address_line4},
-                  {"postcode", p.postcode},
-                  {"country", country},
-                  {"vat_number", labelled("VAT No. ", p.vat_number)},
-                  {"company_number", labelled("Company No. ", p.company_number)},
-                  {"email", p.email},
-                  {"phone", labelled("Tel. ", p.phone)}},
-                 seller_block, out)) {
-    return out;
+  if (std::string refusal = add_block("SELLER",
+                                      {{"legal_name", p.legal_name},
+                                       {"address_line1", p.address_line1},
+                                       {"address_line2", p.address_line2},
+                                       {"address_line3", p.address_line3},
+                                       {"address_line4", p.address_line4},
+                                       {"postcode", p.postcode},
+                                       {"country", country},
+                                       {"vat_number", labelled("VAT No. ", p.vat_number)},
+                                       {"company_number", labelled("Company No. ", p.company_number)},
+                                       {"email", p.email},
+                                       {"phone", labelled("Tel. ", p.phone)}},
+                                      seller_block, out);
+      !refusal.empty()) {
+    return failed{refusal};
   }
-  if (!add_block("CLIENT",
-                 {{"client_ref", record.client_ref},
-                  {"cli_addr1", record.cli_addr1},
-                  {"cli_addr2", record.cli_addr2},
-                  {"cli_addr3", record.cli_addr3}},
-                 client_block, out)) {
-    return out;
+  if (std::string refusal = add_block("CLIENT",
+                                      {{"client_ref", record.client_ref},
+                                       {"cli_addr1", record.cli_addr1},
+                                       {"cli_addr2", record.cli_addr2},
+                                       {"cli_addr3", record.cli_addr3}},
+                                      client_block, out);
+      !refusal.empty()) {
+    return failed{refusal};
   }
-  if (!add_block("CONCEPT", {{"concept", record.concept}}, concept_block, out)) return out;
+  if (std::string refusal = add_block("CONCEPT", {{"concept", record.concept}}, concept_block, out);
+      !refusal.empty()) {
+    return failed{refusal};
+  }
 
   std::string bank_account = p.sort_code.empty() ? labelled("Account number: ", p.account_number)
                              : p.account_number.empty()
@@ -97,15 +103,17 @@ tool_tokens make_tool_tokens(const seller_profile& p, const qalo::bz::invoice& r
   bool any_payment = false;
   for (const auto& item : payment) any_payment = any_payment || !item.text.empty();
   payment.push_back({"id", labelled("Payment reference: ", reference)});
-  if (!add_block("PAYMENT", payment, payment_block, out)) return out;
-  out.tokens.emplace_back("<:PAYMENT_TITLE:>", any_payment ? "PAYMENT DETAILS" : "");
+  if (std::string refusal = add_block("PAYMENT", payment, payment_block, out); !refusal.empty()) {
+    return failed{refusal};
+  }
+  out.emplace_back("<:PAYMENT_TITLE:>", any_payment ? "PAYMENT DETAILS" : "");
 
   std::optional<std::int64_t> rate = amounts.rate_basis_points;
   if (!rate) rate = rate_of(amounts.subtotal_pence, amounts.vat_pence);
-  out.tokens.emplace_back("<:VAT_LABEL:>", rate ? "VAT (" + rate_text(*rate) + "%)" : std::string("VAT"));
-  out.tokens.emplace_back("<:SUBTOTAL_AMOUNT:>", money(amounts.subtotal_pence));
-  out.tokens.emplace_back("<:VAT_AMOUNT:>", money(amounts.vat_pence));
-  out.tokens.emplace_back("<:TOTAL_AMOUNT:>", money(amounts.subtotal_pence + amounts.vat_pence));
+  out.emplace_back("<:VAT_LABEL:>", rate ? "VAT (" + rate_text(*rate) + "%)" : std::string("VAT"));
+  out.emplace_back("<:SUBTOTAL_AMOUNT:>", money(amounts.subtotal_pence));
+  out.emplace_back("<:VAT_AMOUNT:>", money(amounts.vat_pence));
+  out.emplace_back("<:TOTAL_AMOUNT:>", money(amounts.subtotal_pence + amounts.vat_pence));
   return out;
 }
 

@@ -12,20 +12,18 @@
 namespace qalo::invoice_tool {
 
 // The tool's own template tokens, each "<:NAME:>" with its raw value (the
-// renderer escapes values for XML), or the refusal of a text that does not
-// fit; the tokens are listed in docs/template-tokens.md.
-struct tool_tokens {
-  std::vector<std::pair<std::string, std::string>> tokens;
-  std::string error;
-};
+// renderer escapes values for XML); the tokens are listed in
+// docs/template-tokens.md.
+using tool_tokens = std::vector<std::pair<std::string, std::string>>;
 
 // Fills the tool's tokens for `record` (its text fields; `id` when closed)
 // from the seller `profile` and `amounts`. The seller, client, description
 // and payment texts are packed into their blocks by fit_block(): a text
 // that is empty takes no line and leaves no label, and a text that does not
-// fit even at the block's smallest size is refused, naming the field. The
-// rate is looked up with rate_of() when none is given.
-tool_tokens make_tool_tokens(const seller_profile& profile, const qalo::bz::invoice& record,
+// fit even at the block's smallest size is refused, naming the field
+// (fit_block()'s failure). The rate is looked up with rate_of() when none is
+// given.
+result<tool_tokens> make_tool_tokens(const seller_profile& profile, const qalo::bz::invoice& record,
                              const invoice_amounts& amounts);
 
 }  // namespace qalo::invoice_tool
