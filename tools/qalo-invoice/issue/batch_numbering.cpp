@@ -9,6 +9,7 @@
 #include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/input/content_hash.h"
 #include "qalo-invoice/input/money.h"
+#include "qalo-invoice/issue/batch_input.h"
 #include "qalo-invoice/issue/batch_numbering.h"
 #include "qalo-invoice/issue/batch_resume.h"
 #include "qalo-invoice/issue/render_issued.h"

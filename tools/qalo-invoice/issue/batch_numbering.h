@@ -1,7 +1,6 @@
 #pragma once
 #include <memory>
 
-#include "qalo-invoice/issue/batch_input.h"
 #include "qalo-invoice/issue/batch_run.h"
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/issue/issuing.h"

@@ -6,6 +6,7 @@
 
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/issue/batch_input.h"
 
 namespace qalo::invoice_tool {
 namespace {

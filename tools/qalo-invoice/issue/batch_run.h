@@ -6,12 +6,13 @@
 #include <ostream>
 #include <string>
 
-#include "qalo-invoice/issue/batch_input.h"
 #include "qalo-invoice/cli/progress.h"
-#include "qalo-invoice/issue/render_workers.h"
 #include "qalo-invoice/cli/stop_signals.h"
+#include "qalo-invoice/issue/render_workers.h"
 
 namespace qalo::invoice_tool {
+
+struct batch_input;
 
 // What an earlier run of the same batch did with a data line.
 struct earlier_issue {

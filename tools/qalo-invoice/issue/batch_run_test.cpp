@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "qalo-invoice/issue/batch_input.h"
+
 namespace qalo::invoice_tool {
 namespace {
 

@@ -6,12 +6,13 @@
 #include <sstream>
 #include <utility>
 
-#include "qalo-invoice/io/files.h"
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/home/home_check.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/library_statics.h"
-#include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/io/files.h"
 #include "qalo-invoice/issue/render_issued.h"
 
 namespace qalo::invoice_tool {

@@ -12,7 +12,7 @@
 #include "qalo-invoice/home/home_lock.h"
 #include "qalo-invoice/home/home_paths.h"
 #include "qalo-invoice/home/ledger_scan.h"
-#include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/home/render_mode.h"
 #include "qalo-invoice/seller/profile.h"
 #include "qalo-invoice/issue/render_issued.h"
 

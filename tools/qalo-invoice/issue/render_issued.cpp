@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "einvoice/writers.h"
-#include "qalo-invoice/issue/einvoice_for.h"
-#include "qalo-invoice/input/money.h"
 #include "qalo-invoice/home/library_statics.h"
+#include "qalo-invoice/input/money.h"
+#include "qalo-invoice/issue/einvoice_for.h"
+#include "qalo-invoice/seller/tool_tokens.h"
 
 namespace qalo::invoice_tool {
 

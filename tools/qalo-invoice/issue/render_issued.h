@@ -5,10 +5,10 @@
 #include "invoice/invoice.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
-#include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/home/render_mode.h"
+#include "qalo-invoice/input/money.h"
 #include "qalo-invoice/seller/profile.h"
 #include "qalo-invoice/issue/render_stage.h"
-#include "qalo-invoice/seller/tool_tokens.h"
 
 namespace qalo::invoice_tool {
 
