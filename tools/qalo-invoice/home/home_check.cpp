@@ -118,22 +118,13 @@ std::vector<std::uint64_t> numbers_in_name(const std::string& name) {
   return numbers;
 }
 
-// The numbers the lines name, damaged lines whose number word reads
-// included: each was given out, whatever became of the rest of its line.
-std::set<std::uint64_t> numbers_named(const ledger_scan& ledger) {
-  std::set<std::uint64_t> named;
-  for (const auto& [line, entry] : ledger.entries) named.insert(entry.record.id);
-  for (const auto& [line, number] : ledger.damaged_numbers) named.insert(number);
-  return named;
-}
-
 // The numbers of the outbox files of which no number is in `named`. Such an
 // invoice was issued, but the ledger lost its line.
-std::set<std::uint64_t> numbers_unnamed(const directory_listing& outbox, const std::set<std::uint64_t>& named) {
+std::set<std::uint64_t> numbers_unnamed(const directory_listing& outbox, const number_set& named) {
   std::set<std::uint64_t> unnamed;
   for (const std::string& name : outbox.names) {
     std::vector<std::uint64_t> numbers = numbers_in_name(name);
-    if (std::none_of(numbers.begin(), numbers.end(), [&named](std::uint64_t n) { return named.count(n) != 0; })) {
+    if (std::none_of(numbers.begin(), numbers.end(), [&named](std::uint64_t n) { return named.contains(n); })) {
       unnamed.insert(numbers.begin(), numbers.end());
     }
   }
@@ -187,9 +178,9 @@ bool looks_like_temporary(const std::string& name, home_directory where) {
   return false;
 }
 
-std::string unrecorded_past_counter(const home_paths& paths, const ledger_scan& ledger, std::uint64_t counter) {
+std::string unrecorded_past_counter(const home_paths& paths, const number_set& named, std::uint64_t counter) {
   const directory_listing outbox = list_directory(paths.outbox, home_directory::outbox);
-  const std::set<std::uint64_t> unnamed = numbers_unnamed(outbox, numbers_named(ledger));
+  const std::set<std::uint64_t> unnamed = numbers_unnamed(outbox, named);
   auto past = unnamed.upper_bound(last_counted_by(counter));
   if (past == unnamed.end()) return "";
   return "not numbering: the outbox holds files of invoice " + std::to_string(*past) + ", which is past the counter (" +
@@ -207,7 +198,7 @@ result<home_state> check_home(const home_paths& paths) {
   state.counter = read_counter(paths);
   point_at(paths);
 
-  const std::set<std::uint64_t> named = numbers_named(state.ledger);
+  const number_set& named = state.ledger.named;
   // An invoice whose files are in the outbox was issued; when no line names
   // it, the ledger lost lines, and nothing can be told from it alone.
   const directory_listing outbox = list_directory(paths.outbox, home_directory::outbox);
@@ -309,15 +300,17 @@ result<home_state> check_home(const home_paths& paths) {
     add_gap(from, to, "", lost);
   };
   bool held_to_the_end = false;
-  for (std::uint64_t number : named) {
-    if (number < next) continue;
-    if (number > last_counted) break;
-    if (number > next) report_gap(next, number - 1);
-    if (number == largest) {
+  for (const auto& [first, last] : named.ranges()) {
+    if (last < next) continue;
+    const std::uint64_t from = std::max(first, next);
+    if (from > last_counted) break;
+    if (from > next) report_gap(next, from - 1);
+    const std::uint64_t to = std::min(last, last_counted);
+    if (to == largest) {
       held_to_the_end = true;
       break;
     }
-    next = number + 1;
+    next = to + 1;
   }
   if (state.counter && counter > 0 && !held_to_the_end && next <= last_counted) report_gap(next, last_counted);
 

@@ -66,11 +66,11 @@ struct home_state {
 result<home_state> check_home(const home_paths& paths);
 
 // Why no number may be given out from `home` whose counter is `counter`:
-// its outbox holds files of an invoice past the counter that no line of
-// `ledger` names, so the ledger and the counter seem to have lost what was
-// issued, and the next number could be that invoice's. "" when there is
-// none.
-std::string unrecorded_past_counter(const home_paths& paths, const ledger_scan& ledger, std::uint64_t counter);
+// its outbox holds files of an invoice past the counter that is not among
+// `named`, the numbers the ledger's lines name (ledger_scan::named), so
+// the ledger and the counter seem to have lost what was issued, and the
+// next number could be that invoice's. "" when there is none.
+std::string unrecorded_past_counter(const home_paths& paths, const number_set& named, std::uint64_t counter);
 
 // Whether repair_home() (issue/repair.h) mends the fault.
 bool repairable(const fault& f);

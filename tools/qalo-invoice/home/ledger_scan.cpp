@@ -29,7 +29,10 @@ result<ledger_scan> scan_ledger(const std::string& path, bool missing_is_empty) 
     std::string reason = parse_entry(text, entry, &problems);
     for (std::string& problem : problems) scan.word_problems.emplace_back(line, std::move(problem));
     std::optional<std::uint64_t> number = reason.empty() ? entry.record.id : number_word(text);
-    if (number && *number > scan.highest) scan.highest = *number;
+    if (number) {
+      scan.named.insert(*number);
+      if (*number > scan.highest) scan.highest = *number;
+    }
     if (reason.empty()) {
       scan.entries.emplace_back(line, std::move(entry));
     } else {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/home/number_set.h"
 #include "qalo-invoice/io/result.h"
 
 namespace qalo::invoice_tool {
@@ -19,6 +20,10 @@ struct ledger_scan {
   // line -> number, for the damaged lines whose number word reads
   // (number_word()): such a line still holds its number.
   std::map<std::size_t, std::uint64_t> damaged_numbers;
+  // The numbers the lines name: every entry's, void ones too, and those
+  // of damaged_numbers; each was given out, whatever became of the rest
+  // of its line.
+  number_set named;
   // The highest number any line names: every entry, void ones too, and
   // the damaged lines of damaged_numbers.
   std::uint64_t highest = 0;

@@ -81,7 +81,7 @@ bool issuer::start(std::ostream& err) {
                     " to match the ledger");
     set_counter(wanted);
   }
-  if (std::string lost = unrecorded_past_counter(paths_, ledger_, counter()); !lost.empty()) {
+  if (std::string lost = unrecorded_past_counter(paths_, ledger_.named, counter()); !lost.empty()) {
     report(err, lost);
     return false;
   }
@@ -180,6 +180,7 @@ invoice_outcome issuer::number(qalo::bz::invoice& record, const std::map<std::st
   ledger_.size += line.size();
   ledger_.ends_with_line_end = true;
   if (record.id > ledger_.highest) ledger_.highest = record.id;
+  ledger_.named.insert(record.id);
   entry.record = record;
   ledger_.entries.emplace_back(0, entry);
 
