@@ -31,19 +31,21 @@ bool split_decimal(std::string_view text, decimal& out) {
   return !out.fraction.empty() && pos == text.size();
 }
 
-// The digits as a number scaled by 100, or -1 when the whole part has more
-// than `max_whole_digits` significant digits.
-std::int64_t hundredths(const decimal& d, std::size_t max_whole_digits) {
+// The digits as a number scaled by 10^decimals (the fraction cut there), or
+// -1 when the whole part has more than `max_whole_digits` significant digits.
+std::int64_t scaled(const decimal& d, std::size_t decimals, std::size_t max_whole_digits) {
   std::string_view whole = d.whole;
   while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
   if (whole.size() > max_whole_digits) return -1;
   std::int64_t value = 0;
   for (char c : whole) value = value * 10 + (c - '0');
-  for (std::size_t i = 0; i < 2; ++i) {
+  for (std::size_t i = 0; i < decimals; ++i) {
     value = value * 10 + (i < d.fraction.size() ? d.fraction[i] - '0' : 0);
   }
   return value;
 }
+
+std::int64_t hundredths(const decimal& d, std::size_t max_whole_digits) { return scaled(d, 2, max_whole_digits); }
 
 }  // namespace
 
@@ -54,6 +56,27 @@ result<std::int64_t> parse_pence(std::string_view text) {
   std::int64_t value = hundredths(d, 12);
   if (value < 0) return failed{"is out of range"};
   return d.negative ? -value : value;
+}
+
+result<std::int64_t> parse_scaled(std::string_view text, std::size_t decimals, std::size_t max_whole_digits) {
+  decimal d;
+  if (!split_decimal(text, d)) return failed{"is not a decimal number"};
+  if (d.fraction.size() > decimals) return failed{"has more than " + std::to_string(decimals) + " decimals"};
+  std::int64_t value = scaled(d, decimals, max_whole_digits);
+  if (value < 0) return failed{"is out of range"};
+  return d.negative ? -value : value;
+}
+
+std::string scaled_text(std::int64_t value, std::size_t decimals) {
+  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::string digits = std::to_string(magnitude);
+  if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+  std::string fraction = digits.substr(digits.size() - decimals);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  std::string text = value < 0 ? "-" : "";
+  text += digits.substr(0, digits.size() - decimals);
+  if (!fraction.empty()) text += "." + fraction;
+  return text;
 }
 
 std::string money_refusal(std::string_view text, const std::string& reason) {

@@ -35,6 +35,19 @@ result<std::int64_t> parse_pence(std::string_view text);
 // "'<text>' <reason>", e.g. "'10.123' has more than two decimals".
 std::string money_refusal(std::string_view text, const std::string& reason);
 
+// Reads a signed decimal of at most `decimals` decimals and `max_whole_digits`
+// whole digits (leading zeros aside) by the grammar of parse_pence(), scaled
+// by 10^decimals: "12.4" at 4 decimals is 124000, "-0.5" at 2 is -50. The
+// reasons: "is not a decimal number", "has more than N decimals" (N in
+// digits, e.g. "has more than 4 decimals"), "is out of range". `decimals` is
+// at most 4 and `max_whole_digits` at most 12, so the value fits 64 bits.
+result<std::int64_t> parse_scaled(std::string_view text, std::size_t decimals, std::size_t max_whole_digits);
+
+// A value scaled by 10^decimals as a decimal without trailing zeros in its
+// fraction: 140000 at 4 decimals -> "14", 124000 -> "12.4", 1 -> "0.0001",
+// -50 at 2 -> "-0.5".
+std::string scaled_text(std::int64_t value, std::size_t decimals);
+
 // Pence as text with exactly two decimals: 1250 -> "12.50", 5 -> "0.05",
 // -525 -> "-5.25", 0 -> "0.00".
 std::string pence_text(std::int64_t pence);
