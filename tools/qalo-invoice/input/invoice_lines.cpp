@@ -76,13 +76,13 @@ invoice_line read_line(const line_texts& texts, std::size_t number, std::vector<
   const std::string* rate = text_of(texts, "vat_rate");
   const std::string* zero = text_of(texts, "zero_rated");
   const std::string* exempt = text_of(texts, "exempt");
-  bool zero_rated = false;
+  bool zero_rated = false, zero_faulty = false;
   if (zero) {
     if (*zero == "true") {
       zero_rated = true;
     } else if (*zero != "false") {
       refuse("zero_rated", reason::not_true_or_false(*zero));
-      zero = nullptr;  // its fault is told; the choice is not counted again
+      zero_faulty = true;  // its fault is told; no other about the choice
     }
   }
   const int chosen = (rate ? 1 : 0) + (zero_rated ? 1 : 0) + (exempt ? 1 : 0);
@@ -98,7 +98,7 @@ invoice_line read_line(const line_texts& texts, std::size_t number, std::vector<
     refuse("exempt", description_problem(*exempt));
     line.vat.category = vat_category::exempt;
     line.vat.exempt_reason = *exempt;
-  } else {
+  } else if (!zero_faulty) {
     refuse("", reason::vat_choice_missing());
   }
   return line;
