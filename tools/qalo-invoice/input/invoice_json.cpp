@@ -94,9 +94,10 @@ std::vector<std::string_view> views(const std::vector<std::string>& names) {
 }
 
 // The texts of one object's values under `known` keys; the others and
-// values of the wrong type are problems at `line` (0 for the invoice).
+// values of the wrong type are problems at `line` (0 for the invoice), and
+// the latter make `typed` false.
 std::map<std::string, std::string> texts_of(const json& object, const std::vector<std::string>& known, std::size_t line,
-                                            std::vector<line_problem>& problems) {
+                                            std::vector<line_problem>& problems, bool& typed) {
   std::map<std::string, std::string> texts;
   for (const auto& [key, value] : object.items()) {
     if (line == 0 && key == "lines") continue;
@@ -109,11 +110,13 @@ std::map<std::string, std::string> texts_of(const json& object, const std::vecto
         texts[key] = value.get<bool>() ? "true" : "false";
       } else {
         problems.push_back({line, key, reason::must_be("true or false")});
+        typed = false;
       }
     } else if (value.is_string()) {
       texts[key] = value.get<std::string>();
     } else {
       problems.push_back({line, key, reason::must_be("a string or a number")});
+      typed = false;
     }
   }
   return texts;
@@ -137,7 +140,8 @@ json_read read_invoice_json(std::string_view text) {
   }
   std::vector<std::string> known = invoice_keys();
   known.insert(known.end(), old_form_keys().begin(), old_form_keys().end());
-  std::map<std::string, std::string> invoice_texts = texts_of(top, known, 0, out.problems);
+  bool typed = true;
+  std::map<std::string, std::string> invoice_texts = texts_of(top, known, 0, out.problems, typed);
   std::optional<std::vector<line_texts>> lines;
   if (auto found = top.find("lines"); found != top.end()) {
     if (!found->is_array()) {
@@ -150,12 +154,14 @@ json_read read_invoice_json(std::string_view text) {
       if (!item.is_object()) {
         out.problems.push_back({i + 1, "", reason::must_be("an object")});
       } else {
-        lines->push_back(texts_of(item, line_keys(), i + 1, out.problems));
+        lines->push_back(texts_of(item, line_keys(), i + 1, out.problems, typed));
       }
     }
     // Lines that are not objects would number the others wrongly.
     if (lines->size() != found->size()) return out;
   }
+  // A value of the wrong type would be told again as one not given.
+  if (!typed) return out;
   out.request = build_request(invoice_texts, lines, out.problems);
   return out;
 }

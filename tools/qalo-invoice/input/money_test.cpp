@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace qalo::invoice_tool {
 namespace {
 
@@ -149,6 +151,34 @@ TEST(RateOf, OnlyAnExactRateOfTwoDecimals) {
   for (const auto& c : cases) {
     EXPECT_EQ(rate_of(c.subtotal, c.vat), c.rate) << c.subtotal << " " << c.vat;
   }
+}
+
+TEST(ParseScaled, DecimalsAsAsked) {
+  const std::tuple<const char*, std::size_t, std::size_t, std::int64_t, const char*> cases[] = {
+      {"12.4", 4, 12, 124000, ""},
+      {"-0.5", 2, 2, -50, ""},
+      {"0.0001", 4, 9, 1, ""},
+      {"999999999.9999", 4, 9, 9999999999999, ""},
+      {"0001234", 4, 4, 12340000, ""},
+      {"1.23456", 4, 9, 0, "has more than 4 decimals"},
+      {"2.505", 2, 2, 0, "has more than 2 decimals"},
+      {"100", 2, 2, 0, "is out of range"},
+      {"1e2", 4, 9, 0, "is not a decimal number"},
+      {"12,4", 4, 9, 0, "is not a decimal number"},
+  };
+  for (const auto& [text, decimals, whole, value, error] : cases) {
+    SCOPED_TRACE(text);
+    result<std::int64_t> r = parse_scaled(text, decimals, whole);
+    EXPECT_EQ(r.error(), error);
+    EXPECT_EQ(r.ok() ? r.value() : 0, value);
+  }
+}
+
+TEST(ScaledText, NoTrailingZeros) {
+  const std::tuple<std::int64_t, std::size_t, const char*> cases[] = {
+      {140000, 4, "14"}, {124000, 4, "12.4"}, {1, 4, "0.0001"}, {-50, 2, "-0.5"}, {0, 4, "0"}, {12345, 4, "1.2345"},
+  };
+  for (const auto& [value, decimals, text] : cases) EXPECT_EQ(scaled_text(value, decimals), text) << value;
 }
 
 }  // namespace
