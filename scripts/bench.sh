@@ -38,6 +38,8 @@ run stream
 # Fixed small iteration counts (each conversion takes about a tenth of a
 # second), and more repetitions, since a 5% margin is finer than the others.
 run pdf --benchmark_repetitions="${QALO_BENCH_PDF_REPETITIONS:-15}"
+# An invoice of 120 lines against one of one line, each a few conversions.
+run pages --benchmark_repetitions="${QALO_BENCH_PAGES_REPETITIONS:-9}"
 # One batch of 200 PDF invoices per repetition, each from a fresh home; a
 # batch one at a time takes about fifteen seconds.
 run batch --benchmark_repetitions="${QALO_BENCH_BATCH_REPETITIONS:-3}"

@@ -28,4 +28,36 @@ std::string amount_text(double amount) {
   return text + digits.substr(0, whole) + "." + digits.substr(whole);
 }
 
+namespace {
+
+// "£" and the whole pounds of `magnitude` (in 10^-decimals pounds) with
+// commas every three digits, then `decimals` decimals; the sign first.
+std::string grouped(bool negative, std::uint64_t magnitude, int decimals) {
+  std::uint64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  std::string whole = std::to_string(magnitude / scale);
+  std::string fraction = std::to_string(magnitude % scale);
+  fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+  for (std::size_t at = whole.size(); at > 3; at -= 3) whole.insert(at - 3, ",");
+  return std::string(negative ? "-" : "") + "\xC2\xA3" + whole + "." + fraction;
+}
+
+std::uint64_t magnitude_of(std::int64_t value) {
+  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
+}  // namespace
+
+std::string money_text(std::int64_t pence) { return grouped(pence < 0, magnitude_of(pence), 2); }
+
+std::string unit_price_text(std::int64_t ten_thousandths) {
+  std::uint64_t magnitude = magnitude_of(ten_thousandths);
+  int decimals = 4;
+  while (decimals > 2 && magnitude % 10 == 0) {
+    magnitude /= 10;
+    --decimals;
+  }
+  return grouped(ten_thousandths < 0, magnitude, decimals);
+}
+
 }  // namespace qalo::invoice_tool

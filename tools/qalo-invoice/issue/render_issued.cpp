@@ -6,6 +6,7 @@
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/issue/einvoice_for.h"
+#include "qalo-invoice/seller/line_pages.h"
 #include "qalo-invoice/seller/tool_tokens.h"
 
 namespace qalo::invoice_tool {
@@ -28,15 +29,20 @@ render_mode mode_of(const ledger_entry& entry) {
   return entry.tag(tags::out) == "svg" ? render_mode::svg_only : render_mode::pdf;
 }
 
-invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
-                             render_mode mode) {
+namespace {
+
+// Both forms of render_issued(): `pages` made from the record once it is
+// renderable.
+template <typename make_pages>
+invoice_outcome render_pages(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+                             render_mode mode, make_pages pages_of) {
   invoice_outcome outcome;
   invoice record = renderable(entry);
   point_at(paths);
   outcome.path = record.outbox_path(mode == render_mode::pdf ? ".pdf" : ".svg");
-  result<tool_tokens> tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
-  if (!tokens.ok()) {
-    outcome.problems.push_back("invoice " + std::to_string(record.id) + ": " + tokens.error());
+  result<std::vector<page_tokens>> pages = pages_of(record);
+  if (!pages.ok()) {
+    outcome.problems.push_back("invoice " + std::to_string(record.id) + ": " + pages.error());
     return outcome;
   }
   // Made first: what cannot carry its e-invoice is not rendered at all.
@@ -45,7 +51,25 @@ invoice_outcome render_issued(const ledger_entry& entry, const render_source& so
     outcome.einvoice_error = einvoice.error();
     return outcome;
   }
-  return render_staged(record, tokens.value(), source.template_svg, einvoice.value(), paths, mode);
+  return render_staged(record, pages.value(), source.template_svg, einvoice.value(), paths, mode);
+}
+
+}  // namespace
+
+invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+                             render_mode mode) {
+  return render_pages(entry, source, paths, mode, [&](const invoice& record) -> result<std::vector<page_tokens>> {
+    result<tool_tokens> tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
+    if (!tokens.ok()) return failed{tokens.error()};
+    return std::vector<page_tokens>{tokens.value()};
+  });
+}
+
+invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+                             render_mode mode, const invoice_view& view) {
+  return render_pages(entry, source, paths, mode, [&](const invoice& record) {
+    return make_invoice_pages(source.profile, record, amounts_of(entry), view, source.template_svg);
+  });
 }
 
 result<einvoice_texts> einvoice_of(const ledger_entry& entry, const seller_profile& profile) {

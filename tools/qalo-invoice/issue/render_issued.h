@@ -7,6 +7,7 @@
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/render_mode.h"
 #include "qalo-invoice/input/money.h"
+#include "qalo-invoice/seller/invoice_view.h"
 #include "qalo-invoice/seller/profile.h"
 #include "qalo-invoice/issue/render_stage.h"
 
@@ -31,6 +32,13 @@ invoice_amounts amounts_of(const ledger_entry& entry);
 // einvoice_error before anything is rendered (ok stays false).
 invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
                              render_mode mode);
+
+// render_issued() of an invoice with lines, shown as `view`: its pages
+// from make_invoice_pages() (the source's template decides whether there is
+// a line table), all rendered by the pages' render_staged(). A view that
+// does not fit gives the problem "invoice N: ..." as a text does.
+invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+                             render_mode mode, const invoice_view& view);
 
 // The mode an entry was rendered in: svg_only when its out tag says svg,
 // pdf otherwise (older lines do not say).

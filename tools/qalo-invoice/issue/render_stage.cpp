@@ -13,6 +13,7 @@
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/io/files.h"
+#include "qalo-invoice/issue/page_pdf.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -93,7 +94,17 @@ std::string check_staged(const std::string& path, const std::string& shown, cons
 
 }  // namespace
 
+std::string page_extension(std::size_t page, const std::string& extension) {
+  return page <= 1 ? extension : ".page-" + std::to_string(page) + extension;
+}
+
 invoice_outcome render_staged(const invoice& record, const std::vector<std::pair<std::string, std::string>>& tokens,
+                             const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
+                             render_mode mode) {
+  return render_staged(record, std::vector<page_tokens>{tokens}, template_svg, einvoice, paths, mode);
+}
+
+invoice_outcome render_staged(const invoice& record, const std::vector<page_tokens>& pages,
                              const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
                              render_mode mode) {
   invoice_outcome outcome;
@@ -101,10 +112,14 @@ invoice_outcome render_staged(const invoice& record, const std::vector<std::pair
   const std::string& outbox = paths.outbox;
   point_at(paths);
   outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");
+  if (pages.empty()) {
+    outcome.problems.push_back(outcome.path + ": an invoice has at least one page");
+    return outcome;
+  }
   // In the order they are renamed into place: the PDF last.
   std::vector<std::string> extensions;
   if (einvoice.wanted) extensions.push_back(".xml");
-  extensions.push_back(".svg");
+  for (std::size_t page = 1; page <= pages.size(); ++page) extensions.push_back(page_extension(page, ".svg"));
   if (pdf) extensions.push_back(".pdf");
   std::map<std::string, std::string> final_path, staged_path;
   for (const std::string& extension : extensions) final_path[extension] = record.outbox_path(extension);
@@ -132,20 +147,43 @@ invoice_outcome render_staged(const invoice& record, const std::vector<std::pair
     outcome.problems.push_back(file_error(stage.path() + "/outbox", errno));
     return outcome;
   }
-  bool rendered = false;
+  bool rendered = true;
   {
     homedir_pointed at(stage.path());
     for (const std::string& extension : extensions) staged_path[extension] = record.outbox_path(extension);
-    rendered = pdf ? record.generate_pdf(tokens, outcome.library_lines)
-                   : record.generate_svg(tokens, outcome.library_lines);
+    if (pages.size() == 1) {
+      rendered = pdf ? record.generate_pdf(pages[0], outcome.library_lines)
+                     : record.generate_svg(pages[0], outcome.library_lines);
+    } else {
+      // The library writes every page under the first page's name: the
+      // later pages are made first and moved aside to their own names.
+      for (std::size_t page = pages.size(); page >= 1 && rendered; --page) {
+        rendered = record.generate_svg(pages[page - 1], outcome.library_lines);
+        const std::string extension = page_extension(page, ".svg");
+        if (rendered && page > 1 && ::rename(staged_path[".svg"].c_str(), staged_path[extension].c_str()) != 0) {
+          outcome.problems.push_back(file_error(final_path[extension], errno));
+          return outcome;
+        }
+      }
+    }
   }
   outcome.library_lines = shown(outcome.library_lines);
   if (!rendered) return outcome;
-  for (const char* extension : {".svg", ".pdf"}) {
-    if (staged_path.count(extension) == 0) continue;
+  for (const std::string& extension : extensions) {
+    if (extension == ".xml" || (extension == ".pdf" && pages.size() > 1)) continue;
     std::string problem = check_staged(staged_path[extension], final_path[extension], extension, einvoice, false);
     if (!problem.empty()) {
       outcome.problems.push_back(problem);
+      return outcome;
+    }
+  }
+  if (pdf && pages.size() > 1) {
+    std::vector<std::string> svgs;
+    for (std::size_t page = 1; page <= pages.size(); ++page) svgs.push_back(staged_path[page_extension(page, ".svg")]);
+    std::string failure = convert_pages(svgs, staged_path[".pdf"]);
+    if (failure.empty()) failure = check_staged(staged_path[".pdf"], final_path[".pdf"], ".pdf", einvoice, false);
+    if (!failure.empty()) {
+      outcome.problems.push_back(final_path[".pdf"] + ": " + shown(failure));
       return outcome;
     }
   }

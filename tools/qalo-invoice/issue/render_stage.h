@@ -58,4 +58,27 @@ invoice_outcome render_staged(const qalo::bz::invoice& record,
                              const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
                              render_mode mode);
 
+// The tokens of one page of an invoice.
+using page_tokens = std::vector<std::pair<std::string, std::string>>;
+
+// The file of page `page` (from 1) of an invoice beside its first page's:
+// `extension` for page 1, ".page-N" + `extension` for page N, so that
+// invoice_TAG_NUMBER_DUE.svg is followed by invoice_TAG_NUMBER_DUE.page-2.svg.
+std::string page_extension(std::size_t page, const std::string& extension);
+
+// render_staged() of an invoice of one or more pages, each the template
+// filled with its tokens: the first page's SVG under the invoice's SVG name,
+// each further page's under page_extension()'s name, and with
+// render_mode::pdf one PDF of all the pages in order (for a single page the
+// library's own, for several made by convert_pages() from the staged SVGs).
+// Everything render_staged() promises holds for every file: staged, each SVG
+// read back, the PDF checked and carrying the e-invoice, renamed with the
+// PDF last. A failure of the converter is a problem naming the PDF, with
+// what the converter said. An empty `pages` is a problem. The files of
+// pages beyond those of this rendering (from an earlier one with more
+// pages) are left as they are.
+invoice_outcome render_staged(const qalo::bz::invoice& record, const std::vector<page_tokens>& pages,
+                             const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
+                             render_mode mode);
+
 }  // namespace qalo::invoice_tool

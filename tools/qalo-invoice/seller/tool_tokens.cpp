@@ -1,6 +1,7 @@
 #include "qalo-invoice/seller/tool_tokens.h"
 
 #include "qalo-invoice/input/money.h"
+#include "qalo-invoice/seller/line_pages.h"
 #include "qalo-invoice/seller/profile_checks.h"
 #include "qalo-invoice/seller/text_fit.h"
 
@@ -114,6 +115,7 @@ result<tool_tokens> make_tool_tokens(const seller_profile& p, const qalo::bz::in
   out.emplace_back("<:SUBTOTAL_AMOUNT:>", money(amounts.subtotal_pence));
   out.emplace_back("<:VAT_AMOUNT:>", money(amounts.vat_pence));
   out.emplace_back("<:TOTAL_AMOUNT:>", money(amounts.subtotal_pence + amounts.vat_pence));
+  for (auto& token : concept_page_tokens()) out.push_back(std::move(token));
   return out;
 }
 

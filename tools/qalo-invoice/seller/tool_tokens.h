@@ -22,7 +22,8 @@ using tool_tokens = std::vector<std::pair<std::string, std::string>>;
 // that is empty takes no line and leaves no label, and a text that does not
 // fit even at the block's smallest size is refused, naming the field
 // (fit_block()'s failure). The rate is looked up with rate_of() when none is
-// given.
+// given. The page's tokens are those of concept_page_tokens(): the template's
+// concept block shown, its line table hidden.
 result<tool_tokens> make_tool_tokens(const seller_profile& profile, const qalo::bz::invoice& record,
                              const invoice_amounts& amounts);
 

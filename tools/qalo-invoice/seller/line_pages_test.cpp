@@ -1,0 +1,191 @@
+#include "qalo-invoice/seller/line_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "qalo-invoice/seller/sample_views.h"
+#include "qalo-invoice/seller/tool_template.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+using token_map = std::map<std::string, std::string>;
+
+token_map as_map(const tool_tokens& t) { return token_map(t.begin(), t.end()); }
+
+// The descriptions a page shows, one per non-empty row line.
+std::vector<std::string> descriptions(const tool_tokens& page) {
+  token_map m = as_map(page);
+  std::vector<std::string> out;
+  for (std::size_t k = 1; k <= rows_per_page; ++k) {
+    const std::string& d = m["<:ROW_" + std::to_string(k) + "_DESCRIPTION:>"];
+    if (!d.empty()) out.push_back(d);
+  }
+  return out;
+}
+
+// Rows of one line each go 28 to a page, at most 7 on the last; the rows
+// that would crowd the totals move onto a page before it.
+TEST(LinePages, RowsGoOntoPagesInOrder) {
+  struct {
+    std::size_t lines;
+    std::vector<std::size_t> rows_per_page;
+  } cases[] = {
+      {1, {1}},       {7, {7}},         {8, {1, 7}},          {28, {21, 7}},
+      {29, {28, 1}},  {35, {28, 7}},    {36, {28, 1, 7}},     {120, {28, 28, 28, 28, 1, 7}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    invoice_view v = samples::many_lines(c.lines);
+    result<std::vector<tool_tokens>> pages = make_page_tokens(v);
+    ASSERT_EQ(pages.error(), "");
+    ASSERT_EQ(pages.value().size(), c.rows_per_page.size());
+    std::size_t next = 1;
+    for (std::size_t p = 0; p < pages.value().size(); ++p) {
+      const tool_tokens& page = pages.value()[p];
+      std::vector<std::string> shown = descriptions(page);
+      ASSERT_EQ(shown.size(), c.rows_per_page[p]) << "page " << p + 1;
+      for (const std::string& d : shown) EXPECT_EQ(d, v.rows[next++ - 1].description);
+      token_map m = as_map(page);
+      const bool last = p + 1 == pages.value().size();
+      const std::string page_of = c.rows_per_page.size() == 1
+                                      ? ""
+                                      : "Page " + std::to_string(p + 1) + " of " + std::to_string(c.rows_per_page.size());
+      EXPECT_EQ(m["<:PAGE_OF:>"], page_of);
+      EXPECT_EQ(m["<:TABLE_DISPLAY:>"], "inline");
+      EXPECT_EQ(m["<:CONCEPT_DISPLAY:>"], "none");
+      EXPECT_EQ(m["<:SUMMARY_DISPLAY:>"], last ? "inline" : "none");
+      EXPECT_EQ(m["<:PAYMENT_DISPLAY:>"], last ? "inline" : "none");
+      EXPECT_EQ(m["<:GRAND_TOTAL:>"], last ? v.total : "");
+      EXPECT_EQ(m["<:SUMMARY_1_RATE:>"], last ? "20%" : "");
+    }
+    EXPECT_EQ(next, c.lines + 1) << "every line once";
+  }
+}
+
+// A description wider than its column wraps over row lines of its own, the
+// other cells on the row's first line, and the row moves whole to the next
+// page rather than being split.
+TEST(LinePages, LongDescriptionsWrapAndRowsStayWhole) {
+  invoice_view v = samples::many_lines(27);
+  v.rows[26].description = std::string(30, 'x') + " " + std::string(30, 'y') + " " + std::string(30, 'z');
+  result<std::vector<tool_tokens>> pages = make_page_tokens(v);
+  ASSERT_EQ(pages.error(), "");
+  ASSERT_EQ(pages.value().size(), 2u);
+  token_map first = as_map(pages.value()[0]);
+  token_map last = as_map(pages.value()[1]);
+  EXPECT_EQ(descriptions(pages.value()[0]).size(), 26u);
+  EXPECT_EQ(last["<:ROW_1_DESCRIPTION:>"], std::string(30, 'x'));
+  EXPECT_EQ(last["<:ROW_2_DESCRIPTION:>"], std::string(30, 'y'));
+  EXPECT_EQ(last["<:ROW_3_DESCRIPTION:>"], std::string(30, 'z'));
+  EXPECT_EQ(last["<:ROW_1_NET:>"], v.rows[26].net);
+  EXPECT_EQ(last["<:ROW_2_NET:>"], "");
+  EXPECT_EQ(last["<:ROW_4_DESCRIPTION:>"], "");
+  EXPECT_EQ(first["<:ROW_27_DESCRIPTION:>"], "");
+}
+
+TEST(LinePages, DetailsAndTotals) {
+  result<std::vector<tool_tokens>> pages = make_page_tokens(samples::joiner_week());
+  ASSERT_EQ(pages.error(), "");
+  ASSERT_EQ(pages.value().size(), 1u);
+  token_map m = as_map(pages.value()[0]);
+  const std::pair<const char*, const char*> expected[] = {
+      {"<:DETAILS_1:>", "Tax point: 2026-12-12"},
+      {"<:DETAILS_2:>", "Buyer reference: PO-4471"},
+      {"<:DETAILS_3:>", "Order reference: Job"},
+      {"<:DETAILS_4:>", "2026/118"},
+      {"<:DETAILS_5:>", "Thank you for choosing us"},
+      {"<:DETAILS_6:>", "for the refit."},
+      {"<:DETAILS_7:>", ""},
+      {"<:DETAILS_SIZE:>", "3.4"},
+      {"<:ROW_2_QUANTITY:>", "14 metres"},
+      {"<:ROW_2_PRICE:>", "\xC2\xA3" "12.40"},
+      {"<:ROW_3_NET:>", "\xC2\xA3" "8.54"},
+      {"<:ROW_5_VAT:>", "5%"},
+      {"<:SUMMARY_2_RATE:>", "5%"},
+      {"<:SUMMARY_2_NET:>", "\xC2\xA3" "89.99"},
+      {"<:SUMMARY_2_VAT:>", "\xC2\xA3" "4.50"},
+      {"<:SUMMARY_3_RATE:>", ""},
+      {"<:NET_TOTAL:>", "\xC2\xA3" "978.38"},
+      {"<:VAT_TOTAL:>", "\xC2\xA3" "182.18"},
+      {"<:GRAND_TOTAL:>", "\xC2\xA3" "1,160.56"},
+      {"<:TOTALS_SIZE:>", "4"},
+      {"<:PAGE_OF:>", ""},
+  };
+  for (const auto& [token, value] : expected) {
+    ASSERT_TRUE(m.count(token)) << token;
+    EXPECT_EQ(m[token], value) << token;
+  }
+
+  invoice_view bare = samples::joiner_week();
+  bare.tax_point = bare.buyer_reference = bare.order_reference = bare.note = "";
+  bare.exemption_reasons = {"education (VAT Act 1994, Sch. 9 Group 6)"};
+  token_map b = as_map(make_page_tokens(bare).value()[0]);
+  EXPECT_EQ(b["<:DETAILS_1:>"], "Exempt from VAT:");
+  EXPECT_EQ(b["<:DETAILS_2:>"], "education (VAT Act 1994,");
+  EXPECT_EQ(b["<:DETAILS_3:>"], "Sch. 9 Group 6)");
+  EXPECT_EQ(b["<:DETAILS_4:>"], "");
+}
+
+TEST(LinePages, WhatCannotFitIsRefusedNamingIt) {
+  struct {
+    const char* name;
+    void (*change)(invoice_view&);
+    const char* refusal;
+  } cases[] = {
+      {"description", [](invoice_view& v) { v.rows[2].description = std::string(2000, 'W'); },
+       "line 3: description: too long to fit the line table (28 lines of 64 mm)"},
+      {"quantity", [](invoice_view& v) { v.rows[0].quantity = std::string(400, '9'); },
+       "line 1: quantity: too long to fit the line table (28 lines of 20 mm)"},
+      {"summary",
+       [](invoice_view& v) {
+         for (int i = 0; i < 4; ++i) v.vat_summary.push_back(v.vat_summary[0]);
+       },
+       "vat_label: too long to fit the VAT summary (5 lines of 26 mm)"},
+      {"summary label", [](invoice_view& v) { v.vat_summary[1].label = "exempt: " + std::string(200, 'W'); },
+       "vat_label: too long to fit the VAT summary (5 lines of 26 mm)"},
+      {"total", [](invoice_view& v) { v.total = std::string(60, 'W'); },
+       "total: too long to fit the totals (3 lines of 84 mm)"},
+      {"note", [](invoice_view& v) { v.note = std::string(300, 'W'); },
+       "note: too long to fit the details (8 lines of 54 mm)"},
+  };
+  for (const auto& c : cases) {
+    invoice_view v = samples::joiner_week();
+    c.change(v);
+    EXPECT_EQ(make_page_tokens(v).error(), c.refusal) << c.name;
+  }
+}
+
+// The page tokens take their place among the tool's tokens, once each; a
+// template without the line table gets one page of the old tokens.
+TEST(LinePages, InvoicePagesCarryTheToolTokens) {
+  const auto profile = samples::sample_seller();
+  const auto record = samples::sample_invoice();
+  result<tool_tokens> old = make_tool_tokens(profile, record, samples::sample_amounts());
+  ASSERT_EQ(old.error(), "");
+  EXPECT_EQ(as_map(old.value())["<:CONCEPT_DISPLAY:>"], "inline");
+  EXPECT_EQ(as_map(old.value())["<:TABLE_DISPLAY:>"], "none");
+
+  result<std::vector<tool_tokens>> lines = make_invoice_pages(profile, record, samples::sample_amounts(),
+                                                              samples::many_lines(40), tool_template());
+  ASSERT_EQ(lines.error(), "");
+  ASSERT_EQ(lines.value().size(), 3u);
+  for (const tool_tokens& page : lines.value()) {
+    token_map m = as_map(page);
+    EXPECT_EQ(m.size(), page.size()) << "each token once";
+    EXPECT_EQ(m["<:CONCEPT_DISPLAY:>"], "none");
+    EXPECT_EQ(m["<:SELLER_NAME_1:>"], "Fenwick & Hale");
+    EXPECT_EQ(m["<:SUBTOTAL_AMOUNT:>"], "\xC2\xA3 978.38");
+  }
+
+  result<std::vector<tool_tokens>> plain = make_invoice_pages(
+      profile, record, samples::sample_amounts(), samples::many_lines(40), "<svg><text><:CONCEPT_1:></text></svg>");
+  ASSERT_EQ(plain.error(), "");
+  ASSERT_EQ(plain.value().size(), 1u);
+  EXPECT_EQ(plain.value()[0], old.value());
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool
