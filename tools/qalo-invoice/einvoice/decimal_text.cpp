@@ -1,6 +1,7 @@
 #include "einvoice/decimal_text.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace qalo::invoice_tool::einvoice {
 
@@ -62,7 +63,8 @@ bool is_rounding_of(std::int64_t pence, std::int64_t a, std::int64_t b, std::int
 
 std::int64_t rounded_product(std::int64_t a, std::int64_t b, std::int64_t divisor) {
   __int128 twice = 2 * static_cast<__int128>(a) * b + divisor;
-  return static_cast<std::int64_t>(twice / (2 * static_cast<__int128>(divisor)));
+  __int128 rounded = twice / (2 * static_cast<__int128>(divisor));
+  return rounded > INT64_MAX ? INT64_MAX : static_cast<std::int64_t>(rounded);
 }
 
 }  // namespace qalo::invoice_tool::einvoice

@@ -25,7 +25,7 @@ std::optional<std::int64_t> scaled_decimal(std::string_view text, int places);
 bool is_rounding_of(std::int64_t pence, std::int64_t a, std::int64_t b, std::int64_t divisor);
 
 // a x b / divisor rounded to the nearest whole number, a tie upwards, for
-// non-negative inputs whose result fits.
+// non-negative inputs; a result past the largest std::int64_t is held at it.
 std::int64_t rounded_product(std::int64_t a, std::int64_t b, std::int64_t divisor);
 
 }  // namespace qalo::invoice_tool::einvoice

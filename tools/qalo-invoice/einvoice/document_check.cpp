@@ -152,7 +152,6 @@ void check_line(checker& c, const std::string& prefix, const invoice_line& line)
   if (!c.ok()) return;
 
   // The gross in pence is quantity x price / 10^6, both held in 10^-4.
-  std::int64_t gross = line.net_pence + line.discount_pence;
   std::string product = line.quantity + " x " + line.unit_price;
   if (!percent) {
     c.check(line.discount_pence == 0, field("discount amount").c_str(), "is given without a discount percentage");
@@ -160,9 +159,9 @@ void check_line(checker& c, const std::string& prefix, const invoice_line& line)
             pence_text(line.net_pence) + " is not " + product + " rounded to the penny");
     return;
   }
-  c.check(line.net_pence <= INT64_MAX - line.discount_pence &&
-              is_rounding_of(gross, *quantity, *price, 100 * unit),
-          field("net amount").c_str(),
+  bool fits = line.net_pence <= INT64_MAX - line.discount_pence;
+  std::int64_t gross = fits ? line.net_pence + line.discount_pence : 0;
+  c.check(fits && is_rounding_of(gross, *quantity, *price, 100 * unit), field("net amount").c_str(),
           pence_text(line.net_pence) + " plus the discount " + pence_text(line.discount_pence) + " is not " + product +
               " rounded to the penny");
   c.check(is_rounding_of(line.discount_pence, gross, *percent, 100 * unit), field("discount amount").c_str(),

@@ -223,6 +223,19 @@ TEST(DocumentCheck, TakesARoundingToTheNearestPennyEitherWayAtATie) {
   }
 }
 
+// Sums past the largest amount are refused, not wrapped.
+TEST(DocumentSums, HoldsSumsThatDoNotFitForTheCheckToRefuse) {
+  invoice_line huge = line_of("x", "1", "C62", "1", "", vat_category::standard, "20");
+  huge.unit_price = "92233720368547758.07";
+  huge.net_pence = INT64_MAX;
+  document d = with_lines(plain_document(), {huge, huge}, "");
+  EXPECT_EQ(d.totals.line_total_pence, INT64_MAX);
+  EXPECT_EQ(check_document(d), "line 1 unit price: \"92233720368547758.07\" is not a decimal with at most 4 decimals");
+  d.lines[0].unit_price = d.lines[1].unit_price = "0";
+  d.lines[0].net_pence = d.lines[1].net_pence = 0;
+  EXPECT_EQ(check_document(d), "VAT breakdown S at 20 taxable amount: 92233720368547758.07 is not the sum of its lines' nets");
+}
+
 TEST(DocumentSums, GroupsTheLinesByCategoryAndRateInTheOrderMet) {
   document_sums week = sums_of(joiners_week().lines, "");
   ASSERT_EQ(week.vat_breakdown.size(), 2u);

@@ -17,6 +17,13 @@ std::int64_t rate_of(const invoice_line& line) {
   return scaled_decimal(line.vat_rate, rate_places).value_or(0);
 }
 
+// Sums past the largest amount are held at it, for check_document() to
+// refuse, rather than overflowing.
+void add(std::int64_t& sum, std::int64_t pence) {
+  __int128 total = static_cast<__int128>(sum) + pence;
+  sum = total > INT64_MAX ? INT64_MAX : total < INT64_MIN ? INT64_MIN : static_cast<std::int64_t>(total);
+}
+
 }  // namespace
 
 document_sums sums_of(const std::vector<invoice_line>& lines, const std::string& exemption_reason) {
@@ -34,17 +41,18 @@ document_sums sums_of(const std::vector<invoice_line>& lines, const std::string&
       sums.vat_breakdown.push_back(entry);
       rates.push_back(rate);
     }
-    sums.vat_breakdown[at].taxable_pence += line.net_pence;
-    sums.totals.line_total_pence += line.net_pence;
+    add(sums.vat_breakdown[at].taxable_pence, line.net_pence);
+    add(sums.totals.line_total_pence, line.net_pence);
   }
   for (std::size_t i = 0; i < rates.size(); ++i) {
     vat_subtotal& entry = sums.vat_breakdown[i];
     entry.vat_pence = rounded_product(entry.taxable_pence, rates[i], percent_scale);
-    sums.totals.vat_pence += entry.vat_pence;
+    add(sums.totals.vat_pence, entry.vat_pence);
   }
   document_totals& t = sums.totals;
   t.tax_exclusive_pence = t.line_total_pence;
-  t.tax_inclusive_pence = t.tax_exclusive_pence + t.vat_pence;
+  t.tax_inclusive_pence = t.tax_exclusive_pence;
+  add(t.tax_inclusive_pence, t.vat_pence);
   t.due_pence = t.tax_inclusive_pence;
   return sums;
 }
