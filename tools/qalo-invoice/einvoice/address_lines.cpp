@@ -5,7 +5,8 @@ namespace qalo::invoice_tool::einvoice {
 address_parts split_address(const party_address& address) {
   address_parts parts;
   parts.street = address.lines;
-  if (parts.street.size() >= 2) {
+  parts.town = address.town;
+  if (parts.town.empty() && parts.street.size() >= 2) {
     parts.town = parts.street.back();
     parts.street.pop_back();
   }

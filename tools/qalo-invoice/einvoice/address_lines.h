@@ -6,11 +6,12 @@
 
 namespace qalo::invoice_tool::einvoice {
 
-// An address split as both syntaxes hold it: with two or more lines the
-// last is the town and the others are street lines; a single line is a
-// street line and there is no town.
+// An address split as both syntaxes hold it: the town when given, and
+// then every line is a street line; otherwise, with two or more lines, the
+// last is the town and the others are street lines, and a single line is a
+// street line without a town.
 struct address_parts {
-  std::vector<std::string> street;  // 0 to 3 lines
+  std::vector<std::string> street;  // 1 to 3 lines
   std::string town;                 // may be empty
 };
 

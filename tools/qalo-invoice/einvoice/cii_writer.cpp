@@ -26,30 +26,51 @@ void address(xml_out& out, const party_address& a) {
   out.close();
 }
 
-void line(xml_out& out, const document& doc) {
+// The rate a line or breakdown entry writes: its own for S, 0 for Z and E.
+std::string rate_of(vat_category category, const std::string& rate) {
+  return category == vat_category::standard ? rate : "0";
+}
+
+// The line's discount: an allowance of the percentage of its gross, for the
+// reason code 95 (discount).
+void line_discount(xml_out& out, const invoice_line& l) {
+  out.open("ram:SpecifiedTradeAllowanceCharge");
+  out.open("ram:ChargeIndicator");
+  out.element("udt:Indicator", "false");
+  out.close();
+  out.element("ram:CalculationPercent", l.discount_percent);
+  out.element("ram:BasisAmount", pence_text(l.net_pence + l.discount_pence));
+  out.element("ram:ActualAmount", pence_text(l.discount_pence));
+  out.element("ram:ReasonCode", "95");
+  out.element("ram:Reason", "Discount");
+  out.close();
+}
+
+void line(xml_out& out, const invoice_line& l, std::size_t number) {
   out.open("ram:IncludedSupplyChainTradeLineItem");
   out.open("ram:AssociatedDocumentLineDocument");
-  out.element("ram:LineID", "1");
+  out.element("ram:LineID", std::to_string(number));
   out.close();
   out.open("ram:SpecifiedTradeProduct");
-  out.element("ram:Name", doc.item_name);
+  out.element("ram:Name", l.item_name);
   out.close();
   out.open("ram:SpecifiedLineTradeAgreement");
   out.open("ram:NetPriceProductTradePrice");
-  out.element("ram:ChargeAmount", pence_text(doc.net_pence));
+  out.element("ram:ChargeAmount", l.unit_price);
   out.close();
   out.close();
   out.open("ram:SpecifiedLineTradeDelivery");
-  out.element("ram:BilledQuantity", "unitCode", "C62", "1");
+  out.element("ram:BilledQuantity", "unitCode", l.unit_code, l.quantity);
   out.close();
   out.open("ram:SpecifiedLineTradeSettlement");
   out.open("ram:ApplicableTradeTax");
   out.element("ram:TypeCode", "VAT");
-  out.element("ram:CategoryCode", "S");
-  out.element("ram:RateApplicablePercent", doc.vat_rate);
+  out.element("ram:CategoryCode", category_code(l.category));
+  out.element("ram:RateApplicablePercent", rate_of(l.category, l.vat_rate));
   out.close();
+  if (!l.discount_percent.empty()) line_discount(out, l);
   out.open("ram:SpecifiedTradeSettlementLineMonetarySummation");
-  out.element("ram:LineTotalAmount", pence_text(doc.net_pence));
+  out.element("ram:LineTotalAmount", pence_text(l.net_pence));
   out.close();
   out.close();
   out.close();
@@ -92,10 +113,33 @@ void buyer(xml_out& out, const buyer_party& b) {
   out.close();
 }
 
+// The tax point date is the invoice's, but CII holds it in a breakdown
+// entry, and the rules allow it once: in the first.
+void vat_breakdown(xml_out& out, const document& doc) {
+  bool first = true;
+  for (const vat_subtotal& entry : doc.vat_breakdown) {
+    out.open("ram:ApplicableTradeTax");
+    out.element("ram:CalculatedAmount", pence_text(entry.vat_pence));
+    out.element("ram:TypeCode", "VAT");
+    out.optional("ram:ExemptionReason", entry.exemption_reason);
+    out.element("ram:BasisAmount", pence_text(entry.taxable_pence));
+    out.element("ram:CategoryCode", category_code(entry.category));
+    if (first && !doc.references.tax_point_date.empty()) {
+      out.open("ram:TaxPointDate");
+      out.element("udt:DateString", "format", "102", compact_date(doc.references.tax_point_date));
+      out.close();
+    }
+    out.element("ram:RateApplicablePercent", rate_of(entry.category, entry.vat_rate));
+    out.close();
+    first = false;
+  }
+}
+
 void settlement(xml_out& out, const document& doc) {
   const payment_account& p = doc.payment;
-  payment_means means = payment_means_of(p);
+  payment_means means = payment_means_of(p, doc.currency);
   out.open("ram:ApplicableHeaderTradeSettlement");
+  out.optional("ram:PaymentReference", doc.payment_reference);
   out.element("ram:InvoiceCurrencyCode", doc.currency);
 
   out.open("ram:SpecifiedTradeSettlementPaymentMeans");
@@ -112,25 +156,20 @@ void settlement(xml_out& out, const document& doc) {
   }
   out.close();
 
-  out.open("ram:ApplicableTradeTax");
-  out.element("ram:CalculatedAmount", pence_text(doc.vat_pence));
-  out.element("ram:TypeCode", "VAT");
-  out.element("ram:BasisAmount", pence_text(doc.net_pence));
-  out.element("ram:CategoryCode", "S");
-  out.element("ram:RateApplicablePercent", doc.vat_rate);
-  out.close();
+  vat_breakdown(out, doc);
 
   out.open("ram:SpecifiedTradePaymentTerms");
   out.optional("ram:Description", p.terms);
   date_102(out, "ram:DueDateDateTime", doc.due_date);
   out.close();
 
+  const document_totals& t = doc.totals;
   out.open("ram:SpecifiedTradeSettlementHeaderMonetarySummation");
-  out.element("ram:LineTotalAmount", pence_text(doc.net_pence));
-  out.element("ram:TaxBasisTotalAmount", pence_text(doc.net_pence));
-  out.element("ram:TaxTotalAmount", "currencyID", doc.currency, pence_text(doc.vat_pence));
-  out.element("ram:GrandTotalAmount", pence_text(doc.total_pence));
-  out.element("ram:DuePayableAmount", pence_text(doc.total_pence));
+  out.element("ram:LineTotalAmount", pence_text(t.line_total_pence));
+  out.element("ram:TaxBasisTotalAmount", pence_text(t.tax_exclusive_pence));
+  out.element("ram:TaxTotalAmount", "currencyID", doc.currency, pence_text(t.vat_pence));
+  out.element("ram:GrandTotalAmount", pence_text(t.tax_inclusive_pence));
+  out.element("ram:DuePayableAmount", pence_text(t.due_pence));
   out.close();
   out.close();
 }
@@ -156,13 +195,24 @@ result<std::string> to_cii(const document& doc) {
   out.element("ram:ID", doc.number);
   out.element("ram:TypeCode", "380");
   date_102(out, "ram:IssueDateTime", doc.issue_date);
+  if (!doc.references.note.empty()) {
+    out.open("ram:IncludedNote");
+    out.element("ram:Content", doc.references.note);
+    out.close();
+  }
   out.close();
 
   out.open("rsm:SupplyChainTradeTransaction");
-  line(out, doc);
+  for (std::size_t i = 0; i < doc.lines.size(); ++i) line(out, doc.lines[i], i + 1);
   out.open("ram:ApplicableHeaderTradeAgreement");
+  out.optional("ram:BuyerReference", doc.references.buyer_reference);
   seller(out, doc.seller);
   buyer(out, doc.buyer);
+  if (!doc.references.order_reference.empty()) {
+    out.open("ram:BuyerOrderReferencedDocument");
+    out.element("ram:IssuerAssignedID", doc.references.order_reference);
+    out.close();
+  }
   out.close();
   out.open("ram:ApplicableHeaderTradeDelivery");
   out.close();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace qalo::invoice_tool::einvoice {
 namespace {
@@ -37,6 +39,46 @@ TEST(PlainDecimal, AcceptsDigitsWithAnOptionalFraction) {
       {"1e2", false}, {"1.2.3", false}, {" 5", false}, {"5 ", false}, {"5,5", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_plain_decimal(c.text), c.plain) << '"' << c.text << '"';
+}
+
+TEST(ScaledDecimal, HoldsUpToThePlacesAskedBelowTenToTheEighteenth) {
+  const struct {
+    const char* text;
+    int places;
+    std::optional<std::int64_t> value;
+  } cases[] = {
+      {"12.4", 4, 124000},
+      {"0.0875", 4, 875},
+      {"3", 4, 30000},
+      {"17.5", 2, 1750},
+      {"1.00001", 4, std::nullopt},
+      {"99999999999999.9999", 4, 999999999999999999},
+      {"100000000000000", 4, std::nullopt},  // 10^18 in 10^-4
+      {"-1", 4, std::nullopt},
+      {"1,5", 4, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scaled_decimal(c.text, c.places), c.value) << c.text;
+}
+
+TEST(RoundedProduct, RoundsToTheNearestAndATieEitherWayPassesTheCheck) {
+  const struct {
+    std::int64_t a, b, divisor;
+    std::int64_t rounded;  // a tie upwards
+    std::int64_t other;    // the other pence of a tie, or a value that is not a rounding
+    bool other_passes;
+  } cases[] = {
+      {899, 50000, 1000000, 45, 44, false},   // 44.95
+      {890, 50000, 1000000, 45, 44, true},    // 44.5, a tie
+      {15, 100000, 1000000, 2, 1, true},      // 1.5
+      {1, 1, 3, 0, 1, false},                 // one third
+      {INT64_MAX, 1000000, 1000000, INT64_MAX, INT64_MAX - 1, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rounded_product(c.a, c.b, c.divisor), c.rounded) << c.a;
+    EXPECT_TRUE(is_rounding_of(c.rounded, c.a, c.b, c.divisor)) << c.a;
+    EXPECT_EQ(is_rounding_of(c.other, c.a, c.b, c.divisor), c.other_passes) << c.a;
+  }
+  EXPECT_EQ(rounded_product(INT64_MAX, INT64_MAX, 1), INT64_MAX);
 }
 
 }  // namespace

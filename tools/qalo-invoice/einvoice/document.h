@@ -5,17 +5,21 @@
 
 namespace qalo::invoice_tool::einvoice {
 
-// The content of one e-invoice: a single line at a standard VAT rate, in
-// pounds sterling. Texts are UTF-8; amounts are whole pence, so that every
-// figure is written exactly; dates are ISO "YYYY-MM-DD".
+// The content of one e-invoice, in pounds sterling, as the tool has
+// computed it: the writers write every figure as given and compute none.
+// Texts are UTF-8; amounts are whole pence, so that every figure is written
+// exactly; quantities, prices and rates are exact decimal texts; dates are
+// ISO "YYYY-MM-DD".
 //
-// Address lines go in order; when there are two or more, the last one is
-// taken as the town (the UK habit of a postal town above the postcode), the
-// ones before it as street lines.
+// Address lines go in order. When no town is given and there are two or
+// more lines, the last one is taken as the town (the UK habit of a postal
+// town above the postcode), the ones before it as street lines; when a
+// town is given, every line is a street line.
 struct party_address {
-  std::vector<std::string> lines;  // seller: 1 to 4, buyer: 1 to 3
+  std::vector<std::string> lines;  // seller: 1 to 4 (1 to 3 with a town), buyer: 1 to 3
   std::string postcode;            // may be empty
   std::string country_code;        // ISO 3166-1 alpha-2, e.g. "GB"
+  std::string town;                // may be empty
 };
 
 struct seller_party {
@@ -44,19 +48,81 @@ struct payment_account {
   std::string terms;           // payment terms text, may be empty
 };
 
+// The VAT category of a line and of a breakdown: S standard rated at a rate
+// above zero, Z zero rated, E exempt (the breakdown says why).
+enum class vat_category { standard, zero_rated, exempt };
+
+// "S", "Z" or "E".
+const char* category_code(vat_category category);
+
+// One invoice line, as the tool has computed it. The gross is quantity x
+// unit price; with a discount, the discount amount is that percentage of
+// the gross and the net is the gross less the discount, each rounded to the
+// penny; without one the discount amount is 0 and the net is the gross
+// rounded to the penny.
+struct invoice_line {
+  std::string item_name;
+  std::string quantity = "1";       // above zero, at most 4 decimals, e.g. "14" or "2.5"
+  std::string unit_code = "C62";    // UN/ECE Rec 20, e.g. "C62", "HUR", "DAY", "MTR"
+  std::string unit_price;           // before the discount and VAT, at most 4 decimals
+  std::string discount_percent;     // e.g. "5" or "12.5"; empty for no discount
+  std::int64_t discount_pence = 0;  // 0 without a discount
+  std::int64_t net_pence = 0;
+  vat_category category = vat_category::standard;
+  std::string vat_rate;  // S only, e.g. "20" or "17.5"; empty for Z and E
+};
+
+// One entry of the VAT breakdown: the lines of one category and rate.
+struct vat_subtotal {
+  vat_category category = vat_category::standard;
+  std::string vat_rate;           // as the lines give it; empty for Z and E
+  std::int64_t taxable_pence = 0; // the sum of those lines' nets
+  std::int64_t vat_pence = 0;     // taxable x rate, rounded to the penny; 0 for Z and E
+  std::string exemption_reason;   // E only, e.g. "Exempt: insurance"
+};
+
+// The document totals. Without document-level allowances, charges or
+// prepayments, the amount without VAT is the sum of the line nets and the
+// amount due is the amount with VAT.
+struct document_totals {
+  std::int64_t line_total_pence = 0;     // the sum of the line nets
+  std::int64_t tax_exclusive_pence = 0;  // the total without VAT
+  std::int64_t vat_pence = 0;            // the sum of the breakdown's VAT
+  std::int64_t tax_inclusive_pence = 0;  // without VAT plus VAT
+  std::int64_t due_pence = 0;            // the amount due
+};
+
+// What the invoice refers to beyond its parties; every one may be empty.
+struct invoice_references {
+  std::string tax_point_date;   // "YYYY-MM-DD", when it differs from the issue date
+  std::string buyer_reference;  // the buyer's own reference, e.g. a cost centre
+  std::string order_reference;  // the buyer's purchase order number
+  std::string note;             // free text for the whole invoice
+};
+
 struct document {
   std::string number;      // the invoice number
   std::string issue_date;  // "YYYY-MM-DD"
   std::string due_date;    // "YYYY-MM-DD", not before issue_date
   std::string currency = "GBP";
+  invoice_references references;
   seller_party seller;
   buyer_party buyer;
-  std::string item_name;       // the concept of the single line
-  std::int64_t net_pence = 0;  // the line's net amount, also the subtotal
-  std::string vat_rate;        // exact decimal text, e.g. "20" or "17.5"
-  std::int64_t vat_pence = 0;
-  std::int64_t total_pence = 0;  // net_pence + vat_pence
+  std::vector<invoice_line> lines;     // 1 or more; numbered 1..n in order
+  std::vector<vat_subtotal> vat_breakdown;  // one per category and rate of the lines
+  document_totals totals;
   payment_account payment;
+  std::string payment_reference;  // what the buyer quotes with the payment; may be empty
+};
+
+// An invoice of many lines as the tool has computed them: what a document
+// takes from the invoice beyond its number, dates, parties and payment.
+struct itemised_invoice {
+  std::vector<invoice_line> lines;
+  std::string exemption_reason;  // for the breakdown of the E lines; empty without any
+  invoice_references references;
+  std::string buyer_town;      // empty: the last address line, as party_address says
+  std::string buyer_postcode;  // may be empty
 };
 
 }  // namespace qalo::invoice_tool::einvoice

@@ -6,14 +6,24 @@
 namespace qalo::invoice_tool::einvoice {
 
 // "" when `doc` can be written as an e-invoice; otherwise one line naming
-// the first field that cannot, e.g. "seller legal name: is empty". Checks:
+// the first field that cannot, e.g. "seller legal name: is empty" or
+// "line 2 net amount: 10.00 is not 3 x 3.50 rounded to the penny". Checks:
 // the required texts are present; every text is UTF-8 without characters
 // that XML 1.0 cannot carry (control characters other than tab, line feed
-// and carriage return); dates (check_due_date); country codes of two
-// capital letters; the currency is "GBP"; the rate is a plain decimal
-// above zero; amounts are not negative and the total is net plus VAT; the
-// address line counts; an IBAN or both a sort code (6 digits) and an
-// account number (8 digits).
+// and carriage return); dates (check_due_date, and the tax point date when
+// given); country codes of two capital letters; the currency is "GBP"; the
+// address line counts; at least one line, each with its item name, a
+// quantity above zero, a unit code of 1 to 3 capital letters or digits, a
+// unit price, a discount percentage above 0 and at most 100 when given, and
+// amounts not negative that agree: the net (plus the discount) is quantity
+// x price to the penny, the discount amount is the percentage of that
+// gross to the penny; a VAT rate above zero for S and none for Z and E; the
+// VAT breakdown has exactly one entry for each category and rate of the
+// lines and none other, its taxable amount the sum of those lines' nets,
+// its VAT the rate of it to the penny (0 for Z and E), an exemption reason
+// for E and only for E; the totals are the sums the document type says;
+// an IBAN or both a sort code (6 digits) and an account number (8 digits).
+// Every rounding to the penny is to the nearest, a tie either way.
 std::string check_document(const document& doc);
 
 }  // namespace qalo::invoice_tool::einvoice

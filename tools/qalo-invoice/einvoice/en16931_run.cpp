@@ -26,8 +26,9 @@ std::map<std::string, fs::file_time_type> snapshot(const std::string& dir) {
 }
 
 // Runs validate on `files`; fails on a non-zero status or any file not
-// counted valid, and prints the warnings.
-void validate(const std::string& script, const std::vector<std::string>& files, const char* syntax) {
+// counted valid, and prints the warnings or fails on them.
+void validate(const std::string& script, const std::vector<std::string>& files, const char* syntax,
+              en16931_run::warnings on_warning) {
   ASSERT_FALSE(files.empty());
   std::vector<std::string> argv{script};
   argv.insert(argv.end(), files.begin(), files.end());
@@ -35,7 +36,12 @@ void validate(const std::string& script, const std::vector<std::string>& files, 
   std::istringstream lines(r.out);
   std::string line, last;
   while (std::getline(lines, line)) {
-    if (line.find(": warning ") != std::string::npos) std::cout << syntax << " " << line << "\n";
+    if (line.find(": warning ") != std::string::npos) {
+      if (on_warning == en16931_run::warnings::fail)
+        ADD_FAILURE() << syntax << " " << line;
+      else
+        std::cout << syntax << " " << line << "\n";
+    }
     last = line;
   }
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -52,10 +58,10 @@ void en16931_run::SetUp() {
 }
 
 void en16931_run::expect_all_valid(const std::vector<std::string>& cii_files,
-                                   const std::vector<std::string>& ubl_files) {
+                                   const std::vector<std::string>& ubl_files, warnings on_warning) {
   auto before = snapshot(dir_);
-  validate(script_, cii_files, "CII");
-  validate(script_, ubl_files, "UBL");
+  validate(script_, cii_files, "CII", on_warning);
+  validate(script_, ubl_files, "UBL", on_warning);
   EXPECT_EQ(snapshot(dir_), before) << "validate wrote beside itself";
 }
 

@@ -59,7 +59,7 @@ TEST_F(En16931, EveryWrittenInvoicePassesTheStandardsRules) {
     cii_files.push_back(extracted);
   }
 
-  expect_all_valid(cii_files, ubl_files);
+  expect_all_valid(cii_files, ubl_files, warnings::fail);
 }
 
 }  // namespace

@@ -1,6 +1,50 @@
 #include "einvoice/sample_documents.h"
 
+#include <optional>
+
+#include "einvoice/decimal_text.h"
+#include "einvoice/document_sums.h"
+
 namespace qalo::invoice_tool::einvoice::testing {
+
+invoice_line line_of(const std::string& name, const std::string& quantity, const std::string& unit_code,
+                     const std::string& price, const std::string& discount, vat_category category,
+                     const std::string& rate) {
+  invoice_line l;
+  l.item_name = name;
+  l.quantity = quantity;
+  l.unit_code = unit_code;
+  l.unit_price = price;
+  l.discount_percent = discount;
+  l.category = category;
+  l.vat_rate = rate;
+  std::int64_t gross = rounded_product(scaled_decimal(quantity, 4).value_or(0), scaled_decimal(price, 4).value_or(0),
+                                       1000000);
+  if (!discount.empty()) l.discount_pence = rounded_product(gross, scaled_decimal(discount, 4).value_or(0), 1000000);
+  l.net_pence = gross - l.discount_pence;
+  return l;
+}
+
+document with_lines(document d, std::vector<invoice_line> lines, const std::string& exemption_reason) {
+  d.lines = std::move(lines);
+  document_sums sums = sums_of(d.lines, exemption_reason);
+  d.vat_breakdown = sums.vat_breakdown;
+  d.totals = sums.totals;
+  return d;
+}
+
+document joiners_week() {
+  const vat_category s = vat_category::standard;
+  return with_lines(plain_document(),
+                    {
+                        line_of("Labour, fitting the kitchen", "3", "DAY", "220.00", "", s, "20"),
+                        line_of("Oak skirting", "14", "MTR", "12.40", "", s, "20"),
+                        line_of("Screws", "1", "C62", "8.99", "5", s, "20"),
+                        line_of("Materials", "1", "C62", "46.25", "", s, "20"),
+                        line_of("Child car seat", "1", "C62", "89.99", "", s, "5"),
+                    },
+                    "");
+}
 
 document plain_document() {
   document d;
@@ -9,18 +53,22 @@ document plain_document() {
   d.due_date = "2027-01-17";
   d.seller.trading_name = "Bramble Design";
   d.seller.legal_name = "Bramble Design Ltd";
-  d.seller.address = {{"12 High Street", "Leeds"}, "LS1 4AB", "GB"};
+  d.seller.address = {{"12 High Street", "Leeds"}, "LS1 4AB", "GB", ""};
   d.seller.vat_number = "GB123456789";
   d.seller.company_number = "01234567";
   d.seller.email = "accounts@bramble.example";
   d.seller.phone = "+44 113 496 0000";
   d.buyer.name = "Hollin Foods plc";
-  d.buyer.address = {{"4 Mill Lane", "York"}, "", "GB"};
-  d.item_name = "Label design, December";
-  d.net_pence = 10000;
-  d.vat_rate = "20";
-  d.vat_pence = 2000;
-  d.total_pence = 12000;
+  d.buyer.address = {{"4 Mill Lane", "York"}, "", "GB", ""};
+  invoice_line line;
+  line.item_name = "Label design, December";
+  line.unit_price = "100.00";
+  line.net_pence = 10000;
+  line.vat_rate = "20";
+  d.lines = {line};
+  d.vat_breakdown = {{vat_category::standard, "20", 10000, 2000, ""}};
+  d.totals = {10000, 10000, 2000, 12000, 12000};
+  d.payment_reference = "16671";
   d.payment.account_name = "Bramble Design Ltd";
   d.payment.iban = "GB29NWBK60161331926819";
   d.payment.bic = "NWBKGB2L";
@@ -55,11 +103,15 @@ std::int64_t vat_of(std::int64_t net, std::int64_t rate_tenths) {
   return (net * rate_tenths + 500) / 1000;
 }
 
+// The single line at `net` pence and `rate`, with the VAT of it.
 document with_amounts(document d, std::int64_t net, const std::string& rate, std::int64_t rate_tenths) {
-  d.net_pence = net;
-  d.vat_rate = rate;
-  d.vat_pence = vat_of(net, rate_tenths);
-  d.total_pence = d.net_pence + d.vat_pence;
+  invoice_line& line = d.lines.at(0);
+  line.unit_price = pence_text(net);
+  line.net_pence = net;
+  line.vat_rate = rate;
+  std::int64_t vat = vat_of(net, rate_tenths);
+  d.vat_breakdown = {{vat_category::standard, rate, net, vat, ""}};
+  d.totals = {net, net, vat, net + vat, net + vat};
   return d;
 }
 
@@ -77,7 +129,11 @@ document hostile(document d, std::size_t length) {
   d.seller.phone = h("tel");
   d.buyer.name = h("buyer");
   d.buyer.address.lines = {h("b1"), h("b2"), h("btown")};
-  d.item_name = h("item");
+  for (invoice_line& line : d.lines) line.item_name = h("item");
+  for (vat_subtotal& entry : d.vat_breakdown)
+    if (entry.category == vat_category::exempt) entry.exemption_reason = h("exempt");
+  d.references = {"", h("buyer ref"), h("order"), h("note")};
+  d.payment_reference = h("ref");
   d.payment.account_name = h("acct");
   d.payment.iban = h("GB");
   d.payment.bic = h("BIC");
@@ -101,10 +157,41 @@ document lines(document d, std::size_t seller_lines, std::size_t buyer_lines) {
   return d;
 }
 
+document mixed_categories() {
+  return with_lines(plain_document(),
+                    {
+                        line_of("Design work", "2.5", "HUR", "60", "", vat_category::standard, "20"),
+                        line_of("Printed books", "40", "C62", "7.25", "", vat_category::zero_rated, ""),
+                        line_of("Exam fees", "1", "C62", "150", "", vat_category::exempt, ""),
+                        line_of("Proofs by courier", "1", "C62", "12.5", "", vat_category::standard, "20"),
+                    },
+                    "Exempt: examination services");
+}
+
+document many_lines(std::size_t count) {
+  static const char* const units[] = {"C62", "HUR", "DAY", "MTR", "KGM"};
+  static const char* const rates[] = {"20", "5", "17.5"};
+  std::vector<invoice_line> lines;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string quantity = std::to_string(i % 7 + 1) + (i % 3 == 0 ? ".125" : "");
+    std::string price = std::to_string(i % 50 + 1) + "." + std::to_string(1000 + i % 9999).substr(1);
+    vat_category category = i % 11 == 5 ? vat_category::zero_rated : vat_category::standard;
+    lines.push_back(line_of("Item " + std::to_string(i + 1), quantity, units[i % 5], price, i % 4 == 1 ? "7.5" : "",
+                            category, category == vat_category::standard ? rates[i % 3] : ""));
+  }
+  return with_lines(plain_document(), std::move(lines), "");
+}
+
 }  // namespace
 
 std::vector<named_document> validation_table() {
   document p = plain_document();
+  document referenced = joiners_week();
+  referenced.references = {"2026-12-15", "CC-4410", "PO 88123", "Work at 4 Mill Lane, week 50"};
+  document town = p;
+  town.buyer.address = {{"Hollin House", "4 Mill Lane"}, "YO1 7HH", "GB", "York"};
+  town.seller.address.town = "Leeds";
+  town.seller.address.lines = {"Unit 3", "Canal Wharf", "Holbeck"};
   return {
       {"rate20_penny", with_amounts(p, 1, "20", 200)},
       {"rate5_hundred", with_amounts(p, 10000, "5", 50)},
@@ -128,6 +215,25 @@ std::vector<named_document> validation_table() {
          d.seller.phone.clear();
          return d;
        }()},
+      {"one_line_of_the_lines_model", with_lines(p, {line_of("Survey", "1", "C62", "100.00", "",
+                                                               vat_category::standard, "20")}, "")},
+      {"two_lines_two_rates",
+       with_lines(p,
+                  {line_of("Design", "1", "C62", "400", "", vat_category::standard, "20"),
+                   line_of("Printed leaflets", "1000", "C62", "0.0875", "", vat_category::standard, "5")},
+                  "")},
+      {"joiners_week", joiners_week()},
+      {"joiners_week_sort_code", sort_code(joiners_week())},
+      {"mixed_s_z_e", mixed_categories()},
+      {"hostile_mixed_s_z_e", hostile(mixed_categories(), 200)},
+      {"discounts", with_lines(p,
+                               {line_of("Consulting", "2.5", "HUR", "45.5", "12.5", vat_category::standard, "20"),
+                                line_of("Cable", "3.3333", "MTR", "1.1111", "33.3333", vat_category::standard, "20"),
+                                line_of("Return visit", "1", "C62", "80", "100", vat_category::standard, "20")},
+                               "")},
+      {"tax_point_refs_note", referenced},
+      {"town_and_postcode", town},
+      {"lines_500", many_lines(500)},
   };
 }
 

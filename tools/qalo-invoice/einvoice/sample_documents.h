@@ -7,9 +7,23 @@
 // Documents for the tests.
 namespace qalo::invoice_tool::einvoice::testing {
 
-// A plain valid document: 20 %, £100.00 net, IBAN payment, two-line
-// addresses.
+// A plain valid document: one line of quantity 1 at £100.00 at 20 %, IBAN
+// payment, two-line addresses, the payment reference the number.
 document plain_document();
+
+// A line with its discount amount and net computed from quantity x price,
+// each rounded to the nearest penny, a half penny up.
+invoice_line line_of(const std::string& name, const std::string& quantity, const std::string& unit_code,
+                     const std::string& price, const std::string& discount, vat_category category,
+                     const std::string& rate);
+
+// `d` with `lines` and their breakdown and totals (sums_of()).
+document with_lines(document d, std::vector<invoice_line> lines, const std::string& exemption_reason);
+
+// A joiner's week: 3 DAY of labour at 220.00, 14 MTR of oak skirting at
+// 12.40, screws 1 at 8.99 less 5 %, materials 1 C62 at 46.25, all at 20 %,
+// and a child's car seat 1 at 89.99 at 5 %.
+document joiners_week();
 
 // A text of `length` characters (UTF-8) made of "&", quotes, "<", ">" and
 // non-ASCII letters, starting with `seed` so that fields differ.
@@ -20,10 +34,13 @@ struct named_document {
   document doc;
 };
 
-// The table that goes through the standard's rules: rates 20, 5 and 17.5;
-// amounts from 0.01 to 9999999.99; hostile and 200-character texts in every
-// text field; one, two and three (four for the seller) address lines;
-// IBAN and sort-code payment.
+// The table that goes through the standard's rules: single lines at rates
+// 20, 5 and 17.5; amounts from 0.01 to 9999999.99; hostile and
+// 200-character texts in every text field; one, two and three (four for
+// the seller) address lines, and a given town and postcode; IBAN and
+// sort-code payment; many lines: two at two rates, the joiner's week,
+// categories S, Z and E, discounts (up to 100 %), tax point date,
+// references and note, 500 lines.
 std::vector<named_document> validation_table();
 
 }  // namespace qalo::invoice_tool::einvoice::testing

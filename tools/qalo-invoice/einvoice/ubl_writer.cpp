@@ -74,10 +74,12 @@ void buyer(xml_out& out, const buyer_party& b) {
   out.close();
 }
 
-void payment(xml_out& out, const payment_account& p) {
-  payment_means means = payment_means_of(p);
+void payment(xml_out& out, const document& doc) {
+  const payment_account& p = doc.payment;
+  payment_means means = payment_means_of(p, doc.currency);
   out.open("cac:PaymentMeans");
   out.element("cbc:PaymentMeansCode", means.code);
+  out.optional("cbc:PaymentID", doc.payment_reference);
   out.open("cac:PayeeFinancialAccount");
   out.element("cbc:ID", means.account_id);
   out.optional("cbc:Name", p.account_name);
@@ -95,43 +97,64 @@ void payment(xml_out& out, const payment_account& p) {
   }
 }
 
-void vat_category(xml_out& out, const char* name, const document& doc) {
+// A line's or a breakdown entry's category: its own rate for S, 0 for Z
+// and E, and the exemption reason when there is one.
+void vat_category_of(xml_out& out, const char* name, vat_category category, const std::string& rate,
+                     const std::string& exemption_reason) {
   out.open(name);
-  out.element("cbc:ID", "S");
-  out.element("cbc:Percent", doc.vat_rate);
+  out.element("cbc:ID", category_code(category));
+  out.element("cbc:Percent", category == vat_category::standard ? rate : "0");
+  out.optional("cbc:TaxExemptionReason", exemption_reason);
   vat_scheme(out);
   out.close();
 }
 
 void totals(xml_out& out, const document& doc) {
+  const document_totals& t = doc.totals;
   out.open("cac:TaxTotal");
-  amount(out, "cbc:TaxAmount", doc, doc.vat_pence);
-  out.open("cac:TaxSubtotal");
-  amount(out, "cbc:TaxableAmount", doc, doc.net_pence);
-  amount(out, "cbc:TaxAmount", doc, doc.vat_pence);
-  vat_category(out, "cac:TaxCategory", doc);
-  out.close();
+  amount(out, "cbc:TaxAmount", doc, t.vat_pence);
+  for (const vat_subtotal& entry : doc.vat_breakdown) {
+    out.open("cac:TaxSubtotal");
+    amount(out, "cbc:TaxableAmount", doc, entry.taxable_pence);
+    amount(out, "cbc:TaxAmount", doc, entry.vat_pence);
+    vat_category_of(out, "cac:TaxCategory", entry.category, entry.vat_rate, entry.exemption_reason);
+    out.close();
+  }
   out.close();
 
   out.open("cac:LegalMonetaryTotal");
-  amount(out, "cbc:LineExtensionAmount", doc, doc.net_pence);
-  amount(out, "cbc:TaxExclusiveAmount", doc, doc.net_pence);
-  amount(out, "cbc:TaxInclusiveAmount", doc, doc.total_pence);
-  amount(out, "cbc:PayableAmount", doc, doc.total_pence);
+  amount(out, "cbc:LineExtensionAmount", doc, t.line_total_pence);
+  amount(out, "cbc:TaxExclusiveAmount", doc, t.tax_exclusive_pence);
+  amount(out, "cbc:TaxInclusiveAmount", doc, t.tax_inclusive_pence);
+  amount(out, "cbc:PayableAmount", doc, t.due_pence);
   out.close();
 }
 
-void line(xml_out& out, const document& doc) {
+// The line's discount: an allowance of the percentage of its gross, for the
+// reason code 95 (discount).
+void line_discount(xml_out& out, const document& doc, const invoice_line& l) {
+  out.open("cac:AllowanceCharge");
+  out.element("cbc:ChargeIndicator", "false");
+  out.element("cbc:AllowanceChargeReasonCode", "95");
+  out.element("cbc:AllowanceChargeReason", "Discount");
+  out.element("cbc:MultiplierFactorNumeric", l.discount_percent);
+  amount(out, "cbc:Amount", doc, l.discount_pence);
+  amount(out, "cbc:BaseAmount", doc, l.net_pence + l.discount_pence);
+  out.close();
+}
+
+void line(xml_out& out, const document& doc, const invoice_line& l, std::size_t number) {
   out.open("cac:InvoiceLine");
-  out.element("cbc:ID", "1");
-  out.element("cbc:InvoicedQuantity", "unitCode", "C62", "1");
-  amount(out, "cbc:LineExtensionAmount", doc, doc.net_pence);
+  out.element("cbc:ID", std::to_string(number));
+  out.element("cbc:InvoicedQuantity", "unitCode", l.unit_code, l.quantity);
+  amount(out, "cbc:LineExtensionAmount", doc, l.net_pence);
+  if (!l.discount_percent.empty()) line_discount(out, doc, l);
   out.open("cac:Item");
-  out.element("cbc:Name", doc.item_name);
-  vat_category(out, "cac:ClassifiedTaxCategory", doc);
+  out.element("cbc:Name", l.item_name);
+  vat_category_of(out, "cac:ClassifiedTaxCategory", l.category, l.vat_rate, "");
   out.close();
   out.open("cac:Price");
-  amount(out, "cbc:PriceAmount", doc, doc.net_pence);
+  out.element("cbc:PriceAmount", "currencyID", doc.currency, l.unit_price);
   out.close();
   out.close();
 }
@@ -152,12 +175,21 @@ result<std::string> to_ubl(const document& doc) {
   out.element("cbc:IssueDate", doc.issue_date);
   out.element("cbc:DueDate", doc.due_date);
   out.element("cbc:InvoiceTypeCode", "380");
+  const invoice_references& r = doc.references;
+  out.optional("cbc:Note", r.note);
+  out.optional("cbc:TaxPointDate", r.tax_point_date);
   out.element("cbc:DocumentCurrencyCode", doc.currency);
+  out.optional("cbc:BuyerReference", r.buyer_reference);
+  if (!r.order_reference.empty()) {
+    out.open("cac:OrderReference");
+    out.element("cbc:ID", r.order_reference);
+    out.close();
+  }
   seller(out, doc.seller);
   buyer(out, doc.buyer);
-  payment(out, doc.payment);
+  payment(out, doc);
   totals(out, doc);
-  line(out, doc);
+  for (std::size_t i = 0; i < doc.lines.size(); ++i) line(out, doc, doc.lines[i], i + 1);
   out.close();
   std::string xml;
   if (std::string problem = out.finish(xml); !problem.empty()) return failed{problem};

@@ -7,22 +7,25 @@
 namespace qalo::invoice_tool::einvoice {
 
 // `doc` as a UN/CEFACT Cross Industry Invoice (D16B) of the EN 16931
-// profile (guideline "urn:cen.eu:en16931:2017"): invoice 380, one line of
-// quantity 1 (unit C62), one VAT breakdown of category S, the totals, and a
-// credit transfer: code 58 (SEPA) to the IBAN when there is one, otherwise
-// code 30 to the UK account given as the sort code followed by the account
-// number, 14 digits, as the account identifier. The whole document, UTF-8;
+// profile (guideline "urn:cen.eu:en16931:2017"): invoice 380, its lines
+// numbered 1..n (a discount as a line allowance of reason code 95), the
+// VAT breakdown and the totals as given, the references and note when
+// given, and a credit transfer to the seller's account, paid with the
+// payment reference (payment_means_of()). The whole document, UTF-8;
 // fails with check_document()'s reason or the writer's.
 result<std::string> to_cii(const document& doc);
 
 // The same content as an OASIS UBL 2.1 Invoice.
 result<std::string> to_ubl(const document& doc);
 
-// The payment means code and account identifier that both syntaxes write.
+// The payment means code and account identifier that both syntaxes write:
+// code 58 (SEPA credit transfer) for euro to an IBAN, otherwise code 30
+// (credit transfer); the account is the IBAN, or without one the sort code
+// followed by the account number, 14 digits.
 struct payment_means {
   std::string code;        // "58" or "30"
   std::string account_id;  // the IBAN, or sort code + account number
 };
-payment_means payment_means_of(const payment_account& account);
+payment_means payment_means_of(const payment_account& account, const std::string& currency);
 
 }  // namespace qalo::invoice_tool::einvoice

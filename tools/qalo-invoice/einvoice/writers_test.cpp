@@ -14,7 +14,10 @@ namespace qalo::invoice_tool::einvoice {
 namespace {
 
 using testing::hostile_text;
+using testing::joiners_week;
+using testing::line_of;
 using testing::plain_document;
+using testing::with_lines;
 
 enum class syntax { cii, ubl };
 
@@ -123,7 +126,17 @@ TEST(CiiWriter, CarriesEveryFieldOfThePlainDocument) {
                     {(a + "ram:BuyerTradeParty/ram:Name").c_str(), "Hollin Foods plc"},
                     {(a + "ram:BuyerTradeParty/ram:PostalTradeAddress/ram:CountryID").c_str(), "GB"},
                     {(a + "ram:BuyerTradeParty/ram:PostalTradeAddress/ram:PostcodeCode").c_str(), "<none>"},
+                    {(s + "ram:PaymentReference").c_str(), "16671"},
                     {(s + "ram:InvoiceCurrencyCode").c_str(), "GBP"},
+                    {(s + "ram:SpecifiedTradeSettlementPaymentMeans/ram:TypeCode").c_str(), "30"},
+                    {(s + "ram:SpecifiedTradeSettlementPaymentMeans/ram:PayeePartyCreditorFinancialAccount/ram:IBANID")
+                         .c_str(),
+                     "GB29NWBK60161331926819"},
+                    {(s + "ram:ApplicableTradeTax/ram:TaxPointDate").c_str(), "<none>"},
+                    {"//rsm:ExchangedDocument/ram:IncludedNote", "<none>"},
+                    {(a + "ram:BuyerReference").c_str(), "<none>"},
+                    {(a + "ram:BuyerOrderReferencedDocument").c_str(), "<none>"},
+                    {(line + "ram:SpecifiedLineTradeSettlement/ram:SpecifiedTradeAllowanceCharge").c_str(), "<none>"},
                     {(s + "ram:ApplicableTradeTax/ram:CalculatedAmount").c_str(), "20.00"},
                     {(s + "ram:ApplicableTradeTax/ram:TypeCode").c_str(), "VAT"},
                     {(s + "ram:ApplicableTradeTax/ram:BasisAmount").c_str(), "100.00"},
@@ -165,7 +178,13 @@ TEST(UblWriter, CarriesEveryFieldOfThePlainDocument) {
                     {(buyer + "cac:PartyLegalEntity/cbc:RegistrationName").c_str(), "Hollin Foods plc"},
                     {(buyer + "cac:PostalAddress/cac:Country/cbc:IdentificationCode").c_str(), "GB"},
                     {(buyer + "cac:PostalAddress/cbc:PostalZone").c_str(), "<none>"},
-                    {"/inv:Invoice/cac:PaymentMeans/cbc:PaymentMeansCode", "58"},
+                    {"/inv:Invoice/cac:PaymentMeans/cbc:PaymentMeansCode", "30"},
+                    {"/inv:Invoice/cac:PaymentMeans/cbc:PaymentID", "16671"},
+                    {"/inv:Invoice/cbc:Note", "<none>"},
+                    {"/inv:Invoice/cbc:TaxPointDate", "<none>"},
+                    {"/inv:Invoice/cbc:BuyerReference", "<none>"},
+                    {"/inv:Invoice/cac:OrderReference", "<none>"},
+                    {(line + "cac:AllowanceCharge").c_str(), "<none>"},
                     {"/inv:Invoice/cac:PaymentMeans/cac:PayeeFinancialAccount/cbc:ID", "GB29NWBK60161331926819"},
                     {"/inv:Invoice/cac:PaymentMeans/cac:PayeeFinancialAccount/cbc:Name", "Bramble Design Ltd"},
                     {"/inv:Invoice/cac:PaymentMeans/cac:PayeeFinancialAccount/cac:FinancialInstitutionBranch/cbc:ID",
@@ -186,7 +205,7 @@ TEST(UblWriter, CarriesEveryFieldOfThePlainDocument) {
                     {(line + "cac:Item/cbc:Name").c_str(), "Label design, December"},
                     {(line + "cac:Item/cac:ClassifiedTaxCategory/cbc:ID").c_str(), "S"},
                     {(line + "cac:Item/cac:ClassifiedTaxCategory/cbc:Percent").c_str(), "20"},
-                    {(line + "cac:Price/cbc:PriceAmount").c_str(), "100.00"},
+                    {(line + "cac:Price/cbc:PriceAmount[@currencyID='GBP']").c_str(), "100.00"},
                 });
 }
 
@@ -219,8 +238,18 @@ TEST(Writers, CarryHostileTextsByteForByte) {
        "//cbc:Telephone"},
       {"buyer name", [](document& d) -> std::string& { return d.buyer.name; },
        "//ram:BuyerTradeParty/ram:Name", "//cac:AccountingCustomerParty//cbc:RegistrationName"},
-      {"item name", [](document& d) -> std::string& { return d.item_name; },
+      {"item name", [](document& d) -> std::string& { return d.lines[0].item_name; },
        "//ram:SpecifiedTradeProduct/ram:Name", "//cac:Item/cbc:Name"},
+      {"buyer town", [](document& d) -> std::string& { return d.buyer.address.town; },
+       "//ram:BuyerTradeParty//ram:CityName", "//cac:AccountingCustomerParty//cbc:CityName"},
+      {"buyer reference", [](document& d) -> std::string& { return d.references.buyer_reference; },
+       "//ram:BuyerReference", "/inv:Invoice/cbc:BuyerReference"},
+      {"order reference", [](document& d) -> std::string& { return d.references.order_reference; },
+       "//ram:BuyerOrderReferencedDocument/ram:IssuerAssignedID", "/inv:Invoice/cac:OrderReference/cbc:ID"},
+      {"note", [](document& d) -> std::string& { return d.references.note; },
+       "//rsm:ExchangedDocument/ram:IncludedNote/ram:Content", "/inv:Invoice/cbc:Note"},
+      {"payment reference", [](document& d) -> std::string& { return d.payment_reference; },
+       "//ram:PaymentReference", "//cac:PaymentMeans/cbc:PaymentID"},
       {"account name", [](document& d) -> std::string& { return d.payment.account_name; },
        "//ram:AccountName", "//cac:PayeeFinancialAccount/cbc:Name"},
       {"IBAN", [](document& d) -> std::string& { return d.payment.iban; }, "//ram:IBANID",
@@ -336,11 +365,10 @@ TEST(Writers, LeaveOutOptionalFieldsThatAreEmpty) {
 }
 
 TEST(Writers, WriteAmountsFromExactPence) {
-  document d = plain_document();
-  d.net_pence = 851063821;
-  d.vat_rate = "17.5";
-  d.vat_pence = 148936169;
-  d.total_pence = 999999990;
+  document d = with_lines(plain_document(), {line_of("Works", "1", "C62", "8510638.21", "", vat_category::standard,
+                                                     "17.5")},
+                          "");
+  ASSERT_EQ(d.totals.due_pence, 999999990);
   expect_fields(written(syntax::cii, d), {
                                              {"//ram:ApplicableHeaderTradeSettlement/ram:ApplicableTradeTax/ram:BasisAmount",
                                               "8510638.21"},
@@ -367,11 +395,215 @@ TEST(Writers, RefuseADocumentThatFailsItsCheck) {
 
 TEST(Writers, DeclareUtf8AndEscapeMarkup) {
   document d = plain_document();
-  d.item_name = "Fish & <chips> \"to go\"";
+  d.lines[0].item_name = "Fish & <chips> \"to go\"";
   for (const std::string& xml : {to_cii(d).value(), to_ubl(d).value()}) {
     EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
     EXPECT_NE(xml.find(">Fish &amp; &lt;chips&gt; &quot;to go&quot;</"), std::string::npos) << xml;
   }
+}
+
+TEST(Writers, CarryEveryLineWithItsQuantityUnitPriceAndCategory) {
+  const struct {
+    const char* quantity;
+    const char* unit;
+    const char* price;
+    const char* net;
+    const char* rate;
+  } lines[] = {
+      {"3", "DAY", "220.00", "660.00", "20"},
+      {"14", "MTR", "12.40", "173.60", "20"},
+      {"1", "C62", "8.99", "8.54", "20"},
+      {"1", "C62", "46.25", "46.25", "20"},
+      {"1", "C62", "89.99", "89.99", "5"},
+  };
+  parsed cii(written(syntax::cii, joiners_week())), ubl(written(syntax::ubl, joiners_week()));
+  EXPECT_EQ(cii.all("//ram:IncludedSupplyChainTradeLineItem").size(), 5u);
+  EXPECT_EQ(ubl.all("/inv:Invoice/cac:InvoiceLine").size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i + 1);
+    std::string n = std::to_string(i + 1);
+    std::string c = "//ram:IncludedSupplyChainTradeLineItem[" + n + "]/";
+    std::string u = "/inv:Invoice/cac:InvoiceLine[" + n + "]/";
+    EXPECT_EQ(cii.one(c + "ram:AssociatedDocumentLineDocument/ram:LineID"), n);
+    EXPECT_EQ(cii.one(c + "ram:SpecifiedLineTradeDelivery/ram:BilledQuantity[@unitCode='" + lines[i].unit + "']"),
+              lines[i].quantity);
+    EXPECT_EQ(cii.one(c + "ram:SpecifiedLineTradeAgreement/ram:NetPriceProductTradePrice/ram:ChargeAmount"),
+              lines[i].price);
+    EXPECT_EQ(cii.one(c + "ram:SpecifiedLineTradeSettlement/ram:SpecifiedTradeSettlementLineMonetarySummation/"
+                          "ram:LineTotalAmount"),
+              lines[i].net);
+    EXPECT_EQ(cii.one(c + "ram:SpecifiedLineTradeSettlement/ram:ApplicableTradeTax/ram:RateApplicablePercent"),
+              lines[i].rate);
+    EXPECT_EQ(ubl.one(u + "cbc:ID"), n);
+    EXPECT_EQ(ubl.one(u + "cbc:InvoicedQuantity[@unitCode='" + lines[i].unit + "']"), lines[i].quantity);
+    EXPECT_EQ(ubl.one(u + "cac:Price/cbc:PriceAmount"), lines[i].price);
+    EXPECT_EQ(ubl.one(u + "cbc:LineExtensionAmount"), lines[i].net);
+    EXPECT_EQ(ubl.one(u + "cac:Item/cac:ClassifiedTaxCategory/cbc:Percent"), lines[i].rate);
+  }
+  std::string sum = cii_settlement + std::string("ram:SpecifiedTradeSettlementHeaderMonetarySummation/");
+  EXPECT_EQ(cii.all(cii_settlement + std::string("ram:ApplicableTradeTax/ram:BasisAmount")),
+            (std::vector<std::string>{"888.39", "89.99"}));
+  EXPECT_EQ(cii.all(cii_settlement + std::string("ram:ApplicableTradeTax/ram:CalculatedAmount")),
+            (std::vector<std::string>{"177.68", "4.50"}));
+  EXPECT_EQ(cii.all(cii_settlement + std::string("ram:ApplicableTradeTax/ram:RateApplicablePercent")),
+            (std::vector<std::string>{"20", "5"}));
+  EXPECT_EQ(cii.one(sum + "ram:LineTotalAmount"), "978.38");
+  EXPECT_EQ(cii.one(sum + "ram:TaxTotalAmount"), "182.18");
+  EXPECT_EQ(cii.one(sum + "ram:GrandTotalAmount"), "1160.56");
+  EXPECT_EQ(ubl.all("/inv:Invoice/cac:TaxTotal/cac:TaxSubtotal/cbc:TaxableAmount"),
+            (std::vector<std::string>{"888.39", "89.99"}));
+  EXPECT_EQ(ubl.all("/inv:Invoice/cac:TaxTotal/cac:TaxSubtotal/cbc:TaxAmount"),
+            (std::vector<std::string>{"177.68", "4.50"}));
+  EXPECT_EQ(ubl.one("/inv:Invoice/cac:TaxTotal/cbc:TaxAmount"), "182.18");
+  EXPECT_EQ(ubl.one("/inv:Invoice/cac:LegalMonetaryTotal/cbc:PayableAmount"), "1160.56");
+}
+
+// The discounted line byte for byte: the price before the discount, and the
+// discount as an allowance of its percentage of the gross.
+TEST(Writers, WriteADiscountAsALineAllowance) {
+  std::string cii = written(syntax::cii, joiners_week());
+  std::string ubl = written(syntax::ubl, joiners_week());
+  const char* const cii_line =
+      "    <ram:IncludedSupplyChainTradeLineItem>\n"
+      "      <ram:AssociatedDocumentLineDocument>\n"
+      "        <ram:LineID>3</ram:LineID>\n"
+      "      </ram:AssociatedDocumentLineDocument>\n"
+      "      <ram:SpecifiedTradeProduct>\n"
+      "        <ram:Name>Screws</ram:Name>\n"
+      "      </ram:SpecifiedTradeProduct>\n"
+      "      <ram:SpecifiedLineTradeAgreement>\n"
+      "        <ram:NetPriceProductTradePrice>\n"
+      "          <ram:ChargeAmount>8.99</ram:ChargeAmount>\n"
+      "        </ram:NetPriceProductTradePrice>\n"
+      "      </ram:SpecifiedLineTradeAgreement>\n"
+      "      <ram:SpecifiedLineTradeDelivery>\n"
+      "        <ram:BilledQuantity unitCode=\"C62\">1</ram:BilledQuantity>\n"
+      "      </ram:SpecifiedLineTradeDelivery>\n"
+      "      <ram:SpecifiedLineTradeSettlement>\n"
+      "        <ram:ApplicableTradeTax>\n"
+      "          <ram:TypeCode>VAT</ram:TypeCode>\n"
+      "          <ram:CategoryCode>S</ram:CategoryCode>\n"
+      "          <ram:RateApplicablePercent>20</ram:RateApplicablePercent>\n"
+      "        </ram:ApplicableTradeTax>\n"
+      "        <ram:SpecifiedTradeAllowanceCharge>\n"
+      "          <ram:ChargeIndicator>\n"
+      "            <udt:Indicator>false</udt:Indicator>\n"
+      "          </ram:ChargeIndicator>\n"
+      "          <ram:CalculationPercent>5</ram:CalculationPercent>\n"
+      "          <ram:BasisAmount>8.99</ram:BasisAmount>\n"
+      "          <ram:ActualAmount>0.45</ram:ActualAmount>\n"
+      "          <ram:ReasonCode>95</ram:ReasonCode>\n"
+      "          <ram:Reason>Discount</ram:Reason>\n"
+      "        </ram:SpecifiedTradeAllowanceCharge>\n"
+      "        <ram:SpecifiedTradeSettlementLineMonetarySummation>\n"
+      "          <ram:LineTotalAmount>8.54</ram:LineTotalAmount>\n"
+      "        </ram:SpecifiedTradeSettlementLineMonetarySummation>\n"
+      "      </ram:SpecifiedLineTradeSettlement>\n"
+      "    </ram:IncludedSupplyChainTradeLineItem>\n";
+  const char* const ubl_line =
+      "  <cac:InvoiceLine>\n"
+      "    <cbc:ID>3</cbc:ID>\n"
+      "    <cbc:InvoicedQuantity unitCode=\"C62\">1</cbc:InvoicedQuantity>\n"
+      "    <cbc:LineExtensionAmount currencyID=\"GBP\">8.54</cbc:LineExtensionAmount>\n"
+      "    <cac:AllowanceCharge>\n"
+      "      <cbc:ChargeIndicator>false</cbc:ChargeIndicator>\n"
+      "      <cbc:AllowanceChargeReasonCode>95</cbc:AllowanceChargeReasonCode>\n"
+      "      <cbc:AllowanceChargeReason>Discount</cbc:AllowanceChargeReason>\n"
+      "      <cbc:MultiplierFactorNumeric>5</cbc:MultiplierFactorNumeric>\n"
+      "      <cbc:Amount currencyID=\"GBP\">0.45</cbc:Amount>\n"
+      "      <cbc:BaseAmount currencyID=\"GBP\">8.99</cbc:BaseAmount>\n"
+      "    </cac:AllowanceCharge>\n"
+      "    <cac:Item>\n"
+      "      <cbc:Name>Screws</cbc:Name>\n"
+      "      <cac:ClassifiedTaxCategory>\n"
+      "        <cbc:ID>S</cbc:ID>\n"
+      "        <cbc:Percent>20</cbc:Percent>\n"
+      "        <cac:TaxScheme>\n"
+      "          <cbc:ID>VAT</cbc:ID>\n"
+      "        </cac:TaxScheme>\n"
+      "      </cac:ClassifiedTaxCategory>\n"
+      "    </cac:Item>\n"
+      "    <cac:Price>\n"
+      "      <cbc:PriceAmount currencyID=\"GBP\">8.99</cbc:PriceAmount>\n"
+      "    </cac:Price>\n"
+      "  </cac:InvoiceLine>\n";
+  EXPECT_NE(cii.find(cii_line), std::string::npos) << cii;
+  EXPECT_NE(ubl.find(ubl_line), std::string::npos) << ubl;
+}
+
+// Z and E lines write rate 0; the E breakdown carries its reason, the
+// others none.
+TEST(Writers, WriteZeroRatedAndExemptLinesAndTheirBreakdown) {
+  document d = with_lines(plain_document(),
+                          {line_of("Books", "2", "C62", "7.25", "", vat_category::zero_rated, ""),
+                           line_of("Exam fee", "1", "C62", "150", "", vat_category::exempt, ""),
+                           line_of("Design", "1", "HUR", "60", "", vat_category::standard, "17.5")},
+                          "Exempt: examination services");
+  parsed cii(written(syntax::cii, d)), ubl(written(syntax::ubl, d));
+  std::string tax = cii_settlement + std::string("ram:ApplicableTradeTax/");
+  EXPECT_EQ(cii.all("//ram:SpecifiedLineTradeSettlement/ram:ApplicableTradeTax/ram:CategoryCode"),
+            (std::vector<std::string>{"Z", "E", "S"}));
+  EXPECT_EQ(cii.all("//ram:SpecifiedLineTradeSettlement/ram:ApplicableTradeTax/ram:RateApplicablePercent"),
+            (std::vector<std::string>{"0", "0", "17.5"}));
+  EXPECT_EQ(cii.all(tax + "ram:CategoryCode"), (std::vector<std::string>{"Z", "E", "S"}));
+  EXPECT_EQ(cii.all(tax + "ram:RateApplicablePercent"), (std::vector<std::string>{"0", "0", "17.5"}));
+  EXPECT_EQ(cii.all(tax + "ram:BasisAmount"), (std::vector<std::string>{"14.50", "150.00", "60.00"}));
+  EXPECT_EQ(cii.all(tax + "ram:CalculatedAmount"), (std::vector<std::string>{"0.00", "0.00", "10.50"}));
+  EXPECT_EQ(cii.all(tax + "ram:ExemptionReason"), (std::vector<std::string>{"Exempt: examination services"}));
+  EXPECT_EQ(cii.one(tax + "ram:CategoryCode[.='E']/../ram:ExemptionReason"), "Exempt: examination services");
+
+  std::string sub = "/inv:Invoice/cac:TaxTotal/cac:TaxSubtotal/";
+  EXPECT_EQ(ubl.all("//cac:ClassifiedTaxCategory/cbc:ID"), (std::vector<std::string>{"Z", "E", "S"}));
+  EXPECT_EQ(ubl.all("//cac:ClassifiedTaxCategory/cbc:Percent"), (std::vector<std::string>{"0", "0", "17.5"}));
+  EXPECT_EQ(ubl.all("//cac:ClassifiedTaxCategory/cbc:TaxExemptionReason"), std::vector<std::string>{});
+  EXPECT_EQ(ubl.all(sub + "cac:TaxCategory/cbc:ID"), (std::vector<std::string>{"Z", "E", "S"}));
+  EXPECT_EQ(ubl.all(sub + "cac:TaxCategory/cbc:Percent"), (std::vector<std::string>{"0", "0", "17.5"}));
+  EXPECT_EQ(ubl.all(sub + "cbc:TaxAmount"), (std::vector<std::string>{"0.00", "0.00", "10.50"}));
+  EXPECT_EQ(ubl.one(sub + "cac:TaxCategory[cbc:ID='E']/cbc:TaxExemptionReason"), "Exempt: examination services");
+  EXPECT_EQ(ubl.all(sub + "cac:TaxCategory/cbc:TaxExemptionReason").size(), 1u);
+}
+
+TEST(Writers, WriteTheTaxPointDateReferencesAndNote) {
+  document d = joiners_week();  // two breakdown entries; CII holds the date in the first only
+  d.references = {"2026-12-15", "CC-4410", "PO 88123", "Work at 4 Mill Lane"};
+  expect_fields(written(syntax::cii, d),
+                {
+                    {"//rsm:ExchangedDocument/ram:IncludedNote/ram:Content", "Work at 4 Mill Lane"},
+                    {(cii_agreement + std::string("ram:BuyerReference")).c_str(), "CC-4410"},
+                    {(cii_agreement + std::string("ram:BuyerOrderReferencedDocument/ram:IssuerAssignedID")).c_str(),
+                     "PO 88123"},
+                    {(cii_settlement + std::string("ram:ApplicableTradeTax[1]/ram:TaxPointDate/"
+                                                   "udt:DateString[@format='102']"))
+                         .c_str(),
+                     "20261215"},
+                    {"//ram:TaxPointDate/udt:DateString", "20261215"},
+                    {"//ram:DueDateTypeCode", "<none>"},
+                });
+  expect_fields(written(syntax::ubl, d), {
+                                             {"/inv:Invoice/cbc:Note", "Work at 4 Mill Lane"},
+                                             {"/inv:Invoice/cbc:TaxPointDate", "2026-12-15"},
+                                             {"/inv:Invoice/cbc:BuyerReference", "CC-4410"},
+                                             {"/inv:Invoice/cac:OrderReference/cbc:ID", "PO 88123"},
+                                             {"//cac:InvoicePeriod", "<none>"},
+                                         });
+}
+
+// A given town is the town and every line a street line; the postcode is
+// its own field.
+TEST(Writers, WriteAGivenTownAndPostcode) {
+  document d = plain_document();
+  d.buyer.address = {{"Hollin House", "4 Mill Lane", "Clifton"}, "YO1 7HH", "GB", "York"};
+  parsed cii(written(syntax::cii, d)), ubl(written(syntax::ubl, d));
+  std::string b = "//ram:BuyerTradeParty/ram:PostalTradeAddress/";
+  EXPECT_EQ(cii.all(b + "*[self::ram:LineOne or self::ram:LineTwo or self::ram:LineThree]"),
+            (std::vector<std::string>{"Hollin House", "4 Mill Lane", "Clifton"}));
+  EXPECT_EQ(cii.one(b + "ram:CityName"), "York");
+  EXPECT_EQ(cii.one(b + "ram:PostcodeCode"), "YO1 7HH");
+  std::string u = "//cac:AccountingCustomerParty//cac:PostalAddress/";
+  EXPECT_EQ(ubl.all(u + "*[self::cbc:StreetName or self::cbc:AdditionalStreetName] | " + u + "cac:AddressLine/cbc:Line"),
+            (std::vector<std::string>{"Hollin House", "4 Mill Lane", "Clifton"}));
+  EXPECT_EQ(ubl.one(u + "cbc:CityName"), "York");
+  EXPECT_EQ(ubl.one(u + "cbc:PostalZone"), "YO1 7HH");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "einvoice/decimal_text.h"
 #include "einvoice/document_check.h"
+#include "einvoice/document_sums.h"
 #include "einvoice/iso_date.h"
 #include "einvoice/writers.h"
 #include "qalo-invoice/input/money.h"
@@ -66,8 +68,11 @@ std::optional<std::int64_t> entry_rate(const ledger_entry& entry) {
   return rate_of(*net, *vat);
 }
 
-result<einvoice::document> document_for(const qalo::bz::invoice& record, const seller_profile& profile,
-                                        std::int64_t rate_basis_points, const std::string& buyer_country) {
+namespace {
+
+// The document's number, dates, parties and payment; no lines.
+einvoice::document parties_for(const qalo::bz::invoice& record, const seller_profile& profile,
+                               const std::string& buyer_country) {
   einvoice::document d;
   d.number = std::to_string(record.id);
   d.issue_date = record.issue_date;
@@ -93,16 +98,6 @@ result<einvoice::document> document_for(const qalo::bz::invoice& record, const s
   }
   d.buyer.address.country_code = buyer_country.empty() ? profile.buyer_country : buyer_country;
 
-  d.item_name = record.concept;
-  auto net = exact_pence(record.subtotal);
-  auto vat = exact_pence(record.total_vat);
-  if (!net) return failed{"subtotal: is not a whole number of pence"};
-  if (!vat) return failed{"VAT: is not a whole number of pence"};
-  d.net_pence = net.value_or(0);
-  d.vat_pence = vat.value_or(0);
-  d.total_pence = d.net_pence + d.vat_pence;
-  d.vat_rate = rate_text(rate_basis_points);
-
   einvoice::payment_account& p = d.payment;
   p.account_name = profile.account_name;
   p.iban = profile.iban;
@@ -112,9 +107,50 @@ result<einvoice::document> document_for(const qalo::bz::invoice& record, const s
     p.account_number = profile.account_number;
   }
   p.terms = replace_all(profile.payment_terms, "<due date>", record.due_date);
+  // The PDF prints the invoice number as the reference to pay with.
+  d.payment_reference = d.number;
+  return d;
+}
 
+result<einvoice::document> checked(einvoice::document d) {
   if (std::string problem = einvoice::check_document(d); !problem.empty()) return failed{problem};
   return d;
+}
+
+}  // namespace
+
+result<einvoice::document> document_for(const qalo::bz::invoice& record, const seller_profile& profile,
+                                        std::int64_t rate_basis_points, const std::string& buyer_country) {
+  einvoice::document d = parties_for(record, profile, buyer_country);
+  auto net = exact_pence(record.subtotal);
+  auto vat = exact_pence(record.total_vat);
+  if (!net) return failed{"subtotal: is not a whole number of pence"};
+  if (!vat) return failed{"VAT: is not a whole number of pence"};
+
+  // One line of quantity 1 at the subtotal, with the record's own VAT.
+  einvoice::invoice_line line;
+  line.item_name = record.concept;
+  line.unit_price = einvoice::pence_text(*net);
+  line.net_pence = *net;
+  line.vat_rate = rate_text(rate_basis_points);
+  d.lines = {line};
+  d.vat_breakdown = {{einvoice::vat_category::standard, line.vat_rate, *net, *vat, ""}};
+  d.totals = {*net, *net, *vat, *net + *vat, *net + *vat};
+  return checked(std::move(d));
+}
+
+result<einvoice::document> document_for_lines(const qalo::bz::invoice& record, const seller_profile& profile,
+                                              const einvoice::itemised_invoice& invoice,
+                                              const std::string& buyer_country) {
+  einvoice::document d = parties_for(record, profile, buyer_country);
+  d.buyer.address.town = invoice.buyer_town;
+  d.buyer.address.postcode = invoice.buyer_postcode;
+  d.references = invoice.references;
+  d.lines = invoice.lines;
+  einvoice::document_sums sums = einvoice::sums_of(invoice.lines, invoice.exemption_reason);
+  d.vat_breakdown = std::move(sums.vat_breakdown);
+  d.totals = sums.totals;
+  return checked(std::move(d));
 }
 
 std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std::string, std::string>& tags,

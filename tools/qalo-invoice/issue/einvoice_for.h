@@ -39,13 +39,27 @@ std::optional<std::int64_t> entry_rate(const ledger_entry& entry);
 // country code (the profile's buyer_country when empty). The seller is the
 // profile's legal name (its trading name when none is given), with the
 // trading name as a second name when both are given; the buyer is the
-// client reference with the record's address lines; the payment terms are
-// the profile's, with "<due date>" replaced by the due date; the account is
-// the IBAN when the profile has one, otherwise the sort code (digits only)
-// and account number. Fails with the reason, naming the field: an amount
-// that is not whole pence, or check_document()'s reason.
+// client reference with the record's address lines (the last of two or
+// more taken as the town); the payment terms are the profile's, with
+// "<due date>" replaced by the due date; the account is the IBAN when the
+// profile has one, otherwise the sort code (digits only) and account
+// number; the payment reference is the number. It has one line: the
+// concept, quantity 1 (C62) at the subtotal, category S at the rate, and
+// one VAT breakdown of the subtotal with the record's VAT. Fails with the
+// reason, naming the field: an amount that is not whole pence, or
+// check_document()'s reason.
 result<einvoice::document> document_for(const qalo::bz::invoice& record, const seller_profile& profile,
-                             std::int64_t rate_basis_points, const std::string& buyer_country);
+                                        std::int64_t rate_basis_points, const std::string& buyer_country);
+
+// The document of an invoice of many lines: the number, dates, parties and
+// payment as document_for() takes them from the record and the profile
+// (the record's concept, subtotal and VAT are not used), the buyer's town
+// and postcode, the references and the lines from `invoice`, and the VAT
+// breakdown and totals of those lines (einvoice::sums_of()). Fails with
+// check_document()'s reason.
+result<einvoice::document> document_for_lines(const qalo::bz::invoice& record, const seller_profile& profile,
+                                              const einvoice::itemised_invoice& invoice,
+                                              const std::string& buyer_country);
 
 // How a run on one home makes e-invoices: the syntax (effective_syntax())
 // and the seller profile they are made from.

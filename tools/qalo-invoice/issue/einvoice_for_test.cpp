@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "einvoice/writers.h"
+
 namespace qalo::invoice_tool {
 namespace {
 
@@ -111,11 +113,28 @@ TEST(DocumentFor, MapsRecordProfileRateAndCountry) {
   EXPECT_EQ(d.buyer.name, "Smith & Sons");
   EXPECT_EQ(d.buyer.address.lines, (std::vector<std::string>{"1 Road", "York"}));
   EXPECT_EQ(d.buyer.address.country_code, "IE");
-  EXPECT_EQ(d.item_name, "Boiler repair");
-  EXPECT_EQ(d.net_pence, 123456);
-  EXPECT_EQ(d.vat_pence, 21605);
-  EXPECT_EQ(d.total_pence, 145061);
-  EXPECT_EQ(d.vat_rate, "17.5");
+  EXPECT_EQ(d.buyer.address.town, "");  // the writers take "York", the last line
+  ASSERT_EQ(d.lines.size(), 1u);
+  const einvoice::invoice_line& line = d.lines[0];
+  EXPECT_EQ(line.item_name, "Boiler repair");
+  EXPECT_EQ(line.quantity, "1");
+  EXPECT_EQ(line.unit_code, "C62");
+  EXPECT_EQ(line.unit_price, "1234.56");
+  EXPECT_EQ(line.discount_percent, "");
+  EXPECT_EQ(line.net_pence, 123456);
+  EXPECT_EQ(line.category, einvoice::vat_category::standard);
+  EXPECT_EQ(line.vat_rate, "17.5");
+  ASSERT_EQ(d.vat_breakdown.size(), 1u);
+  EXPECT_EQ(d.vat_breakdown[0].vat_rate, "17.5");
+  EXPECT_EQ(d.vat_breakdown[0].taxable_pence, 123456);
+  EXPECT_EQ(d.vat_breakdown[0].vat_pence, 21605);
+  EXPECT_EQ(d.totals.line_total_pence, 123456);
+  EXPECT_EQ(d.totals.tax_exclusive_pence, 123456);
+  EXPECT_EQ(d.totals.vat_pence, 21605);
+  EXPECT_EQ(d.totals.tax_inclusive_pence, 145061);
+  EXPECT_EQ(d.totals.due_pence, 145061);
+  EXPECT_EQ(d.payment_reference, "16671");
+  EXPECT_EQ(d.references.tax_point_date, "");
   EXPECT_EQ(d.payment.iban, "");
   EXPECT_EQ(d.payment.sort_code, "601613");
   EXPECT_EQ(d.payment.account_number, "31926819");
@@ -136,6 +155,94 @@ TEST(DocumentFor, NamesAndAccountFollowWhatTheProfileGives) {
   EXPECT_EQ(made.value().payment.iban, "GB29NWBK60161331926819");
   EXPECT_EQ(made.value().payment.bic, "NWBKGB2L");
   EXPECT_EQ(made.value().payment.sort_code, "");
+}
+
+// Pounds go by credit transfer (30) to an IBAN as to a UK account; SEPA (58)
+// is for euro to an IBAN.
+TEST(DocumentFor, PaysPoundsByCreditTransferToAnIbanOrAUkAccount) {
+  seller_profile with_iban = sample_profile();
+  with_iban.iban = "GB29NWBK60161331926819";
+  const struct {
+    const char* what;
+    seller_profile profile;
+    const char* account;
+  } cases[] = {
+      {"IBAN", with_iban, "GB29NWBK60161331926819"},
+      {"sort code and account", sample_profile(), "60161331926819"},
+  };
+  for (const auto& c : cases) {
+    result<einvoice::document> made = document_for(sample_record(), c.profile, 1750, "");
+    ASSERT_EQ(made.error(), "") << c.what;
+    einvoice::payment_means means = einvoice::payment_means_of(made.value().payment, made.value().currency);
+    EXPECT_EQ(means.code, "30") << c.what;
+    EXPECT_EQ(means.account_id, c.account) << c.what;
+    for (const result<std::string>& xml : {einvoice::to_cii(made.value()), einvoice::to_ubl(made.value())}) {
+      ASSERT_EQ(xml.error(), "") << c.what;
+      bool cii = xml.value().find("<ram:TypeCode>30</ram:TypeCode>") != std::string::npos;
+      bool ubl = xml.value().find("<cbc:PaymentMeansCode>30</cbc:PaymentMeansCode>") != std::string::npos;
+      EXPECT_TRUE(cii || ubl) << c.what << xml.value();
+    }
+  }
+  einvoice::payment_account euro;
+  euro.iban = "DE89370400440532013000";
+  EXPECT_EQ(einvoice::payment_means_of(euro, "EUR").code, "58");
+  EXPECT_EQ(einvoice::payment_means_of(euro, "GBP").code, "30");
+  einvoice::payment_account uk;
+  uk.sort_code = "601613";
+  uk.account_number = "31926819";
+  EXPECT_EQ(einvoice::payment_means_of(uk, "EUR").code, "30");
+}
+
+TEST(DocumentForLines, TakesTheLinesReferencesAndTownAndSumsThem) {
+  einvoice::itemised_invoice invoice;
+  einvoice::invoice_line labour;
+  labour.item_name = "Labour";
+  labour.quantity = "3";
+  labour.unit_code = "DAY";
+  labour.unit_price = "220.00";
+  labour.net_pence = 66000;
+  labour.vat_rate = "20";
+  einvoice::invoice_line seat;
+  seat.item_name = "Child car seat";
+  seat.unit_price = "89.99";
+  seat.net_pence = 8999;
+  seat.vat_rate = "5";
+  einvoice::invoice_line fee = seat;
+  fee.item_name = "Exam fee";
+  fee.unit_price = "40";
+  fee.net_pence = 4000;
+  fee.category = einvoice::vat_category::exempt;
+  fee.vat_rate.clear();
+  invoice.lines = {labour, seat, fee};
+  invoice.exemption_reason = "Exempt: examination services";
+  invoice.references = {"2026-12-15", "CC-4410", "PO 88123", "Week 50"};
+  invoice.buyer_town = "York";
+  invoice.buyer_postcode = "YO1 7HH";
+
+  qalo::bz::invoice record = sample_record();
+  record.cli_addr3 = "Clifton";
+  result<einvoice::document> made = document_for_lines(record, sample_profile(), invoice, "");
+  ASSERT_EQ(made.error(), "");
+  const einvoice::document& d = made.value();
+  EXPECT_EQ(d.number, "16671");
+  EXPECT_EQ(d.payment_reference, "16671");
+  EXPECT_EQ(d.buyer.address.lines, (std::vector<std::string>{"1 Road", "Clifton"}));
+  EXPECT_EQ(d.buyer.address.town, "York");
+  EXPECT_EQ(d.buyer.address.postcode, "YO1 7HH");
+  EXPECT_EQ(d.references.tax_point_date, "2026-12-15");
+  EXPECT_EQ(d.references.order_reference, "PO 88123");
+  ASSERT_EQ(d.lines.size(), 3u);
+  EXPECT_EQ(d.lines[0].unit_code, "DAY");
+  ASSERT_EQ(d.vat_breakdown.size(), 3u);
+  EXPECT_EQ(d.vat_breakdown[0].vat_pence, 13200);
+  EXPECT_EQ(d.vat_breakdown[1].vat_pence, 450);
+  EXPECT_EQ(d.vat_breakdown[2].exemption_reason, "Exempt: examination services");
+  EXPECT_EQ(d.totals.line_total_pence, 78999);
+  EXPECT_EQ(d.totals.due_pence, 78999 + 13650);
+
+  invoice.lines[1].net_pence += 1;
+  EXPECT_EQ(document_for_lines(record, sample_profile(), invoice, "").error(),
+            "line 2 net amount: 90.00 is not 1 x 89.99 rounded to the penny");
 }
 
 TEST(DocumentFor, SaysWhatTheEinvoiceCannotCarry) {
