@@ -259,36 +259,61 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs) {
   }
 
   // The second reading: the lines of the repeated numbers, and each issued
-  // entry's files and snapshots, read by the pool; the faults of an entry
-  // are kept with its place in the ledger, to be put back in order.
+  // entry's files and snapshots. The lines go in batches to the pool, which
+  // reads them as entries and checks them: a batch is one text of
+  // consecutive lines, so that the threads neither wait on each other nor
+  // free much of what another thread made; the faults of an entry are kept
+  // with its line, to be put back in order.
   std::vector<std::pair<std::size_t, std::vector<fault>>> entry_faults;
   if (state.invoices > 0) {
-    std::mutex faults_lock;
+    constexpr std::size_t lines_per_batch = 64;
+    std::mutex found_lock;
     std::vector<std::map<std::string, std::string>> snapshots_seen(std::max<std::size_t>(jobs, 1));
+    // `text`: the lines from `first` on, each ended by "\n".
+    auto check_batch = [&](std::size_t first, const std::string& text, std::size_t worker) {
+      ledger_entry entry;
+      std::string line_text;
+      std::size_t line = first;
+      for (std::size_t at = 0, end; at < text.size(); at = end + 1, ++line) {
+        end = text.find('\n', at);
+        line_text.assign(text, at, end - at);
+        if (!parse_entry(line_text, entry).empty() || entry.is_void()) continue;
+        const std::uint64_t number = entry.record.id;
+        auto repeated = lines_of_repeated.find(number);
+        if (repeated == lines_of_repeated.end() && voided.contains(number)) continue;
+        std::vector<fault> found;
+        if (!voided.contains(number)) {
+          check_outputs(entry, found);
+          if (std::string problem = snapshot_problem(entry, paths, snapshots_seen[worker]); !problem.empty()) {
+            found.push_back({fault_kind::not_reproducible, problem, number});
+          }
+        }
+        if (found.empty() && repeated == lines_of_repeated.end()) continue;
+        std::lock_guard<std::mutex> hold(found_lock);
+        if (repeated != lines_of_repeated.end()) repeated->second.push_back(line);
+        if (!found.empty()) entry_faults.emplace_back(line, std::move(found));
+      }
+    };
     prepare_xml_threads();
     work_pool pool(jobs);
-    result<ledger_summary> again = read_ledger(
-        ledger, false,
-        [&](std::size_t line, ledger_entry& entry) {
-          if (entry.is_void()) return;
-          if (auto repeated = lines_of_repeated.find(entry.record.id); repeated != lines_of_repeated.end()) {
-            repeated->second.push_back(line);
-          }
-          if (voided.contains(entry.record.id)) return;
-          pool.run([&, line, entry = std::move(entry)](std::size_t worker) {
-            std::vector<fault> found;
-            check_outputs(entry, found);
-            if (std::string problem = snapshot_problem(entry, paths, snapshots_seen[worker]); !problem.empty()) {
-              found.push_back({fault_kind::not_reproducible, problem, entry.record.id});
-            }
-            if (found.empty()) return;
-            std::lock_guard<std::mutex> hold(faults_lock);
-            entry_faults.emplace_back(line, std::move(found));
-          });
-        },
-        state.ledger.lines);
+    std::string batch;
+    std::size_t line = 0, batch_first = 1;
+    auto hand_over = [&] {
+      pool.run([&check_batch, first = batch_first, text = std::move(batch)](std::size_t worker) {
+        check_batch(first, text, worker);
+      });
+      batch.clear();
+      batch_first = line + 1;
+    };
+    std::string failure = read_lines(ledger, [&](const std::string& text) {
+      ++line;
+      batch.append(text).push_back('\n');
+      if (line - batch_first + 1 == lines_per_batch) hand_over();
+      return line < state.ledger.lines;
+    });
+    if (!batch.empty()) hand_over();
     pool.finish();
-    if (!again.ok()) return failed{again.error()};
+    if (!failure.empty()) return failed{failure};
     std::sort(entry_faults.begin(), entry_faults.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
   }
