@@ -103,5 +103,7 @@ END {
   # faster.
   row("batch of 200 PDF invoices: -j 1 time / -j " cpus " time (" cpus " cores)", "batch/one_at_a_time",
       "batch/all_cores", ">=", cpus / 2)
+  row("check of 20,000 SVG-only invoices: -j 1 time / -j " cpus " time (" cpus " cores)", "check/one_thread",
+      "check/all_cores", ">=", 6)
   exit (failed || missing) ? 1 : 0
 }

@@ -43,6 +43,9 @@ run pages --benchmark_repetitions="${QALO_BENCH_PAGES_REPETITIONS:-9}"
 # One batch of 200 PDF invoices per repetition, each from a fresh home; a
 # batch one at a time takes about fifteen seconds.
 run batch --benchmark_repetitions="${QALO_BENCH_BATCH_REPETITIONS:-3}"
+# check of a 20,000-invoice home (SVG-only), made once per run by a batch
+# on all cores; each check takes a second or two.
+run check --benchmark_repetitions="${QALO_BENCH_CHECK_REPETITIONS:-9}"
 
 echo
 echo "== ratios (median of repetitions; JSON in ${results})"

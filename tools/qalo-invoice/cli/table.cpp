@@ -60,24 +60,37 @@ std::string escape_cell(std::string_view text) {
   return out;
 }
 
-void write_tsv(std::ostream& out, const std::vector<column>& columns, const std::vector<row>& rows) {
-  auto write = [&out](const row& cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) out << (i > 0 ? "\t" : "") << cells[i];
-    out << '\n';
-  };
-  write(header_row(columns));
-  for (const row& cells : rows) write(cells);
+void write_tsv_row(std::ostream& out, const row& cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) out << (i > 0 ? "\t" : "") << cells[i];
+  out << '\n';
 }
 
+void write_tsv_header(std::ostream& out, const std::vector<column>& columns) {
+  write_tsv_row(out, header_row(columns));
+}
+
+void write_tsv(std::ostream& out, const std::vector<column>& columns, const std::vector<row>& rows) {
+  write_tsv_header(out, columns);
+  for (const row& cells : rows) write_tsv_row(out, cells);
+}
+
+table_layout::table_layout(const std::vector<column>& columns) : columns_(columns) {
+  for (const column& c : columns_) widths_.push_back(display_width(c.header));
+}
+
+void table_layout::widen(const row& cells) {
+  for (std::size_t i = 0; i < columns_.size(); ++i) widths_[i] = std::max(widths_[i], display_width(cells[i]));
+}
+
+void table_layout::write_header(std::ostream& out) const { write_line(out, columns_, widths_, header_row(columns_)); }
+
+void table_layout::write_row(std::ostream& out, const row& cells) const { write_line(out, columns_, widths_, cells); }
+
 void write_table(std::ostream& out, const std::vector<column>& columns, const std::vector<row>& rows) {
-  row headers = header_row(columns);
-  std::vector<std::size_t> widths;
-  for (const std::string& h : headers) widths.push_back(display_width(h));
-  for (const row& cells : rows) {
-    for (std::size_t i = 0; i < columns.size(); ++i) widths[i] = std::max(widths[i], display_width(cells[i]));
-  }
-  write_line(out, columns, widths, headers);
-  for (const row& cells : rows) write_line(out, columns, widths, cells);
+  table_layout layout(columns);
+  for (const row& cells : rows) layout.widen(cells);
+  layout.write_header(out);
+  for (const row& cells : rows) layout.write_row(out, cells);
 }
 
 }  // namespace qalo::invoice_tool

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -28,5 +29,24 @@ void write_tsv(std::ostream& out, const std::vector<column>& columns, const std:
 // Asian one two), columns separated by two blanks, and no blanks at the end
 // of a line.
 void write_table(std::ostream& out, const std::vector<column>& columns, const std::vector<row>& rows);
+
+// A table written a row at a time, for rows that are not all held: every
+// row is given to widen() first, then the header and the rows are written
+// as write_table() writes them.
+class table_layout {
+ public:
+  explicit table_layout(const std::vector<column>& columns);
+  void widen(const row& cells);
+  void write_header(std::ostream& out) const;
+  void write_row(std::ostream& out, const row& cells) const;
+
+ private:
+  std::vector<column> columns_;
+  std::vector<std::size_t> widths_;
+};
+
+// The lines of write_tsv(), one at a time: the header, then each row.
+void write_tsv_header(std::ostream& out, const std::vector<column>& columns);
+void write_tsv_row(std::ostream& out, const row& cells);
 
 }  // namespace qalo::invoice_tool

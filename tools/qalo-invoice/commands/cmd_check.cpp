@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstdint>
 
 #include "invoice/invoice.h"
@@ -6,6 +7,7 @@
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/home/home_check.h"
+#include "qalo-invoice/issue/render_workers.h"
 #include "qalo-invoice/issue/repair.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/cli/messages.h"
@@ -43,6 +45,7 @@ void write_state(std::ostream& out, const home_state& state, const std::string& 
 
 struct check_args : command_args {
   bool repair = false;
+  std::size_t jobs = default_jobs();
 };
 
 int run_check(command_context& context);
@@ -53,7 +56,7 @@ const command_def& check_command() {
   static const command_def command{
       "check",
       "check counter, ledger and outbox against each other",
-      "[--home HOME] [--repair]",
+      "[--home HOME] [--repair] [-j N]",
       "Checks the invoice home: the counter against the ledger, duplicate and\n"
       "missing numbers, damaged ledger lines and words the tool does not write\n"
       "(a key given twice, an unknown key, a bad value), a ledger that seems to\n"
@@ -79,6 +82,10 @@ const command_def& check_command() {
            "ledger line, and enters no void and leaves the counter\n"
            "when the ledger is empty or seems to have lost lines",
            "", {}, '\0', to_field(&check_args::repair)},
+          jobs_option(&check_args::jobs,
+                      "read the files of up to N invoices at once (default:\n"
+                      "the number of online processors; 1 reads one after\n"
+                      "another)"),
       },
       "",
       run_check,
@@ -104,7 +111,7 @@ int run_check(command_context& context) {
   if (args.repair) {
     catch_stop_signals();
     if (!context.lock(lock_mode::exclusive)) return exit_failed;
-    result<home_state> found = check_home(home);
+    result<home_state> found = check_home(home, args.jobs);
     if (!found.ok()) return context.fail(found.error());
     std::vector<std::string> warnings;
     for (const std::string& line : repair_home(home, found.value(), &warnings)) out << line << '\n';
@@ -115,9 +122,10 @@ int run_check(command_context& context) {
     // other.
     if (!context.lock(lock_mode::shared)) return exit_failed;
   }
-  result<home_state> state = check_home(home);
+  result<home_state> state = check_home(home, args.jobs);
   if (!state.ok()) return context.fail(state.error());
-  write_state(out, state.value(), template_change_note(home, state.value().ledger));
+  const home_state& found = state.value();
+  write_state(out, found, template_change_note(home, found.template_number, found.template_hash));
   return state.value().faults.empty() ? exit_ok : exit_failed;
 }
 

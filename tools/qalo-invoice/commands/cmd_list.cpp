@@ -15,9 +15,9 @@
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/cli/exit_status.h"
-#include "qalo-invoice/io/files.h"
 #include "qalo-invoice/input/invoice_number.h"
 #include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/cli/table.h"
 
@@ -210,41 +210,57 @@ int run_list(command_context& context) {
   const listing_format format = args.format;
   const listing_filter filter{args.from, args.to, args.client};
 
-  // Read without the lock: the ledger only ever grows by whole lines.
+  // Read without the lock: the ledger only ever grows by whole lines. It is
+  // read twice, a line at a time, so that no row is held: first for the
+  // problems and the table's widths, then, up to the lines the first
+  // reading saw, for the rows.
   const std::string& path = context.paths().ledger;
-  std::string content;
-  std::string failure = read_whole_file(path, content);
-  if (!failure.empty()) return context.fail(failure);
-  std::istringstream input(content);
-  std::vector<row> rows;
-  nlohmann::json objects = nlohmann::json::array();
-  std::size_t damaged = 0;
-  read_entries(
-      input,
+  table_layout layout(listing_columns());
+  result<ledger_summary> first = read_ledger(path, false, [&](std::size_t, const ledger_entry& entry) {
+    if (format == listing_format::table && filter.keeps(entry)) layout.widen(listing_row(entry));
+  });
+  if (!first.ok()) return context.fail(first.error());
+  // The damaged lines and the entries' word problems, in the order of
+  // their lines.
+  const ledger_summary& summary = first.value();
+  const std::size_t damaged = summary.damaged.size() + summary.word_problems.size();
+  auto broken = summary.damaged.begin();
+  auto words = summary.word_problems.begin();
+  while (broken != summary.damaged.end() || words != summary.word_problems.end()) {
+    const bool damage_first = words == summary.word_problems.end() ||
+                              (broken != summary.damaged.end() && broken->first < words->first);
+    const auto& [line, text] = damage_first ? *broken++ : *words++;
+    err << path << ':' << line << ": " << text << '\n' << std::flush;
+  }
+
+  bool first_object = true;
+  if (format == listing_format::table) layout.write_header(out);
+  if (format == listing_format::tsv) write_tsv_header(out, listing_columns());
+  result<ledger_summary> second = read_ledger(
+      path, false,
       [&](std::size_t, const ledger_entry& entry) {
         if (!filter.keeps(entry)) return;
         if (format == listing_format::json) {
-          objects.push_back(listing_object(entry));
+          // One array, as a whole dump with two blanks of indent writes it.
+          // Texts are bytes; one that is not UTF-8 is written with U+FFFD
+          // in place.
+          std::istringstream lines(
+              listing_object(entry).dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+          out << (first_object ? "[\n" : ",\n");
+          first_object = false;
+          std::string text;
+          for (bool first_line = true; std::getline(lines, text); first_line = false) {
+            out << (first_line ? "" : "\n") << "  " << text;
+          }
+        } else if (format == listing_format::tsv) {
+          write_tsv_row(out, listing_row(entry));
         } else {
-          rows.push_back(listing_row(entry));
+          layout.write_row(out, listing_row(entry));
         }
       },
-      [&](std::size_t line, const std::string& reason) {
-        err << path << ':' << line << ": " << reason << '\n' << std::flush;
-        ++damaged;
-      },
-      [&](std::size_t line, const std::string& problem) {
-        err << path << ':' << line << ": " << problem << '\n' << std::flush;
-        ++damaged;
-      });
-  if (format == listing_format::json) {
-    // Texts are bytes; one that is not UTF-8 is written with U+FFFD in place.
-    out << objects.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  } else if (format == listing_format::tsv) {
-    write_tsv(out, listing_columns(), rows);
-  } else {
-    write_table(out, listing_columns(), rows);
-  }
+      summary.lines);
+  if (!second.ok()) return context.fail(second.error());
+  if (format == listing_format::json) out << (first_object ? "[]\n" : "\n]\n");
   return damaged == 0 ? exit_ok : exit_failed;
 }
 

@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "einvoice/pdf_attachment.h"
 #include "qalo-invoice/cli/command.h"
@@ -15,6 +19,7 @@
 #include "qalo-invoice/issue/issuing.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/home/number_set.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/seller/profile.h"
 #include "qalo-invoice/issue/render_issued.h"
@@ -23,12 +28,19 @@
 namespace qalo::invoice_tool {
 namespace {
 
-// The issued (not void) entry of `number`, or null.
-const ledger_entry* issued_entry(const ledger_scan& ledger, std::uint64_t number) {
-  for (const auto& [line, entry] : ledger.entries) {
-    if (entry.record.id == number && !entry.is_void()) return &entry;
-  }
-  return nullptr;
+// The first issued (not void) entry of each of `numbers` that the ledger
+// holds, read a line at a time.
+result<std::map<std::uint64_t, ledger_entry>> issued_entries(const home_paths& home,
+                                                           const std::vector<std::uint64_t>& numbers) {
+  std::map<std::uint64_t, ledger_entry> found;
+  const std::set<std::uint64_t> wanted(numbers.begin(), numbers.end());
+  result<ledger_summary> read = read_ledger(home.ledger, false, [&](std::size_t, ledger_entry& entry) {
+    if (!entry.is_void() && wanted.count(entry.record.id) != 0 && found.count(entry.record.id) == 0) {
+      found.emplace(entry.record.id, std::move(entry));
+    }
+  });
+  if (!read.ok()) return failed{read.error()};
+  return found;
 }
 
 bool exists(const std::string& path) {
@@ -71,7 +83,8 @@ const command_def& render_command() {
       true,
       env_layout::after,
       // Rendering writes into the outbox: not while another run issues there.
-      {true, lock_need::exclusive, true},
+      // It reads the ledger itself, a line at a time.
+      {true, lock_need::exclusive, false},
       [] { return std::make_unique<render_args>(); },
   };
   return command;
@@ -98,64 +111,83 @@ int run_render(command_context& context) {
   }
   if (auto status = context.ready(problems)) return *status;
   const home_paths& home = context.paths();
-  const ledger_scan& ledger = context.ledger();
+  if (!open_home(home, err)) return exit_failed;
 
-  std::vector<const ledger_entry*> wanted;
+  bool failed = false;
+  // Renders one entry; false when standard output failed.
+  auto render = [&](const ledger_entry& entry) {
+    render_mode mode = mode_of(entry);
+    // What was issued, or nothing: never today's profile for an invoice
+    // issued with another.
+    result<issued_from> source = issued_source(entry, home);
+    if (!source.ok()) {
+      failed = true;
+      report(err, source.error());
+      return true;
+    }
+    if (!source.value().warning.empty()) report(err, source.value().warning);
+    invoice_outcome outcome = render_issued(entry, source.value().source, home, mode);
+    write_library_lines(err, outcome.library_lines);
+    for (const std::string& problem : outcome.problems) report(err, problem);
+    if (!outcome.einvoice_error.empty()) {
+      failed = true;
+      report(err, "invoice " + std::to_string(entry.record.id) + ": its e-invoice was not made: " +
+                      outcome.einvoice_error);
+      return true;
+    }
+    if (!outcome.ok) {
+      failed = true;
+      report(err, "invoice " + std::to_string(entry.record.id) + ": its " +
+                      (mode == render_mode::pdf ? "PDF" : "SVG") + " was not made");
+      return true;
+    }
+    out << entry.record.id << '\t' << outcome.path << '\n';
+    return output_ok(out, err);
+  };
+
   if (missing) {
-    for (const auto& [line, entry] : ledger.entries) {
-      if (entry.is_void()) continue;
+    // The ledger is read twice, a line at a time: first for the lines of
+    // the entries whose files are missing, all found before any is
+    // rendered, then to render those.
+    number_set wanted_lines;
+    result<ledger_summary> first = read_ledger(home.ledger, false, [&](std::size_t line, const ledger_entry& entry) {
+      if (entry.is_void()) return;
       qalo::bz::invoice record = renderable(entry);
       const bool pdf = mode_of(entry) == render_mode::pdf;
       const bool einvoice = !entry.tag(tags::einvoice).empty() && entry.tag(tags::einvoice) != "none";
       const std::string path = record.outbox_path(pdf ? ".pdf" : ".svg");
       if (!exists(path) || (einvoice && !exists(record.outbox_path(".xml"))) ||
           (einvoice && pdf && !einvoice::read_attachment(path, einvoice::attachment_name).error.empty())) {
-        wanted.push_back(&entry);
+        wanted_lines.insert(line);
       }
-    }
+    });
+    if (!first.ok()) return context.fail(first.error());
+    if (wanted_lines.empty()) return exit_ok;
+    bool written = true;
+    result<ledger_summary> second = read_ledger(
+        home.ledger, false,
+        [&](std::size_t line, const ledger_entry& entry) {
+          if (written && wanted_lines.contains(line)) written = render(entry);
+        },
+        wanted_lines.highest());
+    if (!second.ok()) return context.fail(second.error());
+    if (!written) return exit_failed;
   } else {
     // Every number is looked up before anything is rendered.
+    result<std::map<std::uint64_t, ledger_entry>> found = issued_entries(home, numbers);
+    if (!found.ok()) return context.fail(found.error());
+    const std::map<std::uint64_t, ledger_entry>& entries = found.value();
     bool unknown = false;
     for (std::uint64_t number : numbers) {
-      const ledger_entry* entry = issued_entry(ledger, number);
-      if (entry == nullptr) {
+      if (entries.count(number) == 0) {
         report(err, "invoice " + std::to_string(number) + " is not in the ledger");
         unknown = true;
       }
-      wanted.push_back(entry);
     }
     if (unknown) return exit_failed;
-  }
-
-  bool failed = false;
-  for (const ledger_entry* entry : wanted) {
-    render_mode mode = mode_of(*entry);
-    // What was issued, or nothing: never today's profile for an invoice
-    // issued with another.
-    result<issued_from> source = issued_source(*entry, home);
-    if (!source.ok()) {
-      failed = true;
-      report(err, source.error());
-      continue;
+    for (std::uint64_t number : numbers) {
+      if (!render(entries.at(number))) return exit_failed;
     }
-    if (!source.value().warning.empty()) report(err, source.value().warning);
-    invoice_outcome outcome = render_issued(*entry, source.value().source, home, mode);
-    write_library_lines(err, outcome.library_lines);
-    for (const std::string& problem : outcome.problems) report(err, problem);
-    if (!outcome.einvoice_error.empty()) {
-      failed = true;
-      report(err, "invoice " + std::to_string(entry->record.id) + ": its e-invoice was not made: " +
-                      outcome.einvoice_error);
-      continue;
-    }
-    if (!outcome.ok) {
-      failed = true;
-      report(err, "invoice " + std::to_string(entry->record.id) + ": its " +
-                      (mode == render_mode::pdf ? "PDF" : "SVG") + " was not made");
-      continue;
-    }
-    out << entry->record.id << '\t' << outcome.path << '\n';
-    if (!output_ok(out, err)) return exit_failed;
   }
   return failed ? exit_failed : exit_ok;
 }

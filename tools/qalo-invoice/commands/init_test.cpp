@@ -123,7 +123,7 @@ TEST(Help, ForTheToolAndEachCommand) {
       {{"init", "--help"}, "Usage: qalo-invoice init [HOME]\n"},
       {{"issue", "-h"}, "Usage: qalo-invoice issue [OPTION]...\n"},
       {{"batch", "--help"}, "Usage: qalo-invoice batch [--home HOME] [--svg-only] [--again] [--einvoice S] [-j N] FILE\n"},
-      {{"check", "--help"}, "Usage: qalo-invoice check [--home HOME] [--repair]\n"},
+      {{"check", "--help"}, "Usage: qalo-invoice check [--home HOME] [--repair] [-j N]\n"},
       {{"list", "--help"}, "Usage: qalo-invoice list [--home HOME] [--format FORMAT] [--from N] [--to N] [--client TEXT]\n"},
       {{"render", "--help"}, "Usage: qalo-invoice render [--home HOME] NUMBER... | --missing\n"},
       {{"profile", "-h"}, "Usage: qalo-invoice profile [--home HOME] [show | set KEY VALUE]\n"},

@@ -81,6 +81,24 @@ TEST_F(List, CleanLedgerExitsZero) {
   EXPECT_EQ(lines_of(r.out).size(), 2u);
 }
 
+// Damaged lines and words the tool does not write are told in the order of
+// their lines, whatever their kind, before the listing.
+TEST_F(List, ProblemsComeInTheOrderOfTheirLines) {
+  std::vector<std::string> lines = lines_of(ledger());
+  write_file(invoice_dir() + "/ledger",
+             lines[0] + " colour=red\n" + lines[1] + "\n" + lines[2] + " shade=dark\n" + lines[3] + "\n");
+  const std::string at = invoice_dir() + "/ledger:";
+  for (const char* format : {"table", "tsv", "json"}) {
+    run_result r = run_tool({"list", "--home", home(), "--format", format});
+    EXPECT_EQ(r.status, 1) << format;
+    EXPECT_EQ(r.err, at + "1: unknown key: colour=red\n" + at + "2: unable to parse\n" + at +
+                         "3: unknown key: shade=dark\n" + at + "4: unexpected text after the record\n")
+        << format;
+    EXPECT_NE(r.out.find("16671"), std::string::npos) << format;
+    EXPECT_NE(r.out.find("16672"), std::string::npos) << format;
+  }
+}
+
 // Typed values: the number and the amounts as JSON numbers, a rate not
 // kept as null, texts as they are (the tab escaped by JSON, not by the
 // table's escaping).

@@ -9,6 +9,14 @@ std::string read_einvoice_syntax(const std::string& value, std::optional<einvoic
   return syntax ? "" : "'" + value + "' is not " + spelled_choices(einvoice_choices);
 }
 
+std::string read_jobs_value(const std::string& value, std::size_t& jobs) {
+  jobs = 0;
+  if (!value.empty() && value.size() <= 9 && value.find_first_not_of("0123456789") == std::string::npos) {
+    jobs = static_cast<std::size_t>(std::stoul(value));
+  }
+  return jobs == 0 ? "-j needs a whole number of 1 or more, not '" + value + "'" : "";
+}
+
 option_entry home_option_entry() {
   return {"home", "HOME", 1, "invoice home directory", home_variable, {}, '\0', to_field(&command_args::home)};
 }

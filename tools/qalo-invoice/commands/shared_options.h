@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,20 @@ option_entry einvoice_option(std::optional<einvoice_syntax> Args::*field, std::s
 
 // --home HOME, shared by every command that works on a home.
 option_entry home_option_entry();
+
+// Reads a -j value: a whole number of 1 or more; the problem, naming the
+// option by its letter, when it is not.
+std::string read_jobs_value(const std::string& value, std::size_t& jobs);
+
+// -j N (--jobs N), shared by the commands that work on several invoices at
+// once; refused whole, as read_jobs_value() says.
+template <class Args>
+option_entry jobs_option(std::size_t Args::*field, std::string help) {
+  return {"jobs", "N", 1, std::move(help), "", {}, 'j',
+          [field](command_args& args, std::string_view, const std::string& value) {
+            return read_jobs_value(value, static_cast<Args&>(args).*field);
+          }};
+}
 
 // --svg-only, shared by the commands that issue.
 template <class Args>

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <filesystem>
 #include <limits>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -16,6 +18,7 @@
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/home/work_pool.h"
 #include "qalo-invoice/seller/profile.h"
 
 namespace qalo::invoice_tool {
@@ -29,7 +32,7 @@ std::string join_lines(const std::vector<std::size_t>& lines) {
   return out;
 }
 
-void check_outputs(const ledger_entry& entry, home_state& state) {
+void check_outputs(const ledger_entry& entry, std::vector<fault>& faults) {
   std::string out = entry.tag(tags::out);
   if (out != "pdf" && out != "svg") return;  // older lines do not say what was made
   invoice record = renderable(entry);
@@ -43,18 +46,18 @@ void check_outputs(const ledger_entry& entry, home_state& state) {
     std::string content;
     std::string number = std::to_string(record.id);
     if (!read_whole_file(path, content).empty()) {
-      state.faults.push_back({fault_kind::output_missing, "invoice " + number + ": " + path + " is missing", record.id, 0, path});
+      faults.push_back({fault_kind::output_missing, "invoice " + number + ": " + path + " is missing", record.id, 0, path});
       continue;
     }
     bool whole = extension == ".pdf" ? einvoice::is_whole_pdf(content) : xml_problem(content).empty();
     if (!whole) {
-      state.faults.push_back({fault_kind::output_cut_short, "invoice " + number + ": " + path + " is cut short", record.id, 0, path});
+      faults.push_back({fault_kind::output_cut_short, "invoice " + number + ": " + path + " is cut short", record.id, 0, path});
     } else if (extension == ".pdf" && extensions.back() == ".xml" &&
                !einvoice::read_attachment(path, einvoice::attachment_name).error.empty()) {
-      state.faults.push_back({fault_kind::einvoice_missing,
-                              "invoice " + number + ": " + path + " does not carry its e-invoice " +
-                                  einvoice::attachment_name,
-                              record.id, 0, path});
+      faults.push_back({fault_kind::einvoice_missing,
+                        "invoice " + number + ": " + path + " does not carry its e-invoice " +
+                            einvoice::attachment_name,
+                        record.id, 0, path});
     }
   }
 }
@@ -63,10 +66,13 @@ void check_outputs(const ledger_entry& entry, home_state& state) {
 struct directory_listing {
   std::vector<std::pair<std::string, bool>> temporaries;  // (path, is a directory), the tool's own
   std::vector<std::string> look_alikes;                   // paths named like temporaries
-  std::vector<std::string> names;                         // every other file's name, the look-alikes' too
 };
 
-directory_listing list_directory(const std::string& directory, home_directory where) {
+// Lists the temporaries and look-alikes of `directory`; every other file's
+// name (the look-alikes' too) goes to `on_name` as it is read, so that an
+// outbox of any size is not held.
+directory_listing list_directory(const std::string& directory, home_directory where,
+                                 const std::function<void(const std::string& name)>& on_name = {}) {
   directory_listing listing;
   std::error_code error;
   for (const auto& item : std::filesystem::directory_iterator(directory, error)) {
@@ -78,7 +84,7 @@ directory_listing list_directory(const std::string& directory, home_directory wh
     }
     if (looks_like_temporary(name, where)) listing.look_alikes.push_back(directory + "/" + name);
     // The tool makes no directory there but its temporaries.
-    if (!item.is_directory(ignored)) listing.names.push_back(name);
+    if (on_name && !item.is_directory(ignored)) on_name(name);
   }
   std::sort(listing.temporaries.begin(), listing.temporaries.end());
   std::sort(listing.look_alikes.begin(), listing.look_alikes.end());
@@ -118,17 +124,32 @@ std::vector<std::uint64_t> numbers_in_name(const std::string& name) {
   return numbers;
 }
 
-// The numbers of the outbox files of which no number is in `named`. Such an
-// invoice was issued, but the ledger lost its line.
-std::set<std::uint64_t> numbers_unnamed(const directory_listing& outbox, const number_set& named) {
+// What the outbox's file names tell of the numbers that no ledger line
+// names; an outbox of a whole ledger's invoices gives only these.
+struct outbox_numbers {
+  directory_listing listing;
+  // The numbers of the files of which no number is in `named`. Such an
+  // invoice was issued, but the ledger lost its line.
   std::set<std::uint64_t> unnamed;
-  for (const std::string& name : outbox.names) {
+  // Every number a file's name holds that is not in `named`.
+  std::set<std::uint64_t> with_files;
+};
+
+outbox_numbers read_outbox(const home_paths& paths, const number_set& named) {
+  outbox_numbers found;
+  found.listing = list_directory(paths.outbox, home_directory::outbox, [&](const std::string& name) {
     std::vector<std::uint64_t> numbers = numbers_in_name(name);
-    if (std::none_of(numbers.begin(), numbers.end(), [&named](std::uint64_t n) { return named.contains(n); })) {
-      unnamed.insert(numbers.begin(), numbers.end());
+    bool any_named = false;
+    for (std::uint64_t n : numbers) {
+      if (named.contains(n)) {
+        any_named = true;
+      } else {
+        found.with_files.insert(n);
+      }
     }
-  }
-  return unnamed;
+    if (!any_named) found.unnamed.insert(numbers.begin(), numbers.end());
+  });
+  return found;
 }
 
 // The last number the counter gave out; a damaged counter may be so large
@@ -179,8 +200,7 @@ bool looks_like_temporary(const std::string& name, home_directory where) {
 }
 
 std::string unrecorded_past_counter(const home_paths& paths, const number_set& named, std::uint64_t counter) {
-  const directory_listing outbox = list_directory(paths.outbox, home_directory::outbox);
-  const std::set<std::uint64_t> unnamed = numbers_unnamed(outbox, named);
+  const std::set<std::uint64_t> unnamed = read_outbox(paths, named).unnamed;
   auto past = unnamed.upper_bound(last_counted_by(counter));
   if (past == unnamed.end()) return "";
   return "not numbering: the outbox holds files of invoice " + std::to_string(*past) + ", which is past the counter (" +
@@ -188,33 +208,114 @@ std::string unrecorded_past_counter(const home_paths& paths, const number_set& n
          "backup";
 }
 
-result<home_state> check_home(const home_paths& paths) {
+result<home_state> check_home(const home_paths& paths, std::size_t jobs) {
   home_state state;
   const std::string& directory = paths.invoice;
   const std::string& ledger = paths.ledger;
-  result<ledger_scan> scanned = scan_ledger(ledger, false);
+  // The first reading keeps, of each entry, only its number in compact
+  // sets: all numbers issued and void, and those that more than one line
+  // holds, whose lines the second reading finds.
+  number_set issued, voided;
+  std::map<std::uint64_t, std::vector<std::size_t>> lines_of_repeated;
+  auto note_issued = [&](std::uint64_t number) {
+    if (issued.contains(number)) {
+      lines_of_repeated[number];
+    } else {
+      issued.insert(number);
+    }
+  };
+  result<ledger_summary> scanned = read_ledger(ledger, false, [&](std::size_t, const ledger_entry& entry) {
+    if (entry.is_void()) {
+      ++state.voids;
+      voided.insert(entry.record.id);
+      return;
+    }
+    ++state.invoices;
+    note_issued(entry.record.id);
+    if (const std::string hash = entry.tag(tags::template_svg); !hash.empty()) {
+      state.template_number = entry.record.id;
+      state.template_hash = hash;
+    }
+  });
   if (!scanned.ok()) return failed{scanned.error()};
   state.ledger = std::move(scanned).value();
+  for (const auto& [line, number] : state.ledger.damaged_numbers) note_issued(number);
   state.counter = read_counter(paths);
   point_at(paths);
 
   const number_set& named = state.ledger.named;
   // An invoice whose files are in the outbox was issued; when no line names
   // it, the ledger lost lines, and nothing can be told from it alone.
-  const directory_listing outbox = list_directory(paths.outbox, home_directory::outbox);
-  const std::set<std::uint64_t> unnamed = numbers_unnamed(outbox, named);
-  std::set<std::uint64_t> with_files;
-  for (const std::string& name : outbox.names) {
-    std::vector<std::uint64_t> numbers = numbers_in_name(name);
-    with_files.insert(numbers.begin(), numbers.end());
-  }
-  const bool empty_ledger = state.ledger.entries.empty() && state.ledger.damaged.empty();
+  const outbox_numbers outbox = read_outbox(paths, named);
+  const std::set<std::uint64_t>& unnamed = outbox.unnamed;
+  const std::set<std::uint64_t>& with_files = outbox.with_files;
+  const bool empty_ledger = state.invoices == 0 && state.voids == 0 && state.ledger.damaged.empty();
   std::string lost;
   if (!unnamed.empty()) {
     lost = "the ledger seems to have lost lines (the outbox holds invoices that no line names): restore it from a "
            "backup first";
   } else if (empty_ledger) {
     lost = "the ledger is empty, so it seems lost: restore it from a backup first";
+  }
+
+  // The second reading: the lines of the repeated numbers, and each issued
+  // entry's files and snapshots. The lines go in batches to the pool, which
+  // reads them as entries and checks them: a batch is one text of
+  // consecutive lines, so that the threads neither wait on each other nor
+  // free much of what another thread made; the faults of an entry are kept
+  // with its line, to be put back in order.
+  std::vector<std::pair<std::size_t, std::vector<fault>>> entry_faults;
+  if (state.invoices > 0) {
+    constexpr std::size_t lines_per_batch = 64;
+    std::mutex found_lock;
+    std::vector<std::map<std::string, std::string>> snapshots_seen(std::max<std::size_t>(jobs, 1));
+    // `text`: the lines from `first` on, each ended by "\n".
+    auto check_batch = [&](std::size_t first, const std::string& text, std::size_t worker) {
+      ledger_entry entry;
+      std::string line_text;
+      std::size_t line = first;
+      for (std::size_t at = 0, end; at < text.size(); at = end + 1, ++line) {
+        end = text.find('\n', at);
+        line_text.assign(text, at, end - at);
+        if (!parse_entry(line_text, entry).empty() || entry.is_void()) continue;
+        const std::uint64_t number = entry.record.id;
+        auto repeated = lines_of_repeated.find(number);
+        if (repeated == lines_of_repeated.end() && voided.contains(number)) continue;
+        std::vector<fault> found;
+        if (!voided.contains(number)) {
+          check_outputs(entry, found);
+          if (std::string problem = snapshot_problem(entry, paths, snapshots_seen[worker]); !problem.empty()) {
+            found.push_back({fault_kind::not_reproducible, problem, number});
+          }
+        }
+        if (found.empty() && repeated == lines_of_repeated.end()) continue;
+        std::lock_guard<std::mutex> hold(found_lock);
+        if (repeated != lines_of_repeated.end()) repeated->second.push_back(line);
+        if (!found.empty()) entry_faults.emplace_back(line, std::move(found));
+      }
+    };
+    prepare_xml_threads();
+    work_pool pool(jobs);
+    std::string batch;
+    std::size_t line = 0, batch_first = 1;
+    auto hand_over = [&] {
+      pool.run([&check_batch, first = batch_first, text = std::move(batch)](std::size_t worker) {
+        check_batch(first, text, worker);
+      });
+      batch.clear();
+      batch_first = line + 1;
+    };
+    std::string failure = read_lines(ledger, [&](const std::string& text) {
+      ++line;
+      batch.append(text).push_back('\n');
+      if (line - batch_first + 1 == lines_per_batch) hand_over();
+      return line < state.ledger.lines;
+    });
+    if (!batch.empty()) hand_over();
+    pool.finish();
+    if (!failure.empty()) return failed{failure};
+    std::sort(entry_faults.begin(), entry_faults.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
   }
 
   if (!state.counter) {
@@ -236,23 +337,14 @@ result<home_state> check_home(const home_paths& paths) {
     state.faults.back().refused = lost;
   }
 
-  std::map<std::uint64_t, std::vector<std::size_t>> lines_of_number;
-  std::map<std::uint64_t, bool> voided;
-  for (const auto& [line, entry] : state.ledger.entries) {
-    if (entry.is_void()) {
-      ++state.voids;
-      voided[entry.record.id] = true;
-    } else {
-      ++state.invoices;
-      lines_of_number[entry.record.id].push_back(line);
-    }
-  }
   for (const auto& [line, reason] : state.ledger.damaged) {
     auto number = state.ledger.damaged_numbers.find(line);
     std::string text = ledger + ":" + std::to_string(line) + ": " + reason;
     if (number != state.ledger.damaged_numbers.end()) {
       text += " (number " + std::to_string(number->second) + ")";
-      lines_of_number[number->second].push_back(line);
+      if (auto repeated = lines_of_repeated.find(number->second); repeated != lines_of_repeated.end()) {
+        repeated->second.push_back(line);
+      }
     }
     state.faults.push_back({fault_kind::damaged_line, text});
   }
@@ -262,12 +354,10 @@ result<home_state> check_home(const home_paths& paths) {
   if (!state.ledger.ends_with_line_end) {
     state.faults.push_back({fault_kind::no_final_line_end, ledger + ": the last line has no line end"});
   }
-  for (auto& [number, lines] : lines_of_number) {
+  for (auto& [number, lines] : lines_of_repeated) {
     std::sort(lines.begin(), lines.end());
-    if (lines.size() > 1) {
-      state.faults.push_back({fault_kind::duplicate_number,
-                              "number " + std::to_string(number) + " is on ledger lines " + join_lines(lines), number});
-    }
+    state.faults.push_back({fault_kind::duplicate_number,
+                            "number " + std::to_string(number) + " is on ledger lines " + join_lines(lines), number});
   }
   if (!unnamed.empty()) {
     std::string numbers = range_text(*unnamed.begin(), *unnamed.rbegin());
@@ -314,16 +404,11 @@ result<home_state> check_home(const home_paths& paths) {
   }
   if (state.counter && counter > 0 && !held_to_the_end && next <= last_counted) report_gap(next, last_counted);
 
-  std::map<std::string, std::string> snapshots_seen;
-  for (const auto& [line, entry] : state.ledger.entries) {
-    if (entry.is_void() || voided.count(entry.record.id) != 0) continue;
-    check_outputs(entry, state);
-    if (std::string problem = snapshot_problem(entry, paths, snapshots_seen); !problem.empty()) {
-      state.faults.push_back({fault_kind::not_reproducible, problem, entry.record.id});
-    }
+  for (auto& [line, found] : entry_faults) {
+    for (fault& f : found) state.faults.push_back(std::move(f));
   }
   report_temporaries(list_directory(directory, home_directory::invoice), state);
-  report_temporaries(outbox, state);
+  report_temporaries(outbox.listing, state);
   report_temporaries(list_directory(paths.issued, home_directory::issued), state);
   return state;
 }

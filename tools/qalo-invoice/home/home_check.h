@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "qalo-invoice/home/home_paths.h"
 #include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/home/number_set.h"
 
 namespace qalo::invoice_tool {
 
@@ -49,8 +51,12 @@ struct fault {
 // The state of the home under `home`, read without the lock.
 struct home_state {
   std::optional<std::uint64_t> counter;  // none when it cannot be read
-  ledger_scan ledger;
+  ledger_summary ledger;
   std::size_t invoices = 0, voids = 0;
+  // The last issued entry that names the template it was issued with: its
+  // number and that tag (template_svg); "" when no entry names one.
+  std::uint64_t template_number = 0;
+  std::string template_hash;
   std::vector<fault> faults;
   // Files named like a temporary that are not the tool's own (a user's
   // copy, the library's temporaries, older versions' ones), one line each:
@@ -60,10 +66,13 @@ struct home_state {
 
 // Reads the counter, the ledger, the outbox and the temporaries of the home
 // (in HOME/invoice, its outbox and issued directories), the counter without
-// the library's init() (read_counter()).
-// Fails when the ledger cannot be read (scan_ledger()'s failure), the home's
-// other faults being in the state.
-result<home_state> check_home(const home_paths& paths);
+// the library's init() (read_counter()). The ledger is read twice, a line
+// at a time, and the outbox's files of `jobs` invoices at once (each
+// thread reading its own files and snapshots); the faults come in the same
+// order whatever `jobs` is.
+// Fails when the ledger cannot be read (read_ledger()'s failure), the
+// home's other faults being in the state.
+result<home_state> check_home(const home_paths& paths, std::size_t jobs = 1);
 
 // Why no number may be given out from `home` whose counter is `counter`:
 // its outbox holds files of an invoice past the counter that is not among

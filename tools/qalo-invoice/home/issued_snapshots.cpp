@@ -140,17 +140,13 @@ std::string snapshot_problem(const ledger_entry& entry, const home_paths& paths,
   return problem.empty() ? "" : unreproducible(entry, problem);
 }
 
-std::string template_change_note(const home_paths& paths, const ledger_scan& ledger) {
-  for (auto it = ledger.entries.rbegin(); it != ledger.entries.rend(); ++it) {
-    const ledger_entry& entry = it->second;
-    if (entry.is_void() || entry.tag(tags::template_svg).empty()) continue;
-    const std::string path = paths.template_svg;
-    std::string today;
-    if (!read_whole_file(path, today).empty() || batch_hash(today) == entry.tag(tags::template_svg)) return "";
-    return "template: " + path + " differs from the one invoice " + std::to_string(entry.record.id) +
-           " was issued with; invoices issued from now on use it, issued ones keep theirs";
-  }
-  return "";
+std::string template_change_note(const home_paths& paths, std::uint64_t number, const std::string& template_hash) {
+  if (template_hash.empty()) return "";
+  const std::string path = paths.template_svg;
+  std::string today;
+  if (!read_whole_file(path, today).empty() || batch_hash(today) == template_hash) return "";
+  return "template: " + path + " differs from the one invoice " + std::to_string(number) +
+         " was issued with; invoices issued from now on use it, issued ones keep theirs";
 }
 
 }  // namespace qalo::invoice_tool

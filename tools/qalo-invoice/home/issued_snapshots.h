@@ -1,10 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 
 #include "qalo-invoice/home/home_paths.h"
 #include "qalo-invoice/home/ledger.h"
-#include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/io/result.h"
 #include "qalo-invoice/seller/profile.h"
 
@@ -61,10 +61,11 @@ std::string snapshot_problem(const ledger_entry& entry, const home_paths& paths,
                              std::map<std::string, std::string>& seen);
 
 // A line for `check` when the home's template.svg is not the template the
-// ledger's latest invoice naming one was issued with: "template: PATH
-// differs from the one invoice N was issued with; invoices issued from now
-// on use it, issued ones keep theirs". "" otherwise, also when no invoice
-// names a template or template.svg cannot be read.
-std::string template_change_note(const home_paths& paths, const ledger_scan& ledger);
+// ledger's latest invoice naming one, `number`, was issued with (its tag
+// `template_hash`): "template: PATH differs from the one invoice N was
+// issued with; invoices issued from now on use it, issued ones keep
+// theirs". "" otherwise, also when `template_hash` is "" (no invoice names
+// a template) or template.svg cannot be read.
+std::string template_change_note(const home_paths& paths, std::uint64_t number, const std::string& template_hash);
 
 }  // namespace qalo::invoice_tool

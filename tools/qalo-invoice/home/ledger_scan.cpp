@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <optional>
-#include <sstream>
 #include <utility>
 #include <sys/stat.h>
 
@@ -10,36 +9,50 @@
 
 namespace qalo::invoice_tool {
 
-result<ledger_scan> scan_ledger(const std::string& path, bool missing_is_empty) {
-  ledger_scan scan;
-  std::string content;
-  std::string failure = read_whole_file(path, content);
+result<ledger_summary> read_ledger(const std::string& path, bool missing_is_empty,
+                                   const std::function<void(std::size_t line, ledger_entry& entry)>& on_entry,
+                                   std::size_t max_lines) {
+  ledger_summary summary;
+  if (max_lines == 0) return summary;
+  ledger_entry entry;
+  std::vector<std::string> problems;
+  auto on_line = [&](const std::string& text) {
+    const std::size_t line = ++summary.lines;
+    problems.clear();
+    std::string reason = parse_entry(text, entry, &problems);
+    for (std::string& problem : problems) summary.word_problems.emplace_back(line, std::move(problem));
+    std::optional<std::uint64_t> number = reason.empty() ? entry.record.id : number_word(text);
+    if (number) {
+      summary.named.insert(*number);
+      if (*number > summary.highest) summary.highest = *number;
+    }
+    if (reason.empty()) {
+      on_entry(line, entry);
+    } else {
+      summary.damaged.emplace_back(line, reason);
+      if (number) summary.damaged_numbers[line] = *number;
+    }
+    return line < max_lines;
+  };
+  lines_read seen;
+  std::string failure = read_lines(path, on_line, &seen);
   if (!failure.empty()) {
     struct stat st {};
     if (!(missing_is_empty && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT)) return failed{failure};
-    return scan;
+    return ledger_summary{};
   }
-  scan.size = content.size();
-  scan.ends_with_line_end = content.empty() || content.back() == '\n';
-  std::istringstream input(content);
-  std::string text;
-  for (std::size_t line = 1; std::getline(input, text); ++line) {
-    ledger_entry entry;
-    std::vector<std::string> problems;
-    std::string reason = parse_entry(text, entry, &problems);
-    for (std::string& problem : problems) scan.word_problems.emplace_back(line, std::move(problem));
-    std::optional<std::uint64_t> number = reason.empty() ? entry.record.id : number_word(text);
-    if (number) {
-      scan.named.insert(*number);
-      if (*number > scan.highest) scan.highest = *number;
-    }
-    if (reason.empty()) {
-      scan.entries.emplace_back(line, std::move(entry));
-    } else {
-      scan.damaged.emplace_back(line, reason);
-      if (number) scan.damaged_numbers[line] = *number;
-    }
-  }
+  summary.size = seen.bytes;
+  summary.ends_with_line_end = seen.ends_with_line_end;
+  return summary;
+}
+
+result<ledger_scan> scan_ledger(const std::string& path, bool missing_is_empty) {
+  ledger_scan scan;
+  result<ledger_summary> summary = read_ledger(path, missing_is_empty, [&scan](std::size_t line, ledger_entry& entry) {
+    scan.entries.emplace_back(line, std::move(entry));
+  });
+  if (!summary.ok()) return failed{summary.error()};
+  static_cast<ledger_summary&>(scan) = std::move(summary).value();
   return scan;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -12,9 +14,10 @@
 
 namespace qalo::invoice_tool {
 
-// What a ledger file holds, read whole.
-struct ledger_scan {
-  std::vector<std::pair<std::size_t, ledger_entry>> entries;  // (line, entry)
+// What a ledger file holds besides its entries: it grows with the damage
+// found, not with the ledger's length, so a ledger of any length is read
+// in the room of a few lines.
+struct ledger_summary {
   std::vector<std::pair<std::size_t, std::string>> damaged;  // (line, reason)
   std::vector<std::pair<std::size_t, std::string>> word_problems;  // (line, problem) of entries
   // line -> number, for the damaged lines whose number word reads
@@ -27,13 +30,27 @@ struct ledger_scan {
   // The highest number any line names: every entry, void ones too, and
   // the damaged lines of damaged_numbers.
   std::uint64_t highest = 0;
+  std::size_t lines = 0;
   std::size_t size = 0;        // bytes
   bool ends_with_line_end = true;  // true for an empty file
 };
 
-// Reads the ledger at `path`. A missing file reads as an empty ledger when
-// `missing_is_empty`, and fails otherwise; fails with file_error() when the
-// file cannot be read.
+// What a ledger file holds, read whole.
+struct ledger_scan : ledger_summary {
+  std::vector<std::pair<std::size_t, ledger_entry>> entries;  // (line, entry)
+};
+
+// Reads the ledger at `path` a line at a time: each entry that reads goes
+// to `on_entry` with its line number (1 for the first), and is not kept;
+// the rest fills the summary. Reads no further than `max_lines` lines, so
+// that a second reading sees what the first did while lines are appended.
+// A missing file reads as an empty ledger when `missing_is_empty`, and
+// fails otherwise; fails with file_error() when the file cannot be read.
+result<ledger_summary> read_ledger(const std::string& path, bool missing_is_empty,
+                                   const std::function<void(std::size_t line, ledger_entry& entry)>& on_entry,
+                                   std::size_t max_lines = std::numeric_limits<std::size_t>::max());
+
+// read_ledger() keeping every entry.
 result<ledger_scan> scan_ledger(const std::string& path, bool missing_is_empty);
 
 }  // namespace qalo::invoice_tool

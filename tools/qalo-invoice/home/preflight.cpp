@@ -91,6 +91,8 @@ std::string xml_problem(const std::string& text) {
   return problem;
 }
 
+void prepare_xml_threads() { xmlInitParser(); }
+
 std::string find_on_path(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string_view dirs = path != nullptr ? path : "";

@@ -61,4 +61,8 @@ std::string find_on_path(const std::string& name);
 // ("line L: MESSAGE"), or "" when it is.
 std::string xml_problem(const std::string& text);
 
+// Readies the XML parser once for xml_problem() from several threads at
+// once; called before they start.
+void prepare_xml_threads();
+
 }  // namespace qalo::invoice_tool

@@ -91,6 +91,45 @@ std::string read_whole_file(const std::string& path, std::string& content) {
   return error_number == 0 ? "" : file_error(path, error_number);
 }
 
+std::string read_lines(const std::string& path, const std::function<bool(const std::string& line)>& on_line,
+                       lines_read* seen) {
+  lines_read facts;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return file_error(path, errno);
+  std::string line;
+  char buffer[65536];
+  int error_number = 0;
+  bool going = true;
+  while (going) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error_number = errno;
+    if (n <= 0) break;
+    const char* const last = buffer + n;
+    for (const char* at = buffer; going && at < last;) {
+      const char* end = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(last - at)));
+      if (end == nullptr) {
+        line.append(at, static_cast<std::size_t>(last - at));
+        break;
+      }
+      line.append(at, static_cast<std::size_t>(end - at));
+      facts.bytes += line.size() + 1;
+      going = on_line(line);
+      line.clear();
+      at = end + 1;
+    }
+  }
+  ::close(fd);
+  if (error_number != 0) return file_error(path, error_number);
+  if (going && !line.empty()) {
+    facts.bytes += line.size();
+    facts.ends_with_line_end = false;
+    on_line(line);
+  }
+  if (seen != nullptr) *seen = facts;
+  return "";
+}
+
 std::string read_standard_input(std::string& content) {
   int error_number = read_to_end(STDIN_FILENO, content);
   return error_number == 0 ? "" : file_error("standard input", error_number);

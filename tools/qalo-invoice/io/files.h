@@ -2,6 +2,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,19 @@ result<create_outcome> create_file_once(const std::string& path, std::string_vie
 
 // Reads the whole file into `content`. Returns "" or file_error().
 std::string read_whole_file(const std::string& path, std::string& content);
+
+// What read_lines() saw of the file besides its lines.
+struct lines_read {
+  std::size_t bytes = 0;           // read up to the last line handed over
+  bool ends_with_line_end = true;  // the last line had its "\n" (true for an empty file)
+};
+
+// Reads `path` a block at a time and hands each line to `on_line` without
+// its "\n", the last one too when the file does not end with one, so that
+// a file of any length takes the room of its longest line. Stops after a
+// line for which `on_line` returns false. Returns "" or file_error().
+std::string read_lines(const std::string& path, const std::function<bool(const std::string& line)>& on_line,
+                       lines_read* seen = nullptr);
 
 // Reads standard input to its end into `content`. Returns "" or
 // file_error() of "standard input".

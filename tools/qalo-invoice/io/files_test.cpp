@@ -48,6 +48,54 @@ TEST(ReplaceFile, KeepsTheOldFileWhenTheNewOneCannotBePutInPlace) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.xml"});
 }
 
+// The lines of `content` as read_lines() hands them over, and what it saw.
+struct lines_case {
+  std::string content;
+  std::vector<std::string> lines;
+  bool ends_with_line_end;
+};
+
+TEST(ReadLines, HandsOverEachLineAsGetlineWould) {
+  const std::string long_line(200000, 'x');  // longer than a block: read in pieces
+  const lines_case cases[] = {
+      {"", {}, true},
+      {"a\n", {"a"}, true},
+      {"a\nb", {"a", "b"}, false},
+      {"\n\nc\n", {"", "", "c"}, true},
+      {"one\n" + long_line + "\nthree", {"one", long_line, "three"}, false},
+  };
+  temp_dir dir;
+  const std::string path = dir.path() + "/ledger";
+  for (const lines_case& c : cases) {
+    write_file(path, c.content);
+    std::vector<std::string> lines;
+    lines_read seen;
+    seen.bytes = 99;
+    ASSERT_EQ(read_lines(path, [&lines](const std::string& line) { lines.push_back(line); return true; }, &seen), "");
+    EXPECT_EQ(lines, c.lines) << c.content.size();
+    EXPECT_EQ(seen.bytes, c.content.size());
+    EXPECT_EQ(seen.ends_with_line_end, c.ends_with_line_end) << c.content.size();
+  }
+}
+
+TEST(ReadLines, StopsWhenToldAndReportsAFileItCannotRead) {
+  temp_dir dir;
+  const std::string path = dir.path() + "/ledger";
+  write_file(path, "1\n2\n3");
+  std::vector<std::string> lines;
+  lines_read seen;
+  EXPECT_EQ(read_lines(path, [&lines](const std::string& line) { lines.push_back(line); return lines.size() < 2; },
+                       &seen),
+            "");
+  EXPECT_EQ(lines, (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(seen.bytes, 4u);
+  EXPECT_TRUE(seen.ends_with_line_end);
+
+  auto none = [](const std::string&) { return true; };
+  EXPECT_EQ(read_lines(dir.path() + "/missing", none), dir.path() + "/missing: No such file or directory");
+  EXPECT_EQ(read_lines(dir.path(), none), dir.path() + ": Is a directory");
+}
+
 TEST(TemporaryPattern, PutsThePrefixBeforeTheFileName) {
   const std::pair<const char*, const char*> cases[] = {
       {"/home/a/invoice/ledger", "/home/a/invoice/.qalo-tmp-ledger.XXXXXX"},

@@ -1,17 +1,47 @@
 #include "qalo-invoice/issue/repair.h"
 
-#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/issue/render_issued.h"
 
 namespace qalo::invoice_tool {
 
 using qalo::bz::invoice;
+
+namespace {
+
+// The first issued entry of each of the numbers whose files are to be made
+// again, read from the ledger a line at a time: only these are kept.
+std::map<std::uint64_t, ledger_entry> entries_to_render(const home_paths& paths, const home_state& state) {
+  std::map<std::uint64_t, ledger_entry> found;
+  for (const fault& f : state.faults) {
+    if (f.kind == fault_kind::output_missing || f.kind == fault_kind::output_cut_short ||
+        f.kind == fault_kind::einvoice_missing) {
+      found.emplace(f.number, ledger_entry{});
+    }
+  }
+  if (found.empty()) return found;
+  std::set<std::uint64_t> unread;
+  for (const auto& [number, entry] : found) unread.insert(number);
+  // A ledger that cannot be read now leaves those invoices without an
+  // entry: they are told as not rendered.
+  (void)read_ledger(paths.ledger, false, [&](std::size_t, ledger_entry& entry) {
+    if (entry.is_void() || unread.erase(entry.record.id) == 0) return;
+    found[entry.record.id] = std::move(entry);
+  }, state.ledger.lines);
+  for (std::uint64_t number : unread) found.erase(number);
+  return found;
+}
+
+}  // namespace
 
 std::vector<std::string> repair_home(const home_paths& paths, const home_state& state,
                                      std::vector<std::string>* warnings) {
@@ -22,6 +52,9 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
   auto act = [&done](const std::string& what, const std::string& failure) {
     done.push_back(failure.empty() ? "repaired: " + what : "not repaired: " + what + ": " + failure);
   };
+  // Read before the void entries are appended, as check_home() saw it.
+  const std::map<std::uint64_t, ledger_entry> to_render = entries_to_render(paths, state);
+  std::set<std::uint64_t> rendered_again;
   for (const fault& f : state.faults) {
     switch (f.kind) {
       case fault_kind::counter_unreadable:
@@ -63,29 +96,24 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
       case fault_kind::output_cut_short:
       case fault_kind::einvoice_missing: {
         // Both files of an invoice are made again by one rendering.
-        if (std::any_of(done.begin(), done.end(), [&f](const std::string& line) {
-              return line.find("invoice " + std::to_string(f.number) + " rendered again") != std::string::npos;
-            })) {
+        if (!rendered_again.insert(f.number).second) break;
+        auto found = to_render.find(f.number);
+        if (found == to_render.end()) break;
+        const ledger_entry& entry = found->second;
+        // From what it was issued with; a snapshot that cannot be read
+        // leaves its files as they are.
+        result<issued_from> source = issued_source(entry, paths);
+        if (!source.ok()) {
+          act("invoice " + std::to_string(f.number) + " rendered again", source.error());
           break;
         }
-        for (const auto& [line, entry] : state.ledger.entries) {
-          if (entry.record.id != f.number || entry.is_void()) continue;
-          // From what it was issued with; a snapshot that cannot be read
-          // leaves its files as they are.
-          result<issued_from> source = issued_source(entry, paths);
-          if (!source.ok()) {
-            act("invoice " + std::to_string(f.number) + " rendered again", source.error());
-            break;
-          }
-          if (!source.value().warning.empty() && warnings != nullptr) warnings->push_back(source.value().warning);
-          invoice_outcome rendered = render_issued(entry, source.value().source, paths, mode_of(entry));
-          std::string diagnostics = rendered.library_lines;
-          for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";
-          if (!rendered.einvoice_error.empty()) diagnostics += "e-invoice: " + rendered.einvoice_error + "\n";
-          while (!diagnostics.empty() && diagnostics.back() == '\n') diagnostics.pop_back();
-          act("invoice " + std::to_string(f.number) + " rendered again", rendered.ok ? "" : diagnostics);
-          break;
-        }
+        if (!source.value().warning.empty() && warnings != nullptr) warnings->push_back(source.value().warning);
+        invoice_outcome rendered = render_issued(entry, source.value().source, paths, mode_of(entry));
+        std::string diagnostics = rendered.library_lines;
+        for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";
+        if (!rendered.einvoice_error.empty()) diagnostics += "e-invoice: " + rendered.einvoice_error + "\n";
+        while (!diagnostics.empty() && diagnostics.back() == '\n') diagnostics.pop_back();
+        act("invoice " + std::to_string(f.number) + " rendered again", rendered.ok ? "" : diagnostics);
         break;
       }
       case fault_kind::duplicate_number:
