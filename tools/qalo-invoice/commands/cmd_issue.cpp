@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "invoice/invoice.h"
@@ -151,7 +152,11 @@ struct invoice_to_issue {
 // line option given is refused, since only lines carry them.
 std::vector<std::string> old_form_invoice(const issue_args& args, invoice_to_issue& into) {
   std::vector<std::string> problems;
-  paired_items(args.option_order, args.line_values, problems);
+  // Without --item a rate is the old form's own.
+  std::vector<std::string> order;
+  std::copy_if(args.option_order.begin(), args.option_order.end(), std::back_inserter(order),
+               [](const std::string& name) { return name != "vat-rate"; });
+  paired_items(order, args.line_values, problems);
   for (const std::string& key : detail_keys()) {
     if (args.details.count(key)) problems.push_back(option_message({0, key, "is only for an invoice of lines (--item)"}));
   }
@@ -233,7 +238,8 @@ std::vector<std::string> file_invoice(const issue_args& args, invoice_to_issue& 
   }
   if (!problems.empty()) return problems;
   invoice_file file = read_invoice_file(args.from, problems);
-  if (!problems.empty()) return problems;
+  if (!file.object) return problems;
+  const bool read_well = problems.empty();
   const std::map<std::string, std::string>& given = file.request.fields;
   auto where = [&file](const line_problem& problem) { return json_message(file.where, problem); };
   field_set own;
@@ -257,6 +263,8 @@ std::vector<std::string> file_invoice(const issue_args& args, invoice_to_issue& 
       problems.push_back(where({0, tags::buyer_country, why}));
     }
   }
+  // Lines or amounts refused already would only be refused again.
+  if (!read_well) return problems;
   if (file.has_lines) {
     std::vector<std::string> more = lines_to_issue(own, given, file.request.lines, where, into);
     problems.insert(problems.end(), more.begin(), more.end());

@@ -54,11 +54,12 @@ invoice_file read_invoice_file(const std::string& path, std::vector<std::string>
   json_read read = read_invoice_json(text);
   for (const line_problem& problem : read.problems) problems.push_back(json_message(file.where, problem));
   file.request = std::move(read.request);
-  if (!read.problems.empty()) return file;
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  file.object = parsed.is_object();
+  file.has_lines = file.object && parsed.contains("lines");
   // Without lines the reader gave the old form's one line; its texts are
   // given back as today's options give them.
-  file.has_lines = nlohmann::json::parse(text, nullptr, false).contains("lines");
-  if (!file.has_lines && file.request.lines.size() == 1) {
+  if (read.problems.empty() && !file.has_lines && file.request.lines.size() == 1) {
     const invoice_line& line = file.request.lines.front();
     file.old_form["concept"] = line.description;
     file.old_form["subtotal"] = pence_text(line.unit_price / 100);

@@ -28,6 +28,7 @@ std::vector<line_texts> paired_items(const std::vector<std::string>& order,
 // its problems are said to be (the path, or "standard input").
 struct invoice_file {
   std::string where;
+  bool object = false;  // the text is a JSON object, whose fields may be looked at
   invoice_request request;
   bool has_lines = false;
   std::map<std::string, std::string> old_form;  // the old form's texts, when it has no lines
