@@ -18,7 +18,7 @@ std::string lines_text(const std::vector<invoice_line>& lines) {
     if (line.discount_basis_points != 0) object["discount"] = scaled_text(line.discount_basis_points, 2);
     switch (line.vat.category) {
       case vat_category::standard: object["vat_rate"] = rate_text(line.vat.rate_basis_points); break;
-      case vat_category::zero_rated: object["zero_rated"] = "true"; break;
+      case vat_category::zero_rated: object["zero_rated"] = true; break;
       case vat_category::exempt: object["exempt"] = line.vat.exempt_reason; break;
     }
     array.push_back(std::move(object));

@@ -11,9 +11,9 @@
 namespace qalo::invoice_tool {
 
 // `lines` as a JSON array of line objects (docs/invoice-json.md) on one
-// line, every value a string, keys in the order description, qty, unit,
-// price, discount (only when there is one), then vat_rate, zero_rated
-// ("true") or exempt:
+// line, every value a string but zero_rated's (true), keys in the order
+// description, qty, unit, price, discount (only when there is one), then
+// vat_rate, zero_rated or exempt:
 //   [{"description":"Oak","qty":"14","unit":"MTR","price":"12.4","vat_rate":"20"}]
 // Decimals are written without trailing zeros (scaled_text(), rate_text()).
 // A line with a VAT fixed as an amount (the old form's) has no such form;
