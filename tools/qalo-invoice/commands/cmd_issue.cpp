@@ -302,7 +302,12 @@ const command_def& issue_command() {
       "is written; a seller profile without a trading name, an address line or\n"
       "a VAT number ends it with status 1. With an e-invoice, dates must be\n"
       "calendar dates YYYY-MM-DD, the due date not before the issue date, and\n"
-      "the VAT a rate of the subtotal; otherwise status 2, nothing written.\n",
+      "the VAT a rate of the subtotal; otherwise status 2, nothing written.\n"
+      "An invoice of lines gives each line by --item, followed by that line's\n"
+      "--qty, --price, and optionally --unit and --discount, and one of\n"
+      "--vat-rate, --zero-rated and --exempt; or the whole invoice as JSON by\n"
+      "--from. The tax point, references, note, town and postcode are for\n"
+      "invoices of lines only.\n",
       run_issue,
       true,
       env_layout::column,
