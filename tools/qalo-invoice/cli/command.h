@@ -19,6 +19,7 @@ struct command_args {
   virtual ~command_args() = default;
   std::optional<std::string> home;     // --home, when given
   std::vector<std::string> positional;
+  std::vector<std::string> option_order;  // parsed_options::order
 };
 
 // Stores one given value of the option `name` into the arguments. Returns

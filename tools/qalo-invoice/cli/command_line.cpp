@@ -34,6 +34,7 @@ std::optional<int> parse_command_line(const command_def& command, const std::vec
     }
   }
   into.positional = std::move(parsed.options.positional);
+  into.option_order = std::move(parsed.options.order);
   return std::nullopt;
 }
 

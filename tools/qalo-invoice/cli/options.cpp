@@ -77,6 +77,7 @@ parse_result parse_options(const std::vector<std::string>& args, const std::vect
       return result;
     }
     given.push_back(std::move(value));
+    out.order.emplace_back(def->name);
   }
   return result;
 }

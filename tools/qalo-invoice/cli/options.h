@@ -23,6 +23,9 @@ struct parsed_options {
   std::map<std::string, std::vector<std::string>, std::less<>> values;
   std::vector<std::string> positional;
   bool help = false;
+  // The names of the options given, one per value, in command-line order:
+  // what pairs options that belong together (--item and its --qty).
+  std::vector<std::string> order;
 
   // Whether the option was given at all.
   bool has(std::string_view name) const;

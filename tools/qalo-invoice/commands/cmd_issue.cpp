@@ -1,9 +1,14 @@
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "invoice/invoice.h"
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/cli/stop_signals.h"
 #include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/commands/issue_lines.h"
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/preflight.h"
@@ -12,6 +17,9 @@
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/issue/issuing.h"
+#include "qalo-invoice/issue/lines_invoice.h"
+#include "qalo-invoice/seller/line_pages.h"
+#include "qalo-invoice/seller/lines_view.h"
 #include "qalo-invoice/seller/profile.h"
 #include "qalo-invoice/seller/profile_checks.h"
 
@@ -27,14 +35,21 @@ struct issue_args : command_args {
   bool svg_only = false;
   std::optional<einvoice_syntax> syntax;
   std::string buyer_country;
+  std::map<std::string, std::vector<std::string>> line_values;  // --item and each line option's values
+  std::vector<std::string> vat_rates;                           // each --vat-rate
+  std::map<std::string, std::string> details;                   // by detail_keys() key
+  std::string from;                                             // --from FILE
 };
 
 // The option of a field: its name and variable come from the field table.
 option_entry field_option(field id, std::string_view value, std::string help) {
   const field_info& info = all_fields()[static_cast<std::size_t>(id)];
-  return {info.flag.substr(2), value, 1, std::move(help), std::string(info.env), {}, '\0',
+  // The rate is also each line's, so it may be given once per --item.
+  const int max_count = id == field::vat_rate ? static_cast<int>(max_lines) : 1;
+  return {info.flag.substr(2), value, max_count, std::move(help), std::string(info.env), {}, '\0',
           [id](command_args& args, std::string_view, const std::string& given) {
             issue_args& into = static_cast<issue_args&>(args);
+            if (id == field::vat_rate) into.vat_rates.push_back(given);
             into.fields.emplace_back(id, field_value{given, std::string(all_fields()[static_cast<std::size_t>(id)].flag)});
             if (id == field::total_vat || id == field::vat_rate) into.vat_given = true;
             return std::string();
@@ -42,6 +57,24 @@ option_entry field_option(field id, std::string_view value, std::string help) {
 }
 
 std::string read_country(const std::string& value, std::string& country) { return check_country(value, country); }
+
+// A line option: its values kept in order, to be paired with the --item
+// before each (paired_items()).
+option_entry line_option(std::string_view name, std::string_view value, std::string help) {
+  return {name, value, static_cast<int>(max_lines), std::move(help), "", {}, '\0',
+          [](command_args& args, std::string_view given_name, const std::string& given) {
+            static_cast<issue_args&>(args).line_values[std::string(given_name)].push_back(given);
+            return std::string();
+          }};
+}
+
+option_entry detail_option(std::string_view name, const char* key, std::string_view value, std::string help) {
+  return {name, value, 1, std::move(help), "", {}, '\0',
+          [key](command_args& args, std::string_view, const std::string& given) {
+            static_cast<issue_args&>(args).details[key] = given;
+            return std::string();
+          }};
+}
 
 std::vector<option_entry> issue_options() {
   const field_info& first_line = all_fields()[static_cast<std::size_t>(field::cli_addr1)];
@@ -53,7 +86,21 @@ std::vector<option_entry> issue_options() {
       field_option(field::concept, "C", "what is invoiced (required)"),
       field_option(field::subtotal, "X", "amount before VAT (required)"),
       field_option(field::total_vat, "Y", "VAT amount"),
-      field_option(field::vat_rate, "R", "VAT rate in percent, e.g. 17.5"),
+      field_option(field::vat_rate, "R", "VAT rate in percent, e.g. 17.5; after --item,\nthat line's"),
+      line_option("item", "TEXT", "a line: its description; the line options\nthat follow are its own"),
+      line_option("qty", "Q", "the line's quantity, up to 4 decimals"),
+      line_option("unit", "CODE", "the line's unit, e.g. HUR, DAY, MTR (default\nC62, one)"),
+      line_option("price", "P", "the line's price of one unit before VAT, up to\n4 decimals"),
+      line_option("discount", "PCT", "the line's discount in percent"),
+      line_option("zero-rated", "", "the line is zero-rated"),
+      line_option("exempt", "REASON", "the line is exempt from VAT, for REASON"),
+      {"from", "FILE", 1, "the invoice as JSON ('-': standard input)", "", {}, '\0', to_field(&issue_args::from)},
+      detail_option("tax-point", tags::tax_point, "D", "the tax point, YYYY-MM-DD"),
+      detail_option("buyer-ref", tags::buyer_ref, "R", "the buyer's reference"),
+      detail_option("order-ref", tags::order_ref, "R", "the purchase order's reference"),
+      detail_option("note", tags::note, "TEXT", "a note, up to 500 characters"),
+      detail_option("town", tags::town, "TOWN", "the client's town"),
+      detail_option("postcode", tags::postcode, "CODE", "the client's postcode"),
       {"addr", "LINE", max_address_lines, "client address line, up to 3",
        std::string(first_line.env) + ".." + std::to_string(max_address_lines), {}, '\0',
        [](command_args& args, std::string_view name, const std::string& line) {
@@ -91,6 +138,147 @@ field_set given_fields(const issue_args& args) {
   return values;
 }
 
+// What issue numbers, however it was given: the record, its amounts, the
+// tags its ledger line keeps, and for an invoice of lines, its page.
+struct invoice_to_issue {
+  qalo::bz::invoice record;
+  invoice_amounts amounts;
+  std::map<std::string, std::string> tags;
+  std::optional<invoice_view> view;
+  std::string buyer_country;
+};
+
+// The one-line form of old, as issue has always taken it: each detail and
+// line option given is refused, since only lines carry them.
+std::vector<std::string> old_form_invoice(const issue_args& args, invoice_to_issue& into) {
+  std::vector<std::string> problems;
+  // Without --item a rate is the old form's own.
+  std::vector<std::string> order;
+  std::copy_if(args.option_order.begin(), args.option_order.end(), std::back_inserter(order),
+               [](const std::string& name) { return name != "vat-rate"; });
+  paired_items(order, args.line_values, problems);
+  for (const std::string& key : detail_keys()) {
+    if (args.details.count(key)) problems.push_back(option_message({0, key, "is only for an invoice of lines (--item)"}));
+  }
+  if (args.vat_rates.size() > 1) problems.push_back("option '--vat-rate' given more than once");
+  std::vector<std::string> field_problems = fill_record(given_fields(args), into.record, into.amounts);
+  problems.insert(problems.end(), field_problems.begin(), field_problems.end());
+  if (into.amounts.rate_basis_points) into.tags[tags::vat_rate] = rate_text(*into.amounts.rate_basis_points);
+  into.buyer_country = args.buyer_country;
+  return problems;
+}
+
+// The fields of the old form set aside: the lines stand in for them.
+void without_old_form(field_set& values) {
+  for (field id : {field::concept, field::subtotal, field::total_vat, field::vat_rate}) {
+    values[static_cast<std::size_t>(id)].reset();
+  }
+}
+
+// Prices `lines` and fills the invoice; its page is made once, so that
+// what would not fit is refused before numbering.
+std::vector<std::string> lines_to_issue(const field_set& own, const std::map<std::string, std::string>& details,
+                                        const std::vector<invoice_line>& lines, const problem_text& where,
+                                        invoice_to_issue& into) {
+  lines_invoice invoice;
+  std::vector<std::string> problems = fill_lines_invoice(own, details, lines, where, invoice);
+  into.record = invoice.record;
+  into.amounts = invoice.amounts;
+  into.tags = invoice.tags;
+  if (problems.empty()) {
+    ledger_entry entry{invoice.record, invoice.tags};
+    result<invoice_view> view = entry_view(entry);
+    if (!view.ok()) {
+      problems.push_back(view.error());
+    } else if (result<std::vector<tool_tokens>> pages = make_page_tokens(view.value()); !pages.ok()) {
+      problems.push_back(pages.error());
+    } else {
+      into.view = view.value();
+    }
+  }
+  return problems;
+}
+
+// An invoice of the --item options, with today's fields and the details.
+std::vector<std::string> item_invoice(const issue_args& args, invoice_to_issue& into) {
+  std::vector<std::string> problems;
+  for (const auto& [id, given] : args.fields) {
+    if (id == field::concept || id == field::subtotal || id == field::total_vat) {
+      problems.push_back(given.source + ": is only for an invoice without --item");
+    }
+  }
+  std::map<std::string, std::vector<std::string>> values = args.line_values;
+  values["vat-rate"] = args.vat_rates;
+  std::vector<line_texts> items = paired_items(args.option_order, values, problems);
+  std::vector<line_problem> line_problems;
+  std::vector<invoice_line> lines;
+  for (std::size_t i = 0; i < items.size(); ++i) lines.push_back(read_line(items[i], i + 1, line_problems));
+  for (const line_problem& problem : line_problems) problems.push_back(option_message(problem));
+  if (!problems.empty()) return problems;
+  field_set own = given_fields(args);
+  without_old_form(own);
+  into.buyer_country = args.buyer_country;
+  return lines_to_issue(own, args.details, lines, option_message, into);
+}
+
+// The options that say how to issue, which --from takes beside it.
+bool beside_from(const std::string& name) {
+  return name == "home" || name == "from" || name == "svg-only" || name == "einvoice";
+}
+
+// The invoice of a --from file, which alone gives the whole invoice: no
+// option of the invoice and no default of the environment is taken beside it.
+std::vector<std::string> file_invoice(const issue_args& args, invoice_to_issue& into) {
+  std::vector<std::string> problems;
+  std::vector<std::string> named;
+  for (const std::string& name : args.option_order) {
+    if (beside_from(name) || std::find(named.begin(), named.end(), name) != named.end()) continue;
+    named.push_back(name);
+    problems.push_back("--" + name + ": not with --from, which gives the whole invoice");
+  }
+  if (!problems.empty()) return problems;
+  invoice_file file = read_invoice_file(args.from, problems);
+  if (!file.object) return problems;
+  const bool read_well = problems.empty();
+  const std::map<std::string, std::string>& given = file.request.fields;
+  auto where = [&file](const line_problem& problem) { return json_message(file.where, problem); };
+  field_set own;
+  for (const field_info& info : all_fields()) {
+    const std::string column(info.column);
+    const std::string* text = nullptr;
+    for (const std::map<std::string, std::string>* texts : {&given, &std::as_const(file.old_form)}) {
+      if (auto found = texts->find(column); text == nullptr && found != texts->end()) text = &found->second;
+    }
+    if (text == nullptr) {
+      if (info.required && (!file.has_lines || (info.id != field::concept && info.id != field::subtotal))) {
+        problems.push_back(where({0, column, reason::missing()}));
+        own[static_cast<std::size_t>(info.id)] = field_value{"-", ""};  // told already
+      }
+      continue;
+    }
+    own[static_cast<std::size_t>(info.id)] = field_value{*text, file.where + ": " + column};
+  }
+  if (auto country = given.find(tags::buyer_country); country != given.end()) {
+    if (std::string why = check_country(country->second, into.buyer_country); !why.empty()) {
+      problems.push_back(where({0, tags::buyer_country, why}));
+    }
+  }
+  // Lines or amounts refused already would only be refused again.
+  if (!read_well) return problems;
+  if (file.has_lines) {
+    std::vector<std::string> more = lines_to_issue(own, given, file.request.lines, where, into);
+    problems.insert(problems.end(), more.begin(), more.end());
+    return problems;
+  }
+  for (const std::string& key : detail_keys()) {
+    if (given.count(key)) problems.push_back(where({0, key, "is only for an invoice of lines"}));
+  }
+  std::vector<std::string> field_problems = fill_record(own, into.record, into.amounts);
+  problems.insert(problems.end(), field_problems.begin(), field_problems.end());
+  if (into.amounts.rate_basis_points) into.tags[tags::vat_rate] = rate_text(*into.amounts.rate_basis_points);
+  return problems;
+}
+
 int run_issue(command_context& context);
 
 }  // namespace
@@ -114,7 +302,12 @@ const command_def& issue_command() {
       "is written; a seller profile without a trading name, an address line or\n"
       "a VAT number ends it with status 1. With an e-invoice, dates must be\n"
       "calendar dates YYYY-MM-DD, the due date not before the issue date, and\n"
-      "the VAT a rate of the subtotal; otherwise status 2, nothing written.\n",
+      "the VAT a rate of the subtotal; otherwise status 2, nothing written.\n"
+      "An invoice of lines gives each line by --item, followed by that line's\n"
+      "--qty, --price, and optionally --unit and --discount, and one of\n"
+      "--vat-rate, --zero-rated and --exempt; or the whole invoice as JSON by\n"
+      "--from. The tax point, references, note, town and postcode are for\n"
+      "invoices of lines only.\n",
       run_issue,
       true,
       env_layout::column,
@@ -135,13 +328,16 @@ int run_issue(command_context& context) {
   }
 
   std::vector<std::string> problems = context.usage_problems();
-  qalo::bz::invoice record;
-  invoice_amounts amounts;
-  std::vector<std::string> field_problems = fill_record(given_fields(args), record, amounts);
-  problems.insert(problems.end(), field_problems.begin(), field_problems.end());
+  invoice_to_issue invoice;
+  const bool items = args.line_values.count("item") != 0;
+  std::vector<std::string> invoice_problems = !args.from.empty() ? file_invoice(args, invoice)
+                                              : items            ? item_invoice(args, invoice)
+                                                                 : old_form_invoice(args, invoice);
+  problems.insert(problems.end(), invoice_problems.begin(), invoice_problems.end());
   if (auto status = context.ready(problems)) return *status;
   const std::optional<einvoice_syntax>& syntax = args.syntax;
-  const std::string& buyer_country = args.buyer_country;
+  const std::string& buyer_country = invoice.buyer_country;
+  qalo::bz::invoice& record = invoice.record;
 
   // What close() would refuse is refused before the home is touched.
   std::vector<std::string> refused = close_problems(record);
@@ -150,12 +346,11 @@ int run_issue(command_context& context) {
 
   if (!context.read_profile()) return exit_failed;
   const seller_profile& profile = context.profile();
-  if (std::string fit = fit_problem(profile, record, amounts); !fit.empty()) {
+  if (std::string fit = fit_problem(profile, record, invoice.amounts); !fit.empty()) {
     report(err, "invoice not issued: " + fit);
     return exit_usage;
   }
-  std::map<std::string, std::string> tags;
-  if (amounts.rate_basis_points) tags[tags::vat_rate] = rate_text(*amounts.rate_basis_points);
+  std::map<std::string, std::string>& tags = invoice.tags;
   if (!buyer_country.empty()) tags[tags::buyer_country] = buyer_country;
   const einvoice_plan plan{effective_syntax(syntax, &profile), profile};
   // Refused while nothing is counted: a date that is not a calendar date,

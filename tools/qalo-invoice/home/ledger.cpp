@@ -4,7 +4,9 @@
 #include <locale>
 #include <sstream>
 
+#include "einvoice/iso_date.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
+#include "qalo-invoice/input/lines_text.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/seller/profile_checks.h"
 
@@ -57,6 +59,10 @@ bool country_code(std::string_view value) {
   return check_country(value, normalised).empty() && normalised == value;
 }
 
+bool iso_date(std::string_view value) { return einvoice::check_iso_date("", value).empty(); }
+
+bool lines_as_written(std::string_view value) { return read_lines_text(value).ok(); }
+
 const tag_form* form_of(std::string_view key) {
   for (const tag_form& form : known_tags()) {
     if (key == form.key) return &form;
@@ -73,14 +79,21 @@ const std::vector<tag_form>& known_tags() {
       {tags::addr3, "any text", any_value},
       {tags::batch, "16 lower-case hex digits", hex16},
       {tags::buyer_country, "an ISO 3166-1 alpha-2 country code", country_code},
+      {tags::buyer_ref, "a text", not_empty},
       {tags::einvoice, "cii, ubl or none", einvoice_name},
       {tags::key, "16 lower-case hex digits", hex16},
       {tags::line, "a whole number of 1 or more", whole_from_one},
+      {tags::lines, "the lines as the tool writes them", lines_as_written},
+      {tags::note, "a text", not_empty},
+      {tags::order_ref, "a text", not_empty},
       {tags::out, "pdf or svg", pdf_or_svg},
+      {tags::postcode, "a text", not_empty},
       {tags::profile, "16 lower-case hex digits", hex16},
       {tags::seq, "a whole number of 1 or more", whole_from_one},
       {tags::file_tag, "any text", any_value},
+      {tags::tax_point, "a date YYYY-MM-DD", iso_date},
       {tags::template_svg, "16 lower-case hex digits", hex16},
+      {tags::town, "a text", not_empty},
       {tags::vat_rate, "a rate in percent as the tool writes it, e.g. 20 or 17.5", rate_as_written},
       {tags::void_reason, "a reason", not_empty},
   };

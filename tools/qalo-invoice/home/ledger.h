@@ -57,6 +57,14 @@ inline constexpr const char* key = "key";      // key=H: the content of that bat
 inline constexpr const char* seq = "seq";      // seq=N: which occurrence of that content in the batch it is
 inline constexpr const char* profile = "profile";        // profile=H: the seller profile it was issued with
 inline constexpr const char* template_svg = "template";  // template=H: and the template
+inline constexpr const char* lines = "lines";  // lines=L: the invoice's lines as lines_text() writes them; an
+                                               //   entry without it is of the one-line form of old
+inline constexpr const char* tax_point = "tax_point";  // tax_point=D: the tax point, a date YYYY-MM-DD
+inline constexpr const char* buyer_ref = "buyer_ref";  // buyer_ref=, order_ref=, note=, town=, postcode=: the
+inline constexpr const char* order_ref = "order_ref";  //   buyer's reference, the purchase order, the note, the
+inline constexpr const char* note = "note";            //   client's town and postcode, each only when given
+inline constexpr const char* town = "town";
+inline constexpr const char* postcode = "postcode";
 inline constexpr const char* void_reason = "void";  // void=REASON: the number was given out but the invoice could
                                                     //   not be completed; its record holds only the number
 }  // namespace tags

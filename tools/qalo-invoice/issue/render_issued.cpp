@@ -1,11 +1,11 @@
 #include "qalo-invoice/issue/render_issued.h"
 
-#include <cmath>
-
 #include "einvoice/writers.h"
+#include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/issue/einvoice_for.h"
+#include "qalo-invoice/issue/lines_invoice.h"
 #include "qalo-invoice/seller/line_pages.h"
 #include "qalo-invoice/seller/tool_tokens.h"
 
@@ -13,17 +13,7 @@ namespace qalo::invoice_tool {
 
 using qalo::bz::invoice;
 
-invoice_amounts amounts_of(const ledger_entry& entry) {
-  invoice_amounts amounts;
-  // The ledger keeps every amount exactly, and the tool wrote whole pence.
-  amounts.subtotal_pence = std::llround(entry.record.subtotal * 100);
-  amounts.vat_pence = std::llround(entry.record.total_vat * 100);
-  if (std::string text = entry.tag(tags::vat_rate); !text.empty()) {
-    result<std::int64_t> rate = parse_rate(text);
-    if (rate.ok()) amounts.rate_basis_points = rate.value();
-  }
-  return amounts;
-}
+invoice_amounts amounts_of(const ledger_entry& entry) { return entry_amounts(entry); }
 
 render_mode mode_of(const ledger_entry& entry) {
   return entry.tag(tags::out) == "svg" ? render_mode::svg_only : render_mode::pdf;
@@ -58,6 +48,15 @@ invoice_outcome render_pages(const ledger_entry& entry, const render_source& sou
 
 invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
                              render_mode mode) {
+  if (entry.tags.count(tags::lines) != 0) {
+    result<invoice_view> view = entry_view(entry);
+    if (!view.ok()) {
+      invoice_outcome outcome;
+      outcome.problems.push_back(view.error());
+      return outcome;
+    }
+    return render_issued(entry, source, paths, mode, view.value());
+  }
   return render_pages(entry, source, paths, mode, [&](const invoice& record) -> result<std::vector<page_tokens>> {
     result<tool_tokens> tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
     if (!tokens.ok()) return failed{tokens.error()};
@@ -68,7 +67,20 @@ invoice_outcome render_issued(const ledger_entry& entry, const render_source& so
 invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
                              render_mode mode, const invoice_view& view) {
   return render_pages(entry, source, paths, mode, [&](const invoice& record) {
-    return make_invoice_pages(source.profile, record, amounts_of(entry), view, source.template_svg);
+    // The town and postcode take the address line after the last one
+    // given, or follow the third.
+    invoice shown = record;
+    if (std::string town = town_line(entry); !town.empty()) {
+      std::string* address[] = {&shown.cli_addr1, &shown.cli_addr2, &shown.cli_addr3};
+      int next = 3;
+      while (next > 0 && address[next - 1]->empty()) --next;
+      if (next < 3) {
+        *address[next] = town;
+      } else {
+        shown.cli_addr3 += ", " + town;
+      }
+    }
+    return make_invoice_pages(source.profile, shown, amounts_of(entry), view, source.template_svg);
   });
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qalo-invoice/input/invoice_lines.h"
+#include "qalo-invoice/input/invoice_request.h"
+
+// What issue reads an invoice of lines from: its line options, or a file.
+namespace qalo::invoice_tool {
+
+// The options that describe a line, each given after the --item it is
+// for, with the line key each gives: qty, unit, price, discount,
+// vat-rate, zero-rated (bare) and exempt.
+const std::map<std::string, std::string>& line_option_keys();
+
+// Pairs each line option with the latest --item before it. `order` holds
+// the names of the options given, in command-line order, one per value
+// (command_args::option_order); `values` each line option's and --item's
+// values in order. Problems, one line each: "--qty: given before any
+// --item", "--item 2: --qty: given twice".
+std::vector<line_texts> paired_items(const std::vector<std::string>& order,
+                                     const std::map<std::string, std::vector<std::string>>& values,
+                                     std::vector<std::string>& problems);
+
+// One invoice read from a JSON file (`path`, "-" for standard input): the
+// request, whether it gives lines (or the one-line form of old), and where
+// its problems are said to be (the path, or "standard input").
+struct invoice_file {
+  std::string where;
+  bool object = false;  // the text is a JSON object, whose fields may be looked at
+  invoice_request request;
+  bool has_lines = false;
+  std::map<std::string, std::string> old_form;  // the old form's texts, when it has no lines
+};
+
+// Reads `path` as one invoice (read_invoice_json()); every problem is
+// added to `problems` as json_message() tells it, or "--from: REASON" when
+// the file cannot be read.
+invoice_file read_invoice_file(const std::string& path, std::vector<std::string>& problems);
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,25 @@
+#pragma once
+#include <vector>
+
+#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/input/invoice_lines.h"
+#include "qalo-invoice/input/money.h"
+#include "qalo-invoice/io/result.h"
+
+// What an issued invoice holds, read from its ledger entry alone: whatever
+// shows or carries an issued invoice again (render, check --repair, list,
+// its e-invoice) reads it here, so each shows exactly what was issued.
+namespace qalo::invoice_tool {
+
+// The entry's amounts in pence (the ledger keeps them exactly, and the tool
+// wrote whole pence), and the rate of its vat_rate tag when it has a
+// readable one.
+invoice_amounts entry_amounts(const ledger_entry& entry);
+
+// The lines of an issued invoice: those of its lines tag (read_lines_text()),
+// or for an entry without one, of the form of old, its one line
+// (one_line() of the record's concept and entry_amounts()). Fails with the
+// reason when the lines tag cannot be read.
+result<std::vector<invoice_line>> lines_of(const ledger_entry& entry);
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+#include "qalo-invoice/input/line_totals.h"
+#include "qalo-invoice/seller/invoice_view.h"
+
+namespace qalo::invoice_tool {
+
+// The texts of an invoice's details block; an empty one is not shown.
+struct view_details {
+  std::string tax_point;
+  std::string buyer_reference;
+  std::string order_reference;
+  std::string note;
+};
+
+// `priced` as the page shows it: each row's quantity with its unit's name
+// ("3 days", "1 day", "14 metres"; the bare number for C62), its unit price
+// by unit_price_text(), its VAT ("20%", "0% (zero-rated)", "exempt") and its
+// net by money_text(); the breakdown labelled "20%", "zero-rated" and
+// "exempt" (its reason, up to 200 characters, goes to the details block, once);
+// the totals; and `details`.
+invoice_view make_view(const priced_invoice& priced, const view_details& details);
+
+}  // namespace qalo::invoice_tool
