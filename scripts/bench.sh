@@ -39,7 +39,9 @@ run stream
 # second), and more repetitions, since a 5% margin is finer than the others.
 run pdf --benchmark_repetitions="${QALO_BENCH_PDF_REPETITIONS:-15}"
 # One batch of 200 PDF invoices per repetition, each from a fresh home; a
-# batch one at a time takes about fifteen seconds.
+# batch one at a time takes about fifteen seconds. Then 10,000 SVG
+# invoices one at a time and on all cores, and the tool's peak memory for
+# 1,000 and 100,000 SVG lines (the largest takes a minute or so).
 run batch --benchmark_repetitions="${QALO_BENCH_BATCH_REPETITIONS:-3}"
 
 echo
