@@ -96,39 +96,10 @@ class batch_home {
   std::string error_;
 };
 
-void batch(benchmark::State& state, long jobs) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      batch_home home;
-      if (!home.error().empty()) {
-        state.SkipWithError(home.error().c_str());
-        break;
-      }
-      const std::vector<std::string> args = {QALO_INVOICE_TOOL, "batch", "-j", std::to_string(jobs), "--home",
-                                             home.dir(), home.batch_file()};
-      state.ResumeTiming();
-      bool ok = run_quietly(args);
-      state.PauseTiming();
-      if (!ok) {
-        state.SkipWithError("qalo-invoice batch failed");
-        break;
-      }
-    }
-    state.ResumeTiming();
-  }
-  state.counters["jobs"] = static_cast<double>(jobs);
-  state.SetItemsProcessed(state.iterations() * kInvoices);
-}
-
-long online_cores() {
-  long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return cores > 0 ? cores : 1;
-}
-
-// A batch of `lines` SVG invoices with `jobs` at once; with `memory`, the
-// tool's peak resident memory is the counter peak_rss_kib.
-void svg_batch(benchmark::State& state, int lines, long jobs, bool memory) {
+// A batch of `lines` invoices with `jobs` at once, SVGs only when
+// `svg_only`; with `memory`, the tool's peak resident memory is the counter
+// peak_rss_kib.
+void any_batch(benchmark::State& state, int lines, long jobs, bool svg_only, bool memory) {
   long peak_kib = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -138,8 +109,9 @@ void svg_batch(benchmark::State& state, int lines, long jobs, bool memory) {
         state.SkipWithError(home.error().c_str());
         break;
       }
-      const std::vector<std::string> args = {QALO_INVOICE_TOOL, "batch", "--svg-only", "-j", std::to_string(jobs),
-                                             "--home", home.dir(), home.batch_file()};
+      std::vector<std::string> args = {QALO_INVOICE_TOOL, "batch", "-j", std::to_string(jobs), "--home", home.dir()};
+      if (svg_only) args.emplace_back("--svg-only");
+      args.push_back(home.batch_file());
       state.ResumeTiming();
       bool ok = run_quietly(args, &peak_kib);
       state.PauseTiming();
@@ -153,6 +125,17 @@ void svg_batch(benchmark::State& state, int lines, long jobs, bool memory) {
   state.counters["jobs"] = static_cast<double>(jobs);
   if (memory) state.counters["peak_rss_kib"] = static_cast<double>(peak_kib);
   state.SetItemsProcessed(state.iterations() * lines);
+}
+
+void batch(benchmark::State& state, long jobs) { any_batch(state, kInvoices, jobs, false, false); }
+
+void svg_batch(benchmark::State& state, int lines, long jobs, bool memory) {
+  any_batch(state, lines, jobs, true, memory);
+}
+
+long online_cores() {
+  long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return cores > 0 ? cores : 1;
 }
 
 // A batch takes seconds: one per repetition, and the repetitions give the
