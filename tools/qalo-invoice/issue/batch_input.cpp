@@ -52,6 +52,11 @@ bool batch_lines::next(batch_line& line) {
     key.add(resume_text(line.text));
     const std::vector<std::uint64_t>& keys = *input_.keys;
     const auto at = static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), key.value()) - keys.begin());
+    if (at == keys.size() || keys[at] != key.value()) {
+      // Not a line the first pass read: the file was written meanwhile.
+      changed_ = input_.name + ": changed while it was read";
+      return false;
+    }
     line.number = number_;
     line.origin.key = key.text();
     line.origin.seq = ++seen_[at];

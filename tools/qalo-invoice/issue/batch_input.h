@@ -53,14 +53,16 @@ class batch_lines {
   explicit batch_lines(const batch_input& input);
   // The next data line; false at the end, or on a failure (failure()).
   bool next(batch_line& line);
-  // "" or file_error() of the file.
-  const std::string& failure() const { return lines_.failure(); }
+  // "" or file_error() of the file, or "FILE: changed while it was read"
+  // for a line that the first pass did not read.
+  const std::string& failure() const { return changed_.empty() ? lines_.failure() : changed_; }
 
  private:
   const batch_input& input_;
   file_lines lines_;
   std::size_t number_ = 1;
   std::vector<std::uint32_t> seen_;  // by the index of the key in input.keys
+  std::string changed_;
 };
 
 // A batch file parsed, and why it cannot be used: `problems` are the lines

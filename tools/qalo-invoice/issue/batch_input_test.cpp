@@ -1,6 +1,7 @@
 #include "qalo-invoice/issue/batch_input.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "qalo-invoice/input/content_hash.h"
 
@@ -91,6 +92,21 @@ TEST(ParseBatch, Refusals) {
     EXPECT_FALSE(read.usable());
     EXPECT_EQ(read.problems, c.problems);
   }
+}
+
+// A line the first pass did not see (the file written meanwhile) ends the
+// reading, saying so, rather than giving a line whose seq is unknown.
+TEST(ParseBatch, AFileChangedWhileItIsRead) {
+  batch_read read = parse_batch("b.tsv", header + "\na\nb\n");
+  ASSERT_TRUE(read.usable());
+  const std::string changed = header + "\na\nc\n";
+  ASSERT_EQ(::pwrite(read.input.file.fd(), changed.data(), changed.size(), 0), static_cast<ssize_t>(changed.size()));
+  batch_lines again(read.input);
+  batch_line line;
+  ASSERT_TRUE(again.next(line));
+  EXPECT_EQ(line.text, "a");
+  EXPECT_FALSE(again.next(line));
+  EXPECT_EQ(again.failure(), "b.tsv: changed while it was read");
 }
 
 TEST(ReadBatch, AFileThatCannotBeRead) {

@@ -1,6 +1,7 @@
 #include "qalo-invoice/issue/batch_run.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -310,6 +311,21 @@ TEST(BatchRun, FailedOutputTakesNoNewLine) {
   EXPECT_EQ(summary_line("orders.tsv", summary), "orders.tsv: issued 3, failed 1\n");
   EXPECT_TRUE(summary.output_failed);
   EXPECT_EQ(batch_status(summary), 1);
+}
+
+// A file that cannot be read to its end: the lines before are finished and
+// reported, then why, and the run fails.
+TEST(BatchRun, AFileThatEndsBadlyFailsTheRun) {
+  const batch_input input = batch_of({"new", "new"});
+  const std::string changed = "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\nnew\nnot new\n";
+  ASSERT_EQ(::pwrite(input.file.fd(), changed.data(), changed.size(), 0), static_cast<ssize_t>(changed.size()));
+  fake_steps steps(input);
+  fake_workers workers(2, false);
+  run_result r = run(input, steps, workers);
+  EXPECT_EQ(r.out, "100\tout/100.pdf\n");
+  EXPECT_EQ(r.err, "qalo-invoice: orders.tsv: changed while it was read\n");
+  EXPECT_EQ(summary_line("orders.tsv", r.summary), "orders.tsv: issued 1, failed 0\n");
+  EXPECT_EQ(batch_status(r.summary), 1);
 }
 
 // What a terminal shows of `text`: a carriage return goes back to the
