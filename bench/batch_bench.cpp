@@ -1,11 +1,14 @@
 // The built qalo-invoice issuing 200 invoices with PDFs and e-invoices in one
-// batch, one at a time (-j 1) against as many at once as there are online
-// processors (-j N). Each iteration starts from a fresh invoice home; only the
-// batch itself is timed, by the wall clock, since the work is in other processes.
+// batch, and 10,000 with SVGs only, one at a time (-j 1) against as many at
+// once as there are online processors (-j N); and the peak resident memory
+// of the tool's process for an SVG batch of 1,000 and of 100,000 lines. Each
+// iteration starts from a fresh invoice home; only the batch itself is
+// timed, by the wall clock, since the work is in other processes.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,8 +29,9 @@ namespace fs = std::filesystem;
 constexpr int kInvoices = 200;
 
 // Runs `args` with all three standard streams on /dev/null; true when it
-// exited with status 0.
-bool run_quietly(const std::vector<std::string>& args) {
+// exited with status 0. `peak_kib`, when given, gets the peak resident
+// memory of its process (wait4()'s ru_maxrss, in KiB).
+bool run_quietly(const std::vector<std::string>& args, long* peak_kib = nullptr) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -41,17 +45,19 @@ bool run_quietly(const std::vector<std::string>& args) {
   ::posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) return false;
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  struct rusage usage {};
+  while (::wait4(pid, &status, 0, &usage) < 0) {
     if (errno != EINTR) return false;
   }
+  if (peak_kib != nullptr) *peak_kib = usage.ru_maxrss;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A fresh invoice home with a seller profile and a batch file of
-// kInvoices lines; removed again at destruction.
+// A fresh invoice home with a seller profile and a batch file of `lines`
+// lines; removed again at destruction.
 class batch_home {
  public:
-  batch_home() {
+  explicit batch_home(int lines = kInvoices) {
     std::string pattern = (fs::temp_directory_path() / "qalo-bench-batch-XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
@@ -68,7 +74,7 @@ class batch_home {
     }
     std::ofstream file(batch_file());
     file << "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\tvat_rate\tcli_addr1\tfile_tag\n";
-    for (int i = 0; i < kInvoices; ++i) {
+    for (int i = 0; i < lines; ++i) {
       file << "2026-12-18\t2027-01-17\tClient " << i << " Ltd\tMonthly support, December\t" << 100 + i
            << ".50\t20\t" << i << " High Street\tdec\n";
     }
@@ -90,19 +96,24 @@ class batch_home {
   std::string error_;
 };
 
-void batch(benchmark::State& state, long jobs) {
+// A batch of `lines` invoices with `jobs` at once, SVGs only when
+// `svg_only`; with `memory`, the tool's peak resident memory is the counter
+// peak_rss_kib.
+void any_batch(benchmark::State& state, int lines, long jobs, bool svg_only, bool memory) {
+  long peak_kib = 0;
   for (auto _ : state) {
     state.PauseTiming();
     {
-      batch_home home;
+      batch_home home(lines);
       if (!home.error().empty()) {
         state.SkipWithError(home.error().c_str());
         break;
       }
-      const std::vector<std::string> args = {QALO_INVOICE_TOOL, "batch", "-j", std::to_string(jobs), "--home",
-                                             home.dir(), home.batch_file()};
+      std::vector<std::string> args = {QALO_INVOICE_TOOL, "batch", "-j", std::to_string(jobs), "--home", home.dir()};
+      if (svg_only) args.emplace_back("--svg-only");
+      args.push_back(home.batch_file());
       state.ResumeTiming();
-      bool ok = run_quietly(args);
+      bool ok = run_quietly(args, &peak_kib);
       state.PauseTiming();
       if (!ok) {
         state.SkipWithError("qalo-invoice batch failed");
@@ -112,7 +123,14 @@ void batch(benchmark::State& state, long jobs) {
     state.ResumeTiming();
   }
   state.counters["jobs"] = static_cast<double>(jobs);
-  state.SetItemsProcessed(state.iterations() * kInvoices);
+  if (memory) state.counters["peak_rss_kib"] = static_cast<double>(peak_kib);
+  state.SetItemsProcessed(state.iterations() * lines);
+}
+
+void batch(benchmark::State& state, long jobs) { any_batch(state, kInvoices, jobs, false, false); }
+
+void svg_batch(benchmark::State& state, int lines, long jobs, bool memory) {
+  any_batch(state, lines, jobs, true, memory);
 }
 
 long online_cores() {
@@ -130,6 +148,28 @@ const auto* all_cores = benchmark::RegisterBenchmark("batch/all_cores", batch, o
                             ->Iterations(1)
                             ->UseRealTime()
                             ->Unit(benchmark::kMillisecond);
+
+// The numbering in blocks lets the workers run: 10,000 SVG lines.
+const auto* svg_one_at_a_time =
+    benchmark::RegisterBenchmark("batch/svg_10000_one_at_a_time", svg_batch, 10000, 1L, false)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+const auto* svg_all_cores =
+    benchmark::RegisterBenchmark("batch/svg_10000_all_cores", svg_batch, 10000, online_cores(), false)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+// The issuing process's memory does not grow with the batch.
+const auto* memory_small = benchmark::RegisterBenchmark("batch/svg_memory/1000", svg_batch, 1000, online_cores(), true)
+                               ->Iterations(1)
+                               ->UseRealTime()
+                               ->Unit(benchmark::kMillisecond);
+const auto* memory_large =
+    benchmark::RegisterBenchmark("batch/svg_memory/100000", svg_batch, 100000, online_cores(), true)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,8 +17,9 @@ function flush() {
     if (sub(/\/real_time$/, "", key)) t = real; else t = cpu
     time_ns[key] = t * unit_ns(tu)
     if (ips != "") rate[key] = ips
+    if (rss != "") peak_rss[key] = rss
   }
-  run = agg = real = cpu = tu = ips = ""
+  run = agg = real = cpu = tu = ips = rss = ""
 }
 
 function value(line) {
@@ -35,6 +36,7 @@ function value(line) {
 /"cpu_time":/ { cpu = value($0) }
 /"time_unit":/ { tu = value($0) }
 /"items_per_second":/ { ips = value($0) }
+/"peak_rss_kib":/ { rss = value($0) }
 /"num_cpus":/ { cpus = value($0) }
 
 function have(label, k) {
@@ -66,6 +68,17 @@ function rates(label, a, b, op, limit,    r, ok, target) {
   printf("| %s | %.3g | %s | %s%s%.0f vs %.0f records/s |\n", label, r, target,
          ok < 0 ? "" : ok ? "met" : "NOT met", ok < 0 ? "" : ", ", rate[a], rate[b])
   if (ok == 0) failed = 1
+}
+
+# A row of peak resident memory: that of `num` over that of `den`, with the
+# target it must meet (op "<=").
+function memory(label, num, den, op, limit,    r, ok) {
+  if (!(num in peak_rss) || !(den in peak_rss)) { printf("| %s | missing | | |\n", label); missing = 1; return }
+  r = peak_rss[num] / peak_rss[den]
+  ok = r <= limit
+  printf("| %s | %.3g | <= %s | %s, %.0f vs %.0f KiB |\n", label, r, limit, ok ? "met" : "NOT met",
+         peak_rss[num], peak_rss[den])
+  if (!ok) failed = 1
 }
 
 END {
@@ -105,5 +118,10 @@ END {
       "batch/all_cores", ">=", cpus / 2)
   row("check of 20,000 SVG-only invoices: -j 1 time / -j " cpus " time (" cpus " cores)", "check/one_thread",
       "check/all_cores", ">=", 6)
+  # Numbering in blocks: the workers wait no more on the disk.
+  row("batch of 10,000 SVG invoices: -j 1 time / -j " cpus " time (" cpus " cores)", "batch/svg_10000_one_at_a_time",
+      "batch/svg_10000_all_cores", ">=", cpus / 2)
+  memory("batch of SVG invoices, peak memory of the tool: 100,000 lines / 1,000 lines", "batch/svg_memory/100000",
+         "batch/svg_memory/1000", "<=", 2)
   exit (failed || missing) ? 1 : 0
 }

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "invoice/invoice.h"
 #include "invoice/test_home.h"
@@ -332,6 +334,141 @@ TEST_F(Closing, RefusedWhileTheInvoiceHomeIsNotSet) {
   EXPECT_EQ(r.id, 0u);
   EXPECT_EQ(invoice::prev_id, 0u);
   EXPECT_EQ(exists("/lastiid"), root_counter);
+}
+
+// close_all(): the same checks, one counter write for all of them.
+class ClosingAll : public Closing {
+ protected:
+  // The names renamed into the invoice home while `work` runs: each counter
+  // write is one rename of its temporary onto lastiid.
+  template <typename Work>
+  std::vector<std::string> renamed_into_home(Work work) {
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_GE(::inotify_add_watch(fd, inv().c_str(), IN_MOVED_TO), 0);
+    work();
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        names.emplace_back(event->len > 0 ? event->name : "");
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    ::close(fd);
+    return names;
+  }
+};
+
+TEST_F(ClosingAll, NumbersThemInOrderWithOneCounterWrite) {
+  init_home("41");
+  std::vector<invoice> records(3, complete_record());
+  records[1].subtotal = 200;
+  std::vector<std::string> renamed = renamed_into_home([&] {
+    EXPECT_EQ(invoice::close_all({&records[0], &records[1], &records[2]}), "");
+  });
+  EXPECT_EQ(renamed, std::vector<std::string>{"lastiid"});
+  EXPECT_EQ(read_file(inv() + "/lastiid"), "44");
+  EXPECT_EQ(invoice::prev_id, 44u);
+  const std::uint64_t ids[] = {16712, 16713, 16714};
+  const double totals[] = {121, 221, 121};
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(records[k].id, ids[k]);
+    EXPECT_EQ(records[k].total, totals[k]);
+    EXPECT_TRUE(records[k].closed);
+  }
+  // What close() gives next follows on.
+  invoice next = complete_record();
+  ASSERT_EQ(next.close(), "");
+  EXPECT_EQ(next.id, 16715u);
+}
+
+TEST_F(ClosingAll, NoRecordsWriteNothing) {
+  init_home("7");
+  std::vector<std::string> renamed = renamed_into_home([] { EXPECT_EQ(invoice::close_all({}), ""); });
+  EXPECT_EQ(renamed, std::vector<std::string>{});
+  EXPECT_EQ(invoice::prev_id, 7u);
+}
+
+TEST_F(ClosingAll, ARefusalOfAnyRecordChangesNothing) {
+  constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t last_counter = max - invoice::base_id;  // the counter of the largest number
+  invoice closed_one = complete_record();
+  closed_one.closed = true;
+  closed_one.id = 16680;
+  invoice incomplete;
+  incomplete.concept = "x";
+  invoice no_vat = complete_record();
+  no_vat.total_vat = std::numeric_limits<double>::quiet_NaN();
+  struct {
+    const char* what;
+    std::uint64_t counter;
+    std::vector<const invoice*> given;  // copies are closed, by position; nullptr: the previous one again
+    std::string result;
+  } const cases[] = {
+      {"the second's values", 0, {nullptr, &no_vat, nullptr}, "record 2: invalid total_vat\n"},
+      {"every fault of every record, in order", 0, {&incomplete, &no_vat},
+       "record 1: invalid issue_date\nrecord 1: invalid due_date\nrecord 1: invalid client_ref\n"
+       "record 1: invalid subtotal\nrecord 1: invalid total_vat\nrecord 2: invalid total_vat\n"},
+      {"one closed already, before any value", 0, {&incomplete, &closed_one}, "record 2: already closed\n"},
+      {"the last would pass the largest number", last_counter - 2, {nullptr, nullptr, nullptr},
+       "no invoice number left: the counter is at its maximum\n"},
+      {"the counter at its maximum", last_counter, {nullptr},
+       "no invoice number left: the counter is at its maximum\n"},
+      {"the counter past it", max, {nullptr}, "no invoice number left: the counter is at its maximum\n"},
+      {"the last gets the largest number", last_counter - 3, {nullptr, nullptr, nullptr}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(inv() + "/lastiid", std::to_string(c.counter));
+    ASSERT_TRUE(invoice::init(home()));
+    std::vector<invoice> records;
+    for (const invoice* given : c.given) records.push_back(given != nullptr ? *given : complete_record());
+    std::vector<invoice*> pointers;
+    for (invoice& r : records) pointers.push_back(&r);
+    const bool numbered = c.result.empty();
+    EXPECT_EQ(invoice::close_all(pointers), c.result);
+    const std::uint64_t counter = numbered ? c.counter + records.size() : c.counter;
+    EXPECT_EQ(invoice::prev_id, counter);
+    EXPECT_EQ(read_file(inv() + "/lastiid"), std::to_string(counter));
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      const invoice* given = c.given[k];
+      EXPECT_EQ(records[k].closed, numbered || (given != nullptr && given->closed));
+      const std::uint64_t id = numbered ? c.counter + k + 1 + invoice::base_id : given != nullptr ? given->id : 0u;
+      EXPECT_EQ(records[k].id, id);
+    }
+  }
+}
+
+TEST_F(ClosingAll, TheSameRecordTwiceIsRefused) {
+  invoice r = complete_record();
+  EXPECT_EQ(invoice::close_all({&r, &r}), "record 2: already closed\n");
+  EXPECT_FALSE(r.closed);
+  EXPECT_EQ(invoice::prev_id, 0u);
+}
+
+TEST_F(ClosingAll, ACounterThatCannotBeWrittenChangesNothing) {
+  std::filesystem::remove(inv() + "/lastiid");
+  std::filesystem::create_directories(inv() + "/lastiid/x");
+  invoice::prev_id = 7;
+  std::vector<invoice> records(2, complete_record());
+  EXPECT_EQ(invoice::close_all({&records[0], &records[1]}), inv() + "/lastiid cannot be written: Is a directory\n");
+  EXPECT_EQ(invoice::prev_id, 7u);
+  for (const invoice& r : records) {
+    EXPECT_FALSE(r.closed);
+    EXPECT_EQ(r.id, 0u);
+  }
+  EXPECT_EQ(entries(inv()), std::vector<std::string>{"lastiid"});
+}
+
+TEST_F(ClosingAll, RefusedWhileTheInvoiceHomeIsNotSet) {
+  invoice::homedir.clear();
+  std::vector<invoice> records(2, complete_record());
+  EXPECT_EQ(invoice::close_all({&records[0], &records[1]}), "invoice home is not set; call init first\n");
+  EXPECT_FALSE(records[0].closed);
+  EXPECT_EQ(invoice::prev_id, 0u);
 }
 
 }  // namespace

@@ -407,19 +407,28 @@ std::string invoice::from_stream(std::istream& is) {
 
 void invoice::dump(std::ostream&) const {}
 
+namespace {
+
+// What close() refuses a record for, before the counter: "" when nothing.
+std::string record_faults(const invoice& r) {
+  if (r.closed) return "already closed";
+  std::string faults;
+  if (r.issue_date.empty()) faults += "invalid issue_date\n";
+  if (r.due_date.empty()) faults += "invalid due_date\n";
+  if (r.client_ref.empty()) faults += "invalid client_ref\n";
+  if (r.concept.empty()) faults += "invalid concept\n";
+  // NaN or infinity can be neither shown on an invoice nor read back.
+  if (r.subtotal == 0 || !std::isfinite(r.subtotal)) faults += "invalid subtotal\n";
+  if (r.total_vat == 0 || !std::isfinite(r.total_vat)) faults += "invalid total_vat\n";
+  return faults;
+}
+
+}  // namespace
+
 std::string invoice::close() {
   if (closed) return "already closed";
   if (homedir.empty()) return std::string(home_not_set) + "\n";
-
-  std::string faults;
-  if (issue_date.empty()) faults += "invalid issue_date\n";
-  if (due_date.empty()) faults += "invalid due_date\n";
-  if (client_ref.empty()) faults += "invalid client_ref\n";
-  if (concept.empty()) faults += "invalid concept\n";
-  // NaN or infinity can be neither shown on an invoice nor read back.
-  if (subtotal == 0 || !std::isfinite(subtotal)) faults += "invalid subtotal\n";
-  if (total_vat == 0 || !std::isfinite(total_vat)) faults += "invalid total_vat\n";
-  if (!faults.empty()) return faults;
+  if (std::string faults = record_faults(*this); !faults.empty()) return faults;
   // Wrapping round would give out numbers again.
   if (prev_id >= std::numeric_limits<std::uint64_t>::max() - base_id)
     return "no invoice number left: the counter is at its maximum\n";
@@ -434,6 +443,48 @@ std::string invoice::close() {
   id = next + base_id;
   total = subtotal + total_vat;
   closed = true;
+  return "";
+}
+
+std::string invoice::close_all(const std::vector<invoice*>& records) {
+  if (records.empty()) return "";
+  // The refusals in close()'s order: already closed, the home, the values.
+  auto refusals = [&records](bool only_closed) {
+    std::string refusal;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      const auto before = records.begin() + static_cast<std::ptrdiff_t>(k);
+      // A record given twice would be numbered twice.
+      std::string faults = std::find(records.begin(), before, records[k]) != before || records[k]->closed
+                               ? "already closed\n"
+                               : only_closed ? "" : record_faults(*records[k]);
+      const std::string prefix = "record " + std::to_string(k + 1) + ": ";
+      for (std::size_t at = 0; at < faults.size();) {
+        const std::size_t end = faults.find('\n', at) + 1;
+        refusal += prefix + faults.substr(at, end - at);
+        at = end;
+      }
+    }
+    return refusal;
+  };
+  if (std::string closed_already = refusals(true); !closed_already.empty()) return closed_already;
+  if (homedir.empty()) return std::string(home_not_set) + "\n";
+  if (std::string faults = refusals(false); !faults.empty()) return faults;
+  // The last of them gets prev_id + n; as in close(), no number past the
+  // largest one.
+  const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - base_id;
+  if (prev_id >= room || records.size() > room - prev_id) {
+    return "no invoice number left: the counter is at its maximum\n";
+  }
+  const std::uint64_t last = prev_id + records.size();
+  if (const int err = detail::replace_file(homedir, "lastiid", std::to_string(last))) {
+    return homedir + "/lastiid cannot be written: " + std::strerror(err) + "\n";
+  }
+  for (invoice* r : records) {
+    ++prev_id;
+    r->id = prev_id + base_id;
+    r->total = r->subtotal + r->total_vat;
+    r->closed = true;
+  }
   return "";
 }
 

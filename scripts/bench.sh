@@ -41,7 +41,9 @@ run pdf --benchmark_repetitions="${QALO_BENCH_PDF_REPETITIONS:-15}"
 # An invoice of 120 lines against one of one line, each a few conversions.
 run pages --benchmark_repetitions="${QALO_BENCH_PAGES_REPETITIONS:-9}"
 # One batch of 200 PDF invoices per repetition, each from a fresh home; a
-# batch one at a time takes about fifteen seconds.
+# batch one at a time takes about fifteen seconds. Then 10,000 SVG
+# invoices one at a time and on all cores, and the tool's peak memory for
+# 1,000 and 100,000 SVG lines (the largest takes a minute or so).
 run batch --benchmark_repetitions="${QALO_BENCH_BATCH_REPETITIONS:-3}"
 # check of a 20,000-invoice home (SVG-only), made once per run by a batch
 # on all cores; each check takes a second or two.

@@ -53,10 +53,12 @@ inline ledger_view read_ledger_view(const std::string& home) {
 
 // Every number from the first to the counter is in the ledger exactly once
 // (as an invoice or void), and no batch line was billed twice. Past the
-// counter the ledger holds no number, except, when `killed`, the one whose
-// line was written just before the kill came, which the next start (or
-// check --repair) counts. Returns the counter.
-inline std::uint64_t expect_accounted(const std::string& home, bool killed = false) {
+// counter the ledger holds no number, except, when `killed`, those whose
+// lines were written just before the kill came, which the next start (or
+// check --repair) counts: the numbers right after the counter, without a
+// gap, at most `block` of them (the lines a batch numbers at once).
+// Returns the counter.
+inline std::uint64_t expect_accounted(const std::string& home, bool killed = false, std::uint64_t block = 1) {
   const std::string text = invoice_tool::testing::read_file(home + "/invoice/lastiid").value_or("<missing>");
   std::uint64_t counter = 0;
   std::istringstream(text) >> counter;
@@ -72,12 +74,13 @@ inline std::uint64_t expect_accounted(const std::string& home, bool killed = fal
       ++counted;
     } else {
       ++uncounted;
-      EXPECT_EQ(number, last_counted + 1) << "number " << number << " is far past the counter";
+      // Numbers are read in ascending order: those past the counter follow it without a gap.
+      EXPECT_EQ(number, last_counted + uncounted) << "number " << number << " is far past the counter";
     }
   }
   for (std::uint64_t number : view.voids) (number <= last_counted ? counted : uncounted) += 1;
   EXPECT_EQ(counted, counter) << "a counted number is in no ledger line";
-  EXPECT_LE(uncounted, killed ? 1u : 0u) << "ledger lines past the counter " << counter;
+  EXPECT_LE(uncounted, killed ? block : 0u) << "ledger lines past the counter " << counter;
   for (const auto& [source, invoices] : view.batch_lines) {
     EXPECT_EQ(invoices, 1) << "batch " << source.first << " " << source.second << " billed " << invoices << " times";
   }

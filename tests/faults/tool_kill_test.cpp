@@ -112,7 +112,10 @@ TEST_P(KilledBatch, LeavesEveryNumberAccountedFor) {
       std::uint64_t number = std::stoull(line.substr(0, line.find('\t')));
       EXPECT_EQ(view.invoices.count(number), 1u) << line;
     }
-    expect_accounted(home.path(), true);
+    // A batch numbers its lines in blocks: one at a time with one worker,
+    // else four times the workers.
+    const std::uint64_t block = std::string(plan.jobs) == "1" ? 1 : 4 * std::stoull(plan.jobs);
+    expect_accounted(home.path(), true, block);
     expect_consistent_after_repair(home.path());
     expect_accounted(home.path());
     if (::testing::Test::HasFatalFailure()) return;
@@ -141,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Kills, KilledBatch,
                              kill_plan{"svg", false, scaled(130), 40, 60, "1", 22},
                              kill_plan{"pdf", true, scaled(80), 8, 400, "1", 10},
                              kill_plan{"svg_j4", false, scaled(100), 40, 60, "4", 20},
-                             kill_plan{"pdf_j4", true, scaled(40), 24, 400, "4", 7},
+                             kill_plan{"pdf_j4", true, scaled(40), 48, 400, "4", 7},
                          })),
                          [](const ::testing::TestParamInfo<kill_shard>& info) { return info.param.name; });
 

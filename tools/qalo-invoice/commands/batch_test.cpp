@@ -598,8 +598,30 @@ TEST_F(Batch, JobsMustBeAWholeNumberOfOneOrMore) {
   EXPECT_EQ(joined.err, file + ": issued 2, failed 0\n");
 }
 
-// With two at once, a stop that comes while both render lets both finish
-// and starts no third.
+// A kill after a block's ledger lines were flushed but before its counter
+// was written leaves the counter behind the block: the next run brings it
+// up over the whole block, and finds the block's lines issued.
+TEST_F(Batch, AKillBeforeABlocksCounterIsMendedByTheNextRun) {
+  std::string file = home() + "/orders.tsv";
+  write_file(file, two_orders + "2026-12-18\t2027-01-17\tC\tZ\t5\t6\n");
+  run_result first = run_tool({"batch", "-j", "2", "--svg-only", "--home", home(), file});
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(counter(), "3");
+  write_file(invoice_dir() + "/lastiid", "0");
+  run_result again = run_tool({"batch", "-j", "2", "--svg-only", "--home", home(), file});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err, "qalo-invoice: counter brought up from 0 to 3 to match the ledger\n" + file +
+                           ":2: already issued as invoice 16671; skipped (--again issues it again)\n" + file +
+                           ":3: already issued as invoice 16672; skipped (--again issues it again)\n" + file +
+                           ":4: already issued as invoice 16673; skipped (--again issues it again)\n" + file +
+                           ": issued 0, failed 0, skipped 3 already issued\n");
+  EXPECT_EQ(counter(), "3");
+}
+
+// With two at once, a stop that comes while both render lets the block
+// in hand (eight lines, four times the workers) finish and takes up no
+// line after it.
 TEST_F(Batch, AStopSignalLetsTheInvoicesInHandFinish) {
   std::string bin = home() + "/bin";
   std::string marks = home() + "/marks";
@@ -609,7 +631,9 @@ TEST_F(Batch, AStopSignalLetsTheInvoicesInHandFinish) {
                   "#!/bin/sh\ntouch \"$MARKS/$$\"\nwhile [ ! -e \"$GO\" ]; do sleep 0.01; done\n"
                   "exec /usr/bin/rsvg-convert \"$@\"\n");
   std::string file = home() + "/orders.tsv";
-  write_file(file, two_orders + "2026-12-18\t2027-01-17\tC\tZ\t5\t6\n");
+  std::string orders = two_orders;
+  for (int i = 0; i < 8; ++i) orders += "2026-12-18\t2027-01-17\tC" + std::to_string(i) + "\tZ\t5\t6\n";
+  write_file(file, orders);
   const std::pair<int, int> cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
   std::size_t issued_before = 0;
   for (const auto& [signal, status] : cases) {
@@ -627,13 +651,13 @@ TEST_F(Batch, AStopSignalLetsTheInvoicesInHandFinish) {
     run_result r = batch.wait();
     EXPECT_EQ(r.status, status);
     std::vector<std::string> out = lines_of(r.out);
-    ASSERT_EQ(out.size(), 2u) << r.out;
+    ASSERT_EQ(out.size(), 8u) << r.out;
     for (const std::string& line : out) {
       std::string pdf = line.substr(line.find('\t') + 1);
       EXPECT_TRUE(exists(pdf)) << pdf;
     }
-    EXPECT_EQ(r.err, file + ": issued 2, failed 0; stopped by signal " + std::to_string(signal) + "\n");
-    issued_before += 2;
+    EXPECT_EQ(r.err, file + ": issued 8, failed 0; stopped by signal " + std::to_string(signal) + "\n");
+    issued_before += 8;
     EXPECT_EQ(counter(), std::to_string(issued_before));
     EXPECT_EQ(lines_of(ledger()).size(), issued_before);
   }

@@ -132,6 +132,11 @@ int run_batch(command_context& context) {
   forked_workers workers(mode, jobs);
   batch_run_options run;
   run.progress = progress_wanted();
+  // Blocks of a few times the workers: each costs one ledger flush and one
+  // counter write, made while the workers render the block before. One
+  // worker has nothing to overlap: its lines go one at a time, so that a
+  // stop finishes the one invoice in hand.
+  run.block = jobs == 1 ? 1 : 4 * jobs;
   const batch_summary summary = run_batch_lines(input, steps, workers, out, err, run);
   err << summary_line(input.name, summary) << std::flush;
   return batch_status(summary);

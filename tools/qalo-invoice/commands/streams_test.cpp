@@ -214,7 +214,9 @@ TEST_F(Streams, ABatchWhoseReaderGoesAwayFinishesTheInvoicesInHand) {
   const std::string go_on = home() + "/go-on";
   const std::string file = home() + "/many.tsv";
   std::string text = "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tfile_tag\n";
-  for (const char* tag : {"first", "second", "rest", "rest", "rest", "rest"}) {
+  // More than a block of lines: with two at once, eight are numbered together.
+  for (int i = 0; i < 12; ++i) {
+    const char* tag = i == 0 ? "first" : i == 1 ? "second" : "rest";
     text += std::string("2026-12-18\t2027-01-17\tClient\tX\t1\t2\t") + tag + "\n";
   }
   write_file(file, text);
@@ -222,7 +224,7 @@ TEST_F(Streams, ABatchWhoseReaderGoesAwayFinishesTheInvoicesInHand) {
   pipe_ends out;
   ASSERT_GE(out.read, 0);
   // Two at once: while the second waits, the first is printed and the
-  // third taken up.
+  // third started; the block of eight is in hand.
   tool_process batch({"batch", "-j", "2", "--home", home(), file},
                      {"PATH=" + bin + ":/usr/bin:/bin", "GO=" + go, "GO_ON=" + go_on}, out.write);
   out.close_write();
@@ -240,14 +242,15 @@ TEST_F(Streams, ABatchWhoseReaderGoesAwayFinishesTheInvoicesInHand) {
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(first, "16672\t" + outbox("invoice_first_16672_2027-01-17.pdf"));
-  EXPECT_EQ(r.err, closed + file + ": issued 3, failed 0\n");
+  EXPECT_EQ(r.err, closed + file + ": issued 8, failed 0\n");
   for (const char* name : {"invoice_first_16672_2027-01-17.pdf", "invoice_second_16673_2027-01-17.pdf",
-                           "invoice_rest_16674_2027-01-17.pdf"}) {
+                           "invoice_rest_16679_2027-01-17.pdf"}) {
     EXPECT_TRUE(exists(outbox(name))) << name;
   }
-  EXPECT_EQ(counter(), "4");
+  EXPECT_FALSE(exists(outbox("invoice_rest_16680_2027-01-17.pdf")));
+  EXPECT_EQ(counter(), "9");
   run_result check = run_tool({"check", "--home", home()});
-  EXPECT_EQ(check.out, "counter 4, ledger 4 invoices, 0 void\nconsistent\n");
+  EXPECT_EQ(check.out, "counter 9, ledger 9 invoices, 0 void\nconsistent\n");
 }
 
 // Standard output that cannot be written (a full disk): every command, its

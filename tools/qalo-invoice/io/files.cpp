@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace qalo::invoice_tool {
@@ -133,6 +136,105 @@ std::string read_lines(const std::string& path, const std::function<bool(const s
 std::string read_standard_input(std::string& content) {
   int error_number = read_to_end(STDIN_FILENO, content);
   return error_number == 0 ? "" : file_error("standard input", error_number);
+}
+
+open_file::descriptor::~descriptor() {
+  if (fd >= 0) ::close(fd);
+}
+
+result<open_file> open_for_reading(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed{file_error(path, errno)};
+  return open_file(fd);
+}
+
+namespace {
+
+// An unnamed temporary file open for reading and writing: O_TMPFILE in
+// TMPDIR when it is set, else tmpfile()'s, unlinked at once.
+result<open_file> unnamed_temporary() {
+  const char* dir = std::getenv("TMPDIR");
+  if (dir != nullptr && *dir != '\0') {
+    int fd = ::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return open_file(fd);
+    if (errno != EOPNOTSUPP && errno != EISDIR) return failed{file_error(dir, errno)};
+  }
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return failed{file_error("a temporary file", errno)};
+  int fd = ::fcntl(::fileno(file), F_DUPFD_CLOEXEC, 0);
+  int error_number = errno;
+  std::fclose(file);
+  if (fd < 0) return failed{file_error("a temporary file", error_number)};
+  return open_file(fd);
+}
+
+}  // namespace
+
+result<open_file> copy_of_standard_input() {
+  result<open_file> made = unnamed_temporary();
+  if (!made.ok()) return made;
+  const int fd = made.value().fd();
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failed{file_error("standard input", errno)};
+    if (n == 0) break;
+    if (!write_all(fd, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+      return failed{file_error("a temporary copy of standard input", errno)};
+    }
+  }
+  return made;
+}
+
+result<open_file> unnamed_file_holding(std::string_view content) {
+  result<open_file> made = unnamed_temporary();
+  if (made.ok() && !write_all(made.value().fd(), content)) return failed{file_error("a temporary file", errno)};
+  return made;
+}
+
+file_lines::file_lines(open_file file, std::string what, std::uint64_t from)
+    : file_(std::move(file)), what_(std::move(what)), read_at_(from), offset_(from) {}
+
+bool file_lines::next(std::string& line, bool& line_end) {
+  line.clear();
+  if (!failure_.empty()) return false;
+  for (;;) {
+    const std::size_t end = buffer_.find('\n', at_);
+    if (end != std::string::npos) {
+      line.append(buffer_, at_, end - at_);
+      offset_ += end + 1 - at_;
+      at_ = end + 1;
+      line_end = true;
+      return true;
+    }
+    if (ended_) {
+      if (at_ == buffer_.size() && line.empty()) return false;
+      line.append(buffer_, at_, std::string::npos);
+      offset_ += buffer_.size() - at_;
+      at_ = buffer_.size();
+      line_end = false;
+      return true;
+    }
+    // What is left of the buffer starts the line; the buffer is filled anew.
+    line.append(buffer_, at_, std::string::npos);
+    offset_ += buffer_.size() - at_;
+    buffer_.resize(1 << 16);
+    ssize_t n;
+    do {
+      n = ::pread(file_.fd(), &buffer_[0], buffer_.size(), static_cast<off_t>(read_at_));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      failure_ = file_error(what_, errno);
+      buffer_.clear();
+      at_ = 0;
+      return false;
+    }
+    buffer_.resize(static_cast<std::size_t>(n));
+    read_at_ += static_cast<std::uint64_t>(n);
+    at_ = 0;
+    ended_ = n == 0;
+  }
 }
 
 std::string append_whole(const std::string& path, std::string_view bytes) {

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -66,6 +68,62 @@ std::string read_lines(const std::string& path, const std::function<bool(const s
 // Reads standard input to its end into `content`. Returns "" or
 // file_error() of "standard input".
 std::string read_standard_input(std::string& content);
+
+// A file open for reading, closed when the last copy goes; several readers
+// may read it at once (file_lines reads at its own offset).
+class open_file {
+ public:
+  explicit open_file(int fd) : fd_(std::make_shared<descriptor>(fd)) {}
+  int fd() const { return fd_->fd; }
+
+ private:
+  struct descriptor {
+    explicit descriptor(int d) : fd(d) {}
+    ~descriptor();
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    int fd;
+  };
+  std::shared_ptr<descriptor> fd_;
+};
+
+// Opens `path` for reading. Fails with file_error().
+result<open_file> open_for_reading(const std::string& path);
+
+// Copies standard input to its end into an unnamed temporary file (in
+// TMPDIR, else the system's temporary directory), so that it can be read
+// as often as a file; nothing is left behind, whatever ends the process.
+// Fails with file_error() of "standard input", or of the temporary file.
+result<open_file> copy_of_standard_input();
+
+// An unnamed temporary file (as copy_of_standard_input() makes) holding
+// `content`. Fails with file_error() of the temporary file.
+result<open_file> unnamed_file_holding(std::string_view content);
+
+// Reads the lines of an open file one at a time from byte `from` on,
+// without reading ahead more than a buffer; the file's offset is left alone.
+class file_lines {
+ public:
+  // `what` names the file in a failure.
+  file_lines(open_file file, std::string what, std::uint64_t from = 0);
+  // The next line, without its "\n"; `line_end` tells whether it had one
+  // (only the last line can lack it). False at the end, and on a failure,
+  // which failure() then gives (file_error() of `what`).
+  bool next(std::string& line, bool& line_end);
+  // Where the line next() gives next starts.
+  std::uint64_t offset() const { return offset_; }
+  const std::string& failure() const { return failure_; }
+
+ private:
+  open_file file_;
+  std::string what_;
+  std::uint64_t read_at_;   // the file offset of the buffer's end
+  std::uint64_t offset_;    // the file offset of buffer_[at_]
+  std::string buffer_;
+  std::size_t at_ = 0;
+  bool ended_ = false;
+  std::string failure_;
+};
 
 // Appends `bytes` to `path` (created if missing) with a single write, then
 // flushes the file to disk. If the write comes out short the file is cut

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "qalo-invoice/home/preflight.h"
-#include "qalo-invoice/input/content_hash.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/issue/batch_input.h"
 #include "qalo-invoice/issue/batch_numbering.h"
@@ -18,35 +17,49 @@ namespace qalo::invoice_tool {
 
 batch_steps issuer_steps(issuer& session, const batch_input& input, const seller_profile& profile,
                          const einvoice_plan& plan, bool again) {
-  // Shared by both steps, which the run copies.
-  auto already = std::make_shared<const std::vector<std::optional<ledger_entry>>>(
-      again ? std::vector<std::optional<ledger_entry>>(input.lines.size())
-            : earlier_entries(session.ledger(), input.origins, batch_hash(input.content)));
   batch_steps steps;
-  steps.earlier = [&session, already](std::size_t index) -> std::optional<earlier_issue> {
-    const std::optional<ledger_entry>& entry = (*already)[index];
-    if (!entry) return std::nullopt;
+  steps.earlier = [&session, &input, again](const batch_line& line) -> std::optional<earlier_issue> {
+    if (again) return std::nullopt;
+    std::optional<ledger_place> place = earlier_place(session.ledger(), input, line);
+    if (!place) return std::nullopt;
     earlier_issue earlier;
-    earlier.number = entry->record.id;
-    earlier.files_missing = files_missing(*entry);
+    earlier.number = place->number;
+    // The home is locked: the line is where start() found it.
+    result<ledger_entry> read = session.entry_at(*place);
+    if (!read.ok()) {
+      // Unreadable now: made again, which says why it cannot be.
+      earlier.files_missing = true;
+      earlier.remake = [failure = read.error()] {
+        invoice_outcome outcome;
+        outcome.problems.push_back(failure);
+        return outcome;
+      };
+      return earlier;
+    }
+    const ledger_entry& entry = read.value();
+    earlier.files_missing = files_missing(entry);
     if (earlier.files_missing) {
-      const bool pdf = mode_of(*entry) == render_mode::pdf;
-      earlier.path = renderable(*entry).outbox_path(pdf ? ".pdf" : ".svg");
-      earlier.remake = [&session, entry = *entry] { return session.render(entry); };
+      const bool pdf = mode_of(entry) == render_mode::pdf;
+      earlier.path = renderable(entry).outbox_path(pdf ? ".pdf" : ".svg");
+      earlier.remake = [&session, entry] { return session.render(entry); };
     }
     return earlier;
   };
-  steps.number = [&session, &input, &profile, &plan](std::size_t index) {
-    numbered_line numbered;
-    invoice_outcome& outcome = numbered.outcome;
-    qalo::bz::invoice record;
-    invoice_amounts amounts;
-    std::map<std::string, std::string> tags{{tags::batch, input.origins.identity},
-                                            {tags::key, input.origins.lines[index].key},
-                                            {tags::seq, std::to_string(input.origins.lines[index].seq)},
-                                            {tags::line, std::to_string(index + 1)}};
-    outcome.problems = fill_line(input, index, profile, record, amounts, tags);
-    if (outcome.problems.empty()) {
+  steps.number = [&session, &input, &profile, &plan](const std::vector<batch_line>& block) {
+    std::vector<numbered_line> results(block.size());
+    std::vector<issuer::to_number> to_number;
+    std::vector<std::size_t> numbering;  // indexes into block of to_number's
+    for (std::size_t k = 0; k < block.size(); ++k) {
+      const batch_line& line = block[k];
+      invoice_outcome& outcome = results[k].outcome;
+      qalo::bz::invoice record;
+      invoice_amounts amounts;
+      std::map<std::string, std::string> tags{{tags::batch, input.identity},
+                                              {tags::key, line.origin.key},
+                                              {tags::seq, std::to_string(line.origin.seq)},
+                                              {tags::line, std::to_string(line.number)}};
+      outcome.problems = fill_line(input, line, profile, record, amounts, tags);
+      if (!outcome.problems.empty()) continue;
       if (amounts.rate_basis_points) tags[tags::vat_rate] = rate_text(*amounts.rate_basis_points);
       // A line the e-invoice could not carry (a date that is not a
       // calendar date above all) fails before it is numbered; what the
@@ -54,16 +67,22 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
       std::string refusal =
           close_problems(record).empty() ? einvoice_problem(record, tags, plan, tags[tags::buyer_country]) : "";
       if (tags[tags::buyer_country].empty()) tags.erase(tags::buyer_country);
-      if (refusal.empty()) {
-        outcome = session.number(record, tags);
-      } else {
+      if (!refusal.empty()) {
         outcome.problems.push_back("invoice not issued: " + refusal);
+        continue;
+      }
+      to_number.push_back({std::move(record), std::move(tags)});
+      numbering.push_back(k);
+    }
+    std::vector<issuer::numbered> numbered = session.number_all(to_number);
+    for (std::size_t j = 0; j < numbering.size(); ++j) {
+      numbered_line& result = results[numbering[j]];
+      result.outcome = std::move(numbered[j].outcome);
+      if (result.outcome.ok) {
+        result.render = [&session, entry = std::move(numbered[j].entry)] { return session.render(entry); };
       }
     }
-    if (outcome.ok) {
-      numbered.render = [&session, entry = session.ledger().entries.back().second] { return session.render(entry); };
-    }
-    return numbered;
+    return results;
   };
   return steps;
 }

@@ -9,14 +9,16 @@
 namespace qalo::invoice_tool {
 
 // The steps of a batch run on a started `session` (see batch_steps):
-// earlier() looks a line up in the ledger as start() read it (not with
-// `again`, which issues every line anew) and tells whether its files are
-// missing (files_missing()); number() fills the line (fill_line()), refuses
-// it, before it is numbered, when the e-invoice of `plan` could not carry
-// it ("invoice not issued: REASON", after what the library refuses itself),
-// and numbers it with issuer::number(), tagged with its batch, key, seq,
-// line and, when it has them, vat_rate and buyer_country. The render jobs
-// are issuer::render() of the line's ledger entry. Everything named must
+// earlier() looks a line up in the ledger as start() read it
+// (earlier_place(); not with `again`, which issues every line anew), reads
+// that entry again and tells whether its files are missing
+// (files_missing()); number() fills each line of the block (fill_line()),
+// refuses one, before it is numbered, when the e-invoice of `plan` could
+// not carry it ("invoice not issued: REASON", after what the library
+// refuses itself), and numbers the others together with
+// issuer::number_all(), each tagged with its batch, key, seq, line and,
+// when it has them, vat_rate and buyer_country. The render jobs are
+// issuer::render() of the line's ledger entry. Everything named must
 // outlive the steps.
 batch_steps issuer_steps(issuer& session, const batch_input& input, const seller_profile& profile,
                          const einvoice_plan& plan, bool again);

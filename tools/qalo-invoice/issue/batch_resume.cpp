@@ -2,22 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <map>
-#include <utility>
-
+#include "qalo-invoice/input/content_hash.h"
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/issue/render_issued.h"
 
 namespace qalo::invoice_tool {
 namespace {
-
-// The tag's value as a whole number of 1 or more, or 0.
-std::size_t count_tag(const ledger_entry& entry, const char* key) {
-  std::string text = entry.tag(key);
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return static_cast<std::size_t>(std::strtoull(text.c_str(), nullptr, 10));
-}
 
 bool exists(const std::string& path) {
   struct stat st {};
@@ -26,30 +16,18 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::optional<ledger_entry>> earlier_entries(const ledger_scan& ledger, const batch_origins& origins,
-                                                         const std::string& whole_file_hash) {
-  std::map<std::pair<std::string, std::size_t>, std::size_t> by_content;  // (key, seq) -> line index
-  for (std::size_t i = 0; i < origins.lines.size(); ++i) {
-    if (!origins.lines[i].key.empty()) by_content[{origins.lines[i].key, origins.lines[i].seq}] = i;
+std::optional<ledger_place> earlier_place(const ledger_index& index, const batch_input& input,
+                                          const batch_line& line) {
+  std::uint64_t identity = 0, key = 0, whole = 0;
+  std::optional<ledger_place> found;
+  if (hash_value(input.identity, identity) && hash_value(line.origin.key, key)) {
+    found = index.find(identity, key, line.origin.seq);
   }
-  std::vector<std::optional<ledger_entry>> earlier(origins.lines.size());
-  for (const auto& [line, entry] : ledger.entries) {
-    if (entry.is_void()) continue;
-    const std::string batch = entry.tag(tags::batch);
-    if (batch.empty()) continue;
-    if (entry.tags.count(tags::key) != 0) {
-      if (batch != origins.identity) continue;
-      auto found = by_content.find({entry.tag(tags::key), count_tag(entry, tags::seq)});
-      if (found != by_content.end()) earlier[found->second] = entry;
-    } else if (batch == whole_file_hash) {
-      // Older entries: the line number in a file of exactly these bytes.
-      std::size_t number = count_tag(entry, tags::line);
-      if (number >= 2 && number <= earlier.size() && !origins.lines[number - 1].key.empty()) {
-        earlier[number - 1] = entry;
-      }
-    }
+  if (hash_value(input.whole_file_hash, whole)) {
+    std::optional<ledger_place> older = index.find_older(whole, line.number);
+    if (older && (!found || older->offset > found->offset)) found = older;
   }
-  return earlier;
+  return found;
 }
 
 bool files_missing(const ledger_entry& entry) {

@@ -26,13 +26,12 @@ struct line_state {
 
 batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps, batch_workers& workers,
                               std::ostream& out, std::ostream& err, const batch_run_options& options) {
-  const std::vector<std::string>& lines = input.lines;
   progress_bar bar(err, options.progress, input.data_lines(), options.now);
   batch_summary summary;
 
-  // Lines are numbered in file order and rendered as the workers have
-  // room; their reports are written in file order as soon as every line
-  // before them is done.
+  // Lines are numbered in file order, a block at a time, and rendered as
+  // the workers have room; their reports are written in file order as soon
+  // as every line before them is done.
   std::deque<line_state> in_hand;
   std::size_t first_ticket = 0;  // the ticket of in_hand.front()
   auto write_ready = [&] {
@@ -79,37 +78,84 @@ batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps
     }
   };
 
-  std::size_t i = 1;
+  // Numbered (or earlier) lines whose rendering waits for a worker.
+  struct ready_job {
+    render_workers::job render;
+    std::uint64_t number;
+    std::size_t ticket;
+  };
+  std::deque<ready_job> ready;
+  const std::size_t bound = options.block > 0 ? options.block : 1;
+  batch_lines lines(input);
+  bool more = true;  // lines left in the file
+  std::string read_failure;
+  auto taking = [&] { return more && options.stop_signal() == 0 && !summary.output_failed; };
+  std::vector<batch_line> block;
+  std::vector<std::size_t> block_tickets;
   for (;;) {
-    for (; i < lines.size() && workers.has_room() && options.stop_signal() == 0 && !summary.output_failed; ++i) {
-      if (lines[i].empty()) continue;
-      const std::size_t ticket = first_ticket + in_hand.size();
-      line_state& state = in_hand.emplace_back();
-      state.where = input.name + ":" + std::to_string(i + 1) + ": ";
-      if (std::optional<earlier_issue> earlier = steps.earlier(i)) {
-        state.number = earlier->number;
-        if (earlier->files_missing) {
-          // Numbered by a run that ended before its files were made.
-          state.remade = true;
-          state.outcome.number = state.number;
-          state.outcome.path = earlier->path;
-          workers.start(earlier->remake, state.number, ticket);
-        } else {
-          state.skipped = true;
-          finish(ticket);
-        }
-      } else {
-        numbered_line numbered = steps.number(i);
-        state.outcome = std::move(numbered.outcome);
-        if (state.outcome.ok) {
-          workers.start(numbered.render, state.outcome.number, ticket);
-        } else {
-          finish(ticket);
-        }
-      }
-      write_ready();
+    while (!ready.empty() && workers.has_room()) {
+      workers.start(ready.front().render, ready.front().number, ready.front().ticket);
+      ready.pop_front();
     }
-    if (workers.busy() == 0) break;
+    // The next block once every line numbered before is with the workers
+    // and one of them is free: it is numbered while the others render.
+    if (ready.empty() && workers.has_room()) {
+      while (block.size() < bound && taking()) {
+        batch_line line;
+        if (!lines.next(line)) {
+          more = false;
+          read_failure = lines.failure();
+          break;
+        }
+        const std::size_t ticket = first_ticket + in_hand.size();
+        line_state& state = in_hand.emplace_back();
+        state.where = input.name + ":" + std::to_string(line.number) + ": ";
+        if (std::optional<earlier_issue> earlier = steps.earlier(line)) {
+          state.number = earlier->number;
+          if (earlier->files_missing) {
+            // Numbered by a run that ended before its files were made.
+            state.remade = true;
+            state.outcome.number = state.number;
+            state.outcome.path = earlier->path;
+            ready.push_back({earlier->remake, state.number, ticket});
+          } else {
+            state.skipped = true;
+            finish(ticket);
+          }
+        } else {
+          block.push_back(std::move(line));
+          block_tickets.push_back(ticket);
+        }
+        write_ready();
+      }
+      if (!block.empty()) {
+        std::vector<numbered_line> numbered = steps.number(block);
+        for (std::size_t k = 0; k < block.size(); ++k) {
+          const std::size_t ticket = block_tickets[k];
+          invoice_outcome& outcome = in_hand[ticket - first_ticket].outcome;
+          outcome = std::move(numbered[k].outcome);
+          if (outcome.ok) {
+            ready.push_back({std::move(numbered[k].render), outcome.number, ticket});
+          } else {
+            finish(ticket);
+          }
+        }
+        block.clear();
+        block_tickets.clear();
+        write_ready();
+      }
+      if (!read_failure.empty() && in_hand.empty()) {
+        bar.clear();
+        report(err, read_failure);
+        summary.input_failed = true;
+        read_failure.clear();
+      }
+      if (!ready.empty() && workers.has_room()) continue;
+    }
+    if (workers.busy() == 0) {
+      if (ready.empty() && !taking()) break;
+      continue;
+    }
     render_workers::done rendered = workers.wait();
     invoice_outcome& outcome = in_hand[rendered.ticket - first_ticket].outcome;
     outcome.ok = rendered.result.ok;
@@ -117,6 +163,11 @@ batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps
     outcome.problems = std::move(rendered.result.problems);
     finish(rendered.ticket);
     write_ready();
+  }
+  if (!read_failure.empty()) {
+    bar.clear();
+    report(err, read_failure);
+    summary.input_failed = true;
   }
   bar.clear();
   summary.signal = options.stop_signal();
@@ -135,7 +186,7 @@ std::string summary_line(const std::string& file, const batch_summary& summary) 
 
 int batch_status(const batch_summary& summary) {
   if (summary.signal != 0) return stopped_status(summary.signal);
-  return summary.failed == 0 && !summary.output_failed ? exit_ok : exit_failed;
+  return summary.failed == 0 && !summary.output_failed && !summary.input_failed ? exit_ok : exit_failed;
 }
 
 }  // namespace qalo::invoice_tool

@@ -13,6 +13,7 @@
 namespace qalo::invoice_tool {
 
 struct batch_input;
+struct batch_line;
 
 // What an earlier run of the same batch did with a data line.
 struct earlier_issue {
@@ -28,14 +29,15 @@ struct numbered_line {
   render_workers::job render;   // when ok: renders the invoice
 };
 
-// The steps of a batch run for data line `index` (of batch_input::lines,
-// the header being 0), asked once per line in file order: earlier() first;
-// number() only for a line that no earlier run issued. The command's steps
-// are issuer::number() and issuer::render() (issuer_steps() in
-// batch_numbering.h).
+// The steps of a batch run, asked in file order: earlier() once for each
+// data line as it is taken up; number() for a block of lines that no
+// earlier run issued, giving one result per line, in order (the command
+// numbers the block with one ledger flush and one counter write). The
+// command's steps are issuer::number_all() and issuer::render()
+// (issuer_steps() in batch_numbering.h).
 struct batch_steps {
-  std::function<std::optional<earlier_issue>(std::size_t index)> earlier;
-  std::function<numbered_line(std::size_t index)> number;
+  std::function<std::optional<earlier_issue>(const batch_line& line)> earlier;
+  std::function<std::vector<numbered_line>(const std::vector<batch_line>& block)> number;
 };
 
 // Where a batch run has its invoices rendered: render_workers, or a stand-in.
@@ -74,26 +76,36 @@ struct batch_summary {
   std::size_t skipped = 0;  // issued by an earlier run, files and all
   std::size_t remade = 0;   // issued by an earlier run, files made now
   bool output_failed = false;  // standard output could not be written
+  bool input_failed = false;   // the batch file could not be read to its end
   int signal = 0;              // the stop signal noted by the end, or 0
 };
 
 // How a batch run meets its process: the progress bar (drawn on `err` when
 // `progress`, with the clock `now`), the stop signal noted so far (0 for
-// none), and whether standard output took what was written to it.
+// none), whether standard output took what was written to it, and the most
+// lines numbered as one block (at least 1; a few times the workers, so
+// that they are kept fed while the next block is numbered).
 struct batch_run_options {
   bool progress = false;
+  std::size_t block = 1;
   std::function<progress_bar::clock::time_point()> now;
   std::function<int()> stop_signal = [] { return qalo::invoice_tool::stop_signal(); };
   std::function<bool(std::ostream& out, std::ostream& err)> output_ok =
       [](std::ostream& out, std::ostream& err) { return qalo::invoice_tool::output_ok(out, err); };
 };
 
-// Runs the data lines of `input`: takes them up in file order (empty lines
-// are none), numbering each new one with `steps` while `workers` has room,
-// and hands each numbered one, and each earlier one whose files are
-// missing, to `workers`; a line that fails before it is numbered, or was
-// issued whole before, is done at once. The reports are written in file
-// order, as soon as every line before a line is done:
+// Runs the data lines of `input` (read again with batch_lines): takes them
+// up in file order (empty lines are none), looking each up with
+// steps.earlier(); the new ones are numbered in blocks with steps.number(),
+// each block once every line numbered before it has been handed to
+// `workers` and they have room, of the new lines taken up since, up to
+// options.block. Each numbered line, and each earlier one whose files are
+// missing, goes to `workers` as they have room; a line that fails before it
+// is numbered, or was issued whole before, is done at once. So the lines in
+// hand (taken up and not yet reported) are at most options.block and the
+// workers' (with the lines done behind one still rendering).
+// The reports are written in file order, as soon as every line before a
+// line is done:
 // - a line issued whole before: "FILE:LINE: already issued as invoice N;
 //   skipped (--again issues it again)" on `err`;
 // - a line whose files are made again: "FILE:LINE: already issued as
@@ -103,8 +115,11 @@ struct batch_run_options {
 //   checked with output_ok().
 // The progress bar counts a line when it is done, and is wiped before each
 // report and at the end. Once a stop signal is noted, or standard output
-// failed, no further line is taken up; those in hand are finished and
-// reported (their numbers no more on `out` once it failed).
+// failed, no further line is taken up; those in hand, the block being
+// gathered too, are numbered, finished and reported (their numbers no more
+// on `out` once it failed). A file that cannot be read to its end is
+// reported as "qalo-invoice: REASON" once the lines before are, and takes
+// no further line up.
 batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps, batch_workers& workers,
                               std::ostream& out, std::ostream& err, const batch_run_options& options = {});
 
@@ -114,7 +129,8 @@ batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps
 std::string summary_line(const std::string& file, const batch_summary& summary);
 
 // The exit status of a batch run: stopped_status() of its signal, else 0
-// when no line failed and standard output took everything, else 1.
+// when no line failed, the file was read to its end and standard output
+// took everything, else 1.
 int batch_status(const batch_summary& summary);
 
 }  // namespace qalo::invoice_tool

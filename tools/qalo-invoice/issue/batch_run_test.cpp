@@ -1,6 +1,7 @@
 #include "qalo-invoice/issue/batch_run.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,43 +39,53 @@ struct fake_steps {
   explicit fake_steps(const batch_input& batch) : input(batch) {}
   const batch_input& input;
   std::uint64_t next = 100;
-  std::vector<std::size_t> numbered;  // the indexes number() was asked for
+  std::vector<std::size_t> numbered;  // the line numbers number() was asked for
+  std::vector<std::size_t> blocks;    // the size of each block it was asked for
   std::function<void()> after_number = [] {};
+  std::function<void()> after_earlier = [] {};
 
   batch_steps steps() {
     batch_steps s;
-    s.earlier = [this](std::size_t index) -> std::optional<earlier_issue> {
-      const std::string& line = input.lines[index];
+    s.earlier = [this](const batch_line& given) -> std::optional<earlier_issue> {
+      after_earlier();
+      const std::string& line = given.text;
       if (line == "skipped") return earlier_issue{7, false, "", {}};
       if (line == "remade") return earlier_issue{8, true, "out/8.pdf", rendered_ok};
       return std::nullopt;
     };
-    s.number = [this](std::size_t index) {
-      numbered.push_back(index);
-      numbered_line result;
-      const std::string& line = input.lines[index];
-      if (line == "refused") {
-        result.outcome.problems = {"subtotal: not a number"};
-      } else {
-        const std::uint64_t number = next++;
-        result.outcome.ok = true;
-        result.outcome.number = number;
-        result.outcome.path = "out/" + std::to_string(number) + ".pdf";
-        if (line == "fails") {
-          result.render = [number] {
-            invoice_outcome failed;
-            failed.library_lines = "converter: broken\n";
-            failed.problems = {"invoice " + std::to_string(number) + " is issued and in the ledger, but its PDF was not made"};
-            return failed;
-          };
-        } else {
-          result.render = rendered_ok;
-        }
-      }
-      after_number();
-      return result;
+    s.number = [this](const std::vector<batch_line>& block) {
+      blocks.push_back(block.size());
+      std::vector<numbered_line> results;
+      for (const batch_line& given : block) results.push_back(number_one(given));
+      return results;
     };
     return s;
+  }
+
+  numbered_line number_one(const batch_line& given) {
+    numbered.push_back(given.number);
+    numbered_line result;
+    const std::string& line = given.text;
+    if (line == "refused") {
+      result.outcome.problems = {"subtotal: not a number"};
+    } else {
+      const std::uint64_t number = next++;
+      result.outcome.ok = true;
+      result.outcome.number = number;
+      result.outcome.path = "out/" + std::to_string(number) + ".pdf";
+      if (line == "fails") {
+        result.render = [number] {
+          invoice_outcome failed;
+          failed.library_lines = "converter: broken\n";
+          failed.problems = {"invoice " + std::to_string(number) + " is issued and in the ledger, but its PDF was not made"};
+          return failed;
+        };
+      } else {
+        result.render = rendered_ok;
+      }
+    }
+    after_number();
+    return result;
   }
 };
 
@@ -171,16 +182,21 @@ TEST(BatchRun, ReportsInFileOrderWhateverTheWorkers) {
     const batch_input input = batch_of(c.lines);
     for (std::size_t limit : {1, 2, 3, 8}) {
       for (bool last_first : {false, true}) {
-        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(limit) + " at once" +
-                     (last_first ? ", last first" : ""));
-        fake_steps steps(input);
-        fake_workers workers(limit, last_first);
-        run_result r = run(input, steps, workers);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(summary_line("orders.tsv", r.summary), c.summary);
-        EXPECT_EQ(batch_status(r.summary), c.status);
-        EXPECT_TRUE(std::is_sorted(steps.numbered.begin(), steps.numbered.end()));
+        for (std::size_t block : {1, 2, 5}) {
+          SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(limit) + " at once" +
+                       (last_first ? ", last first" : "") + ", blocks of " + std::to_string(block));
+          fake_steps steps(input);
+          fake_workers workers(limit, last_first);
+          batch_run_options options;
+          options.block = block;
+          run_result r = run(input, steps, workers, options);
+          EXPECT_EQ(r.out, c.out);
+          EXPECT_EQ(r.err, c.err);
+          EXPECT_EQ(summary_line("orders.tsv", r.summary), c.summary);
+          EXPECT_EQ(batch_status(r.summary), c.status);
+          EXPECT_TRUE(std::is_sorted(steps.numbered.begin(), steps.numbered.end()));
+          for (std::size_t size : steps.blocks) EXPECT_LE(size, block);
+        }
       }
     }
   }
@@ -199,7 +215,7 @@ TEST(BatchRun, StopTakesNoNewLineAndFinishesThoseInHand) {
     };
     fake_workers workers(limit, true);
     run_result r = run(input, steps, workers, {}, [&] { return signal; });
-    EXPECT_EQ(steps.numbered, (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(steps.numbered, (std::vector<std::size_t>{2, 3}));
     EXPECT_EQ(r.out, "100\tout/100.pdf\n101\tout/101.pdf\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(summary_line("orders.tsv", r.summary), "orders.tsv: issued 2, failed 0; stopped by signal 15\n");
@@ -223,16 +239,60 @@ TEST(BatchRun, SignalAfterTheLastLineStillCounts) {
   EXPECT_EQ(batch_status(r.summary), 129);
 }
 
-// Standard output that fails: no further line is taken up, those in hand
-// are finished and counted, and no more numbers are written.
-TEST(BatchRun, FailedOutputTakesNoNewLine) {
-  const batch_input input = batch_of({"new", "new", "fails", "new", "new"});
+// A stop signal noted while a block is gathered: the lines taken up are
+// numbered as one block, finished and reported; nothing more is taken up.
+TEST(BatchRun, StopMidBlockFinishesTheBlockInHand) {
+  const batch_input input = batch_of({"new", "new", "new", "new", "new", "new"});
+  for (std::size_t limit : {1, 3}) {
+    SCOPED_TRACE(std::to_string(limit) + " at once");
+    fake_steps steps(input);
+    int signal = 0, looked_up = 0;
+    steps.after_earlier = [&] {
+      if (++looked_up == 2) signal = 2;
+    };
+    fake_workers workers(limit, false);
+    batch_run_options options;
+    options.block = 4;
+    run_result r = run(input, steps, workers, options, [&] { return signal; });
+    EXPECT_EQ(steps.blocks, (std::vector<std::size_t>{2}));
+    EXPECT_EQ(steps.numbered, (std::vector<std::size_t>{2, 3}));
+    EXPECT_EQ(r.out, "100\tout/100.pdf\n101\tout/101.pdf\n");
+    EXPECT_EQ(summary_line("orders.tsv", r.summary), "orders.tsv: issued 2, failed 0; stopped by signal 2\n");
+    EXPECT_EQ(batch_status(r.summary), 130);
+  }
+}
+
+// Blocks are as large as allowed, each numbered once every line before it
+// is with the workers and one of them is free.
+TEST(BatchRun, BlocksUpToTheBound) {
+  const batch_input input = batch_of({"new", "new", "skipped", "new", "new", "new", "new", "new"});
   fake_steps steps(input);
-  // First in, first out: the first line's report comes before any slot
-  // frees, so the three in hand are all there are.
+  std::size_t most_busy = 0;
+  fake_workers workers(2, false);
+  steps.after_number = [&] { most_busy = std::max(most_busy, workers.busy()); };
+  batch_run_options options;
+  options.block = 3;
+  run_result r = run(input, steps, workers, options);
+  EXPECT_EQ(steps.blocks, (std::vector<std::size_t>{3, 3, 1}));
+  EXPECT_EQ(steps.numbered, (std::vector<std::size_t>{2, 3, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(summary_line("orders.tsv", r.summary), "orders.tsv: issued 7, failed 0, skipped 1 already issued\n");
+  // A later block is numbered once a worker is free, while the other
+  // still renders a line of the block before.
+  EXPECT_EQ(most_busy, 1u);
+}
+
+// Standard output that fails: no further line is taken up, those in hand
+// (the block numbered since) are finished and counted, and no more numbers
+// are written.
+TEST(BatchRun, FailedOutputTakesNoNewLine) {
+  const batch_input input = batch_of({"new", "new", "fails", "new", "new", "new"});
+  fake_steps steps(input);
+  // First in, first out: the first line's report comes once the second
+  // block is numbered, the first rendering being the one waited for.
   fake_workers workers(3, false);
   std::ostringstream out, err;
   batch_run_options options;
+  options.block = 2;
   options.stop_signal = [] { return 0; };
   int checks = 0;
   options.output_ok = [&](std::ostream&, std::ostream& to) {
@@ -241,16 +301,31 @@ TEST(BatchRun, FailedOutputTakesNoNewLine) {
     return false;
   };
   batch_summary summary = run_batch_lines(input, steps.steps(), workers, out, err, options);
-  EXPECT_EQ(steps.numbered, (std::vector<std::size_t>{1, 2, 3}));
+  EXPECT_EQ(steps.numbered, (std::vector<std::size_t>{2, 3, 4, 5}));
   EXPECT_EQ(checks, 1);
   EXPECT_EQ(out.str(), "100\tout/100.pdf\n");
   EXPECT_EQ(err.str(),
             "qalo-invoice: standard output was closed\n"
             "converter: broken\n"
             "orders.tsv:4: invoice 102 is issued and in the ledger, but its PDF was not made\n");
-  EXPECT_EQ(summary_line("orders.tsv", summary), "orders.tsv: issued 2, failed 1\n");
+  EXPECT_EQ(summary_line("orders.tsv", summary), "orders.tsv: issued 3, failed 1\n");
   EXPECT_TRUE(summary.output_failed);
   EXPECT_EQ(batch_status(summary), 1);
+}
+
+// A file that cannot be read to its end: the lines before are finished and
+// reported, then why, and the run fails.
+TEST(BatchRun, AFileThatEndsBadlyFailsTheRun) {
+  const batch_input input = batch_of({"new", "new"});
+  const std::string changed = "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\nnew\nnot new\n";
+  ASSERT_EQ(::pwrite(input.file.fd(), changed.data(), changed.size(), 0), static_cast<ssize_t>(changed.size()));
+  fake_steps steps(input);
+  fake_workers workers(2, false);
+  run_result r = run(input, steps, workers);
+  EXPECT_EQ(r.out, "100\tout/100.pdf\n");
+  EXPECT_EQ(r.err, "qalo-invoice: orders.tsv: changed while it was read\n");
+  EXPECT_EQ(summary_line("orders.tsv", r.summary), "orders.tsv: issued 1, failed 0\n");
+  EXPECT_EQ(batch_status(r.summary), 1);
 }
 
 // What a terminal shows of `text`: a carriage return goes back to the

@@ -60,12 +60,12 @@ bool issuer::start(std::ostream& err) {
   }
   lock_ = std::move(locked).value();
   if (!open_home(paths_, err)) return false;
-  result<ledger_scan> scanned = scan_ledger(paths_.ledger, true);
-  if (!scanned.ok()) {
-    report(err, scanned.error());
+  result<ledger_index> indexed = index_ledger(paths_.ledger);
+  if (!indexed.ok()) {
+    report(err, indexed.error());
     return false;
   }
-  ledger_ = std::move(scanned).value();
+  ledger_ = std::move(indexed).value();
   using qalo::bz::invoice;
   // A run killed between its ledger line and its counter left the counter
   // behind: bring it up before anything is counted, or a number would be
@@ -97,11 +97,17 @@ bool issuer::start(std::ostream& err) {
 }
 
 invoice_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
-  invoice_outcome numbered = number(record, extra_tags);
-  if (!numbered.ok) return numbered;
-  invoice_outcome rendered = render(ledger_.entries.back().second);
-  rendered.number = numbered.number;
+  std::vector<to_number> block{{record, extra_tags}};
+  numbered done = std::move(number_all(block).front());
+  record = block.front().record;
+  if (!done.outcome.ok) return done.outcome;
+  invoice_outcome rendered = render(done.entry);
+  rendered.number = done.outcome.number;
   return rendered;
+}
+
+result<ledger_entry> issuer::entry_at(const ledger_place& place) const {
+  return invoice_tool::entry_at(paths_.ledger, place.offset);
 }
 
 invoice_outcome issuer::render(const ledger_entry& entry) const {
@@ -128,66 +134,86 @@ invoice_outcome issuer::render(const ledger_entry& entry) const {
   return rendered;
 }
 
-invoice_outcome issuer::number(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
+std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block) {
   using qalo::bz::invoice;
-  invoice_outcome outcome;
-  std::vector<std::string> refused = close_problems(record);
-  if (counter() >= std::numeric_limits<std::uint64_t>::max() - invoice::base_id) {
-    refused.push_back("no invoice number left: the counter is at its maximum");
-  }
+  std::vector<numbered> results(block.size());
   const bool pdf = mode_ == render_mode::pdf;
-  ledger_entry entry = entry_for(record, pdf);
-  for (const auto& [key, value] : extra_tags) entry.tags[key] = value;
-  for (const auto& [key, value] : snapshots_) entry.tags[key] = value;
-  if (einvoice_ != einvoice_syntax::none) {
-    entry.tags[tags::einvoice] = syntax_name(einvoice_);
-    if (entry.tag(tags::buyer_country).empty()) entry.tags[tags::buyer_country] = profile_.buyer_country;
+  // Step 1 for each record: those refused take no number, the others the
+  // next ones in order.
+  std::vector<std::size_t> taken;  // indexes into block
+  std::string lines;
+  if (!ledger_.ends_with_line_end) lines += '\n';
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    invoice& record = block[i].record;
+    std::vector<std::string> refused = close_problems(record);
+    if (counter() + taken.size() >= std::numeric_limits<std::uint64_t>::max() - invoice::base_id) {
+      refused.push_back("no invoice number left: the counter is at its maximum");
+    }
+    if (!refused.empty()) {
+      for (const std::string& reason : refused) results[i].outcome.problems.push_back("invoice not issued: " + reason);
+      continue;
+    }
+    ledger_entry& entry = results[i].entry;
+    entry = entry_for(record, pdf);
+    for (const auto& [key, value] : block[i].extra_tags) entry.tags[key] = value;
+    for (const auto& [key, value] : snapshots_) entry.tags[key] = value;
+    if (einvoice_ != einvoice_syntax::none) {
+      entry.tags[tags::einvoice] = syntax_name(einvoice_);
+      if (entry.tag(tags::buyer_country).empty()) entry.tags[tags::buyer_country] = profile_.buyer_country;
+    }
+    entry.record.id = counter() + 1 + taken.size() + invoice::base_id;
+    entry.record.closed = true;
+    lines += entry_line(entry);
+    taken.push_back(i);
   }
-  entry.record.id = counter() + 1 + invoice::base_id;
-  entry.record.closed = true;
-  std::string line = entry_line(entry);
-  if (!ledger_.ends_with_line_end) line.insert(line.begin(), '\n');
-  if (refused.empty()) {
-    if (std::string room = room_problem(paths_, line.size()); !room.empty()) refused.push_back(room);
+  if (taken.empty()) return results;
+
+  // Refuses every record taken: none is numbered.
+  auto refuse_taken = [&](const std::vector<std::string>& reasons) {
+    for (std::size_t i : taken) {
+      for (const std::string& reason : reasons) results[i].outcome.problems.push_back(reason);
+    }
+    return results;
+  };
+  if (std::string room = room_problem(paths_, lines.size()); !room.empty()) {
+    return refuse_taken({"invoice not issued: " + room});
   }
   // What the invoice shows is kept before its number counts.
-  if (refused.empty() && !snapshots_stored_) {
+  if (!snapshots_stored_) {
     if (std::string failure = store_snapshots(paths_, render_source{profile_, template_svg_}); !failure.empty()) {
-      refused.push_back(failure);
-    } else {
-      snapshots_stored_ = true;
+      return refuse_taken({"invoice not issued: " + failure});
     }
+    snapshots_stored_ = true;
   }
   const std::string& ledger = paths_.ledger;
-  if (refused.empty()) {
-    if (std::string failure = append_whole(ledger, line); !failure.empty()) refused.push_back(failure);
-  }
-  if (!refused.empty()) {
-    for (const std::string& reason : refused) outcome.problems.push_back("invoice not issued: " + reason);
-    return outcome;
+  if (std::string failure = append_whole(ledger, lines); !failure.empty()) {
+    return refuse_taken({"invoice not issued: " + failure});
   }
 
-  std::string refusal = record.close();
+  std::vector<invoice*> records;
+  for (std::size_t i : taken) records.push_back(&block[i].record);
+  std::string refusal = invoice::close_all(records);
   if (!refusal.empty()) {
-    // Not counted, so the line must go: left there, the next start would
-    // count it.
+    // Not counted, so the lines must go: left there, the next start would
+    // count them.
+    std::vector<std::string> reasons;
     if (std::string failure = truncate_to(ledger, ledger_.size); !failure.empty()) {
-      outcome.problems.push_back(failure + "; the ledger's last line holds a number that was not counted");
+      reasons.push_back(failure + "; the ledger's last line holds a number that was not counted");
     }
-    add_lines(refusal, "invoice not issued: ", outcome.problems);
-    return outcome;
+    add_lines(refusal, "invoice not issued: ", reasons);
+    return refuse_taken(reasons);
   }
-  ledger_.size += line.size();
+  ledger_.size += lines.size();
   ledger_.ends_with_line_end = true;
-  if (record.id > ledger_.highest) ledger_.highest = record.id;
-  ledger_.named.insert(record.id);
-  entry.record = record;
-  ledger_.entries.emplace_back(0, entry);
-
-  outcome.number = record.id;
-  outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");
-  outcome.ok = true;
-  return outcome;
+  for (std::size_t i : taken) {
+    const invoice& record = block[i].record;
+    numbered& done = results[i];
+    done.entry.record = record;
+    done.outcome.number = record.id;
+    done.outcome.path = record.outbox_path(pdf ? ".pdf" : ".svg");
+    done.outcome.ok = true;
+  }
+  return results;
 }
 
 }  // namespace qalo::invoice_tool

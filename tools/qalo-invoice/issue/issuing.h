@@ -11,7 +11,7 @@
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/home/home_lock.h"
 #include "qalo-invoice/home/home_paths.h"
-#include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/home/ledger_index.h"
 #include "qalo-invoice/home/render_mode.h"
 #include "qalo-invoice/seller/profile.h"
 #include "qalo-invoice/issue/render_issued.h"
@@ -63,13 +63,20 @@ std::string repair_advice(const home_paths& paths);
 // einvoice, and the buyer's country as the tag buyer_country: the one given
 // in `extra_tags`, else the profile's. Every entry names the run's
 // snapshots (tags profile and template, see snapshot_tags()).
-// number() makes steps 1 to 3 only: its outcome is ok once the invoice is
-// numbered and in the ledger, with `number` and `path` set, and render() of
-// the entry it added (the last of ledger()) makes steps 4 and 5. render() may
-// run in another process forked after number(). It renders any issued entry
-// as its out tag says (mode_of()), so also one that an earlier run numbered:
-// an entry of this run from the run's profile and template, any other from
-// what its ledger line names (issued_source()).
+// number_all() makes steps 1 to 3 for a block of records at once, so that
+// a block costs one ledger flush and one counter write: each record refused
+// in step 1 is refused alone (and takes no number); the lines of the others
+// go to the ledger in one append and one flush, then close_all() numbers
+// them all with one counter write. A failure of the append refuses them all
+// with its reason, and so does a refusal of close_all(), after the block's
+// lines are cut off again. So a kill leaves of a block either nothing or
+// all its ledger lines (start() then brings the counter up). Its outcome
+// for a record is ok once it is numbered and in the ledger, with `number`
+// and `path` set, and render() of its entry makes steps 4 and 5. render()
+// may run in another process forked after number_all(). It renders any
+// issued entry as its out tag says (mode_of()), so also one that an
+// earlier run numbered: an entry of this run from the run's profile and
+// template, any other from what its ledger line names (issued_source()).
 class issuer {
  public:
   issuer(home_paths paths, render_mode mode, seller_profile profile);
@@ -81,11 +88,27 @@ class issuer {
   // The e-invoices of this run; by default none.
   void set_einvoice(einvoice_syntax syntax) { einvoice_ = syntax; }
   invoice_outcome issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
-  invoice_outcome number(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
+
+  // A filled record to number, with its extra tags.
+  struct to_number {
+    qalo::bz::invoice record;
+    std::map<std::string, std::string> extra_tags;
+  };
+  // What number_all() did with one record: when outcome.ok, `entry` is its
+  // ledger entry as its line holds it.
+  struct numbered {
+    invoice_outcome outcome;
+    ledger_entry entry;
+  };
+  // One result per record, in order; the records numbered are closed.
+  std::vector<numbered> number_all(std::vector<to_number>& block);
   invoice_outcome render(const ledger_entry& entry) const;
 
-  // The ledger as start() read it, with the entries issue() added since.
-  const ledger_scan& ledger() const { return ledger_; }
+  // What start() read of the ledger: the numbers it names, and where the
+  // entries of batch lines are. The entries this run adds are not in it.
+  const ledger_index& ledger() const { return ledger_; }
+  // The entry at `place` of the ledger (entry_at()).
+  result<ledger_entry> entry_at(const ledger_place& place) const;
 
  private:
   home_paths paths_;
@@ -95,7 +118,7 @@ class issuer {
   std::map<std::string, std::string> snapshots_;  // the tags naming them
   bool snapshots_stored_ = false;
   std::unique_ptr<home_lock> lock_;
-  ledger_scan ledger_;
+  ledger_index ledger_;
   einvoice_syntax einvoice_ = einvoice_syntax::none;
 };
 

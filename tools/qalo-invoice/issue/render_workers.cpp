@@ -120,6 +120,7 @@ render_workers::~render_workers() {
     while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
+  collect_exited(true);
 }
 
 void render_workers::start(const job& render, std::uint64_t number, std::size_t ticket) {
@@ -172,10 +173,24 @@ render_workers::done render_workers::wait() {
 
 render_workers::done render_workers::reap(child& c) {
   ::close(c.fd);
-  int status = 0;
-  while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
-  }
   done d{c.ticket, {}};
+  int status = 0;
+  pid_t ended;
+  while ((ended = ::waitpid(c.pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  // A child that sent its whole result is done with the home; its exit
+  // may take a while yet, and waiting for it here would hold up the
+  // numbering. It is collected later.
+  if (ended == 0 && decode(c.received, d.result)) {
+    exiting_.push_back(c.pid);
+    collect_exited(false);
+    return d;
+  }
+  if (ended == 0) {
+    while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  d.result = invoice_outcome{};
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && decode(c.received, d.result)) return d;
   d.result = invoice_outcome{};
   std::string cause = WIFSIGNALED(status) ? "its rendering process was killed by signal " +
@@ -184,6 +199,20 @@ render_workers::done render_workers::reap(child& c) {
   d.result.problems.push_back("invoice " + std::to_string(c.number) + " is issued and in the ledger, but its " +
                               (mode_ == render_mode::pdf ? "PDF" : "SVG") + " was not made: " + cause);
   return d;
+}
+
+void render_workers::collect_exited(bool wait) {
+  for (std::size_t i = 0; i < exiting_.size();) {
+    int status = 0;
+    pid_t ended;
+    while ((ended = ::waitpid(exiting_[i], &status, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (ended == 0) {
+      ++i;
+      continue;
+    }
+    exiting_.erase(exiting_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 }  // namespace qalo::invoice_tool

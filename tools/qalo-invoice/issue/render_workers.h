@@ -29,6 +29,8 @@ namespace qalo::invoice_tool {
 // it has started it finishes. What the converter writes on standard error
 // comes back at the head of the library's lines, so that the caller can
 // keep them in order.
+// A child that has sent its whole result is collected later, without
+// waiting for it to end; the destructor waits for every child.
 // When a child cannot be forked, the job runs here instead. A child that
 // ends without its result gives the problem "invoice N is issued and in the
 // ledger, but its PDF was not made: its rendering process was killed by
@@ -69,11 +71,15 @@ class render_workers {
   };
 
   done reap(child& c);
+  // Collects the children of exiting_ that have ended (all of them, waiting,
+  // when `wait`).
+  void collect_exited(bool wait);
 
   render_mode mode_;
   std::size_t limit_;
   std::vector<child> running_;
   std::vector<done> finished_;
+  std::vector<pid_t> exiting_;  // sent their results, not yet collected
 };
 
 // The default number of invoices rendered at once: the online processors.

@@ -61,6 +61,19 @@ class QALO_INVOICE_API invoice {
   // written: CAUSE\n", CAUSE being the system's text for the error.
   std::string close();
 
+  // Closes several records at once with one counter write: every record is
+  // checked as close() checks it, and on any refusal nothing changes and the
+  // reason is returned, each of close()'s lines prefixed with "record K: ",
+  // K counting the records from 1 (so "record 2: invalid subtotal\n"); no
+  // prefix for what concerns them all: the home not set, the counter's
+  // maximum passed by the last of them, or the counter file not written.
+  // Otherwise the counter becomes prev_id + records.size(), replaced as
+  // close() replaces it (once), and the records are numbered in order
+  // exactly as close() would number them one after another (id, total,
+  // closed). No records: "" and nothing written. The same record twice is
+  // refused as already closed.
+  static std::string close_all(const std::vector<invoice*>& records);
+
   // Replaces every occurrence of `token` in `text` by `value`, left to
   // right, in one pass; inserted values are not searched again. An empty
   // token leaves the text unchanged.
