@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -549,6 +550,74 @@ TEST_F(Check, ListReadsOnOthersQueue) {
       EXPECT_EQ(r.err, "");
     }
     EXPECT_EQ(issuing.wait().status, 0);
+  }
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool::testing
+
+namespace qalo::invoice_tool::testing {
+namespace {
+
+// One invoice of 120 lines issued as SVGs: a page file each page.
+class CheckPages : public invoice_home {
+ protected:
+  void SetUp() override {
+    invoice_home::SetUp();
+    std::string json = R"({"issue_date": "2026-01-05", "due_date": "2026-02-04", "client_ref": "Hartley Joinery",
+      "lines": [)";
+    for (int i = 1; i <= 120; ++i) {
+      json += (i > 1 ? "," : "") + std::string(R"({"description": "Part )") + std::to_string(i) +
+              R"(", "qty": 2, "unit": "H87", "price": ")" + std::to_string(i) + R"(.25", "vat_rate": 20})";
+    }
+    write_file(home() + "/many.json", json + "]}");
+    run_result issued = run_tool({"issue", "--home", home(), "--svg-only", "--from", home() + "/many.json"});
+    ASSERT_EQ(issued.status, 0) << issued.err;
+  }
+  std::string page(int n) const {
+    return outbox("invoice__16671_2026-02-04" + std::string(n == 1 ? "" : ".page-" + std::to_string(n)) + ".svg");
+  }
+  int last_page() const {
+    int n = 1;
+    while (std::filesystem::exists(page(n + 1))) ++n;
+    return n;
+  }
+};
+
+TEST_F(CheckPages, EveryPageIsTheInvoicesOwnAndALostOneIsRenderedAgain) {
+  const std::string ok = "counter 1, ledger 1 invoice, 0 void\nconsistent\n";
+  run_result r = run_tool({"check", "--home", home()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, ok);  // page files are neither stray nor a sign of lost lines
+  const int last = last_page();
+  ASSERT_GE(last, 4);
+  ASSERT_FALSE(std::filesystem::exists(page(last + 1)));
+
+  struct page_case {
+    int page;
+    bool cut_short;  // else removed
+  };
+  // The last page too: its count comes from the lines, not from the pages
+  // still there.
+  for (const page_case& c : {page_case{3, false}, page_case{last, false}, page_case{2, true}}) {
+    SCOPED_TRACE(c.page);
+    const std::string path = page(c.page);
+    const std::string before = read_file(path).value_or("");
+    ASSERT_FALSE(before.empty());
+    if (c.cut_short) {
+      write_file(path, before.substr(0, before.size() / 2));
+    } else {
+      ASSERT_EQ(std::remove(path.c_str()), 0);
+    }
+    r = run_tool({"check", "--home", home()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "counter 1, ledger 1 invoice, 0 void\ninvoice 16671: " + path +
+                         (c.cut_short ? " is cut short" : " is missing") +
+                         "\n1 problem; 'qalo-invoice check --repair' mends 1 of them\n");
+    r = run_tool({"check", "--home", home(), "--repair"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "repaired: invoice 16671 rendered again\n" + ok);
+    EXPECT_EQ(read_file(path).value_or(""), before);
   }
 }
 

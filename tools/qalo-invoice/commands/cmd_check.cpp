@@ -7,6 +7,7 @@
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/home/home_check.h"
+#include "qalo-invoice/issue/issued_pages.h"
 #include "qalo-invoice/issue/render_workers.h"
 #include "qalo-invoice/issue/repair.h"
 #include "qalo-invoice/home/issued_snapshots.h"
@@ -107,11 +108,14 @@ int run_check(command_context& context) {
   if (!args.positional.empty()) problems.push_back("unexpected argument '" + args.positional.front() + "'");
   if (auto status = context.ready(problems)) return *status;
   const home_paths& home = context.paths();
+  // Counted from the lines, as the renderer lays them out, so that a page
+  // file lost is found whichever page it was.
+  const page_counter pages_of = [&home](const ledger_entry& entry) { return issued_pages(entry, home); };
 
   if (args.repair) {
     catch_stop_signals();
     if (!context.lock(lock_mode::exclusive)) return exit_failed;
-    result<home_state> found = check_home(home, args.jobs);
+    result<home_state> found = check_home(home, args.jobs, pages_of);
     if (!found.ok()) return context.fail(found.error());
     std::vector<std::string> warnings;
     for (const std::string& line : repair_home(home, found.value(), &warnings)) out << line << '\n';
@@ -122,7 +126,7 @@ int run_check(command_context& context) {
     // other.
     if (!context.lock(lock_mode::shared)) return exit_failed;
   }
-  result<home_state> state = check_home(home, args.jobs);
+  result<home_state> state = check_home(home, args.jobs, pages_of);
   if (!state.ok()) return context.fail(state.error());
   const home_state& found = state.value();
   write_state(out, found, template_change_note(home, found.template_number, found.template_hash));

@@ -32,11 +32,16 @@ std::string join_lines(const std::vector<std::size_t>& lines) {
   return out;
 }
 
-void check_outputs(const ledger_entry& entry, std::vector<fault>& faults) {
+void check_outputs(const ledger_entry& entry, const page_counter& pages_of, std::vector<fault>& faults) {
   std::string out = entry.tag(tags::out);
   if (out != "pdf" && out != "svg") return;  // older lines do not say what was made
   invoice record = renderable(entry);
   std::vector<std::string> extensions = {".svg"};
+  std::size_t pages = 1;
+  if (pages_of) {
+    if (result<std::size_t> counted = pages_of(entry); counted.ok()) pages = counted.value();
+  }
+  for (std::size_t page = 2; page <= pages; ++page) extensions.push_back(page_file_extension(page, ".svg"));
   if (out == "pdf") extensions.push_back(".pdf");
   if (parse_einvoice_syntax(entry.tag(tags::einvoice)).value_or(einvoice_syntax::none) != einvoice_syntax::none) {
     extensions.push_back(".xml");
@@ -161,6 +166,10 @@ std::uint64_t last_counted_by(std::uint64_t counter) {
 
 }  // namespace
 
+std::string page_file_extension(std::size_t page, const std::string& extension) {
+  return page <= 1 ? extension : ".page-" + std::to_string(page) + extension;
+}
+
 std::string range_text(std::uint64_t from, std::uint64_t to) {
   return from == to ? "number " + std::to_string(from) : "numbers " + std::to_string(from) + " to " + std::to_string(to);
 }
@@ -208,7 +217,7 @@ std::string unrecorded_past_counter(const home_paths& paths, const number_set& n
          "backup";
 }
 
-result<home_state> check_home(const home_paths& paths, std::size_t jobs) {
+result<home_state> check_home(const home_paths& paths, std::size_t jobs, const page_counter& pages_of) {
   home_state state;
   const std::string& directory = paths.invoice;
   const std::string& ledger = paths.ledger;
@@ -283,7 +292,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs) {
         if (repeated == lines_of_repeated.end() && voided.contains(number)) continue;
         std::vector<fault> found;
         if (!voided.contains(number)) {
-          check_outputs(entry, found);
+          check_outputs(entry, pages_of, found);
           if (std::string problem = snapshot_problem(entry, paths, snapshots_seen[worker]); !problem.empty()) {
             found.push_back({fault_kind::not_reproducible, problem, number});
           }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,15 +65,31 @@ struct home_state {
   std::vector<std::string> left_alone;
 };
 
+// How many pages the issued, non-void `entry` has, as its renderer lays
+// them out; called from several threads at once. Fails with why it cannot
+// be told.
+using page_counter = std::function<result<std::size_t>(const ledger_entry& entry)>;
+
+// The file of page `page` (from 1) of an invoice beside its first page's:
+// `extension` for page 1, ".page-N" + `extension` for page N, so that
+// invoice_TAG_NUMBER_DUE.svg is followed by invoice_TAG_NUMBER_DUE.page-2.svg.
+std::string page_file_extension(std::size_t page, const std::string& extension);
+
 // Reads the counter, the ledger, the outbox and the temporaries of the home
 // (in HOME/invoice, its outbox and issued directories), the counter without
 // the library's init() (read_counter()). The ledger is read twice, a line
 // at a time, and the outbox's files of `jobs` invoices at once (each
 // thread reading its own files and snapshots); the faults come in the same
 // order whatever `jobs` is.
+// An issued entry's files are those its out and einvoice tags name: the
+// SVG of each page, the PDF, the XML. Its pages are told by `pages_of`
+// (one when it is not given, or when it fails: then only the first page's
+// SVG is known, and the SVGs of further pages are neither checked nor
+// faults), so that a missing page is found without rendering; page files
+// are the invoice's own, never files of an invoice no line names.
 // Fails when the ledger cannot be read (read_ledger()'s failure), the
 // home's other faults being in the state.
-result<home_state> check_home(const home_paths& paths, std::size_t jobs = 1);
+result<home_state> check_home(const home_paths& paths, std::size_t jobs = 1, const page_counter& pages_of = {});
 
 // Why no number may be given out from `home` whose counter is `counter`:
 // its outbox holds files of an invoice past the counter that is not among

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "einvoice/pdf_attachment.h"
+#include "qalo-invoice/home/home_check.h"
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/io/files.h"
@@ -95,7 +96,7 @@ std::string check_staged(const std::string& path, const std::string& shown, cons
 }  // namespace
 
 std::string page_extension(std::size_t page, const std::string& extension) {
-  return page <= 1 ? extension : ".page-" + std::to_string(page) + extension;
+  return page_file_extension(page, extension);
 }
 
 invoice_outcome render_staged(const invoice& record, const std::vector<std::pair<std::string, std::string>>& tokens,

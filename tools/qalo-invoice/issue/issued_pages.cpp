@@ -1,0 +1,25 @@
+#include "qalo-invoice/issue/issued_pages.h"
+
+#include "qalo-invoice/home/issued_snapshots.h"
+#include "qalo-invoice/issue/lines_invoice.h"
+#include "qalo-invoice/issue/render_issued.h"
+#include "qalo-invoice/seller/line_pages.h"
+
+namespace qalo::invoice_tool {
+
+result<std::size_t> issued_pages(const ledger_entry& entry, const home_paths& paths) {
+  if (entry.tags.count(tags::lines) == 0) return std::size_t{1};
+  result<invoice_view> view = entry_view(entry);
+  if (!view.ok()) return failed{view.error()};
+  result<issued_from> source = issued_source(entry, paths);
+  if (!source.ok()) return failed{source.error()};
+  // The client's town moves into an address line when rendered; that
+  // changes no page's rows.
+  result<std::vector<tool_tokens>> pages = make_invoice_pages(source.value().source.profile, renderable(entry),
+                                                              amounts_of(entry), view.value(),
+                                                              source.value().source.template_svg);
+  if (!pages.ok()) return failed{pages.error()};
+  return pages.value().size();
+}
+
+}  // namespace qalo::invoice_tool
