@@ -45,8 +45,8 @@ run pages --benchmark_repetitions="${QALO_BENCH_PAGES_REPETITIONS:-9}"
 # invoices one at a time and on all cores, and the tool's peak memory for
 # 1,000 and 100,000 SVG lines (the largest takes a minute or so).
 run batch --benchmark_repetitions="${QALO_BENCH_BATCH_REPETITIONS:-3}"
-# check of a 20,000-invoice home (SVG-only), made once per run by a batch
-# on all cores; each check takes a second or two.
+# check of a 20,000-invoice home with PDFs, made once per run from a batch
+# of 40 copied under the other numbers; each check takes a few seconds.
 run check --benchmark_repetitions="${QALO_BENCH_CHECK_REPETITIONS:-9}"
 
 echo
