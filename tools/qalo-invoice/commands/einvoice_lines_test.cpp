@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "einvoice/en16931_run.h"
+#include "einvoice/pdf_attachment.h"
 #include "home_fixture.h"
 
 namespace qalo::invoice_tool::testing {
@@ -375,6 +376,106 @@ TEST_F(EinvoiceLines, ItemsAndFromWriteTheSameValidEinvoiceOfTheLines) {
     }
   }
   expect_all_valid(cii_files, ubl_files, warnings::fail);
+}
+
+// A home whose profile makes e-invoices (CII unless told).
+class LinesEinvoice : public invoice_home {
+ protected:
+  void SetUp() override {
+    invoice_home::SetUp();
+    write_file(invoice_dir() + "/profile", einvoice_profile_text);
+  }
+  std::vector<std::string> issue(const invoice_spec& spec, std::vector<std::string> more = {}) const {
+    std::vector<std::string> args = {"issue", "--home", home()};
+    args.insert(args.end(), more.begin(), more.end());
+    for (const std::string& arg : item_args(spec)) args.push_back(arg);
+    return args;
+  }
+};
+
+// Rendered again, or repaired, an entry with lines gets the e-invoice it
+// was issued with, byte for byte, inside the PDF too.
+TEST_F(LinesEinvoice, RenderAndRepairWriteTheSameEinvoiceAgain) {
+  std::vector<lines_case> table = lines_table();
+  struct issued {
+    std::string xml, written, attached;
+  };
+  std::vector<issued> invoices;
+  for (std::size_t i = 0; i < 2; ++i) {
+    run_result r = run_tool(issue(table[i].spec, {"--einvoice", i == 0 ? "cii" : "ubl"}));
+    issued made{issued_xml(r), "", ""};
+    ASSERT_NE(made.xml, "");
+    made.written = read_file(made.xml).value_or("");
+    made.attached = einvoice::read_attachment(pdf_of(made.xml), einvoice::attachment_name).content;
+    ASSERT_NE(made.attached, "");
+    invoices.push_back(made);
+  }
+  auto remove_files = [&]() {
+    for (const issued& made : invoices) {
+      for (const std::string& path : {made.xml, pdf_of(made.xml), made.xml.substr(0, made.xml.size() - 4) + ".svg"}) {
+        ASSERT_EQ(std::remove(path.c_str()), 0) << path;
+      }
+    }
+  };
+  auto expect_same = [&](const char* how) {
+    SCOPED_TRACE(how);
+    for (const issued& made : invoices) {
+      EXPECT_EQ(read_file(made.xml).value_or("<missing>"), made.written);
+      EXPECT_EQ(einvoice::read_attachment(pdf_of(made.xml), einvoice::attachment_name).content, made.attached);
+    }
+  };
+
+  remove_files();
+  run_result rendered = run_tool({"render", "--home", home(), "16671", "16672"});
+  EXPECT_EQ(rendered.status, 0) << rendered.err;
+  EXPECT_EQ(rendered.out, "16671\t" + pdf_of(invoices[0].xml) + "\n16672\t" + pdf_of(invoices[1].xml) + "\n");
+  expect_same("render");
+
+  remove_files();
+  run_result repaired = run_tool({"check", "--repair", "--home", home()});
+  EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
+  expect_same("check --repair");
+  EXPECT_EQ(run_tool({"check", "--home", home()}).status, 0);
+}
+
+TEST_F(LinesEinvoice, WhatTheEinvoiceCannotCarryIsRefusedBeforeNumbering) {
+  const texts own = {{"issue_date", "2026-03-05"}, {"due_date", "2026-04-04"}, {"client_ref", "C"},
+                     {"cli_addr1", "1 Road"}};
+  const texts labour = line("Labour", "1", "", "100", "", rate("20"));
+  struct refusal {
+    const char* name;
+    invoice_spec spec;
+    std::string err;
+  };
+  const std::vector<refusal> cases = {
+      // 0.0149 less 60% is 0.00596, so 0.01 net of a gross of 0.01: nothing
+      // off, where the e-invoice's rules want 60% of 0.01.
+      {"a discount on a gross of part of a penny",
+       {own, {line("Washer", "1", "H87", "0.0149", "60", rate("20")), labour}},
+       "qalo-invoice: e-invoice: line 1 discount amount: 0.00 is not 60% of 0.01 rounded to the penny (--einvoice "
+       "none issues the invoice without one)\n"},
+      {"no address line",
+       {{{"issue_date", "2026-03-05"}, {"due_date", "2026-04-04"}, {"client_ref", "C"}}, {labour}},
+       "qalo-invoice: e-invoice: buyer address: has 0 lines, not 1 to 3 (--einvoice none issues the invoice without "
+       "one)\n"},
+      {"a due date before the issue date",
+       {{{"issue_date", "2026-03-05"}, {"due_date", "2026-03-04"}, {"client_ref", "C"}, {"cli_addr1", "1 Road"}},
+        {labour}},
+       "qalo-invoice: due date 2026-03-04 is before the issue date 2026-03-05\n"},
+  };
+  for (const refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_result r = run_tool(issue(c.spec));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err + "Try 'qalo-invoice issue --help'.\n");
+    EXPECT_EQ(ledger(), "");
+    EXPECT_EQ(counter(), "0");
+  }
+  // Without an e-invoice, the tool's own rounding stands.
+  run_result r = run_tool(issue(cases[0].spec, {"--einvoice", "none"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(counter(), "1");
 }
 
 }  // namespace

@@ -243,7 +243,14 @@ std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std
     return "the seller profile has no bank account for the e-invoice: set it with 'qalo-invoice profile set iban "
            "VALUE' (or sort_code and account_number), or issue without an e-invoice (--einvoice none)";
   }
-  return entry_document(entry, plan.profile, buyer_country).error();
+  std::string refusal = entry_document(entry, plan.profile, buyer_country).error();
+  // A line's figures may follow the tool's rounding and still not the
+  // e-invoice's rules (a discount on a gross of part of a penny): say whose
+  // rule it is, and the way out.
+  if (of_lines && !refusal.empty()) {
+    return "e-invoice: " + refusal + " (--einvoice none issues the invoice without one)";
+  }
+  return refusal;
 }
 
 }  // namespace qalo::invoice_tool

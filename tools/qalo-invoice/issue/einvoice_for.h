@@ -93,7 +93,9 @@ struct einvoice_plan {
 // (entry_rate() of the record with `tags`), a bank account in the profile
 // (an IBAN, or a sort code and an account number), then entry_document()
 // of the record with `tags`, whose lines tag, when there is one, gives
-// the lines. `buyer_country` as for document_for().
+// the lines; its refusal of an invoice of lines is told as "e-invoice:
+// REASON (--einvoice none issues the invoice without one)".
+// `buyer_country` as for document_for().
 std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std::string, std::string>& tags,
                              const einvoice_plan& plan, const std::string& buyer_country);
 
