@@ -10,6 +10,7 @@
 #include "einvoice/iso_date.h"
 #include "einvoice/writers.h"
 #include "qalo-invoice/input/money.h"
+#include "qalo-invoice/issue/lines_invoice.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -153,13 +154,86 @@ result<einvoice::document> document_for_lines(const qalo::bz::invoice& record, c
   return checked(std::move(d));
 }
 
+namespace {
+
+einvoice::vat_category category_of(vat_category category) {
+  switch (category) {
+    case vat_category::zero_rated:
+      return einvoice::vat_category::zero_rated;
+    case vat_category::exempt:
+      return einvoice::vat_category::exempt;
+    case vat_category::standard:
+      break;
+  }
+  return einvoice::vat_category::standard;
+}
+
+}  // namespace
+
+result<einvoice::itemised_invoice> itemised_of(const ledger_entry& entry) {
+  result<priced_invoice> priced = priced_entry(entry);
+  if (!priced.ok()) return failed{priced.error()};
+  const priced_invoice& p = priced.value();
+  einvoice::itemised_invoice invoice;
+  for (std::size_t i = 0; i < p.lines.size(); ++i) {
+    const invoice_line& given = p.lines[i];
+    einvoice::invoice_line line;
+    line.item_name = given.description;
+    line.quantity = scaled_text(given.quantity, 4);
+    line.unit_code = given.unit;
+    line.unit_price = scaled_text(given.unit_price, 4);
+    line.net_pence = p.line_net_pence[i];
+    if (given.discount_basis_points != 0) {
+      // Quantity and price are in ten-thousandths: the gross in pence is
+      // their product over 10^6.
+      line.discount_percent = rate_text(given.discount_basis_points);
+      line.discount_pence = einvoice::rounded_product(given.quantity, given.unit_price, 1000000) - line.net_pence;
+    }
+    line.category = category_of(given.vat.category);
+    if (given.vat.category == vat_category::standard) line.vat_rate = rate_text(given.vat.rate_basis_points);
+    if (given.vat.category == vat_category::exempt) invoice.exemption_reason = given.vat.exempt_reason;
+    invoice.lines.push_back(std::move(line));
+  }
+  if (std::string tax_point = entry.tag(tags::tax_point); tax_point != entry.record.issue_date) {
+    invoice.references.tax_point_date = tax_point;
+  }
+  invoice.references.buyer_reference = entry.tag(tags::buyer_ref);
+  invoice.references.order_reference = entry.tag(tags::order_ref);
+  invoice.references.note = entry.tag(tags::note);
+  invoice.buyer_town = entry.tag(tags::town);
+  invoice.buyer_postcode = entry.tag(tags::postcode);
+  return invoice;
+}
+
+result<einvoice::document> entry_document(const ledger_entry& entry, const seller_profile& profile,
+                                          const std::string& buyer_country) {
+  if (entry.tags.count(tags::lines) == 0) {
+    std::optional<std::int64_t> rate = entry_rate(entry);
+    if (!rate) return failed{"the VAT is not an exact VAT rate of the subtotal"};
+    return document_for(entry.record, profile, *rate, buyer_country);
+  }
+  result<einvoice::itemised_invoice> itemised = itemised_of(entry);
+  if (!itemised.ok()) return failed{itemised.error()};
+  result<einvoice::document> made = document_for_lines(entry.record, profile, itemised.value(), buyer_country);
+  if (!made.ok()) return made;
+  // The e-invoice says what the page says, or nothing.
+  const einvoice::document_totals& totals = made.value().totals;
+  if (exact_pence(entry.record.subtotal) != totals.tax_exclusive_pence ||
+      exact_pence(entry.record.total_vat) != totals.vat_pence) {
+    return failed{"the lines' net " + einvoice::pence_text(totals.tax_exclusive_pence) + " and VAT " +
+                  einvoice::pence_text(totals.vat_pence) + " are not the invoice's subtotal " +
+                  amount_or(entry.record.subtotal) + " and VAT " + amount_or(entry.record.total_vat)};
+  }
+  return made;
+}
+
 std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std::string, std::string>& tags,
                              const einvoice_plan& plan, const std::string& buyer_country) {
   if (plan.syntax == einvoice_syntax::none) return "";
   if (std::string dates = einvoice::check_due_date(record.issue_date, record.due_date); !dates.empty()) return dates;
   ledger_entry entry{record, tags};
-  std::optional<std::int64_t> rate = entry_rate(entry);
-  if (!rate) {
+  const bool of_lines = tags.count(tags::lines) != 0;
+  if (!of_lines && !entry_rate(entry)) {
     return "VAT: " + std::string(amount_or(record.total_vat)) + " is not an exact VAT rate of the subtotal " +
            amount_or(record.subtotal) + "; an e-invoice needs the rate: give it instead of the VAT (--vat-rate, or " +
            "the vat_rate column)";
@@ -169,7 +243,14 @@ std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std
     return "the seller profile has no bank account for the e-invoice: set it with 'qalo-invoice profile set iban "
            "VALUE' (or sort_code and account_number), or issue without an e-invoice (--einvoice none)";
   }
-  return document_for(record, plan.profile, *rate, buyer_country).error();
+  std::string refusal = entry_document(entry, plan.profile, buyer_country).error();
+  // A line's figures may follow the tool's rounding and still not the
+  // e-invoice's rules (a discount on a gross of part of a penny): say whose
+  // rule it is, and the way out.
+  if (of_lines && !refusal.empty()) {
+    return "e-invoice: " + refusal + " (--einvoice none issues the invoice without one)";
+  }
+  return refusal;
 }
 
 }  // namespace qalo::invoice_tool

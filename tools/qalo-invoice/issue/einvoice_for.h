@@ -61,6 +61,24 @@ result<einvoice::document> document_for_lines(const qalo::bz::invoice& record, c
                                               const einvoice::itemised_invoice& invoice,
                                               const std::string& buyer_country);
 
+// The lines and details of an entry with lines (its lines tag), as the
+// e-invoice takes them: each line's quantity, unit, price and discount as
+// given, its net as price_invoice() has it, and its discount amount the
+// quantity x price rounded to the penny less that net, so that net and
+// discount add up to the gross exactly; the exempt lines' reason; the tax
+// point (only when it is not the issue date, as the page shows it), buyer
+// and order references, note, town and postcode from the entry's tags.
+// Fails when its lines cannot be read or priced.
+result<einvoice::itemised_invoice> itemised_of(const ledger_entry& entry);
+
+// The document of a ledger entry, numbered or not: for one with lines,
+// document_for_lines() of itemised_of(), refused when the lines' net total
+// and VAT are not the record's subtotal and VAT (what its page shows); for
+// one of the form of old, document_for() at entry_rate(). `buyer_country`
+// as for document_for().
+result<einvoice::document> entry_document(const ledger_entry& entry, const seller_profile& profile,
+                                          const std::string& buyer_country);
+
 // How a run on one home makes e-invoices: the syntax (effective_syntax())
 // and the seller profile they are made from.
 struct einvoice_plan {
@@ -71,10 +89,13 @@ struct einvoice_plan {
 // Why the filled, not yet numbered, `record` could not get its e-invoice,
 // or "" when it can (always "" when the plan's syntax is none). Checked
 // before a number is given out, in this order: the issue and due dates
-// (check_due_date()), a VAT rate (entry_rate() of the record with
-// `tags`), a bank account in the profile (an IBAN, or a sort code and an
-// account number), then document_for(). `buyer_country` as for
-// document_for().
+// (check_due_date()), for an invoice of the form of old a VAT rate
+// (entry_rate() of the record with `tags`), a bank account in the profile
+// (an IBAN, or a sort code and an account number), then entry_document()
+// of the record with `tags`, whose lines tag, when there is one, gives
+// the lines; its refusal of an invoice of lines is told as "e-invoice:
+// REASON (--einvoice none issues the invoice without one)".
+// `buyer_country` as for document_for().
 std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std::string, std::string>& tags,
                              const einvoice_plan& plan, const std::string& buyer_country);
 

@@ -245,6 +245,39 @@ TEST(DocumentForLines, TakesTheLinesReferencesAndTownAndSumsThem) {
             "line 2 net amount: 90.00 is not 1 x 89.99 rounded to the penny");
 }
 
+TEST(EntryDocument, TakesAnEntrysLinesAndHoldsThemToItsAmounts) {
+  ledger_entry entry{sample_record(), {}};
+  entry.tags["lines"] =
+      R"([{"description":"Oak","qty":"14","unit":"MTR","price":"12.4","vat_rate":"20"},)"
+      R"({"description":"Hinge","qty":"1","unit":"H87","price":"0.99","discount":"50","vat_rate":"20"}])";
+  entry.tags["tax_point"] = entry.record.issue_date;
+  entry.tags["buyer_ref"] = "CC-4410";
+  entry.record.subtotal = 174.10;  // 173.60 + 0.50 (0.495 rounded up)
+  entry.record.total_vat = 34.82;
+  result<einvoice::document> made = entry_document(entry, sample_profile(), "GB");
+  ASSERT_EQ(made.error(), "");
+  const einvoice::document& d = made.value();
+  ASSERT_EQ(d.lines.size(), 2u);
+  EXPECT_EQ(d.lines[0].quantity, "14");
+  EXPECT_EQ(d.lines[0].unit_price, "12.4");
+  EXPECT_EQ(d.lines[0].discount_pence, 0);
+  EXPECT_EQ(d.lines[1].discount_percent, "50");
+  EXPECT_EQ(d.lines[1].net_pence, 50);
+  EXPECT_EQ(d.lines[1].discount_pence, 49);
+  EXPECT_EQ(d.references.tax_point_date, "");  // the issue date's
+  EXPECT_EQ(d.references.buyer_reference, "CC-4410");
+  EXPECT_EQ(d.buyer.address.country_code, "GB");
+
+  // A ledger line whose amounts are not its lines' (edited by hand) gets
+  // no e-invoice that says otherwise than its page.
+  entry.record.total_vat = 34.83;
+  EXPECT_EQ(entry_document(entry, sample_profile(), "").error(),
+            "the lines' net 174.10 and VAT 34.82 are not the invoice's subtotal 174.10 and VAT 34.83");
+  entry.tags["lines"] = "[]";
+  EXPECT_EQ(entry_document(entry, sample_profile(), "").error(),
+            "invoice 16671: its lines cannot be priced: has no lines");
+}
+
 TEST(DocumentFor, SaysWhatTheEinvoiceCannotCarry) {
   struct refusal_case {
     const char* name;

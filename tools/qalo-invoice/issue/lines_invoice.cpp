@@ -62,7 +62,7 @@ std::vector<std::string> fill_lines_invoice(const field_set& own, const std::map
   return problems;
 }
 
-result<invoice_view> entry_view(const ledger_entry& entry) {
+result<priced_invoice> priced_entry(const ledger_entry& entry) {
   result<std::vector<invoice_line>> lines = lines_of(entry);
   if (!lines.ok()) return failed{lines.error()};
   priced_result priced = price_invoice(lines.value());
@@ -70,12 +70,18 @@ result<invoice_view> entry_view(const ledger_entry& entry) {
     return failed{"invoice " + std::to_string(entry.record.id) + ": its lines cannot be priced: " +
                   priced.problems.front().reason};
   }
+  return priced.invoice;
+}
+
+result<invoice_view> entry_view(const ledger_entry& entry) {
+  result<priced_invoice> priced = priced_entry(entry);
+  if (!priced.ok()) return failed{priced.error()};
   view_details details;
   if (entry.tag(tags::tax_point) != entry.record.issue_date) details.tax_point = entry.tag(tags::tax_point);
   details.buyer_reference = entry.tag(tags::buyer_ref);
   details.order_reference = entry.tag(tags::order_ref);
   details.note = entry.tag(tags::note);
-  return make_view(priced.invoice, details);
+  return make_view(priced.value(), details);
 }
 
 std::string town_line(const ledger_entry& entry) {

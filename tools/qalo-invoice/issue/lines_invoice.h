@@ -44,10 +44,13 @@ std::vector<std::string> fill_lines_invoice(const field_set& own, const std::map
                                             const std::vector<invoice_line>& lines, const problem_text& where,
                                             lines_invoice& into);
 
-// The issued invoice of lines `entry` as its page shows it: lines_of(),
-// priced, with its details; the tax point only when it is not the issue
-// date, so that one date is not shown twice. Fails when its lines cannot be
-// read or priced.
+// The lines of the issued invoice `entry`, lines_of(), priced. Fails, naming
+// the invoice, when they cannot be read or priced.
+result<priced_invoice> priced_entry(const ledger_entry& entry);
+
+// The issued invoice of lines `entry` as its page shows it: priced_entry(),
+// with its details; the tax point only when it is not the issue
+// date, so that one date is not shown twice. Fails as priced_entry() does.
 result<invoice_view> entry_view(const ledger_entry& entry);
 
 // The client's town and postcode as one address line ("Hebden Bridge HX7

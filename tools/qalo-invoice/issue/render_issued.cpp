@@ -88,9 +88,7 @@ result<einvoice_texts> einvoice_of(const ledger_entry& entry, const seller_profi
   einvoice_texts made;
   einvoice_syntax syntax = parse_einvoice_syntax(entry.tag(tags::einvoice)).value_or(einvoice_syntax::none);
   if (syntax == einvoice_syntax::none) return made;
-  std::optional<std::int64_t> rate = entry_rate(entry);
-  if (!rate) return failed{"the VAT is not an exact VAT rate of the subtotal"};
-  result<einvoice::document> doc = document_for(entry.record, profile, *rate, entry.tag(tags::buyer_country));
+  result<einvoice::document> doc = entry_document(entry, profile, entry.tag(tags::buyer_country));
   if (!doc.ok()) return failed{doc.error()};
   result<std::string> cii = einvoice::to_cii(doc.value());
   if (!cii.ok()) return failed{"e-invoice: " + cii.error()};

@@ -46,9 +46,10 @@ render_mode mode_of(const ledger_entry& entry);
 
 // The e-invoice of an issued ledger entry, whose record has all its fields
 // (addresses and file tag included), in the syntax of its einvoice tag
-// (none wanted without one) from `profile`: the rate from entry_rate(), the
-// buyer's country from the entry's buyer_country tag (the profile's when
-// absent); fails with the reason.
+// (none wanted without one) from `profile`: entry_document(), so from its
+// lines when it has them and else at entry_rate(), the buyer's country
+// from the entry's buyer_country tag (the profile's when absent); fails
+// with the reason.
 result<einvoice_texts> einvoice_of(const ledger_entry& entry, const seller_profile& profile);
 
 }  // namespace qalo::invoice_tool
