@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh invoice home with a sample seller profile and issues the
-# demo's sample invoice from it. Usage: demo-invoice.sh TOOL HOME. Prints
-# the tool's NUMBER<TAB>PDF-PATH line; the home must not exist yet.
+# demo's sample invoice from it: a joiner's week for a shop, lines at the
+# standard rate and a zero-rated one. Usage: demo-invoice.sh TOOL HOME
+# [ISSUE-OPTION...]; the options are added to the issue (`--einvoice none`).
+# Prints the tool's NUMBER<TAB>PDF-PATH line; the home must not exist yet.
 set -euo pipefail
 tool=$1
 home=$2
@@ -18,7 +20,15 @@ home=$2
 
 # The ampersand must survive into the SVG and the PDF.
 "$tool" issue --home "$home" --tag demo \
-  --issue-date 2026-12-18 --due-date 2027-01-17 \
-  --client-ref "Smith & Sons" \
-  --addr "12 Market Street" --addr "Leeds LS1 4AB" --addr "United Kingdom" \
-  --concept "Boiler service and repair" --subtotal 1234.56 --vat-rate 20
+  --issue-date 2026-12-18 --due-date 2027-01-17 --tax-point 2026-12-11 \
+  --client-ref "Smith & Sons" --addr "12 Market Street" --town Leeds --postcode "LS1 4AB" \
+  --order-ref "Shop counter refit" --note "Thank you for your custom." \
+  --item "Labour: shop counter and shelving, fitted" --qty 3 --unit DAY --price 240.00 --vat-rate 20 \
+  --item "Labour: joiner's mate" --qty 16 --unit HUR --price 22.50 --vat-rate 20 \
+  --item "Oak-faced plywood, 18 mm, 2440 x 1220 mm sheets" --qty 4 --unit H87 --price 68.40 --vat-rate 20 \
+  --item "Oak lipping" --qty 22 --unit MTR --price 3.85 --vat-rate 20 \
+  --item "Soft-close drawer runners" --qty 6 --unit PR --price 14.20 --discount 10 --vat-rate 20 \
+  --item "Fixings, glue and finishing oil" --qty 1 --unit LS --price 38.60 --vat-rate 20 \
+  --item "Skip hire for the offcuts" --qty 1 --unit H87 --price 145.00 --vat-rate 20 \
+  --item "Printed care guide for oiled oak" --qty 1 --unit H87 --price 4.50 --zero-rated \
+  "${@:3}"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's main job: builds the command-line tool, sets up a fresh demo
 # invoice home under build/ with a sample seller profile, issues a sample
-# invoice, prints the path of its e-invoice and, on the last line, of its PDF.
+# invoice of lines at two VAT rates (scripts/demo-invoice.sh), prints the
+# path of its e-invoice and, on the last line, of its PDF.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

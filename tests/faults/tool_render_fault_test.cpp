@@ -143,7 +143,7 @@ TEST_F(NearlyFullDiskIssue, NeverLeavesACutShortFileNorSucceedsWithoutThePdfAndI
   const std::string ledger = mount_point_ + "/ledger";
   int n = 0, issued = 0, refused = 0;
   // Below the room an invoice's files are given, nothing is numbered.
-  for (off_t leave = 4096; leave <= 96 * 1024; leave += 4096) {
+  for (off_t leave = 4096; leave <= 128 * 1024; leave += 4096) {
     SCOPED_TRACE(std::to_string(leave / 1024) + " KiB free");
     const std::string before = invoice_tool::testing::read_file(ledger).value_or("");
     issue_with_free(home_.path(), filler, leave, ++n, issued, refused);
@@ -188,7 +188,7 @@ TEST_F(NearlyFullDiskIssue, ARenderingThatRunsOutOfRoomLeavesTheIssuedFilesAsThe
   const std::string svg = pdf.substr(0, pdf.size() - 4) + ".svg";
   const std::string filler = mount_point_ + "/filler";
   int ok = 0, failed = 0;
-  for (off_t leave = 4096; leave <= 96 * 1024; leave += 4096) {
+  for (off_t leave = 4096; leave <= 128 * 1024; leave += 4096) {
     SCOPED_TRACE(std::to_string(leave / 1024) + " KiB free");
     const std::vector<std::string> before = {invoice_tool::testing::read_file(pdf).value_or(""),
                                              invoice_tool::testing::read_file(svg).value_or(""),

@@ -2,11 +2,13 @@
 // converter and read back with the real PDF tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include "einvoice/pdf_attachment.h"
 #include "einvoice/sample_documents.h"
@@ -101,16 +103,18 @@ class RenderPages : public ::testing::Test {
     einvoice.cii = einvoice.xml = cii.value();
   }
 
-  std::vector<page_tokens> pages_for(const invoice_view& view) {
+  std::vector<page_tokens> pages_for(const invoice_view& view, std::string_view template_svg = tool_template()) {
     result<std::vector<tool_tokens>> pages = make_invoice_pages(samples::sample_seller(), record,
-                                                                samples::sample_amounts(), view, tool_template());
+                                                                samples::sample_amounts(), view, template_svg);
     EXPECT_EQ(pages.error(), "");
     return pages.ok() ? pages.value() : std::vector<page_tokens>{};
   }
 
   // Renders `view`; the PDF's path, "" on failure.
-  std::string rendered(const invoice_view& view, render_mode mode = render_mode::pdf) {
-    invoice_outcome out = render_staged(record, pages_for(view), std::string(tool_template()), einvoice, paths, mode);
+  std::string rendered(const invoice_view& view, render_mode mode = render_mode::pdf,
+                       std::string_view template_svg = tool_template()) {
+    invoice_outcome out =
+        render_staged(record, pages_for(view, template_svg), std::string(template_svg), einvoice, paths, mode);
     EXPECT_TRUE(out.ok) << out.library_lines << (out.problems.empty() ? out.einvoice_error : out.problems[0]);
     return out.ok ? out.path : "";
   }
@@ -150,15 +154,16 @@ TEST_F(RenderPages, JoinerWeekOnOnePage) {
   EXPECT_EQ(einvoice::read_attachment(pdf, einvoice::attachment_name).content, einvoice.cii);
 }
 
-// 120 lines over six pages of one PDF: each line once, on one page, with its
-// cells; the header and "Page N of 6" on every page; the VAT summary,
+// 120 lines over five pages of one PDF (28 row lines a page, 8 on the
+// last): each line once, on one page, with its cells; the header and
+// "Page N of 5" on every page; the VAT summary,
 // totals and payment on the last only; every word inside the margins.
 TEST_F(RenderPages, ManyLinesOverSeveralPages) {
   const invoice_view view = samples::many_lines(120);
   const std::string pdf = rendered(view);
   ASSERT_NE(pdf, "");
   const std::size_t pages = page_count(pdf);
-  ASSERT_EQ(pages, 6u);
+  ASSERT_EQ(pages, 5u);
   std::vector<std::string> texts;
   for (std::size_t p = 1; p <= pages; ++p) texts.push_back(page_text(pdf, p));
   for (const view_row& row : view.rows) {
@@ -177,7 +182,7 @@ TEST_F(RenderPages, ManyLinesOverSeveralPages) {
   for (std::size_t p = 1; p <= pages; ++p) {
     const std::string& text = texts[p - 1];
     const bool last = p == pages;
-    EXPECT_EQ(count_of(text, "Page " + std::to_string(p) + " of 6"), 1u) << "page " << p;
+    EXPECT_EQ(count_of(text, "Page " + std::to_string(p) + " of 5"), 1u) << "page " << p;
     for (const char* every : {"16671", "Unit price", "Fenwick & Hale", "Smith & Sons"}) {
       EXPECT_NE(text.find(every), std::string::npos) << every << " on page " << p;
     }
@@ -200,7 +205,68 @@ TEST_F(RenderPages, ManyLinesOverSeveralPages) {
     }
   }
   EXPECT_EQ(einvoice::read_attachment(pdf, einvoice::attachment_name).content, einvoice.cii);
-  EXPECT_TRUE(std::filesystem::exists(record.outbox_path(".page-6.svg")));
+  EXPECT_TRUE(std::filesystem::exists(record.outbox_path(".page-5.svg")));
+}
+
+// The last page holds its row lines above the VAT summary, the totals and
+// the payment, every word inside the margins and no two words on top of
+// each other: 14 row lines with the payment beside the VAT summary, 7 with
+// it under them in a copy of the template made before (no side payment).
+TEST_F(RenderPages, TheLastPageHoldsItsRowsWithoutOverlap) {
+  std::string earlier(tool_template());
+  const std::string side_token = "<:SIDE_PAYMENT_1:>";
+  for (std::size_t at = earlier.find(side_token); at != std::string::npos; at = earlier.find(side_token)) {
+    earlier.erase(at, side_token.size());
+  }
+  struct {
+    const char* name;
+    std::string template_svg;
+    std::size_t rows;
+    double rows_end_mm;  // the rule under the rows
+  } cases[] = {
+      {"payment beside the VAT summary", std::string(tool_template()), 14, 211},
+      {"payment under the VAT summary", earlier, 7, 182},
+  };
+  const double mm = 72 / 25.4;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    invoice_view view = samples::many_lines(c.rows - 1);
+    view.rows.back().description = "Supply and fitting of a solid oak staircase with turned balusters";
+    view.rows.back().net = "\xC2\xA3" "9,999.99";
+    const std::string pdf = rendered(view, render_mode::pdf, c.template_svg);
+    ASSERT_NE(pdf, "");
+    ASSERT_EQ(page_count(pdf), 1u) << "a row that wraps still fits";
+    const std::string text = page_text(pdf, 1);
+    for (const char* wanted : {"PAYMENT DETAILS", "Account name: Fenwick & Hale Joinery Ltd",
+                               "Sort code: 12-34-56 \xC2\xB7 Account number: 12345678", "Payment reference: 16671",
+                               "Total including VAT", "VAT rate", "balusters"}) {
+      EXPECT_NE(text.find(wanted), std::string::npos) << wanted << " in\n" << text;
+    }
+    std::vector<page_words> boxes = pages_of(pdf);
+    ASSERT_EQ(boxes.size(), 1u);
+    const page_words& page = boxes[0];
+    const double side = 20 * mm - 0.5, edge = 10 * mm;
+    double rows_bottom = 0, summary_top = page.height;
+    for (const word_box& w : page.words) {
+      EXPECT_GE(w.x0, side) << w.text;
+      EXPECT_LE(w.x1, page.width - side) << w.text;
+      EXPECT_GE(w.y0, edge) << w.text;
+      EXPECT_LE(w.y1, page.height - edge) << w.text;
+      if (w.text == "balusters" || w.text == "\xC2\xA3" "9,999.99") rows_bottom = std::max(rows_bottom, w.y1);
+      if (w.text == "PAYMENT" || w.text == "rate") summary_top = std::min(summary_top, w.y0);
+    }
+    EXPECT_GT(rows_bottom, 0);
+    EXPECT_LT(rows_bottom, c.rows_end_mm * mm) << "the last row line ends above the rule";
+    EXPECT_GT(summary_top, c.rows_end_mm * mm) << "the summary and payment begin below it";
+    for (std::size_t i = 0; i < page.words.size(); ++i) {
+      for (std::size_t j = i + 1; j < page.words.size(); ++j) {
+        const word_box& a = page.words[i];
+        const word_box& b = page.words[j];
+        const bool apart = a.x1 <= b.x0 + 0.2 || b.x1 <= a.x0 + 0.2 || a.y1 <= b.y0 + 0.2 || b.y1 <= a.y0 + 0.2;
+        EXPECT_TRUE(apart) << "'" << a.text << "' and '" << b.text << "' overlap";
+      }
+    }
+  }
 }
 
 // Descriptions that wrap stay inside their column and the page.
@@ -227,7 +293,7 @@ TEST_F(RenderPages, WrappedDescriptionsStayInTheirColumn) {
 // Without a PDF every page is kept as an SVG: the first under the
 // invoice's name, the others beside it with their page number.
 TEST_F(RenderPages, SvgOnlyKeepsEveryPage) {
-  invoice_outcome out = render_staged(record, pages_for(samples::many_lines(40)), std::string(tool_template()),
+  invoice_outcome out = render_staged(record, pages_for(samples::many_lines(50)), std::string(tool_template()),
                                       einvoice_texts{}, paths, render_mode::svg_only);
   ASSERT_TRUE(out.ok) << out.library_lines;
   EXPECT_EQ(out.path, paths.outbox + "/invoice__16671_2027-01-17.svg");
@@ -252,7 +318,7 @@ TEST_F(RenderPages, ConverterFailureIsToldWithWhatItSaid) {
   const char* old = std::getenv("PATH");
   const std::string saved = old != nullptr ? old : "";
   ::setenv("PATH", (bin.path() + ":" + saved).c_str(), 1);
-  invoice_outcome out = render_staged(record, pages_for(samples::many_lines(40)), std::string(tool_template()),
+  invoice_outcome out = render_staged(record, pages_for(samples::many_lines(50)), std::string(tool_template()),
                                       einvoice, paths, render_mode::pdf);
   ::setenv("PATH", saved.c_str(), 1);
   EXPECT_FALSE(out.ok);

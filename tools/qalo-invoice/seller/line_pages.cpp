@@ -3,6 +3,7 @@
 #include <array>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "qalo-invoice/seller/text_fit.h"
@@ -29,8 +30,10 @@ constexpr column summary_columns[] = {{"vat_label", "RATE", 260}, {"net", "NET",
 constexpr std::size_t summary_lines = 5;
 constexpr block_layout details_block{"details", 540, 8, 34, 22};
 // Each total's label and amount share the 86 mm between x 100 and 186,
-// with room between them.
+// with room between them; on the roomy last page the 74 mm between x 114
+// and 188.
 constexpr block_layout totals_block{"totals", 840, 3, 40, 22};
+constexpr block_layout side_totals_block{"totals", 700, 3, 40, 22};
 
 template <std::size_t N>
 using cells = std::array<std::string, N>;
@@ -77,6 +80,7 @@ void add_lines(const char* prefix, const wrapped<N>& lines, std::size_t slots, c
 struct page_content {
   bool lines = false;  // the line table, else the concept block
   bool last = true;
+  bool roomy = false;  // the payment beside the VAT summary
   std::string page_of;
   wrapped<5> rows;
 };
@@ -86,6 +90,7 @@ struct shared_content {
   wrapped<3> summary;
   block_fit details;
   block_fit totals;
+  block_fit side_payment;
   std::string net_total, vat_total, total;
 };
 
@@ -96,14 +101,23 @@ tool_tokens page_tokens(const page_content& page, const shared_content& shared) 
   out.emplace_back("<:PAGE_OF:>", page.page_of);
   out.emplace_back("<:CONCEPT_DISPLAY:>", shown(!page.lines));
   out.emplace_back("<:TABLE_DISPLAY:>", shown(page.lines));
-  out.emplace_back("<:SUMMARY_DISPLAY:>", shown(page.lines && page.last));
-  out.emplace_back("<:PAYMENT_DISPLAY:>", shown(page.last));
+  const bool roomy_last = page.lines && page.last && page.roomy;
+  out.emplace_back("<:SUMMARY_DISPLAY:>", shown(page.lines && page.last && !roomy_last));
+  out.emplace_back("<:PAYMENT_DISPLAY:>", shown(page.last && !roomy_last));
+  out.emplace_back("<:SIDE_SUMMARY_DISPLAY:>", shown(roomy_last));
   add_lines("ROW", page.rows, rows_per_page, row_columns, out);
   add_lines("SUMMARY", page.last ? shared.summary : wrapped<3>{}, summary_lines, summary_columns, out);
   for (std::size_t k = 0; k < details_block.lines; ++k) {
     out.emplace_back("<:DETAILS_" + std::to_string(k + 1) + ":>",
                      k < shared.details.lines.size() ? shared.details.lines[k] : std::string());
   }
+  for (std::size_t k = 0; k < side_payment_block.lines; ++k) {
+    out.emplace_back("<:SIDE_PAYMENT_" + std::to_string(k + 1) + ":>",
+                     roomy_last && k < shared.side_payment.lines.size() ? shared.side_payment.lines[k] : std::string());
+  }
+  const int side_size =
+      shared.side_payment.size_tenths != 0 ? shared.side_payment.size_tenths : side_payment_block.size_tenths;
+  out.emplace_back("<:SIDE_PAYMENT_SIZE:>", mm_text(side_size));
   const int details_size = shared.details.size_tenths != 0 ? shared.details.size_tenths : details_block.size_tenths;
   const int totals_size = shared.totals.size_tenths != 0 ? shared.totals.size_tenths : totals_block.size_tenths;
   out.emplace_back("<:DETAILS_SIZE:>", mm_text(details_size));
@@ -127,8 +141,9 @@ std::string too_long(const std::string& field, const char* what, std::size_t lin
 
 tool_tokens concept_page_tokens() { return page_tokens(page_content{}, shared_content{}); }
 
-result<std::vector<tool_tokens>> make_page_tokens(const invoice_view& view) {
+result<std::vector<tool_tokens>> make_page_tokens(const invoice_view& view, const block_fit* side_payment) {
   shared_content shared;
+  if (side_payment != nullptr) shared.side_payment = *side_payment;
   std::vector<block_item> details = {
       {"tax_point", labelled("Tax point: ", view.tax_point)},
       {"buyer_reference", labelled("Buyer reference: ", view.buyer_reference)},
@@ -144,7 +159,7 @@ result<std::vector<tool_tokens>> make_page_tokens(const invoice_view& view) {
   result<block_fit> fitted_totals = fit_block({{"net_total", "Total excluding VAT " + view.net_total},
                                                {"vat_total", "VAT " + view.vat_total},
                                                {"total", "Total including VAT " + view.total}},
-                                              totals_block);
+                                              side_payment != nullptr ? side_totals_block : totals_block);
   if (!fitted_totals.ok()) return failed{fitted_totals.error()};
   shared.totals = fitted_totals.value();
   shared.net_total = view.net_total;
@@ -182,10 +197,11 @@ result<std::vector<tool_tokens>> make_page_tokens(const invoice_view& view) {
   }
   // The last page leaves room for the totals: its first rows move onto a
   // page of their own before it until the rest fit above them.
-  if (used.back() > rows_on_last_page) {
+  const std::size_t last_rows = side_payment != nullptr ? rows_on_roomy_last_page : rows_on_last_page;
+  if (used.back() > last_rows) {
     std::vector<wrapped<5>>& last = pages.back();
     std::size_t moved = 0;
-    while (used.back() > rows_on_last_page) {
+    while (used.back() > last_rows) {
       used.back() -= last[moved].size();
       ++moved;
     }
@@ -200,6 +216,7 @@ result<std::vector<tool_tokens>> make_page_tokens(const invoice_view& view) {
     page_content page;
     page.lines = true;
     page.last = p + 1 == pages.size();
+    page.roomy = side_payment != nullptr;
     if (pages.size() > 1) page.page_of = "Page " + std::to_string(p + 1) + " of " + std::to_string(pages.size());
     for (wrapped<5>& row : pages[p]) page.rows.insert(page.rows.end(), row.begin(), row.end());
     out.push_back(page_tokens(page, shared));
@@ -215,7 +232,13 @@ result<std::vector<tool_tokens>> make_invoice_pages(const seller_profile& profil
   if (template_svg.find("<:ROW_1_DESCRIPTION:>") == std::string_view::npos) {
     return std::vector<tool_tokens>{base.value()};
   }
-  result<std::vector<tool_tokens>> pages = make_page_tokens(view);
+  std::optional<block_fit> side;
+  if (template_svg.find("<:SIDE_PAYMENT_1:>") != std::string_view::npos) {
+    result<block_fit> fitted = fit_block(payment_items(profile, record), side_payment_block);
+    if (fitted.ok()) side = fitted.value();
+  }
+  result<std::vector<tool_tokens>> pages = make_page_tokens(view, side ? &*side : nullptr);
+  if (side && !pages.ok()) pages = make_page_tokens(view);  // the narrower totals, or the lower layout
   if (!pages.ok()) return failed{pages.error()};
   std::vector<tool_tokens> out;
   for (const tool_tokens& page : pages.value()) {

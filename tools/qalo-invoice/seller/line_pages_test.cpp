@@ -26,20 +26,27 @@ std::vector<std::string> descriptions(const tool_tokens& page) {
   return out;
 }
 
-// Rows of one line each go 28 to a page, at most 7 on the last; the rows
-// that would crowd the totals move onto a page before it.
+// Rows of one line each go 28 to a page, at most 7 on the last, or 14 when
+// the payment is beside the VAT summary; the rows that would crowd the
+// totals move onto a page before it.
 TEST(LinePages, RowsGoOntoPagesInOrder) {
+  const block_fit side{{"Account name: Fenwick & Hale Joinery Ltd", "Payment reference: 16671"}, 30};
   struct {
+    bool roomy;
     std::size_t lines;
     std::vector<std::size_t> rows_per_page;
   } cases[] = {
-      {1, {1}},       {7, {7}},         {8, {1, 7}},          {28, {21, 7}},
-      {29, {28, 1}},  {35, {28, 7}},    {36, {28, 1, 7}},     {120, {28, 28, 28, 28, 1, 7}},
+      {false, 1, {1}},       {false, 7, {7}},          {false, 8, {1, 7}},       {false, 28, {21, 7}},
+      {false, 29, {28, 1}},  {false, 35, {28, 7}},     {false, 36, {28, 1, 7}},
+      {false, 120, {28, 28, 28, 28, 1, 7}},
+      {true, 1, {1}},        {true, 8, {8}},           {true, 14, {14}},         {true, 15, {1, 14}},
+      {true, 28, {14, 14}},  {true, 29, {28, 1}},      {true, 42, {28, 14}},     {true, 43, {28, 1, 14}},
+      {true, 120, {28, 28, 28, 28, 8}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.lines);
+    SCOPED_TRACE(std::to_string(c.lines) + (c.roomy ? " lines, roomy" : " lines"));
     invoice_view v = samples::many_lines(c.lines);
-    result<std::vector<tool_tokens>> pages = make_page_tokens(v);
+    result<std::vector<tool_tokens>> pages = make_page_tokens(v, c.roomy ? &side : nullptr);
     ASSERT_EQ(pages.error(), "");
     ASSERT_EQ(pages.value().size(), c.rows_per_page.size());
     std::size_t next = 1;
@@ -56,8 +63,13 @@ TEST(LinePages, RowsGoOntoPagesInOrder) {
       EXPECT_EQ(m["<:PAGE_OF:>"], page_of);
       EXPECT_EQ(m["<:TABLE_DISPLAY:>"], "inline");
       EXPECT_EQ(m["<:CONCEPT_DISPLAY:>"], "none");
-      EXPECT_EQ(m["<:SUMMARY_DISPLAY:>"], last ? "inline" : "none");
-      EXPECT_EQ(m["<:PAYMENT_DISPLAY:>"], last ? "inline" : "none");
+      EXPECT_EQ(m["<:SUMMARY_DISPLAY:>"], last && !c.roomy ? "inline" : "none");
+      EXPECT_EQ(m["<:PAYMENT_DISPLAY:>"], last && !c.roomy ? "inline" : "none");
+      EXPECT_EQ(m["<:SIDE_SUMMARY_DISPLAY:>"], last && c.roomy ? "inline" : "none");
+      EXPECT_EQ(m["<:SIDE_PAYMENT_1:>"], last && c.roomy ? side.lines[0] : "");
+      EXPECT_EQ(m["<:SIDE_PAYMENT_2:>"], last && c.roomy ? side.lines[1] : "");
+      EXPECT_EQ(m["<:SIDE_PAYMENT_3:>"], "");
+      EXPECT_EQ(m["<:SIDE_PAYMENT_SIZE:>"], "3");
       EXPECT_EQ(m["<:GRAND_TOTAL:>"], last ? v.total : "");
       EXPECT_EQ(m["<:SUMMARY_1_RATE:>"], last ? "20%" : "");
     }
@@ -156,6 +168,12 @@ TEST(LinePages, WhatCannotFitIsRefusedNamingIt) {
     c.change(v);
     EXPECT_EQ(make_page_tokens(v).error(), c.refusal) << c.name;
   }
+  // Beside the payment, the totals' box is narrower.
+  invoice_view v = samples::joiner_week();
+  v.total = std::string(20, 'W');
+  EXPECT_EQ(make_page_tokens(v).error(), "");
+  const block_fit side{{"Payment reference: 16671"}, 30};
+  EXPECT_EQ(make_page_tokens(v, &side).error(), "total: too long to fit the totals (3 lines of 70 mm)");
 }
 
 // The page tokens take their place among the tool's tokens, once each; a
@@ -167,11 +185,13 @@ TEST(LinePages, InvoicePagesCarryTheToolTokens) {
   ASSERT_EQ(old.error(), "");
   EXPECT_EQ(as_map(old.value())["<:CONCEPT_DISPLAY:>"], "inline");
   EXPECT_EQ(as_map(old.value())["<:TABLE_DISPLAY:>"], "none");
+  EXPECT_EQ(as_map(old.value())["<:SIDE_SUMMARY_DISPLAY:>"], "none");
+  EXPECT_EQ(as_map(old.value())["<:PAYMENT_DISPLAY:>"], "inline");
 
   result<std::vector<tool_tokens>> lines = make_invoice_pages(profile, record, samples::sample_amounts(),
                                                               samples::many_lines(40), tool_template());
   ASSERT_EQ(lines.error(), "");
-  ASSERT_EQ(lines.value().size(), 3u);
+  ASSERT_EQ(lines.value().size(), 2u);
   for (const tool_tokens& page : lines.value()) {
     token_map m = as_map(page);
     EXPECT_EQ(m.size(), page.size()) << "each token once";
@@ -179,12 +199,61 @@ TEST(LinePages, InvoicePagesCarryTheToolTokens) {
     EXPECT_EQ(m["<:SELLER_NAME_1:>"], "Fenwick & Hale");
     EXPECT_EQ(m["<:SUBTOTAL_AMOUNT:>"], "\xC2\xA3 978.38");
   }
+  token_map last = as_map(lines.value().back());
+  EXPECT_EQ(last["<:SIDE_SUMMARY_DISPLAY:>"], "inline");
+  const std::pair<const char*, const char*> side_payment[] = {
+      {"<:SIDE_PAYMENT_1:>", "Account name: Fenwick & Hale Joinery Ltd"},
+      {"<:SIDE_PAYMENT_2:>", "Sort code: 12-34-56 \xC2\xB7 Account number: 12345678"},
+      {"<:SIDE_PAYMENT_3:>", "Payment due by 2027-01-17"},
+      {"<:SIDE_PAYMENT_4:>", "Payment reference: 16671"},
+      {"<:SIDE_PAYMENT_5:>", ""},
+      {"<:SIDE_PAYMENT_SIZE:>", "3"},
+      {"<:PAYMENT_TITLE:>", "PAYMENT DETAILS"},
+  };
+  for (const auto& [token, value] : side_payment) EXPECT_EQ(last[token], value) << token;
 
   result<std::vector<tool_tokens>> plain = make_invoice_pages(
       profile, record, samples::sample_amounts(), samples::many_lines(40), "<svg><text><:CONCEPT_1:></text></svg>");
   ASSERT_EQ(plain.error(), "");
   ASSERT_EQ(plain.value().size(), 1u);
   EXPECT_EQ(plain.value()[0], old.value());
+}
+
+// The last page of 7 row lines stays for a copy of the template made
+// before the payment went beside the VAT summary, and for a payment too
+// long for the side: such an invoice is never refused for it.
+TEST(LinePages, TheLowerLastPageWhenThePaymentCannotGoBeside) {
+  std::string earlier(tool_template());
+  const std::string side_token = "<:SIDE_PAYMENT_1:>";
+  for (std::size_t at = earlier.find(side_token); at != std::string::npos; at = earlier.find(side_token)) {
+    earlier.erase(at, side_token.size());
+  }
+  seller_profile long_terms = samples::sample_seller();
+  long_terms.bank_name = "Northern Counties Bank";
+  long_terms.bic = "NWBKGB2L";
+  long_terms.payment_terms = std::string(190, 'W');
+  struct {
+    const char* name;
+    seller_profile profile;
+    std::string template_svg;
+  } cases[] = {
+      {"a template without the side payment", samples::sample_seller(), earlier},
+      {"payment terms too long for the side", long_terms, std::string(tool_template())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    result<std::vector<tool_tokens>> pages = make_invoice_pages(c.profile, samples::sample_invoice(),
+                                                                samples::sample_amounts(), samples::many_lines(40),
+                                                                c.template_svg);
+    ASSERT_EQ(pages.error(), "");
+    ASSERT_EQ(pages.value().size(), 3u);
+    token_map last = as_map(pages.value().back());
+    EXPECT_EQ(descriptions(pages.value().back()).size(), 7u);
+    EXPECT_EQ(last["<:SUMMARY_DISPLAY:>"], "inline");
+    EXPECT_EQ(last["<:PAYMENT_DISPLAY:>"], "inline");
+    EXPECT_EQ(last["<:SIDE_SUMMARY_DISPLAY:>"], "none");
+    EXPECT_EQ(last["<:SIDE_PAYMENT_1:>"], "");
+  }
 }
 
 }  // namespace

@@ -50,6 +50,23 @@ std::string replaced_due_date(std::string terms, const std::string& due_date) {
 
 }  // namespace
 
+std::vector<block_item> payment_items(const seller_profile& p, const qalo::bz::invoice& record) {
+  std::string bank_account = p.sort_code.empty() ? labelled("Account number: ", p.account_number)
+                             : p.account_number.empty()
+                                 ? "Sort code: " + p.sort_code
+                                 : "Sort code: " + p.sort_code + " \xC2\xB7 Account number: " + p.account_number;
+  std::string reference = record.closed ? std::to_string(record.id) : std::string();
+  return {
+      {"account_name", labelled("Account name: ", p.account_name)},
+      {"bank_name", labelled("Bank: ", p.bank_name)},
+      {"sort_code", bank_account},
+      {"iban", labelled("IBAN: ", iban_groups(p.iban))},
+      {"bic", labelled("BIC: ", p.bic)},
+      {"payment_terms", replaced_due_date(p.payment_terms, record.due_date)},
+      {"id", labelled("Payment reference: ", reference)},
+  };
+}
+
 result<tool_tokens> make_tool_tokens(const seller_profile& p, const qalo::bz::invoice& record,
                                      const invoice_amounts& amounts) {
   tool_tokens out;
@@ -88,22 +105,10 @@ result<tool_tokens> make_tool_tokens(const seller_profile& p, const qalo::bz::in
     return failed{refusal};
   }
 
-  std::string bank_account = p.sort_code.empty() ? labelled("Account number: ", p.account_number)
-                             : p.account_number.empty()
-                                 ? "Sort code: " + p.sort_code
-                                 : "Sort code: " + p.sort_code + " \xC2\xB7 Account number: " + p.account_number;
-  std::string reference = record.closed ? std::to_string(record.id) : std::string();
-  std::vector<block_item> payment = {
-      {"account_name", labelled("Account name: ", p.account_name)},
-      {"bank_name", labelled("Bank: ", p.bank_name)},
-      {"sort_code", bank_account},
-      {"iban", labelled("IBAN: ", iban_groups(p.iban))},
-      {"bic", labelled("BIC: ", p.bic)},
-      {"payment_terms", replaced_due_date(p.payment_terms, record.due_date)},
-  };
+  std::vector<block_item> payment = payment_items(p, record);
+  // The reference, last, is no payment detail on its own.
   bool any_payment = false;
-  for (const auto& item : payment) any_payment = any_payment || !item.text.empty();
-  payment.push_back({"id", labelled("Payment reference: ", reference)});
+  for (std::size_t i = 0; i + 1 < payment.size(); ++i) any_payment = any_payment || !payment[i].text.empty();
   if (std::string refusal = add_block("PAYMENT", payment, payment_block, out); !refusal.empty()) {
     return failed{refusal};
   }

@@ -8,6 +8,7 @@
 #include "invoice/invoice.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/seller/profile.h"
+#include "qalo-invoice/seller/text_fit.h"
 
 namespace qalo::invoice_tool {
 
@@ -26,5 +27,11 @@ using tool_tokens = std::vector<std::pair<std::string, std::string>>;
 // concept block shown, its line table hidden.
 result<tool_tokens> make_tool_tokens(const seller_profile& profile, const qalo::bz::invoice& record,
                              const invoice_amounts& amounts);
+
+// The texts of the payment block, in its order, for `record` from the
+// profile `p`: the account and bank lines, the terms with their due date,
+// and the payment reference (the number, once closed). Empty texts stay in
+// the list; fit_block() gives them no line.
+std::vector<block_item> payment_items(const seller_profile& p, const qalo::bz::invoice& record);
 
 }  // namespace qalo::invoice_tool
