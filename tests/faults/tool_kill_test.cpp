@@ -141,10 +141,10 @@ TEST_P(KilledBatch, LeavesEveryNumberAccountedFor) {
 
 INSTANTIATE_TEST_SUITE_P(Kills, KilledBatch,
                          ::testing::ValuesIn(shards_of({
-                             kill_plan{"svg", false, scaled(130), 40, 60, "1", 22},
-                             kill_plan{"pdf", true, scaled(80), 8, 400, "1", 10},
-                             kill_plan{"svg_j4", false, scaled(100), 40, 60, "4", 20},
-                             kill_plan{"pdf_j4", true, scaled(40), 48, 400, "4", 7},
+                             kill_plan{"svg", false, scaled(130), 120, 60, "1", 22},
+                             kill_plan{"pdf", true, scaled(80), 24, 400, "1", 10},
+                             kill_plan{"svg_j4", false, scaled(100), 300, 60, "4", 20},
+                             kill_plan{"pdf_j4", true, scaled(40), 96, 400, "4", 7},
                          })),
                          [](const ::testing::TestParamInfo<kill_shard>& info) { return info.param.name; });
 
