@@ -226,5 +226,97 @@ TEST_F(BatchLines, EveryRouteIssuesTheSameInvoices) {
   EXPECT_NE(ledger_lines[before + 14].find(" line=10 "), std::string::npos) << ledger_lines[before + 14];
 }
 
+// A bad invoice is refused with its reasons, each at its row, and the
+// others are issued; a file whose rows cannot be grouped is refused whole.
+TEST_F(BatchLines, RefusalsSayWhereAndTheRestGoOn) {
+  const std::string head = "invoice,issue_date,due_date,client_ref,description,qty,unit,price,vat_rate\n";
+  const std::string csv = file("week.csv", head +
+      "A7,2026-01-05,2026-02-04,Bob,Labour,2,HUR,40,20\n"
+      "A7,,,,Parts,1,HRS,9.50,20\n"
+      "B2,2026-01-05,2026-02-04,Rob,Labour,1,HUR,40,20\n"
+      "B2,,,Bob,Parts,1,H87,0,20\n"
+      "C3,2026-01-05,2026-02-04,Ann,\"Labour, two days\",2,DAY,200,20\n");
+  run_result r = run_tool({"batch", "--home", home(), csv});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "16671\t" + outbox("invoice__16671_2026-02-04.pdf") + "\n");
+  EXPECT_EQ(r.err, "line 3 of invoice A7 in " + csv + ": unit: 'HRS' is not a known unit code (did you mean HUR?)\n"
+                   "line 5 of invoice B2 in " + csv + ": client_ref: 'Bob' differs from 'Rob' on line 4\n"
+                   "line 5 of invoice B2 in " + csv + ": price: '0' is not above 0\n" +
+                   csv + ": issued 1, failed 2\n");
+
+  const std::string jsonl = file("week.jsonl",
+      "{\"issue_date\": \"2026-01-05\", \"due_date\": \"2026-02-04\", \"client_ref\": \"Bob\", \"lines\": "
+      "[{\"description\": \"Labour\", \"qty\": 2, \"unit\": \"HRS\", \"price\": 40, \"vat_rate\": 20}]}\n"
+      "{\"issue_date\": \"2026-01-05\", \"due_date\": \"2026-02-04\", \"clent_ref\": \"Bob\", \"lines\": []}\n"
+      "not json\n"
+      "{\"issue_date\": \"2026-01-05\", \"due_date\": \"2026-02-04\", \"client_ref\": \"Ann\", "
+      "\"concept\": \"Labour\", \"subtotal\": \"40\", \"vat_rate\": \"20\"}\n");
+  r = run_tool({"batch", "--home", home(), jsonl});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "16672\t" + outbox("invoice__16672_2026-02-04.pdf") + "\n");
+  EXPECT_EQ(r.err, jsonl + ":1: lines[0].unit: 'HRS' is not a known unit code (did you mean HUR?)\n" +
+                   jsonl + ":2: clent_ref: unknown key (did you mean client_ref?)\n" +
+                   jsonl + ":2: client_ref: must be given\n" +
+                   jsonl + ":3: is not valid JSON: line 1, column 2: syntax error while parsing value - invalid literal; last read: 'no'\n" +
+                   jsonl + ": issued 1, failed 3\n");
+
+  const struct {
+    const char* name;
+    std::string content;
+    std::vector<std::string> err;  // each line after the file's name
+  } whole_refusals[] = {
+      {"apart.csv", head + "A7,2026-01-05,2026-02-04,Bob,Labour,2,HUR,40,20\nB2,2026-01-05,2026-02-04,Rob,x,1,H87,1,20\n"
+                           "A7,,,,Parts,1,H87,9.50,20\n",
+       {":4: invoice A7 began on line 2: its rows must be together"}},
+      {"open.csv", head + "A7,2026-01-05,2026-02-04,\"Bob,Labour,2,HUR,40,20\n", {":2: a quoted cell is not closed by the end of the file"}},
+      {"subtotal.tsv", "invoice\tissue_date\tdue_date\tclient_ref\tdescription\tqty\tprice\tsubtotal\n"
+                      "A\t2026-01-05\t2026-02-04\tBob\tLabour\t2\t40\t\n",
+       {":1: column 'subtotal' is only for files without an 'invoice' column"}},
+      {"rows.tsv", "invoice\tissue_date\tdue_date\tclient_ref\tdescription\tqty\tprice\n"
+                       "\t2026-01-05\t2026-02-04\tBob\tLabour\t2\t40\nA\tx\n",
+       {":2: invoice: must not be empty", ":3: 2 cells where the header has 7"}},
+  };
+  for (const auto& c : whole_refusals) {
+    SCOPED_TRACE(c.name);
+    const std::string path = file(c.name, c.content);
+    run_result refused = run_tool({"batch", "--home", home(), path});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    // Every fault of the file's rows is told, each at its line.
+    std::string err;
+    for (const std::string& line : c.err) err += path + line + "\n";
+    EXPECT_EQ(refused.err, err);
+  }
+  EXPECT_EQ(lines_of(ledger()).size(), 2u);
+}
+
+// A grouped batch killed while it renders resumes: the invoice issued
+// whole is skipped, the one numbered has its files made, the rest issued.
+TEST_F(BatchLines, AKilledGroupedBatchResumes) {
+  const std::string tsv = file("week.tsv", table_of(three_invoices(), false));
+  std::string bin = home() + "/bin", marks = home() + "/marks", go = home() + "/never";
+  ASSERT_EQ(run_program({"mkdir", bin, marks}).status, 0);
+  write_converter(bin, "#!/bin/sh\nn=$(ls \"$MARKS\" | wc -l)\ntouch \"$MARKS/$n\"\n"
+                       "if [ \"$n\" -ge 1 ]; then while [ ! -e \"$GO\" ]; do sleep 0.01; done; fi\n"
+                       "exec /usr/bin/rsvg-convert \"$@\"\n");
+  {
+    tool_process batch({"batch", "-j", "1", "--home", home(), tsv},
+                       {"PATH=" + bin + ":/usr/bin:/bin", "MARKS=" + marks, "GO=" + go});
+    while (lines_of(run_program({"ls", marks}).out).size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    batch.send(SIGKILL);
+    EXPECT_EQ(batch.wait().signal, SIGKILL);
+  }
+  ASSERT_EQ(lines_of(ledger()).size(), 2u);
+  run_result again = run_tool({"batch", "--home", home(), tsv});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "16672\t" + outbox("invoice__16672_2025-04-16.pdf") + "\n16673\t" +
+                           outbox("invoice__16673_2025-03-18.pdf") + "\n");
+  EXPECT_EQ(again.err, tsv + ":2: already issued as invoice 16671; skipped (--again issues it again)\n" + tsv +
+                           ":7: already issued as invoice 16672; its files were missing and are made again\n" + tsv +
+                           ": issued 1, failed 0, skipped 1 already issued, made again 1\n");
+  EXPECT_EQ(lines_of(ledger()).size(), 3u);
+  EXPECT_EQ(counter(), "3");
+}
+
 }  // namespace
 }  // namespace qalo::invoice_tool::testing
