@@ -75,7 +75,13 @@ const command_def& batch_command() {
       "Invoices are numbered in the order of FILE and rendered N at a time, each\n"
       "by a process of its own; the lines printed keep the order of FILE.\n"
       "A FILE of '-' is read whole from standard input before the first line is\n"
-      "issued; its lines are known as a file's are.\n",
+      "issued; its lines are known as a file's are.\n"
+      "FILE may hold invoices of lines: JSON Lines (a name ending in .jsonl or\n"
+      ".ndjson, or a first line starting with '{'), one invoice object a line;\n"
+      "or a table, CSV (a name ending in .csv, or a first line with commas and\n"
+      "no tab) or tab-separated, with an 'invoice' column, whose adjacent rows\n"
+      "of one key are one invoice, a line a row. A CSV without that column is\n"
+      "the form above in commas.\n",
       {
           home_option_entry(),
           svg_only_option(&batch_args::svg_only, "write the SVGs only and print their paths"),

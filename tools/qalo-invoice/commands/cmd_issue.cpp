@@ -18,6 +18,7 @@
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/issue/issuing.h"
 #include "qalo-invoice/issue/lines_invoice.h"
+#include "qalo-invoice/issue/whole_invoice.h"
 #include "qalo-invoice/seller/line_pages.h"
 #include "qalo-invoice/seller/lines_view.h"
 #include "qalo-invoice/seller/profile.h"
@@ -138,16 +139,6 @@ field_set given_fields(const issue_args& args) {
   return values;
 }
 
-// What issue numbers, however it was given: the record, its amounts, the
-// tags its ledger line keeps, and for an invoice of lines, its page.
-struct invoice_to_issue {
-  qalo::bz::invoice record;
-  invoice_amounts amounts;
-  std::map<std::string, std::string> tags;
-  std::optional<invoice_view> view;
-  std::string buyer_country;
-};
-
 // The one-line form of old, as issue has always taken it: each detail and
 // line option given is refused, since only lines carry them.
 std::vector<std::string> old_form_invoice(const issue_args& args, invoice_to_issue& into) {
@@ -173,30 +164,6 @@ void without_old_form(field_set& values) {
   for (field id : {field::concept, field::subtotal, field::total_vat, field::vat_rate}) {
     values[static_cast<std::size_t>(id)].reset();
   }
-}
-
-// Prices `lines` and fills the invoice; its page is made once, so that
-// what would not fit is refused before numbering.
-std::vector<std::string> lines_to_issue(const field_set& own, const std::map<std::string, std::string>& details,
-                                        const std::vector<invoice_line>& lines, const problem_text& where,
-                                        invoice_to_issue& into) {
-  lines_invoice invoice;
-  std::vector<std::string> problems = fill_lines_invoice(own, details, lines, where, invoice);
-  into.record = invoice.record;
-  into.amounts = invoice.amounts;
-  into.tags = invoice.tags;
-  if (problems.empty()) {
-    ledger_entry entry{invoice.record, invoice.tags};
-    result<invoice_view> view = entry_view(entry);
-    if (!view.ok()) {
-      problems.push_back(view.error());
-    } else if (result<std::vector<tool_tokens>> pages = make_page_tokens(view.value()); !pages.ok()) {
-      problems.push_back(pages.error());
-    } else {
-      into.view = view.value();
-    }
-  }
-  return problems;
 }
 
 // An invoice of the --item options, with today's fields and the details.
@@ -240,42 +207,10 @@ std::vector<std::string> file_invoice(const issue_args& args, invoice_to_issue& 
   invoice_file file = read_invoice_file(args.from, problems);
   if (!file.object) return problems;
   const bool read_well = problems.empty();
-  const std::map<std::string, std::string>& given = file.request.fields;
   auto where = [&file](const line_problem& problem) { return json_message(file.where, problem); };
-  field_set own;
-  for (const field_info& info : all_fields()) {
-    const std::string column(info.column);
-    const std::string* text = nullptr;
-    for (const std::map<std::string, std::string>* texts : {&given, &std::as_const(file.old_form)}) {
-      if (auto found = texts->find(column); text == nullptr && found != texts->end()) text = &found->second;
-    }
-    if (text == nullptr) {
-      if (info.required && (!file.has_lines || (info.id != field::concept && info.id != field::subtotal))) {
-        problems.push_back(where({0, column, reason::missing()}));
-        own[static_cast<std::size_t>(info.id)] = field_value{"-", ""};  // told already
-      }
-      continue;
-    }
-    own[static_cast<std::size_t>(info.id)] = field_value{*text, file.where + ": " + column};
-  }
-  if (auto country = given.find(tags::buyer_country); country != given.end()) {
-    if (std::string why = check_country(country->second, into.buyer_country); !why.empty()) {
-      problems.push_back(where({0, tags::buyer_country, why}));
-    }
-  }
-  // Lines or amounts refused already would only be refused again.
-  if (!read_well) return problems;
-  if (file.has_lines) {
-    std::vector<std::string> more = lines_to_issue(own, given, file.request.lines, where, into);
-    problems.insert(problems.end(), more.begin(), more.end());
-    return problems;
-  }
-  for (const std::string& key : detail_keys()) {
-    if (given.count(key)) problems.push_back(where({0, key, "is only for an invoice of lines"}));
-  }
-  std::vector<std::string> field_problems = fill_record(own, into.record, into.amounts);
-  problems.insert(problems.end(), field_problems.begin(), field_problems.end());
-  if (into.amounts.rate_basis_points) into.tags[tags::vat_rate] = rate_text(*into.amounts.rate_basis_points);
+  std::vector<std::string> more =
+      whole_invoice(file.request, file.has_lines, file.old_form, where, false, read_well, into);
+  problems.insert(problems.end(), more.begin(), more.end());
   return problems;
 }
 

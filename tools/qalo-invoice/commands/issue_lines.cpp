@@ -1,10 +1,8 @@
 #include "qalo-invoice/commands/issue_lines.h"
 
-#include <nlohmann/json.hpp>
-
 #include "qalo-invoice/input/invoice_json.h"
-#include "qalo-invoice/input/money.h"
 #include "qalo-invoice/io/files.h"
+#include "qalo-invoice/issue/whole_invoice.h"
 
 namespace qalo::invoice_tool {
 
@@ -54,20 +52,12 @@ invoice_file read_invoice_file(const std::string& path, std::vector<std::string>
   json_read read = read_invoice_json(text);
   for (const line_problem& problem : read.problems) problems.push_back(json_message(file.where, problem));
   file.request = std::move(read.request);
-  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-  file.object = parsed.is_object();
-  file.has_lines = file.object && parsed.contains("lines");
+  file.object = read.object;
+  file.has_lines = read.has_lines;
   // Without lines the reader gave the old form's one line; its texts are
   // given back as today's options give them.
   if (read.problems.empty() && !file.has_lines && file.request.lines.size() == 1) {
-    const invoice_line& line = file.request.lines.front();
-    file.old_form["concept"] = line.description;
-    file.old_form["subtotal"] = pence_text(line.unit_price / 100);
-    if (line.vat.fixed_vat_pence) {
-      file.old_form["total_vat"] = pence_text(*line.vat.fixed_vat_pence);
-    } else {
-      file.old_form["vat_rate"] = rate_text(line.vat.rate_basis_points);
-    }
+    file.old_form = old_form_texts(file.request.lines.front());
   }
   return file;
 }

@@ -138,6 +138,8 @@ json_read read_invoice_json(std::string_view text) {
     out.problems.push_back({0, "", reason::must_be("an object")});
     return out;
   }
+  out.object = true;
+  out.has_lines = top.contains("lines");
   std::vector<std::string> known = invoice_keys();
   known.insert(known.end(), old_form_keys().begin(), old_form_keys().end());
   bool typed = true;

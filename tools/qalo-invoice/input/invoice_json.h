@@ -13,6 +13,8 @@
 namespace qalo::invoice_tool {
 
 struct json_read {
+  bool object = false;     // the text is a JSON object, whose keys were looked at
+  bool has_lines = false;  // and it has the key "lines" (else it is of the one-line form of old)
   invoice_request request;
   std::vector<line_problem> problems;  // empty when the request is good; json_message() tells them
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,5 +47,50 @@ struct rows_read {
 // 'invoice' column (file_line_message()); row_message() for the problems of
 // a grouped invoice, at the row of its line, or its first row.
 rows_read read_invoice_rows(std::string_view file, const table_read& table);
+
+// The pieces of read_invoice_rows(), for a reader that takes a table a row
+// at a time (a batch file).
+
+// A table's header row read: its columns, whether it has an 'invoice'
+// column, and its problems as whole messages ("FILE:LINE: REASON").
+struct table_header {
+  std::vector<std::string> columns;
+  bool grouped = false;
+  std::vector<std::string> problems;
+};
+table_header read_table_header(std::string_view file, const table_row& header);
+
+// Whether every cell of `row` is empty: such a row is skipped.
+bool blank_row(const table_row& row);
+
+// The fault of a row of a grouped table on its own (its count of cells, an
+// empty invoice key) as a whole message, or "".
+std::string row_fault(std::string_view file, const table_header& header, const table_row& row);
+
+// The invoice key of a row that row_fault() passed; "" without an
+// 'invoice' column.
+std::string row_key(const table_header& header, const table_row& row);
+
+// One invoice of a table gathered from its rows, in order, each of them of
+// its key and passed by row_fault().
+class rows_invoice {
+ public:
+  rows_invoice(std::string_view file, const table_header& header, std::string key);
+  // Adds a row; a value of the invoice that differs from one given on an
+  // earlier row is added to `problems` (row_message()).
+  void add(const table_row& row, std::vector<std::string>& problems);
+  // The invoice of the rows added (build_request()); its problems are added
+  // to `problems` as read_invoice_rows() tells them.
+  row_invoice finish(std::vector<std::string>& problems);
+  const std::string& key() const { return invoice_.key; }
+
+ private:
+  std::string file_;
+  const table_header& header_;
+  row_invoice invoice_;
+  std::map<std::string, std::string> texts_;
+  std::map<std::string, std::size_t> text_rows_;  // the row each invoice text was first given on
+  std::vector<line_texts> lines_;
+};
 
 }  // namespace qalo::invoice_tool

@@ -67,6 +67,9 @@ std::string cell_count(std::size_t cells, std::size_t header) {
 std::string differs(std::string_view text, std::string_view first, std::size_t first_row) {
   return quoted(text) + " differs from " + quoted(first) + " on line " + std::to_string(first_row);
 }
+std::string rows_apart(std::string_view invoice, std::size_t first_row) {
+  return "invoice " + std::string(invoice) + " began on line " + std::to_string(first_row) + ": its rows must be together";
+}
 }  // namespace reason
 
 std::ostream& operator<<(std::ostream& out, const line_problem& problem) {

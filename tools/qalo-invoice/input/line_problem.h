@@ -76,6 +76,8 @@ std::string no_header();  // "no header line"
 std::string cell_count(std::size_t cells, std::size_t header);  // "3 cells where the header has 5"
 std::string differs(std::string_view text, std::string_view first, std::size_t first_row);
 // "'Bob' differs from 'Rob' on line 3"
+std::string rows_apart(std::string_view invoice, std::size_t first_row);
+// "invoice A7 began on line 3: its rows must be together"
 }  // namespace reason
 
 // "--item 3: --qty: REASON" (line 3, field "qty"), "--item 3: REASON" (no

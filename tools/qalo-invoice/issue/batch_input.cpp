@@ -1,14 +1,19 @@
 #include "qalo-invoice/issue/batch_input.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "qalo-invoice/input/content_hash.h"
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/input/fields.h"
+#include "qalo-invoice/input/invoice_json.h"
+#include "qalo-invoice/input/invoice_rows.h"
+#include "qalo-invoice/input/line_problem.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/input/plain_text.h"
 #include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/issue/whole_invoice.h"
 #include "qalo-invoice/seller/profile_checks.h"
 
 namespace qalo::invoice_tool {
@@ -36,32 +41,157 @@ std::uint64_t key_of(const std::string& line) {
   return hasher.value();
 }
 
+// An invoice of a table's rows is known by each row's resume_text(), in order.
+void add_row(content_hasher& key, const std::string& row_text) {
+  key.add(resume_text(row_text));
+  key.add("\n");
+}
+
+// The identity of every JSON Lines batch: such a file has no header.
+constexpr const char* json_lines_identity = "JSON Lines";
+
+// Reads the record columns of a one-row-per-invoice header into `input`;
+// its problems as "FILE:LINE: PROBLEM".
+void read_record_header(std::vector<std::string> header_cells, std::size_t line, batch_read& read) {
+  batch_input& input = read.input;
+  input.country_at = take_country_column(header_cells);
+  bool country_twice = input.country_at && take_country_column(header_cells);
+  header_result parsed = parse_header(header_cells);
+  if (country_twice) parsed.problems.push_back(std::string("column '") + country_column + "' given twice");
+  for (const std::string& problem : parsed.problems) {
+    read.problems.push_back(input.name + ":" + std::to_string(line) + ": " + problem);
+  }
+  input.columns = std::move(parsed.columns);
+}
+
+bool names_invoice_column(const std::vector<std::string>& cells) {
+  return std::find(cells.begin(), cells.end(), "invoice") != cells.end();
+}
+
+// The first pass over a CSV, a table with an 'invoice' column or JSON
+// Lines: their records, not their lines, counted and hashed.
+result<batch_read> parse_records(batch_read read, std::vector<std::uint64_t>& keys) {
+  batch_input& input = read.input;
+  batch_records records(input.form, input.file, input.name);
+  std::size_t& count = input.data_line_count;
+  batch_record record;
+  auto failed_read = [&records, &read]() -> result<batch_read> {
+    if (!records.faulty()) return failed{records.failure()};
+    read.problems.push_back(records.failure());
+    return std::move(read);
+  };
+  if (input.form == batch_form::json_lines) {
+    input.identity = batch_hash(json_lines_identity);
+    input.lines_before_data = 0;
+    while (records.next(record)) {
+      ++count;
+      keys.push_back(key_of(record.text));
+    }
+    if (!records.failure().empty()) return failed_read();
+    return read;
+  }
+  if (!records.next(record, true)) {
+    if (!records.failure().empty()) return failed_read();
+    read.problems.push_back(input.name + ": no header line");
+    return read;
+  }
+  input.identity = batch_hash(resume_text(record.text));
+  input.data_from = records.offset();
+  input.lines_before_data = records.lines_read();
+  if (!names_invoice_column(record.cells)) {
+    read_record_header(record.cells, record.line, read);
+    while (records.next(record)) {
+      ++count;
+      keys.push_back(key_of(record.text));
+    }
+    if (!records.failure().empty()) return failed_read();
+    return read;
+  }
+  input.table = std::make_shared<const table_header>(read_table_header(input.name, {record.line, record.cells}));
+  const table_header& header = *input.table;
+  read.problems = header.problems;
+  // The first row of each key, so that rows apart are refused before
+  // anything is numbered.
+  std::unordered_map<std::uint64_t, std::size_t> first_rows;
+  std::string current;
+  content_hasher key;
+  auto end_invoice = [&] {
+    if (current.empty()) return;
+    ++count;
+    keys.push_back(key.value());
+  };
+  while (records.next(record)) {
+    const table_row row{record.line, record.cells};
+    if (std::string fault = row_fault(input.name, header, row); !fault.empty()) {
+      read.problems.push_back(fault);
+      continue;
+    }
+    std::string row_invoice_key = row_key(header, row);
+    if (row_invoice_key != current) {
+      end_invoice();
+      current = std::move(row_invoice_key);
+      key = content_hasher();
+      content_hasher name;
+      name.add(current);
+      auto [first, added] = first_rows.emplace(name.value(), record.line);
+      if (!added) read.problems.push_back(file_line_message(input.name, record.line, {0, "", reason::rows_apart(current, first->second)}));
+    }
+    add_row(key, record.text);
+  }
+  end_invoice();
+  if (!records.failure().empty()) return failed_read();
+  return read;
+}
+
 }  // namespace
 
 batch_lines::batch_lines(const batch_input& input)
-    : input_(input), lines_(input.file, input.name, input.data_from), seen_(input.keys ? input.keys->size() : 0) {}
+    : input_(input),
+      records_(input.form, input.file, input.name, input.data_from, input.lines_before_data),
+      seen_(input.keys ? input.keys->size() : 0) {}
 
 bool batch_lines::next(batch_line& line) {
-  bool line_end = false;
-  for (;;) {
-    if (!lines_.next(line.text, line_end)) return false;
-    ++number_;
-    drop_carriage_return(line.text);
-    if (line.text.empty()) continue;
-    content_hasher key;
+  content_hasher key;
+  if (!input_.table) {
+    batch_record record;
+    if (!records_.next(record)) return false;
+    line.number = record.line;
+    line.text = std::move(record.text);
+    line.cells = std::move(record.cells);
     key.add(resume_text(line.text));
-    const std::vector<std::uint64_t>& keys = *input_.keys;
-    const auto at = static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), key.value()) - keys.begin());
-    if (at == keys.size() || keys[at] != key.value()) {
-      // Not a line the first pass read: the file was written meanwhile.
-      changed_ = input_.name + ": changed while it was read";
-      return false;
+  } else {
+    // The rows of one key, up to the first of the next.
+    if (!pending_) {
+      batch_record first;
+      if (!records_.next(first)) return false;
+      pending_ = std::move(first);
     }
-    line.number = number_;
-    line.origin.key = key.text();
-    line.origin.seq = ++seen_[at];
-    return true;
+    line.number = pending_->line;
+    line.invoice = row_key(*input_.table, {pending_->line, pending_->cells});
+    line.rows.clear();
+    for (;;) {
+      add_row(key, pending_->text);
+      line.rows.push_back({pending_->line, std::move(pending_->cells)});
+      batch_record row;
+      if (!records_.next(row)) {
+        pending_.reset();
+        if (!records_.failure().empty()) return false;
+        break;
+      }
+      pending_ = std::move(row);
+      if (row_key(*input_.table, {pending_->line, pending_->cells}) != line.invoice) break;
+    }
   }
+  const std::vector<std::uint64_t>& keys = *input_.keys;
+  const auto at = static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), key.value()) - keys.begin());
+  if (at == keys.size() || keys[at] != key.value()) {
+    // Not a line the first pass read: the file was written meanwhile.
+    changed_ = input_.name + ": changed while it was read";
+    return false;
+  }
+  line.origin.key = key.text();
+  line.origin.seq = ++seen_[at];
+  return true;
 }
 
 result<batch_read> read_batch(const std::string& file) {
@@ -75,11 +205,29 @@ result<batch_read> parse_open_batch(const std::string& name, open_file file) {
   batch_input& input = read.input;
   input.name = name;
   input.file = file;
-  file_lines lines(file, name);
-  content_hasher whole;
   std::vector<std::uint64_t> keys;
   std::string text;
   bool line_end = false;
+  {
+    file_lines first(file, name);
+    if (!first.next(text, line_end) && !first.failure().empty()) return failed{first.failure()};
+  }
+  input.form = form_of(name, text);
+  std::string first_line(without_bom(text));
+  drop_carriage_return(first_line);
+  if (input.form != batch_form::tsv || names_invoice_column(split_cells(first_line))) {
+    result<batch_read> parsed = parse_records(std::move(read), keys);
+    if (parsed.ok()) {
+      std::sort(keys.begin(), keys.end());
+      keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+      keys.shrink_to_fit();
+      batch_read& done = parsed.value();
+      done.input.keys = std::make_shared<const std::vector<std::uint64_t>>(std::move(keys));
+    }
+    return parsed;
+  }
+  file_lines lines(file, name);
+  content_hasher whole;
   bool header = true;
   while (lines.next(text, line_end)) {
     whole.add(text);
@@ -93,13 +241,7 @@ result<batch_read> parse_open_batch(const std::string& name, open_file file) {
       drop_carriage_return(cells_text);
       input.identity = batch_hash(resume_text(cells_text));
       input.data_from = lines.offset();
-      std::vector<std::string> header_cells = split_cells(cells_text);
-      input.country_at = take_country_column(header_cells);
-      bool country_twice = input.country_at && take_country_column(header_cells);
-      header_result parsed = parse_header(header_cells);
-      if (country_twice) parsed.problems.push_back(std::string("column '") + country_column + "' given twice");
-      for (const std::string& problem : parsed.problems) read.problems.push_back(name + ":1: " + problem);
-      input.columns = std::move(parsed.columns);
+      read_record_header(split_cells(cells_text), 1, read);
       continue;
     }
     drop_carriage_return(text);
@@ -137,7 +279,7 @@ std::vector<std::string> fill_line(const batch_input& input, const batch_line& l
                                    qalo::bz::invoice& record, invoice_amounts& amounts,
                                    std::map<std::string, std::string>& tags) {
   const std::vector<field>& columns = input.columns;
-  std::vector<std::string> cells = split_cells(line.text);
+  std::vector<std::string> cells = line.cells.empty() ? split_cells(line.text) : line.cells;
   const std::size_t wanted = columns.size() + (input.country_at ? 1 : 0);
   if (cells.size() != wanted) {
     return {std::to_string(cells.size()) + " cells where the header has " + std::to_string(wanted)};
@@ -167,6 +309,68 @@ std::vector<std::string> fill_line(const batch_input& input, const batch_line& l
   if (problems.empty()) {
     if (std::string fit = fit_problem(profile, record, amounts); !fit.empty()) problems.push_back(fit);
   }
+  return problems;
+}
+
+namespace {
+
+// The texts of an invoice read whole into the record, its amounts and tags;
+// then, when they are good, checked to fit the profile's template (whose
+// refusal is told apart, in `fit`).
+std::vector<std::string> fill_whole(const invoice_request& request, bool has_lines, bool read_well,
+                                    const problem_text& where, bool place_all, const seller_profile& profile,
+                                    qalo::bz::invoice& record, invoice_amounts& amounts,
+                                    std::map<std::string, std::string>& tags, std::string& fit) {
+  std::map<std::string, std::string> old_form;
+  if (read_well && !has_lines && request.lines.size() == 1) old_form = old_form_texts(request.lines.front());
+  invoice_to_issue invoice;
+  std::vector<std::string> problems = whole_invoice(request, has_lines, old_form, where, place_all, read_well, invoice);
+  if (!problems.empty()) return problems;
+  record = invoice.record;
+  amounts = invoice.amounts;
+  for (auto& [key, value] : invoice.tags) tags[key] = value;
+  if (!invoice.buyer_country.empty()) tags[tags::buyer_country] = invoice.buyer_country;
+  fit = fit_problem(profile, record, amounts);
+  return problems;
+}
+
+}  // namespace
+
+std::vector<std::string> fill_invoice(const batch_input& input, const batch_line& line, const seller_profile& profile,
+                                      qalo::bz::invoice& record, invoice_amounts& amounts,
+                                      std::map<std::string, std::string>& tags, bool& placed) {
+  placed = false;
+  if (input.form == batch_form::json_lines) {
+    // Told after "FILE:LINE: ", by their path alone.
+    auto where = [](const line_problem& problem) { return json_message("", problem).substr(2); };
+    json_read read = read_invoice_json(line.text);
+    std::vector<std::string> problems;
+    for (const line_problem& problem : read.problems) problems.push_back(where(problem));
+    if (!read.object) return problems;
+    std::string fit;
+    std::vector<std::string> more =
+        fill_whole(read.request, read.has_lines, problems.empty(), where, false, profile, record, amounts, tags, fit);
+    problems.insert(problems.end(), more.begin(), more.end());
+    if (!fit.empty()) problems.push_back(fit);
+    return problems;
+  }
+  if (!input.table) return fill_line(input, line, profile, record, amounts, tags);
+  std::vector<std::string> problems;
+  rows_invoice gathered(input.name, *input.table, line.invoice);
+  for (const table_row& row : line.rows) gathered.add(row, problems);
+  const row_invoice invoice = gathered.finish(problems);
+  placed = true;
+  if (!problems.empty()) return problems;
+  auto where = [&input, &invoice](const line_problem& problem) {
+    const std::size_t row = problem.line > 0 ? invoice.rows[problem.line - 1] : invoice.rows.front();
+    return row_message(input.name, row, invoice.key, problem);
+  };
+  std::string fit;
+  problems = fill_whole(invoice.request, true, true, where, true, profile, record, amounts, tags, fit);
+  if (!problems.empty()) return problems;
+  // What the template cannot hold is of the invoice: told at its first row.
+  placed = false;
+  if (!fit.empty()) problems.push_back(fit);
   return problems;
 }
 

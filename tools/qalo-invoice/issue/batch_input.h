@@ -9,6 +9,8 @@
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/input/batch_file.h"
+#include "qalo-invoice/input/batch_records.h"
+#include "qalo-invoice/input/csv_rows.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/io/result.h"
 #include "qalo-invoice/seller/tool_tokens.h"
@@ -16,11 +18,26 @@
 
 namespace qalo::invoice_tool {
 
+struct table_header;  // input/invoice_rows.h
+
 // What a batch file holds, checked before anything is counted, without
 // holding its text: a first pass over the file has read its header, counted
 // its data lines and hashed its bytes; its lines are then read again one at
 // a time (batch_lines). So the memory a batch takes does not grow with its
 // lines, but for a word per distinct line content (for the seq of each).
+//
+// A batch file is one of (form_of()):
+// - a table, TSV or CSV, of one row per invoice of the one-line form of
+//   old, under a header of record columns (`columns`), as batch files
+//   always were; a "data line" is such a row;
+// - a table, TSV or CSV, with an 'invoice' column (`table`): the adjacent
+//   rows of one key form one invoice of lines, and a "data line" is such
+//   an invoice, known by its rows' content, in order; the first pass
+//   refuses a key whose rows are apart, so that only one invoice's rows are
+//   ever held;
+// - JSON Lines: each line that is not blank is one invoice object; all
+//   such files are one batch (`identity` is fixed), their lines known by
+//   their content.
 struct batch_input {
   std::string name;                        // FILE as given, "-" for standard input
   std::vector<field> columns;              // the header's record columns, in its order
@@ -32,6 +49,9 @@ struct batch_input {
   std::uint64_t data_from = 0;             // the byte after the header's line end
   // The distinct keys of its data lines, sorted, as hash_value()s.
   std::shared_ptr<const std::vector<std::uint64_t>> keys;
+  batch_form form = batch_form::tsv;
+  std::shared_ptr<const table_header> table;  // a table with an 'invoice' column: its header
+  std::size_t lines_before_data = 1;       // the file's lines up to data_from
 
   // The data lines that are invoices: every line but the header and the
   // empty ones.
@@ -40,9 +60,12 @@ struct batch_input {
 
 // One data line of a batch file, as batch_lines gives it.
 struct batch_line {
-  std::size_t number = 0;  // its line number in the file; the header's is 1
-  std::string text;        // split_lines()'s: without its line end and a CR before it
+  std::size_t number = 0;  // its line number in the file (of its first row); the header's is 1
+  std::string text;        // split_lines()'s: without its line end and a CR before it (a CSV row: its record's)
   line_origin origin;      // its key and seq, as origins_of() gives them
+  std::vector<std::string> cells;  // a row of a table: its cells
+  std::vector<table_row> rows;     // an invoice of a table with an 'invoice' column: its rows
+  std::string invoice;             // and their key
 };
 
 // Reads the data lines of a batch_input again, in file order, skipping the
@@ -55,12 +78,12 @@ class batch_lines {
   bool next(batch_line& line);
   // "" or file_error() of the file, or "FILE: changed while it was read"
   // for a line that the first pass did not read.
-  const std::string& failure() const { return changed_.empty() ? lines_.failure() : changed_; }
+  const std::string& failure() const { return changed_.empty() ? records_.failure() : changed_; }
 
  private:
   const batch_input& input_;
-  file_lines lines_;
-  std::size_t number_ = 1;
+  batch_records records_;
+  std::optional<batch_record> pending_;  // the first row of the next invoice of a table of lines
   std::vector<std::uint32_t> seen_;  // by the index of the key in input.keys
   std::string changed_;
 };
@@ -68,7 +91,10 @@ class batch_lines {
 // A batch file parsed, and why it cannot be used: `problems` are the lines
 // to write on standard error as they are: "FILE: no header line", or one
 // "FILE:1: PROBLEM" for each fault of its header (parse_header()'s, then
-// "column 'buyer_country' given twice").
+// "column 'buyer_country' given twice"; for a table with an 'invoice'
+// column read_table_header()'s and each row_fault(), and "FILE:LINE:
+// invoice K began on line N: its rows must be together"; "FILE:LINE:
+// REASON" for a CSV that cannot be read (read_csv()'s reasons)).
 struct batch_read {
   batch_input input;
   std::vector<std::string> problems;
@@ -99,5 +125,16 @@ batch_read parse_batch(const std::string& name, const std::string& content);
 std::vector<std::string> fill_line(const batch_input& input, const batch_line& line, const seller_profile& profile,
                                    qalo::bz::invoice& record, invoice_amounts& amounts,
                                    std::map<std::string, std::string>& tags);
+
+// fill_line() for a data line of any form. An invoice of JSON Lines is
+// read as `issue --from` reads its file, its problems told by their path
+// ("lines[0].unit: REASON"); an invoice of a table's rows as
+// read_invoice_rows() reads it, then so, its problems told each at its row
+// ("line 4 of invoice A7 in FILE: unit: REASON", what is of the invoice as
+// a whole at its first row), and `placed` set. Either takes its lines and
+// details into `tags`.
+std::vector<std::string> fill_invoice(const batch_input& input, const batch_line& line, const seller_profile& profile,
+                                      qalo::bz::invoice& record, invoice_amounts& amounts,
+                                      std::map<std::string, std::string>& tags, bool& placed);
 
 }  // namespace qalo::invoice_tool

@@ -58,9 +58,13 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
                                               {tags::key, line.origin.key},
                                               {tags::seq, std::to_string(line.origin.seq)},
                                               {tags::line, std::to_string(line.number)}};
-      outcome.problems = fill_line(input, line, profile, record, amounts, tags);
+      outcome.problems = fill_invoice(input, line, profile, record, amounts, tags, results[k].placed);
       if (!outcome.problems.empty()) continue;
-      if (amounts.rate_basis_points) tags[tags::vat_rate] = rate_text(*amounts.rate_basis_points);
+      results[k].placed = false;
+      // An invoice of lines keeps its rates in its lines.
+      if (amounts.rate_basis_points && !tags.count(tags::lines)) {
+        tags[tags::vat_rate] = rate_text(*amounts.rate_basis_points);
+      }
       // A line the e-invoice could not carry (a date that is not a
       // calendar date above all) fails before it is numbered; what the
       // library refuses it says itself, first.

@@ -134,6 +134,7 @@ batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps
           const std::size_t ticket = block_tickets[k];
           invoice_outcome& outcome = in_hand[ticket - first_ticket].outcome;
           outcome = std::move(numbered[k].outcome);
+          if (numbered[k].placed) in_hand[ticket - first_ticket].where.clear();
           if (outcome.ok) {
             ready.push_back({std::move(numbered[k].render), outcome.number, ticket});
           } else {

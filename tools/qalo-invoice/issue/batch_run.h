@@ -27,6 +27,7 @@ struct earlier_issue {
 struct numbered_line {
   invoice_outcome outcome;        // ok once numbered and in the ledger, with number and path
   render_workers::job render;   // when ok: renders the invoice
+  bool placed = false;          // its problems name where they are ("line 4 of invoice A7 in FILE: ...")
 };
 
 // The steps of a batch run, asked in file order: earlier() once for each
@@ -111,7 +112,8 @@ struct batch_run_options {
 // - a line whose files are made again: "FILE:LINE: already issued as
 //   invoice N; its files were missing and are made again", then as below;
 // - any other: the library's lines, then each problem as "FILE:LINE:
-//   PROBLEM" on `err`, and, when it is issued, "NUMBER\tPATH" on `out`,
+//   PROBLEM" (as PROBLEM alone when the line's numbering said it is
+//   placed) on `err`, and, when it is issued, "NUMBER\tPATH" on `out`,
 //   checked with output_ok().
 // The progress bar counts a line when it is done, and is wiped before each
 // report and at the end. Once a stop signal is noted, or standard output
