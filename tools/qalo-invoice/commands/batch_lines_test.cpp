@@ -39,12 +39,12 @@ const std::vector<invoice_keys_given>& three_invoices() {
         {{"description", "Children's car seat"}, {"qty", "1"}, {"unit", "H87"}, {"price", "89.99"}, {"vat_rate", "5"}}}},
       // Standard-rated, zero-rated and exempt lines, a quote in a text.
       {{{"issue_date", "2025-03-17"}, {"due_date", "2025-04-16"}, {"client_ref", "The \"Old\" Mill Trust"},
-        {"buyer_ref", "PO-77"}, {"postcode", "LS2 9JT"}},
+        {"cli_addr1", "Mill Yard"}, {"buyer_ref", "PO-77"}, {"postcode", "LS2 9JT"}},
        {{{"description", "Survey of the roof"}, {"qty", "2.5"}, {"unit", "HUR"}, {"price", "60"}, {"vat_rate", "20"}},
         {{"description", "Books on local history"}, {"qty", "4"}, {"unit", "H87"}, {"price", "12.99"}, {"zero_rated", "true"}},
         {{"description", "Insurance on the scaffold"}, {"qty", "1"}, {"price", "80.00"}, {"exempt", "Insurance: exempt"}}}},
       // One line.
-      {{{"issue_date", "2025-03-18"}, {"due_date", "2025-03-18"}, {"client_ref", "Bob"}},
+      {{{"issue_date", "2025-03-18"}, {"due_date", "2025-03-18"}, {"client_ref", "Bob"}, {"cli_addr1", "3 Church Street"}},
        {{{"description", "Call-out"}, {"qty", "1"}, {"price", "75"}, {"vat_rate", "20"}}}},
   };
   return invoices;
@@ -148,17 +148,17 @@ class BatchLines : public invoice_home {
     write_file(path, content);
     return path;
   }
-  // "--einvoice none" when the e-invoice cannot carry invoices at several
-  // rates yet, else nothing: the profile's own syntax.
+  // The profile's e-invoices on (CII, paid to an IBAN), and the joiner's
+  // week issued once with them; what every route issues is compared with
+  // that invoice's e-invoice on.
   std::vector<std::string> einvoice_choice() {
     run_result iban = run_tool({"profile", "set", "--home", home(), "iban", "GB29NWBK60161331926819"});
     EXPECT_EQ(iban.status, 0) << iban.err;
     run_result cii = run_tool({"profile", "set", "--home", home(), "einvoice_syntax", "cii"});
     EXPECT_EQ(cii.status, 0) << cii.err;
     run_result probe = run_tool({"issue", "--home", home(), "--from", file("probe.json", json_of(three_invoices()[0]))});
-    if (probe.status == 0) return {};
-    std::cout << "the e-invoice refuses the joiner's week, issued without: " << probe.err;
-    return {"--einvoice", "none"};
+    EXPECT_EQ(probe.status, 0) << probe.err;
+    return {};
   }
 };
 
