@@ -18,7 +18,8 @@ namespace {
 // "new" is numbered and rendered, "refused" fails before it is numbered,
 // "fails" is numbered but its rendering fails, "skipped" was issued whole
 // by an earlier run (as invoice 7), "remade" was issued by one (as invoice
-// 8) but its files are missing.
+// 8) but its files are missing, "unreadable" was issued by one (as invoice
+// 9) whose ledger entry cannot be read now.
 batch_input batch_of(const std::vector<std::string>& data_lines) {
   std::string content = "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n";
   for (const std::string& line : data_lines) content += line + "\n";
@@ -27,9 +28,17 @@ batch_input batch_of(const std::vector<std::string>& data_lines) {
   return read.input;
 }
 
-invoice_outcome rendered_ok() {
+// The stand-in steps' jobs: "ok", or "fails N", whose rendering of invoice
+// N fails.
+invoice_outcome render_job(const std::string& job) {
   invoice_outcome result;
-  result.ok = true;
+  if (job.rfind("fails ", 0) == 0) {
+    result.library_lines = "converter: broken\n";
+    result.problems = {"invoice " + job.substr(6) + " is issued and in the ledger, but its PDF was not made"};
+  } else {
+    EXPECT_EQ(job, "ok");
+    result.ok = true;
+  }
   return result;
 }
 
@@ -49,8 +58,9 @@ struct fake_steps {
     s.earlier = [this](const batch_line& given) -> std::optional<earlier_issue> {
       after_earlier();
       const std::string& line = given.text;
-      if (line == "skipped") return earlier_issue{7, false, "", {}};
-      if (line == "remade") return earlier_issue{8, true, "out/8.pdf", rendered_ok};
+      if (line == "skipped") return earlier_issue{7, false, "", "", ""};
+      if (line == "remade") return earlier_issue{8, true, "out/8.pdf", "ok", ""};
+      if (line == "unreadable") return earlier_issue{9, true, "", "", "ledger line 3: unable to parse"};
       return std::nullopt;
     };
     s.number = [this](const std::vector<batch_line>& block) {
@@ -59,6 +69,7 @@ struct fake_steps {
       for (const batch_line& given : block) results.push_back(number_one(given));
       return results;
     };
+    s.render = render_job;
     return s;
   }
 
@@ -73,16 +84,7 @@ struct fake_steps {
       result.outcome.ok = true;
       result.outcome.number = number;
       result.outcome.path = "out/" + std::to_string(number) + ".pdf";
-      if (line == "fails") {
-        result.render = [number] {
-          invoice_outcome failed;
-          failed.library_lines = "converter: broken\n";
-          failed.problems = {"invoice " + std::to_string(number) + " is issued and in the ledger, but its PDF was not made"};
-          return failed;
-        };
-      } else {
-        result.render = rendered_ok;
-      }
+      result.render = line == "fails" ? "fails " + std::to_string(number) : "ok";
     }
     after_number();
     return result;
@@ -96,21 +98,21 @@ class fake_workers : public batch_workers {
   fake_workers(std::size_t limit, bool last_first) : limit_(limit), last_first_(last_first) {}
   std::size_t busy() const override { return started_.size(); }
   bool has_room() const override { return started_.size() < limit_; }
-  void start(const render_workers::job& render, std::uint64_t number, std::size_t ticket) override {
+  void start(const std::string& job, std::uint64_t number, std::size_t ticket) override {
     EXPECT_TRUE(has_room()) << "invoice " << number << " started beyond the limit";
-    started_.push_back({ticket, render});
+    started_.push_back({ticket, job});
   }
   render_workers::done wait() override {
     EXPECT_FALSE(started_.empty());
     auto it = last_first_ ? started_.end() - 1 : started_.begin();
-    render_workers::done done{it->ticket, it->render()};
+    render_workers::done done{it->ticket, render_job(it->text)};
     started_.erase(it);
     return done;
   }
  private:
   struct job {
     std::size_t ticket;
-    render_workers::job render;
+    std::string text;
   };
   std::size_t limit_;
   bool last_first_;
@@ -176,6 +178,13 @@ TEST(BatchRun, ReportsInFileOrderWhateverTheWorkers) {
        "orders.tsv:7: invoice 102 is issued and in the ledger, but its PDF was not made\n"
        "orders.tsv:8: already issued as invoice 8; its files were missing and are made again\n",
        "orders.tsv: issued 3, failed 2, skipped 1 already issued, made again 1\n",
+       1},
+      {"an earlier entry that cannot be read fails at once",
+       {"new", "unreadable", "new"},
+       "100\tout/100.pdf\n101\tout/101.pdf\n",
+       "orders.tsv:3: already issued as invoice 9; its files were missing and are made again\n"
+       "orders.tsv:3: ledger line 3: unable to parse\n",
+       "orders.tsv: issued 2, failed 1\n",
        1},
   };
   for (const run_case& c : cases) {
