@@ -28,11 +28,20 @@ batch_input batch_of(const std::vector<std::string>& data_lines) {
   return read.input;
 }
 
-// The stand-in steps' jobs: "ok", or "fails N", whose rendering of invoice
-// N fails.
+// The pipe by which a "releases" job lets a "held" one finish.
+int held_pipe[2] = {-1, -1};
+
+// The stand-in steps' jobs: "ok", "fails N", whose rendering of invoice N
+// fails, and "held" and "releases" (for workers in processes of their
+// own), the former rendered once the latter is.
 invoice_outcome render_job(const std::string& job) {
   invoice_outcome result;
-  if (job.rfind("fails ", 0) == 0) {
+  char byte = 0;
+  if (job == "held") {
+    result.ok = ::read(held_pipe[0], &byte, 1) == 1;
+  } else if (job == "releases") {
+    result.ok = ::write(held_pipe[1], &byte, 1) == 1;
+  } else if (job.rfind("fails ", 0) == 0) {
     result.library_lines = "converter: broken\n";
     result.problems = {"invoice " + job.substr(6) + " is issued and in the ledger, but its PDF was not made"};
   } else {
@@ -84,7 +93,9 @@ struct fake_steps {
       result.outcome.ok = true;
       result.outcome.number = number;
       result.outcome.path = "out/" + std::to_string(number) + ".pdf";
-      result.render = line == "fails" ? "fails " + std::to_string(number) : "ok";
+      result.render = line == "fails"                         ? "fails " + std::to_string(number)
+                      : line == "held" || line == "releases" ? line
+                                                             : "ok";
     }
     after_number();
     return result;
@@ -126,7 +137,7 @@ struct run_result {
 
 // Runs `input` with `options`, but for its stop signal (`stop`, by default
 // none) and a standard output that takes everything.
-run_result run(const batch_input& input, fake_steps& steps, fake_workers& workers, batch_run_options options = {},
+run_result run(const batch_input& input, fake_steps& steps, batch_workers& workers, batch_run_options options = {},
                std::function<int()> stop = [] { return 0; }) {
   options.stop_signal = std::move(stop);
   options.output_ok = [](std::ostream&, std::ostream&) { return true; };
@@ -209,6 +220,25 @@ TEST(BatchRun, ReportsInFileOrderWhateverTheWorkers) {
       }
     }
   }
+}
+
+// With workers in processes of their own, a line rendered after the one
+// below it is still reported first.
+TEST(BatchRun, ForkedWorkersReportInFileOrder) {
+  const batch_input input = batch_of({"held", "releases", "fails", "new"});
+  ASSERT_EQ(::pipe(held_pipe), 0);
+  fake_steps steps(input);
+  {
+    forked_workers workers(render_mode::pdf, 2, render_job);
+    run_result r = run(input, steps, workers);
+    EXPECT_EQ(r.out, "100\tout/100.pdf\n101\tout/101.pdf\n103\tout/103.pdf\n");
+    EXPECT_EQ(r.err,
+              "converter: broken\n"
+              "orders.tsv:4: invoice 102 is issued and in the ledger, but its PDF was not made\n");
+    EXPECT_EQ(summary_line("orders.tsv", r.summary), "orders.tsv: issued 3, failed 1\n");
+  }
+  ::close(held_pipe[0]);
+  ::close(held_pipe[1]);
 }
 
 // A stop signal noted while lines are in hand: no further line is taken

@@ -176,8 +176,8 @@ bool render_workers::spawn() {
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
-    // Held here, the other workers' sockets would not end with this
-    // process.
+    // The other workers' sockets are theirs: held here too, they would
+    // stay open as long as this worker.
     for (const worker& w : workers_) ::close(w.fd);
     serve(render_, fds[1], parent);
   }
