@@ -149,7 +149,8 @@ const auto* all_cores = benchmark::RegisterBenchmark("batch/all_cores", batch, o
                             ->UseRealTime()
                             ->Unit(benchmark::kMillisecond);
 
-// The numbering in blocks lets the workers run: 10,000 SVG lines.
+// The numbering in blocks and the workers that live for the run keep the
+// workers fed: 10,000 SVG lines, where the tool's own work per invoice shows.
 const auto* svg_one_at_a_time =
     benchmark::RegisterBenchmark("batch/svg_10000_one_at_a_time", svg_batch, 10000, 1L, false)
         ->Iterations(1)

@@ -135,7 +135,7 @@ int run_batch(command_context& context) {
   for (const std::string& line : missing) report(err, "no invoice issued: " + line);
   if (!missing.empty()) return exit_failed;
   const batch_steps steps = issuer_steps(session, input, profile, plan, args.again);
-  forked_workers workers(mode, jobs);
+  forked_workers workers(mode, jobs, steps.render);
   batch_run_options run;
   run.progress = progress_wanted();
   // Blocks of a few times the workers: each costs one ledger flush and one

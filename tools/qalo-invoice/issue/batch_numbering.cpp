@@ -29,11 +29,7 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
     if (!read.ok()) {
       // Unreadable now: made again, which says why it cannot be.
       earlier.files_missing = true;
-      earlier.remake = [failure = read.error()] {
-        invoice_outcome outcome;
-        outcome.problems.push_back(failure);
-        return outcome;
-      };
+      earlier.unreadable = read.error();
       return earlier;
     }
     const ledger_entry& entry = read.value();
@@ -41,7 +37,7 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
     if (earlier.files_missing) {
       const bool pdf = mode_of(entry) == render_mode::pdf;
       earlier.path = renderable(entry).outbox_path(pdf ? ".pdf" : ".svg");
-      earlier.remake = [&session, entry] { return session.render(entry); };
+      earlier.remake = entry_line(entry);
     }
     return earlier;
   };
@@ -83,10 +79,22 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
       numbered_line& result = results[numbering[j]];
       result.outcome = std::move(numbered[j].outcome);
       if (result.outcome.ok) {
-        result.render = [&session, entry = std::move(numbered[j].entry)] { return session.render(entry); };
+        result.render = entry_line(numbered[j].entry);
       }
     }
     return results;
+  };
+  // A job is the entry's line, as the ledger holds it: the worker, forked
+  // maybe before the entry was numbered, reads the entry back from it.
+  steps.render = [&session](const std::string& job) {
+    ledger_entry entry;
+    const std::string line = !job.empty() && job.back() == '\n' ? job.substr(0, job.size() - 1) : job;
+    if (std::string failure = parse_entry(line, entry); !failure.empty()) {
+      invoice_outcome outcome;
+      outcome.problems.push_back("ledger entry to render: " + failure);
+      return outcome;
+    }
+    return session.render(entry);
   };
   return steps;
 }

@@ -17,9 +17,10 @@ namespace qalo::invoice_tool {
 // not carry it ("invoice not issued: REASON", after what the library
 // refuses itself), and numbers the others together with
 // issuer::number_all(), each tagged with its batch, key, seq, line and,
-// when it has them, vat_rate and buyer_country. The render jobs are
-// issuer::render() of the line's ledger entry. Everything named must
-// outlive the steps.
+// when it has them, vat_rate and buyer_country. A render job is the line's
+// ledger entry as entry_line() writes it, and render() is issuer::render()
+// of the entry read back from it ("ledger entry to render: REASON" when it
+// cannot be). Everything named must outlive the steps.
 batch_steps issuer_steps(issuer& session, const batch_input& input, const seller_profile& profile,
                          const einvoice_plan& plan, bool again);
 

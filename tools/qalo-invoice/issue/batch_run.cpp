@@ -80,7 +80,7 @@ batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps
 
   // Numbered (or earlier) lines whose rendering waits for a worker.
   struct ready_job {
-    render_workers::job render;
+    std::string job;
     std::uint64_t number;
     std::size_t ticket;
   };
@@ -94,7 +94,7 @@ batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps
   std::vector<std::size_t> block_tickets;
   for (;;) {
     while (!ready.empty() && workers.has_room()) {
-      workers.start(ready.front().render, ready.front().number, ready.front().ticket);
+      workers.start(ready.front().job, ready.front().number, ready.front().ticket);
       ready.pop_front();
     }
     // The next block once every line numbered before is with the workers
@@ -117,7 +117,12 @@ batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps
             state.remade = true;
             state.outcome.number = state.number;
             state.outcome.path = earlier->path;
-            ready.push_back({earlier->remake, state.number, ticket});
+            if (earlier->unreadable.empty()) {
+              ready.push_back({std::move(earlier->remake), state.number, ticket});
+            } else {
+              state.outcome.problems.push_back(std::move(earlier->unreadable));
+              finish(ticket);
+            }
           } else {
             state.skipped = true;
             finish(ticket);

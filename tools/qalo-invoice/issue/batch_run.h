@@ -5,6 +5,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qalo-invoice/cli/progress.h"
 #include "qalo-invoice/cli/stop_signals.h"
@@ -20,28 +22,32 @@ struct earlier_issue {
   std::uint64_t number = 0;     // the number it gave the line
   bool files_missing = false;   // its run ended before the line's files were made
   std::string path;             // when files_missing: the PDF's (or SVG's) path
-  render_workers::job remake;   // when files_missing: renders the line's invoice again
+  std::string remake;           // when files_missing: the job that renders the line's invoice again
+  std::string unreadable;       // when files_missing and its entry cannot be read now: why (no job)
 };
 
 // A data line taken up by this run.
 struct numbered_line {
-  invoice_outcome outcome;        // ok once numbered and in the ledger, with number and path
-  render_workers::job render;   // when ok: renders the invoice
-  bool placed = false;          // its problems name where they are ("line 4 of invoice A7 in FILE: ...")
+  invoice_outcome outcome;  // ok once numbered and in the ledger, with number and path
+  std::string render;       // when ok: the job that renders the invoice
+  bool placed = false;      // its problems name where they are ("line 4 of invoice A7 in FILE: ...")
 };
 
 // The steps of a batch run, asked in file order: earlier() once for each
 // data line as it is taken up; number() for a block of lines that no
 // earlier run issued, giving one result per line, in order (the command
-// numbers the block with one ledger flush and one counter write). The
-// command's steps are issuer::number_all() and issuer::render()
-// (issuer_steps() in batch_numbering.h).
+// numbers the block with one ledger flush and one counter write); render()
+// for each job they give, in a worker (render_workers). The command's
+// steps are issuer::number_all() and issuer::render() (issuer_steps() in
+// batch_numbering.h).
 struct batch_steps {
   std::function<std::optional<earlier_issue>(const batch_line& line)> earlier;
   std::function<std::vector<numbered_line>(const std::vector<batch_line>& block)> number;
+  render_workers::handler render;
 };
 
-// Where a batch run has its invoices rendered: render_workers, or a stand-in.
+// Where a batch run has its invoices rendered: render_workers, or a stand-in,
+// each running its jobs with the handler it was made with.
 class batch_workers {
  public:
   virtual ~batch_workers() = default;
@@ -49,20 +55,21 @@ class batch_workers {
   virtual std::size_t busy() const = 0;
   // Whether another job may be started now.
   virtual bool has_room() const = 0;
-  // Starts rendering invoice `number`; wait() gives back its result with `ticket`.
-  virtual void start(const render_workers::job& render, std::uint64_t number, std::size_t ticket) = 0;
+  // Starts `job`, which renders invoice `number`; wait() gives back its result with `ticket`.
+  virtual void start(const std::string& job, std::uint64_t number, std::size_t ticket) = 0;
   // Waits for one started job to end and gives it back. Only while busy() is not 0.
   virtual render_workers::done wait() = 0;
 };
 
-// batch_workers on render_workers: each job in a process of its own.
+// batch_workers on render_workers: worker processes that live for the run.
 class forked_workers : public batch_workers {
  public:
-  forked_workers(render_mode mode, std::size_t limit) : workers_(mode, limit) {}
+  forked_workers(render_mode mode, std::size_t limit, render_workers::handler render)
+      : workers_(mode, limit, std::move(render)) {}
   std::size_t busy() const override { return workers_.busy(); }
   bool has_room() const override { return workers_.has_room(); }
-  void start(const render_workers::job& render, std::uint64_t number, std::size_t ticket) override {
-    workers_.start(render, number, ticket);
+  void start(const std::string& job, std::uint64_t number, std::size_t ticket) override {
+    workers_.start(job, number, ticket);
   }
   render_workers::done wait() override { return workers_.wait(); }
 
@@ -102,7 +109,8 @@ struct batch_run_options {
 // `workers` and they have room, of the new lines taken up since, up to
 // options.block. Each numbered line, and each earlier one whose files are
 // missing, goes to `workers` as they have room; a line that fails before it
-// is numbered, or was issued whole before, is done at once. So the lines in
+// is numbered, was issued whole before, or whose earlier entry is
+// unreadable (failing with that reason), is done at once. So the lines in
 // hand (taken up and not yet reported) are at most options.block and the
 // workers' (with the lines done behind one still rendering).
 // The reports are written in file order, as soon as every line before a

@@ -18,7 +18,8 @@ namespace {
 // "new" is numbered and rendered, "refused" fails before it is numbered,
 // "fails" is numbered but its rendering fails, "skipped" was issued whole
 // by an earlier run (as invoice 7), "remade" was issued by one (as invoice
-// 8) but its files are missing.
+// 8) but its files are missing, "unreadable" was issued by one (as invoice
+// 9) whose ledger entry cannot be read now.
 batch_input batch_of(const std::vector<std::string>& data_lines) {
   std::string content = "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n";
   for (const std::string& line : data_lines) content += line + "\n";
@@ -27,9 +28,26 @@ batch_input batch_of(const std::vector<std::string>& data_lines) {
   return read.input;
 }
 
-invoice_outcome rendered_ok() {
+// The pipe by which a "releases" job lets a "held" one finish.
+int held_pipe[2] = {-1, -1};
+
+// The stand-in steps' jobs: "ok", "fails N", whose rendering of invoice N
+// fails, and "held" and "releases" (for workers in processes of their
+// own), the former rendered once the latter is.
+invoice_outcome render_job(const std::string& job) {
   invoice_outcome result;
-  result.ok = true;
+  char byte = 0;
+  if (job == "held") {
+    result.ok = ::read(held_pipe[0], &byte, 1) == 1;
+  } else if (job == "releases") {
+    result.ok = ::write(held_pipe[1], &byte, 1) == 1;
+  } else if (job.rfind("fails ", 0) == 0) {
+    result.library_lines = "converter: broken\n";
+    result.problems = {"invoice " + job.substr(6) + " is issued and in the ledger, but its PDF was not made"};
+  } else {
+    EXPECT_EQ(job, "ok");
+    result.ok = true;
+  }
   return result;
 }
 
@@ -49,8 +67,9 @@ struct fake_steps {
     s.earlier = [this](const batch_line& given) -> std::optional<earlier_issue> {
       after_earlier();
       const std::string& line = given.text;
-      if (line == "skipped") return earlier_issue{7, false, "", {}};
-      if (line == "remade") return earlier_issue{8, true, "out/8.pdf", rendered_ok};
+      if (line == "skipped") return earlier_issue{7, false, "", "", ""};
+      if (line == "remade") return earlier_issue{8, true, "out/8.pdf", "ok", ""};
+      if (line == "unreadable") return earlier_issue{9, true, "", "", "ledger line 3: unable to parse"};
       return std::nullopt;
     };
     s.number = [this](const std::vector<batch_line>& block) {
@@ -59,6 +78,7 @@ struct fake_steps {
       for (const batch_line& given : block) results.push_back(number_one(given));
       return results;
     };
+    s.render = render_job;
     return s;
   }
 
@@ -73,16 +93,9 @@ struct fake_steps {
       result.outcome.ok = true;
       result.outcome.number = number;
       result.outcome.path = "out/" + std::to_string(number) + ".pdf";
-      if (line == "fails") {
-        result.render = [number] {
-          invoice_outcome failed;
-          failed.library_lines = "converter: broken\n";
-          failed.problems = {"invoice " + std::to_string(number) + " is issued and in the ledger, but its PDF was not made"};
-          return failed;
-        };
-      } else {
-        result.render = rendered_ok;
-      }
+      result.render = line == "fails"                         ? "fails " + std::to_string(number)
+                      : line == "held" || line == "releases" ? line
+                                                             : "ok";
     }
     after_number();
     return result;
@@ -96,21 +109,21 @@ class fake_workers : public batch_workers {
   fake_workers(std::size_t limit, bool last_first) : limit_(limit), last_first_(last_first) {}
   std::size_t busy() const override { return started_.size(); }
   bool has_room() const override { return started_.size() < limit_; }
-  void start(const render_workers::job& render, std::uint64_t number, std::size_t ticket) override {
+  void start(const std::string& job, std::uint64_t number, std::size_t ticket) override {
     EXPECT_TRUE(has_room()) << "invoice " << number << " started beyond the limit";
-    started_.push_back({ticket, render});
+    started_.push_back({ticket, job});
   }
   render_workers::done wait() override {
     EXPECT_FALSE(started_.empty());
     auto it = last_first_ ? started_.end() - 1 : started_.begin();
-    render_workers::done done{it->ticket, it->render()};
+    render_workers::done done{it->ticket, render_job(it->text)};
     started_.erase(it);
     return done;
   }
  private:
   struct job {
     std::size_t ticket;
-    render_workers::job render;
+    std::string text;
   };
   std::size_t limit_;
   bool last_first_;
@@ -124,7 +137,7 @@ struct run_result {
 
 // Runs `input` with `options`, but for its stop signal (`stop`, by default
 // none) and a standard output that takes everything.
-run_result run(const batch_input& input, fake_steps& steps, fake_workers& workers, batch_run_options options = {},
+run_result run(const batch_input& input, fake_steps& steps, batch_workers& workers, batch_run_options options = {},
                std::function<int()> stop = [] { return 0; }) {
   options.stop_signal = std::move(stop);
   options.output_ok = [](std::ostream&, std::ostream&) { return true; };
@@ -177,6 +190,13 @@ TEST(BatchRun, ReportsInFileOrderWhateverTheWorkers) {
        "orders.tsv:8: already issued as invoice 8; its files were missing and are made again\n",
        "orders.tsv: issued 3, failed 2, skipped 1 already issued, made again 1\n",
        1},
+      {"an earlier entry that cannot be read fails at once",
+       {"new", "unreadable", "new"},
+       "100\tout/100.pdf\n101\tout/101.pdf\n",
+       "orders.tsv:3: already issued as invoice 9; its files were missing and are made again\n"
+       "orders.tsv:3: ledger line 3: unable to parse\n",
+       "orders.tsv: issued 2, failed 1\n",
+       1},
   };
   for (const run_case& c : cases) {
     const batch_input input = batch_of(c.lines);
@@ -200,6 +220,25 @@ TEST(BatchRun, ReportsInFileOrderWhateverTheWorkers) {
       }
     }
   }
+}
+
+// With workers in processes of their own, a line rendered after the one
+// below it is still reported first.
+TEST(BatchRun, ForkedWorkersReportInFileOrder) {
+  const batch_input input = batch_of({"held", "releases", "fails", "new"});
+  ASSERT_EQ(::pipe(held_pipe), 0);
+  fake_steps steps(input);
+  {
+    forked_workers workers(render_mode::pdf, 2, render_job);
+    run_result r = run(input, steps, workers);
+    EXPECT_EQ(r.out, "100\tout/100.pdf\n101\tout/101.pdf\n103\tout/103.pdf\n");
+    EXPECT_EQ(r.err,
+              "converter: broken\n"
+              "orders.tsv:4: invoice 102 is issued and in the ledger, but its PDF was not made\n");
+    EXPECT_EQ(summary_line("orders.tsv", r.summary), "orders.tsv: issued 3, failed 1\n");
+  }
+  ::close(held_pipe[0]);
+  ::close(held_pipe[1]);
 }
 
 // A stop signal noted while lines are in hand: no further line is taken

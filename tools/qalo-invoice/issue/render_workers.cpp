@@ -1,10 +1,10 @@
 #include "qalo-invoice/issue/render_workers.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,10 +14,33 @@
 namespace qalo::invoice_tool {
 namespace {
 
-bool write_all(int fd, const std::string& text) {
+// A job and a result each travel as their length in decimal, a line end,
+// then their bytes: a worker's socket carries many of them.
+std::string framed(const std::string& text) { return std::to_string(text.size()) + "\n" + text; }
+
+enum class frame { incomplete, complete, bad };
+
+// Takes the first whole frame off `buffer` into `body`.
+frame take_frame(std::string& buffer, std::string& body) {
+  std::size_t line_end = buffer.find('\n');
+  if (line_end == std::string::npos) return buffer.size() > 20 ? frame::bad : frame::incomplete;
+  if (line_end == 0 || line_end > 19) return frame::bad;
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < line_end; ++i) {
+    if (buffer[i] < '0' || buffer[i] > '9') return frame::bad;
+    length = length * 10 + static_cast<std::size_t>(buffer[i] - '0');
+  }
+  if (buffer.size() - line_end - 1 < length) return frame::incomplete;
+  body = buffer.substr(line_end + 1, length);
+  buffer.erase(0, line_end + 1 + length);
+  return frame::complete;
+}
+
+// MSG_NOSIGNAL: a peer that is gone makes this fail, not end the process.
+bool send_all(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
@@ -25,8 +48,8 @@ bool write_all(int fd, const std::string& text) {
   return true;
 }
 
-// What a child sends back: "1" or "0", the length of the library's lines,
-// a line end, those lines, then each problem with a line end.
+// A result: "1" or "0", the length of the library's lines, a line end,
+// those lines, then each problem with a line end.
 std::string encode(const invoice_outcome& result) {
   std::string text = result.ok ? "1" : "0";
   text += std::to_string(result.library_lines.size()) + "\n" + result.library_lines;
@@ -56,7 +79,7 @@ bool decode(const std::string& text, invoice_outcome& result) {
   return true;
 }
 
-// Standard error of the child, caught in memory; -1 when it cannot be.
+// Standard error of the worker, caught in memory; -1 when it cannot be.
 int catch_standard_error() {
   int fd = ::memfd_create("standard-error", MFD_CLOEXEC);
   if (fd < 0) return -1;
@@ -67,12 +90,13 @@ int catch_standard_error() {
   return fd;
 }
 
+// What was caught since the last forget_caught().
 std::string caught_text(int fd) {
   std::string text;
-  if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return text;
+  if (fd < 0) return text;
   char buffer[4096];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
@@ -80,10 +104,20 @@ std::string caught_text(int fd) {
   return text;
 }
 
+// Standard error shares its offset with `fd`: the next job's text starts
+// at 0 again.
+void forget_caught(int fd) {
+  if (fd < 0) return;
+  while (::ftruncate(fd, 0) < 0 && errno == EINTR) {
+  }
+  ::lseek(fd, 0, SEEK_SET);
+}
+
 // Ends the worker's process group: the worker and the converter it started.
 extern "C" void end_process_group(int) { ::kill(0, SIGKILL); }
 
-[[noreturn]] void render_in_child(const render_workers::job& render, int fd, pid_t parent) {
+// A worker's life: jobs in, results out, until the socket ends.
+[[noreturn]] void serve(const render_workers::handler& render, int fd, pid_t parent) {
   // Dying with the batch, converter and all, leaves the home as a kill of
   // the batch alone does, and leaves nothing writing into it afterwards. In
   // a group of its own the worker is also out of reach of a terminal's
@@ -94,13 +128,24 @@ extern "C" void end_process_group(int) { ::kill(0, SIGKILL); }
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGUSR1, &action, nullptr);
   if (::prctl(PR_SET_PDEATHSIG, SIGUSR1) != 0 || ::getppid() != parent) end_process_group(0);
-  const int saved_err = ::dup(STDERR_FILENO);
   const int caught = catch_standard_error();
-  invoice_outcome result = render();
-  result.library_lines = caught_text(caught) + result.library_lines;
-  if (caught >= 0 && saved_err >= 0) ::dup2(saved_err, STDERR_FILENO);
+  std::string buffer, job;
   // _exit: the parent's buffers and exit handlers are the parent's alone.
-  ::_exit(write_all(fd, encode(result)) ? 0 : 1);
+  for (;;) {
+    frame got;
+    while ((got = take_frame(buffer, job)) == frame::incomplete) {
+      char chunk[65536];
+      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ::_exit(n == 0 && buffer.empty() ? 0 : 1);
+      buffer.append(chunk, static_cast<std::size_t>(n));
+    }
+    if (got == frame::bad) ::_exit(1);
+    forget_caught(caught);
+    invoice_outcome result = render(job);
+    result.library_lines = caught_text(caught) + result.library_lines;
+    if (!send_all(fd, framed(encode(result)))) ::_exit(1);
+  }
 }
 
 }  // namespace
@@ -110,109 +155,121 @@ std::size_t default_jobs() {
   return cores > 0 ? static_cast<std::size_t>(cores) : 1;
 }
 
-render_workers::render_workers(render_mode mode, std::size_t limit) : mode_(mode), limit_(limit > 0 ? limit : 1) {}
+render_workers::render_workers(render_mode mode, std::size_t limit, handler render)
+    : mode_(mode), limit_(limit > 0 ? limit : 1), render_(std::move(render)) {}
 
 render_workers::~render_workers() {
-  // Normally all are collected; otherwise let them finish their files.
-  for (child& c : running_) {
-    ::close(c.fd);
+  // A worker ends once its socket does, after the job it has: all are
+  // told first, so that they end side by side.
+  for (worker& w : workers_) ::close(w.fd);
+  for (worker& w : workers_) {
     int status = 0;
-    while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
-  collect_exited(true);
 }
 
-void render_workers::start(const job& render, std::uint64_t number, std::size_t ticket) {
-  {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) == 0) {
-      const pid_t parent = ::getpid();
-      pid_t pid = ::fork();
-      if (pid == 0) {
-        ::close(fds[0]);
-        render_in_child(render, fds[1], parent);
-      }
-      ::close(fds[1]);
-      if (pid > 0) {
-        running_.push_back(child{pid, fds[0], ticket, number, {}});
-        return;
-      }
-      ::close(fds[0]);
-    }
+bool render_workers::spawn() {
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
+  const pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    // The other workers' sockets are theirs: held here too, they would
+    // stay open as long as this worker.
+    for (const worker& w : workers_) ::close(w.fd);
+    serve(render_, fds[1], parent);
   }
-  finished_.push_back(done{ticket, render()});
+  ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    return false;
+  }
+  worker w;
+  w.pid = pid;
+  w.fd = fds[0];
+  workers_.push_back(std::move(w));
+  return true;
+}
+
+void render_workers::start(const std::string& job, std::uint64_t number, std::size_t ticket) {
+  const std::string message = framed(job);
+  // A worker that died while it waited for a job fails the send; another
+  // takes the job.
+  for (std::size_t tries = 0; tries <= limit_; ++tries) {
+    std::size_t i = 0;
+    while (i < workers_.size() && workers_[i].working) ++i;
+    if (i == workers_.size() && (workers_.size() >= limit_ || !spawn())) break;
+    worker& w = workers_[i];
+    if (send_all(w.fd, message)) {
+      w.working = true;
+      w.ticket = ticket;
+      w.number = number;
+      w.received.clear();
+      ++working_;
+      return;
+    }
+    bury(i);
+  }
+  finished_.push_back(done{ticket, render_(job)});
 }
 
 render_workers::done render_workers::wait() {
   if (!finished_.empty()) {
     done d = std::move(finished_.front());
-    finished_.erase(finished_.begin());
+    finished_.pop_front();
     return d;
   }
   for (;;) {
     std::vector<pollfd> polled;
-    for (const child& c : running_) polled.push_back(pollfd{c.fd, POLLIN, 0});
+    std::vector<std::size_t> which;
+    for (std::size_t i = 0; i < workers_.size(); ++i) {
+      if (!workers_[i].working) continue;
+      polled.push_back(pollfd{workers_[i].fd, POLLIN, 0});
+      which.push_back(i);
+    }
     if (::poll(polled.data(), polled.size(), -1) < 0) continue;  // a stop signal: go on waiting
-    for (std::size_t i = 0; i < polled.size(); ++i) {
-      if (polled[i].revents == 0) continue;
-      child& c = running_[i];
-      char buffer[4096];
-      ssize_t n = ::read(c.fd, buffer, sizeof buffer);
+    for (std::size_t k = 0; k < polled.size(); ++k) {
+      if (polled[k].revents == 0) continue;
+      worker& w = workers_[which[k]];
+      char buffer[65536];
+      ssize_t n = ::read(w.fd, buffer, sizeof buffer);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n > 0) {
-        c.received.append(buffer, static_cast<std::size_t>(n));
-        continue;
+        w.received.append(buffer, static_cast<std::size_t>(n));
+        std::string body;
+        const frame got = take_frame(w.received, body);
+        if (got == frame::incomplete) continue;
+        done d{w.ticket, {}};
+        // One result per job, and nothing after it.
+        if (got == frame::complete && w.received.empty() && decode(body, d.result)) {
+          w.working = false;
+          --working_;
+          return d;
+        }
       }
-      done d = reap(c);
-      running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(i));
-      return d;
+      return bury(which[k]);
     }
   }
 }
 
-render_workers::done render_workers::reap(child& c) {
-  ::close(c.fd);
-  done d{c.ticket, {}};
+render_workers::done render_workers::bury(std::size_t i) {
+  worker w = std::move(workers_[i]);
+  workers_.erase(workers_.begin() + static_cast<std::ptrdiff_t>(i));
+  ::close(w.fd);
   int status = 0;
-  pid_t ended;
-  while ((ended = ::waitpid(c.pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+  while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
   }
-  // A child that sent its whole result is done with the home; its exit
-  // may take a while yet, and waiting for it here would hold up the
-  // numbering. It is collected later.
-  if (ended == 0 && decode(c.received, d.result)) {
-    exiting_.push_back(c.pid);
-    collect_exited(false);
-    return d;
-  }
-  if (ended == 0) {
-    while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  d.result = invoice_outcome{};
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && decode(c.received, d.result)) return d;
-  d.result = invoice_outcome{};
+  done d{w.ticket, {}};
+  if (!w.working) return d;
+  --working_;
   std::string cause = WIFSIGNALED(status) ? "its rendering process was killed by signal " +
                                                 std::to_string(WTERMSIG(status))
                                           : std::string("its rendering process failed");
-  d.result.problems.push_back("invoice " + std::to_string(c.number) + " is issued and in the ledger, but its " +
+  d.result.problems.push_back("invoice " + std::to_string(w.number) + " is issued and in the ledger, but its " +
                               (mode_ == render_mode::pdf ? "PDF" : "SVG") + " was not made: " + cause);
   return d;
-}
-
-void render_workers::collect_exited(bool wait) {
-  for (std::size_t i = 0; i < exiting_.size();) {
-    int status = 0;
-    pid_t ended;
-    while ((ended = ::waitpid(exiting_[i], &status, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
-    }
-    if (ended == 0) {
-      ++i;
-      continue;
-    }
-    exiting_.erase(exiting_.begin() + static_cast<std::ptrdiff_t>(i));
-  }
 }
 
 }  // namespace qalo::invoice_tool
