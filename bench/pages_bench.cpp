@@ -1,4 +1,4 @@
-// Rendering an invoice of 120 lines (six pages, one PDF with its e-invoice
+// Rendering an invoice of 120 lines (five pages, one PDF with its e-invoice
 // attached) against an invoice of one line, both through render_staged()
 // with the tool's template, in a fresh invoice home.
 #include <benchmark/benchmark.h>

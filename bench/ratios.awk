@@ -110,7 +110,7 @@ END {
   rates("text form / hex TSV line, records per second (write + read)", "stream/text_form", "stream/hex_tsv", ">=", 0.6)
   row("generate_pdf / spawning the converter directly", "pdf/generate_pdf", "pdf/direct_spawn", "<=", 1.05)
   row("generate_pdf holding 2 GiB / holding none", "pdf/generate_pdf_2GiB", "pdf/generate_pdf", "within", 0.10)
-  row("invoice of 120 lines (6 pages, PDF with e-invoice) / of one line", "pages/120_lines", "pages/one_line",
+  row("invoice of 120 lines (5 pages, PDF with e-invoice) / of one line", "pages/120_lines", "pages/one_line",
       "<=", 2.5)
   # As many at once as there are cores must be at least half as many times
   # faster.
