@@ -222,8 +222,19 @@ TEST_F(NearlyFullDiskIssue, ARenderingThatRunsOutOfRoomLeavesTheIssuedFilesAsThe
 // Kills `issue` at random moments of its run.
 TEST(KilledIssue, AtRandomMomentsEveryPdfCarriesItsEinvoiceOrIsMended) {
   std::mt19937 random(20261218u);
-  // Most kills land within one issue's run (about a tenth of a second).
-  std::uniform_int_distribution<int> delay_us(0, 150000);
+  // The kills land within one issue's run, as long as one takes here: an
+  // issue run to its end first tells.
+  long run_us = 0;
+  {
+    temp_dir home;
+    init_einvoice_home(home.path());
+    const auto start = std::chrono::steady_clock::now();
+    run_result whole = run_tool(issue_args(home.path(), 0));
+    run_us = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    ASSERT_EQ(whole.status, 0) << whole.err;
+  }
+  std::uniform_int_distribution<long> delay_us(0, std::max(1000L, run_us));
   const int rounds = scaled(30);
   int killed = 0;
   for (int round = 0; round < rounds; ++round) {
