@@ -212,13 +212,22 @@ TEST_F(BatchLines, EveryRouteIssuesTheSameInvoices) {
       std::string text = pdf_text(outbox("invoice__" + number + "_" + due + ".pdf"));
       return std::regex_replace(text, std::regex(number), "N");
     };
+    // The e-invoice beside the PDF, its number aside.
+    auto xml_of = [&](const std::string& number) {
+      std::string text = invoice_tool::testing::read_file(outbox("invoice__" + number + "_" + due + ".xml")).value_or("");
+      return std::regex_replace(text, std::regex(number), "N");
+    };
     const std::string page = pdf_of(routes[0][n]);
+    const std::string xml = xml_of(routes[0][n]);
     EXPECT_NE(page.find(invoices[n].lines.back().front().second), std::string::npos) << page;
+    EXPECT_NE(xml.find("<ram:LineID>" + std::to_string(invoices[n].lines.size()) + "</ram:LineID>"), std::string::npos)
+        << xml;
     for (std::size_t route = 1; route < routes.size(); ++route) {
       SCOPED_TRACE("route " + std::to_string(route));
       ASSERT_EQ(routes[route].size(), invoices.size());
       EXPECT_EQ(as_issued(ledger_lines[before + 3 * route + n]), first);
       EXPECT_EQ(pdf_of(routes[route][n]), page);
+      EXPECT_EQ(xml_of(routes[route][n]), xml);
     }
   }
   // The batch's own tags: the line of the invoice's first row.
