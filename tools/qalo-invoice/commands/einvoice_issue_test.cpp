@@ -61,11 +61,11 @@ TEST_F(Einvoice, IssueWritesTheXmlBesideThePdfAndTheCiiInsideIt) {
     const char* tags;
   };
   const syntax_case cases[] = {
-      {{}, "rsm:CrossIndustryInvoice", "GB", "addr1=4%20Mill%20Lane addr2=York buyer_country=GB einvoice=cii out=pdf tag=smith vat_rate=20"},
+      {{}, "rsm:CrossIndustryInvoice", "GB", "addr1=4%20Mill%20Lane addr2=York buyer_country=GB einvoice=cii einvoice_form=2 out=pdf tag=smith vat_rate=20"},
       {{"--einvoice", "cii"}, "rsm:CrossIndustryInvoice", "GB",
-       "addr1=4%20Mill%20Lane addr2=York buyer_country=GB einvoice=cii out=pdf tag=smith vat_rate=20"},
+       "addr1=4%20Mill%20Lane addr2=York buyer_country=GB einvoice=cii einvoice_form=2 out=pdf tag=smith vat_rate=20"},
       {{"--einvoice", "ubl", "--buyer-country", "ie"}, "Invoice", "IE",
-       "addr1=4%20Mill%20Lane addr2=York buyer_country=IE einvoice=ubl out=pdf tag=smith vat_rate=20"},
+       "addr1=4%20Mill%20Lane addr2=York buyer_country=IE einvoice=ubl einvoice_form=2 out=pdf tag=smith vat_rate=20"},
   };
   for (const syntax_case& c : cases) {
     SCOPED_TRACE(c.root);
@@ -251,6 +251,57 @@ TEST_F(Einvoice, RenderWritesTheEinvoiceAndTheAttachmentAgain) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(read_file(file(".xml")).value_or(""), ubl);
   EXPECT_EQ(einvoice::read_attachment(file(".pdf"), "factur-x.xml").content, cii);
+}
+
+// An invoice issued before the e-invoice's present form (its ledger line
+// without einvoice_form) is written again as it was first written: code 58
+// to the IBAN and no payment reference, in both syntaxes; one issued now
+// keeps code 30 and the reference.
+TEST_F(Einvoice, AnInvoiceOfTheEarlierFormIsWrittenAgainAsItWas) {
+  struct form_case {
+    const char* syntax;
+    const char* earlier_code;
+    const char* code;
+    const char* reference;
+  };
+  const form_case cases[] = {
+      {"cii", "<ram:TypeCode>58</ram:TypeCode>", "<ram:TypeCode>30</ram:TypeCode>",
+       "<ram:PaymentReference>16671</ram:PaymentReference>"},
+      {"ubl", "<cbc:PaymentMeansCode>58</cbc:PaymentMeansCode>", "<cbc:PaymentMeansCode>30</cbc:PaymentMeansCode>",
+       "<cbc:PaymentID>16671</cbc:PaymentID>"},
+  };
+  for (const form_case& c : cases) {
+    SCOPED_TRACE(c.syntax);
+    fresh();
+    ASSERT_EQ(run_tool(issue({"--einvoice", c.syntax})).status, 0);
+    const std::string now = read_file(file(".xml")).value_or("");
+    EXPECT_NE(now.find(c.code), std::string::npos) << now;
+    EXPECT_NE(now.find(c.reference), std::string::npos) << now;
+
+    // The same line as an earlier version wrote it.
+    std::string line = ledger();
+    const std::string form = " einvoice_form=2";
+    ASSERT_NE(line.find(form), std::string::npos) << line;
+    line.erase(line.find(form), form.size());
+    write_file(invoice_dir() + "/ledger", line);
+    std::remove(file(".xml").c_str());
+    std::remove(file(".pdf").c_str());
+    run_result r = run_tool({"render", "--home", home(), "--missing"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string earlier = read_file(file(".xml")).value_or("");
+    EXPECT_NE(earlier.find(c.earlier_code), std::string::npos) << earlier;
+    EXPECT_EQ(earlier.find(c.reference), std::string::npos) << earlier;
+    // Only those two differ.
+    std::string expected = now;
+    expected.replace(expected.find(c.code), std::string(c.code).size(), c.earlier_code);
+    const std::size_t at = expected.find(c.reference);
+    const std::size_t line_start = expected.rfind('\n', at);
+    expected.erase(line_start, expected.find('\n', at) - line_start);
+    EXPECT_EQ(earlier, expected);
+    EXPECT_EQ(einvoice::read_attachment(file(".pdf"), "factur-x.xml").content.find("<ram:TypeCode>58</ram:TypeCode>") !=
+                  std::string::npos,
+              true);
+  }
 }
 
 TEST_F(Einvoice, BatchLetsTheLibraryNameItsOwnRefusal) {

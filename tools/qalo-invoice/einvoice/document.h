@@ -46,6 +46,10 @@ struct payment_account {
   std::string sort_code;       // six digits, e.g. "601613"; used without an IBAN
   std::string account_number;  // eight digits; used without an IBAN
   std::string terms;           // payment terms text, may be empty
+  // The payment means code to write; "" for the one payment_means_of()
+  // chooses. An e-invoice written again as it was first written may need
+  // another ("58" to an IBAN, as the tool once wrote for pounds).
+  std::string means_code;
 };
 
 // The VAT category of a line and of a breakdown: S standard rated at a rate

@@ -81,6 +81,7 @@ const std::vector<tag_form>& known_tags() {
       {tags::buyer_country, "an ISO 3166-1 alpha-2 country code", country_code},
       {tags::buyer_ref, "a text", not_empty},
       {tags::einvoice, "cii, ubl or none", einvoice_name},
+      {tags::einvoice_form, "2", [](std::string_view value) { return value == "2"; }},
       {tags::key, "16 lower-case hex digits", hex16},
       {tags::line, "a whole number of 1 or more", whole_from_one},
       {tags::lines, "the lines as the tool writes them", lines_as_written},

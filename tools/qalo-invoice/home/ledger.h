@@ -47,6 +47,12 @@ inline constexpr const char* out = "out";          // out=pdf|svg: what was rend
 inline constexpr const char* vat_rate = "vat_rate";  // vat_rate=R: the VAT rate in percent, as rate_text() writes it
 inline constexpr const char* einvoice = "einvoice";  // einvoice=S: the e-invoice made: cii, ubl or none; an entry
                                                      //   without it has none
+inline constexpr const char* einvoice_form = "einvoice_form";  // einvoice_form=2: its e-invoice is of the form
+                                                               //   written since invoices have lines (payment
+                                                               //   means 30 for pounds, the payment reference);
+                                                               //   an entry with an einvoice tag and without this
+                                                               //   one was issued with the form before (58 to an
+                                                               //   IBAN, no payment reference) and is written so
 inline constexpr const char* buyer_country = "buyer_country";  // buyer_country=C: its buyer's ISO 3166-1 alpha-2
                                                                //   country code, so a re-rendering writes the same
                                                                //   e-invoice

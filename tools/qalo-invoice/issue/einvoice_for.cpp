@@ -210,7 +210,15 @@ result<einvoice::document> entry_document(const ledger_entry& entry, const selle
   if (entry.tags.count(tags::lines) == 0) {
     std::optional<std::int64_t> rate = entry_rate(entry);
     if (!rate) return failed{"the VAT is not an exact VAT rate of the subtotal"};
-    return document_for(entry.record, profile, *rate, buyer_country);
+    result<einvoice::document> made = document_for(entry.record, profile, *rate, buyer_country);
+    // An invoice issued with the e-invoice's earlier form is written again
+    // as it was: what was issued does not change.
+    if (made.ok() && !entry.tag(tags::einvoice).empty() && entry.tag(tags::einvoice_form).empty()) {
+      einvoice::document& d = made.value();
+      d.payment_reference.clear();
+      if (!d.payment.iban.empty()) d.payment.means_code = "58";
+    }
+    return made;
   }
   result<einvoice::itemised_invoice> itemised = itemised_of(entry);
   if (!itemised.ok()) return failed{itemised.error()};

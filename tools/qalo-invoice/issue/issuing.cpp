@@ -159,6 +159,7 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block) 
     for (const auto& [key, value] : snapshots_) entry.tags[key] = value;
     if (einvoice_ != einvoice_syntax::none) {
       entry.tags[tags::einvoice] = syntax_name(einvoice_);
+      entry.tags[tags::einvoice_form] = "2";
       if (entry.tag(tags::buyer_country).empty()) entry.tags[tags::buyer_country] = profile_.buyer_country;
     }
     entry.record.id = counter() + 1 + taken.size() + invoice::base_id;
