@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -469,6 +470,29 @@ TEST_F(Batch, FilesAreMadeAgainAsTheyWereIssued) {
                        ": issued 0, failed 0, skipped 1 already issued, made again 1\n");
   EXPECT_TRUE(exists(svg));
   EXPECT_FALSE(exists(outbox("invoice__16672_2027-01-17.pdf")));
+}
+
+// One worker renders an earlier run's invoice and a new one in a row, each
+// from the template it was issued with, and leaves no staging behind.
+TEST_F(Batch, OneWorkerRendersEachInvoiceFromItsOwnTemplate) {
+  std::string file = home() + "/orders.tsv";
+  write_file(file, two_orders);
+  ASSERT_EQ(run_tool({"batch", "--svg-only", "-j", "1", "--home", home(), file}).status, 0);
+  const std::string earlier = outbox("invoice__16672_2027-01-17.svg");
+  const std::string issued_with = read_file(earlier).value_or("");
+  ASSERT_EQ(std::remove(earlier.c_str()), 0);
+  const std::string template_svg = invoice_dir() + "/template.svg";
+  write_file(template_svg, read_file(template_svg).value_or("") + "<!-- the new template -->\n");
+  write_file(file, two_orders + "2026-12-18\t2027-01-17\tC\tZ\t5\t6\n");
+  run_result r = run_tool({"batch", "--svg-only", "-j", "1", "--home", home(), file});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "16672\t" + earlier + "\n16673\t" + outbox("invoice__16673_2027-01-17.svg") + "\n");
+  EXPECT_EQ(read_file(earlier).value_or(""), issued_with);
+  const std::string added = read_file(outbox("invoice__16673_2027-01-17.svg")).value_or("");
+  EXPECT_NE(added.find("<!-- the new template -->"), std::string::npos) << added;
+  for (const auto& entry : std::filesystem::directory_iterator(invoice_dir() + "/outbox")) {
+    EXPECT_NE(entry.path().filename().string().rfind(".qalo-tmp-", 0), 0u) << entry.path();
+  }
 }
 
 // Ledger lines of older versions name the whole file's hash and the line

@@ -116,9 +116,9 @@ invoice_outcome issuer::render(const ledger_entry& entry) const {
   invoice_outcome rendered;
   if (!snapshots_.empty() && entry.tag(tags::profile) == snapshots_.find(tags::profile)->second &&
       entry.tag(tags::template_svg) == snapshots_.find(tags::template_svg)->second) {
-    rendered = render_issued(entry, render_source{profile_, template_svg_}, paths_, mode);
+    rendered = render_issued(entry, render_source{profile_, template_svg_}, paths_, mode, &stage_);
   } else if (result<issued_from> source = issued_source(entry, paths_); source.ok()) {
-    rendered = render_issued(entry, source.value().source, paths_, mode);
+    rendered = render_issued(entry, source.value().source, paths_, mode, &stage_);
     if (!source.value().warning.empty()) rendered.problems.insert(rendered.problems.begin(), source.value().warning);
   } else {
     rendered.problems.push_back(source.error());

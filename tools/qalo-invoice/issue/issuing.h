@@ -77,6 +77,8 @@ std::string repair_advice(const home_paths& paths);
 // issued entry as its out tag says (mode_of()), so also one that an
 // earlier run numbered: an entry of this run from the run's profile and
 // template, any other from what its ledger line names (issued_source()).
+// Every render() of a process reuses one staging directory (render_stage),
+// removed when the issuer goes or, in a render worker, when the worker ends.
 class issuer {
  public:
   issuer(home_paths paths, render_mode mode, seller_profile profile);
@@ -118,6 +120,9 @@ class issuer {
   std::map<std::string, std::string> snapshots_;  // the tags naming them
   bool snapshots_stored_ = false;
   std::unique_ptr<home_lock> lock_;
+  // Where render() renders, invoice after invoice (in a worker, the
+  // worker's own); after lock_, so that it goes while the home is locked.
+  mutable render_stage stage_;
   ledger_index ledger_;
   einvoice_syntax einvoice_ = einvoice_syntax::none;
 };

@@ -25,7 +25,7 @@ namespace {
 // renderable.
 template <typename make_pages>
 invoice_outcome render_pages(const ledger_entry& entry, const render_source& source, const home_paths& paths,
-                             render_mode mode, make_pages pages_of) {
+                             render_mode mode, render_stage* stage, make_pages pages_of) {
   invoice_outcome outcome;
   invoice record = renderable(entry);
   point_at(paths);
@@ -41,13 +41,14 @@ invoice_outcome render_pages(const ledger_entry& entry, const render_source& sou
     outcome.einvoice_error = einvoice.error();
     return outcome;
   }
-  return render_staged(record, pages.value(), source.template_svg, einvoice.value(), paths, mode);
+  if (stage == nullptr) return render_staged(record, pages.value(), source.template_svg, einvoice.value(), paths, mode);
+  return render_staged(record, pages.value(), source.template_svg, einvoice.value(), paths, mode, *stage);
 }
 
 }  // namespace
 
 invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
-                             render_mode mode) {
+                             render_mode mode, render_stage* stage) {
   if (entry.tags.count(tags::lines) != 0) {
     result<invoice_view> view = entry_view(entry);
     if (!view.ok()) {
@@ -55,9 +56,9 @@ invoice_outcome render_issued(const ledger_entry& entry, const render_source& so
       outcome.problems.push_back(view.error());
       return outcome;
     }
-    return render_issued(entry, source, paths, mode, view.value());
+    return render_issued(entry, source, paths, mode, view.value(), stage);
   }
-  return render_pages(entry, source, paths, mode, [&](const invoice& record) -> result<std::vector<page_tokens>> {
+  return render_pages(entry, source, paths, mode, stage, [&](const invoice& record) -> result<std::vector<page_tokens>> {
     result<tool_tokens> tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
     if (!tokens.ok()) return failed{tokens.error()};
     return std::vector<page_tokens>{tokens.value()};
@@ -65,8 +66,8 @@ invoice_outcome render_issued(const ledger_entry& entry, const render_source& so
 }
 
 invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
-                             render_mode mode, const invoice_view& view) {
-  return render_pages(entry, source, paths, mode, [&](const invoice& record) {
+                             render_mode mode, const invoice_view& view, render_stage* stage) {
+  return render_pages(entry, source, paths, mode, stage, [&](const invoice& record) {
     // The town and postcode take the address line after the last one
     // given, or follow the third.
     invoice shown = record;

@@ -29,16 +29,18 @@ invoice_amounts amounts_of(const ledger_entry& entry);
 // at the home's (point_at()). A text that does not fit gives the problem "invoice N:
 // FIELD: too long to fit ..." and nothing is written; a failure of the
 // library gives its lines; an e-invoice that cannot be made sets
-// einvoice_error before anything is rendered (ok stays false).
+// einvoice_error before anything is rendered (ok stays false). With a
+// `stage`, the rendering reuses it (render_staged() in a render_stage);
+// without one it has a stage of its own.
 invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
-                             render_mode mode);
+                             render_mode mode, render_stage* stage = nullptr);
 
 // render_issued() of an invoice with lines, shown as `view`: its pages
 // from make_invoice_pages() (the source's template decides whether there is
 // a line table), all rendered by the pages' render_staged(). A view that
 // does not fit gives the problem "invoice N: ..." as a text does.
 invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
-                             render_mode mode, const invoice_view& view);
+                             render_mode mode, const invoice_view& view, render_stage* stage = nullptr);
 
 // The mode an entry was rendered in: svg_only when its out tag says svg,
 // pdf otherwise (older lines do not say).

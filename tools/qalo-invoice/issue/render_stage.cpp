@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -21,40 +23,12 @@ namespace {
 
 using qalo::bz::invoice;
 
-// A new directory in `outbox`, removed with everything in it when the
-// object goes.
-class staging_directory {
- public:
-  explicit staging_directory(const std::string& outbox) {
-    std::string pattern = outbox + "/" + std::string(temporary_prefix) + "render-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) {
-      error_ = file_error(pattern, errno);
-      return;
-    }
-    path_ = name.data();
-  }
-  ~staging_directory() {
-    if (path_.empty()) return;
-    std::error_code ignored;  // what a failure leaves, check --repair removes
-    std::filesystem::remove_all(path_, ignored);
-  }
-  staging_directory(const staging_directory&) = delete;
-  staging_directory& operator=(const staging_directory&) = delete;
-
-  const std::string& path() const { return path_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::string path_;
-  std::string error_;
-};
-
-// Creates `path` holding `content`, every write and the close checked;
-// "" or file_error() of `shown` (the name to tell).
-std::string write_new_file(const std::string& path, const std::string& content, const std::string& shown) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+// Writes `path` holding `content` (a new file, or with `over` one
+// replaced in place), every write and the close checked; "" or
+// file_error() of `shown` (the name to tell).
+std::string write_file(const std::string& path, const std::string& content, const std::string& shown,
+                       bool over = false) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | (over ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0644);
   if (fd < 0) return file_error(shown, errno);
   bool ok = write_all(fd, content);
   int error_number = errno;
@@ -63,6 +37,18 @@ std::string write_new_file(const std::string& path, const std::string& content, 
     error_number = errno;
   }
   return ok ? "" : file_error(shown, error_number);
+}
+
+// Renames `from` onto `to`, which keeps its permission bits when it
+// exists; 0 or the errno. A new name, as most are, costs no lookup of it
+// in the outbox beforehand.
+int rename_keeping_mode(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  // EINVAL: a file system that cannot rename without replacing.
+  if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return errno;
+  struct stat old {};
+  if (::stat(to.c_str(), &old) == 0) ::chmod(from.c_str(), old.st_mode & 07777);
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
@@ -93,7 +79,67 @@ std::string check_staged(const std::string& path, const std::string& shown, cons
   return "";
 }
 
+// Every render_stage of this process, for end_all(); never destroyed, as
+// stages may outlive static destruction's order.
+std::vector<render_stage*>& live_stages() {
+  static auto* stages = new std::vector<render_stage*>;
+  return *stages;
+}
+
 }  // namespace
+
+render_stage::render_stage() { live_stages().push_back(this); }
+
+render_stage::~render_stage() {
+  end();
+  std::vector<render_stage*>& stages = live_stages();
+  stages.erase(std::remove(stages.begin(), stages.end(), this), stages.end());
+}
+
+void render_stage::end_all() {
+  for (render_stage* stage : live_stages()) stage->end();
+}
+
+void render_stage::end() {
+  if (!path_.empty() && owner_ == ::getpid()) {
+    std::error_code ignored;  // what a failure leaves, check --repair removes
+    std::filesystem::remove_all(path_, ignored);
+  }
+  path_.clear();
+  has_template_ = false;
+  template_.clear();
+}
+
+std::string render_stage::ready(const std::string& outbox, const std::string& template_svg) {
+  if (!path_.empty() && (owner_ != ::getpid() || outbox_ != outbox)) {
+    if (owner_ != ::getpid()) path_.clear();  // the parent's, left to it
+    end();
+  }
+  if (path_.empty()) {
+    if (std::string failure = make_directories(outbox); !failure.empty()) return failure;
+    std::string pattern = outbox + "/" + std::string(temporary_prefix) + "render-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) return file_error(pattern, errno);
+    owner_ = ::getpid();
+    outbox_ = outbox;
+    path_ = name.data();
+    if (::mkdir((path_ + "/outbox").c_str(), 0700) != 0) {
+      std::string failure = file_error(path_ + "/outbox", errno);
+      end();
+      return failure;
+    }
+  }
+  if (has_template_ && template_ == template_svg) return "";
+  const std::string staged_template = path_ + "/template.svg";
+  if (std::string failure = write_file(staged_template, template_svg, staged_template, true); !failure.empty()) {
+    end();
+    return failure;
+  }
+  has_template_ = true;
+  template_ = template_svg;
+  return "";
+}
 
 std::string page_extension(std::size_t page, const std::string& extension) {
   return page_file_extension(page, extension);
@@ -108,6 +154,16 @@ invoice_outcome render_staged(const invoice& record, const std::vector<std::pair
 invoice_outcome render_staged(const invoice& record, const std::vector<page_tokens>& pages,
                              const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
                              render_mode mode) {
+  render_stage stage;
+  return render_staged(record, pages, template_svg, einvoice, paths, mode, stage);
+}
+
+namespace {
+
+// render_staged() in `stage`, which ready() has not yet prepared.
+invoice_outcome render_in(const invoice& record, const std::vector<page_tokens>& pages,
+                          const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
+                          render_mode mode, render_stage& stage) {
   invoice_outcome outcome;
   const bool pdf = mode == render_mode::pdf;
   const std::string& outbox = paths.outbox;
@@ -125,13 +181,8 @@ invoice_outcome render_staged(const invoice& record, const std::vector<page_toke
   std::map<std::string, std::string> final_path, staged_path;
   for (const std::string& extension : extensions) final_path[extension] = record.outbox_path(extension);
 
-  if (std::string failure = make_directories(outbox); !failure.empty()) {
+  if (std::string failure = stage.ready(outbox, template_svg); !failure.empty()) {
     outcome.problems.push_back(failure);
-    return outcome;
-  }
-  staging_directory stage(outbox);
-  if (!stage.error().empty()) {
-    outcome.problems.push_back(stage.error());
     return outcome;
   }
   // What the library and the checks say names the final files.
@@ -139,15 +190,6 @@ invoice_outcome render_staged(const invoice& record, const std::vector<page_toke
     replace_all(text, stage.path() + "/outbox", outbox);
     return text;
   };
-  const std::string staged_template = stage.path() + "/template.svg";
-  if (std::string failure = write_new_file(staged_template, template_svg, staged_template); !failure.empty()) {
-    outcome.problems.push_back(failure);
-    return outcome;
-  }
-  if (::mkdir((stage.path() + "/outbox").c_str(), 0700) != 0) {
-    outcome.problems.push_back(file_error(stage.path() + "/outbox", errno));
-    return outcome;
-  }
   bool rendered = true;
   {
     homedir_pointed at(stage.path());
@@ -190,7 +232,7 @@ invoice_outcome render_staged(const invoice& record, const std::vector<page_toke
   }
 
   if (einvoice.wanted) {
-    std::string failure = write_new_file(staged_path[".xml"], einvoice.xml, final_path[".xml"]);
+    std::string failure = write_file(staged_path[".xml"], einvoice.xml, final_path[".xml"]);
     if (failure.empty() && pdf) {
       failure = shown(einvoice::attach_xml(staged_path[".pdf"], einvoice.cii, einvoice::pdf_date_now()));
     }
@@ -207,10 +249,8 @@ invoice_outcome render_staged(const invoice& record, const std::vector<page_toke
   for (const std::string& extension : extensions) {
     const std::string& from = staged_path[extension];
     const std::string& to = final_path[extension];
-    struct stat old {};
-    if (::stat(to.c_str(), &old) == 0) ::chmod(from.c_str(), old.st_mode & 07777);
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-      std::string failure = file_error(to, errno);
+    if (int error_number = rename_keeping_mode(from, to); error_number != 0) {
+      std::string failure = file_error(to, error_number);
       if (extension == ".xml") {
         outcome.einvoice_error = failure;
       } else {
@@ -220,6 +260,17 @@ invoice_outcome render_staged(const invoice& record, const std::vector<page_toke
     }
   }
   outcome.ok = true;
+  return outcome;
+}
+
+}  // namespace
+
+invoice_outcome render_staged(const invoice& record, const std::vector<page_tokens>& pages,
+                             const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
+                             render_mode mode, render_stage& stage) {
+  invoice_outcome outcome = render_in(record, pages, template_svg, einvoice, paths, mode, stage);
+  // What a failure left in the stage goes with it.
+  if (!outcome.ok) stage.end();
   return outcome;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -28,6 +30,48 @@ struct einvoice_texts {
   std::string cii;      // the CII, attached to the PDF
 };
 
+// A staging directory that render_staged() reuses for one invoice after
+// another, so that an invoice costs no directory made or removed in the
+// outbox, which every render worker shares:
+// HOME/invoice/outbox/.qalo-tmp-render-XXXXXX, an invoice home for the
+// library (its own template.svg and outbox/), made at its first use and its
+// template.svg written again only when the template to render with changes.
+// A rendering that succeeds leaves its outbox/ empty (every file renamed
+// out); one that fails removes the whole stage, and the next use makes a new
+// one, so that nothing a failure left is seen by the next invoice. The
+// stage is the process's that made it: a process forked from that one makes
+// its own at its first use and leaves its parent's alone. It is removed
+// when the object goes, or by end_all() in a process that ends without
+// running destructors (a render worker); a kill leaves it for `check
+// --repair`. Not copied, not moved: end_all() knows every object.
+class render_stage {
+ public:
+  render_stage();
+  ~render_stage();
+  render_stage(const render_stage&) = delete;
+  render_stage& operator=(const render_stage&) = delete;
+
+  // Makes the stage in `outbox` when this process has none there (making
+  // the outbox too), and writes its template.svg when it does not hold
+  // `template_svg`; "" or why it cannot be (the stage is removed then).
+  std::string ready(const std::string& outbox, const std::string& template_svg);
+  // The stage's directory; "" before ready() and after end().
+  const std::string& path() const { return path_; }
+  // Removes the stage, when this process made it; the next ready() makes a
+  // new one.
+  void end();
+
+  // end() of every render_stage of this process.
+  static void end_all();
+
+ private:
+  pid_t owner_ = 0;           // the process that made path_
+  std::string outbox_;        // where path_ is
+  std::string path_;
+  bool has_template_ = false;  // template.svg holds template_
+  std::string template_;
+};
+
 // Renders the numbered `record` so that its files under their final names
 // are only ever whole and complete. Everything is made inside a staging
 // directory HOME/invoice/outbox/.qalo-tmp-render-XXXXXX, which is an invoice
@@ -40,8 +84,8 @@ struct einvoice_texts {
 // files renamed into HOME/invoice/outbox, the XML and the SVG first and the
 // PDF last, so that a PDF under its final name always carries its
 // e-invoice; a file replaced keeps its permission bits. The staging
-// directory is removed whatever happens (a kill may leave it, for `check
-// --repair` to remove).
+// directory is a render_stage of this call alone, removed whatever happens
+// (a kill may leave it, for `check --repair` to remove).
 //
 // Any failure, a full disk above all, leaves the files under the final
 // names as they were and gives its cause, naming the final file: a failure
@@ -80,5 +124,12 @@ std::string page_extension(std::size_t page, const std::string& extension);
 invoice_outcome render_staged(const qalo::bz::invoice& record, const std::vector<page_tokens>& pages,
                              const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
                              render_mode mode);
+
+// render_staged() of pages in `stage`, reused from the invoice it rendered
+// last (see render_stage): the same files, checks and messages, and after
+// a failure the stage is gone.
+invoice_outcome render_staged(const qalo::bz::invoice& record, const std::vector<page_tokens>& pages,
+                             const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
+                             render_mode mode, render_stage& stage);
 
 }  // namespace qalo::invoice_tool

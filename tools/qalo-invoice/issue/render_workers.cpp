@@ -116,6 +116,14 @@ void forget_caught(int fd) {
 // Ends the worker's process group: the worker and the converter it started.
 extern "C" void end_process_group(int) { ::kill(0, SIGKILL); }
 
+// Ends a worker with `status`, its staging directories removed (the home
+// is still locked); _exit: the parent's buffers and exit handlers are the
+// parent's alone.
+[[noreturn]] void end_worker(int status) {
+  render_stage::end_all();
+  ::_exit(status);
+}
+
 // A worker's life: jobs in, results out, until the socket ends.
 [[noreturn]] void serve(const render_workers::handler& render, int fd, pid_t parent) {
   // Dying with the batch, converter and all, leaves the home as a kill of
@@ -130,21 +138,20 @@ extern "C" void end_process_group(int) { ::kill(0, SIGKILL); }
   if (::prctl(PR_SET_PDEATHSIG, SIGUSR1) != 0 || ::getppid() != parent) end_process_group(0);
   const int caught = catch_standard_error();
   std::string buffer, job;
-  // _exit: the parent's buffers and exit handlers are the parent's alone.
   for (;;) {
     frame got;
     while ((got = take_frame(buffer, job)) == frame::incomplete) {
       char chunk[65536];
       ssize_t n = ::read(fd, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ::_exit(n == 0 && buffer.empty() ? 0 : 1);
+      if (n <= 0) end_worker(n == 0 && buffer.empty() ? 0 : 1);
       buffer.append(chunk, static_cast<std::size_t>(n));
     }
-    if (got == frame::bad) ::_exit(1);
+    if (got == frame::bad) end_worker(1);
     forget_caught(caught);
     invoice_outcome result = render(job);
     result.library_lines = caught_text(caught) + result.library_lines;
-    if (!send_all(fd, framed(encode(result)))) ::_exit(1);
+    if (!send_all(fd, framed(encode(result)))) end_worker(1);
   }
 }
 

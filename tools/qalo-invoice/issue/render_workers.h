@@ -30,7 +30,9 @@ namespace qalo::invoice_tool {
 // process dies: a kill of the batch leaves its invoices in the ledger,
 // unrendered, as a kill of a single renderer does, and nothing writes into
 // the home afterwards. It heeds no stop signal, and a terminal's interrupt
-// does not reach it: what it has started it finishes. What the converter
+// does not reach it: what it has started it finishes. The staging
+// directories it made (render_stage) it removes when it ends, a kill
+// leaving them for `check --repair`. What the converter
 // writes on standard error comes back at the head of the library's lines,
 // so that the caller can keep them in order.
 // The destructor closes the workers' sockets and waits for every worker to

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -193,6 +194,46 @@ TEST(RenderWorkers, EndingWaitsForTheJobsInHand) {
   ::close(slow_pipe[0]);
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << "the job was cut off";
+}
+
+// The stage the jobs of StagesGoWithTheirWorkers render in, one per
+// process as an issuer's is.
+render_stage* job_stage = nullptr;
+
+// Readies the stage in the outbox the job names; its path comes back as
+// the library lines.
+invoice_outcome run_staged_job(const std::string& outbox) {
+  invoice_outcome result;
+  std::string failure = job_stage->ready(outbox, "<svg/>");
+  result.ok = failure.empty();
+  result.library_lines = failure.empty() ? job_stage->path() : failure;
+  return result;
+}
+
+// A worker that ends removes the stages it made, while the run holds the
+// home; a stage of the run's own process is left to it.
+TEST(RenderWorkers, StagesGoWithTheirWorkers) {
+  test_support::temp_dir dir("qalo-render-workers");
+  ASSERT_TRUE(dir.ok()) << dir.error();
+  const std::string outbox = dir.path() + "/outbox";
+  render_stage stage;
+  job_stage = &stage;
+  std::set<std::string> stages;
+  {
+    render_workers workers(render_mode::svg_only, 2, run_staged_job);
+    std::map<std::size_t, invoice_outcome> results = run_all(workers, std::vector<std::string>(6, outbox));
+    for (const auto& [ticket, result] : results) {
+      EXPECT_TRUE(result.ok) << result.library_lines;
+      stages.insert(result.library_lines);
+    }
+    EXPECT_EQ(stages.size(), 2u) << "one stage per worker, reused for its jobs";
+    for (const std::string& path : stages) EXPECT_TRUE(std::filesystem::is_directory(path)) << path;
+  }
+  for (const std::string& path : stages) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  EXPECT_EQ(stage.path(), "");
+  ASSERT_EQ(run_staged_job(outbox).library_lines, stage.path());
+  EXPECT_TRUE(std::filesystem::is_directory(stage.path()));
+  job_stage = nullptr;
 }
 
 }  // namespace
