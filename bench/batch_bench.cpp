@@ -6,10 +6,6 @@
 // timed, by the wall clock, since the work is in other processes.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,38 +16,17 @@
 #include <system_error>
 #include <vector>
 
-extern char** environ;
+#include "quiet_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qalo::bench::init_seller_home;
+using qalo::bench::online_cores;
+using qalo::bench::quiet_run;
+using qalo::bench::run_quietly;
 
 constexpr int kInvoices = 200;
-
-// Runs `args` with all three standard streams on /dev/null; true when it
-// exited with status 0. `peak_kib`, when given, gets the peak resident
-// memory of its process (wait4()'s ru_maxrss, in KiB).
-bool run_quietly(const std::vector<std::string>& args, long* peak_kib = nullptr) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
-  }
-  pid_t pid = 0;
-  int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return false;
-  int status = 0;
-  struct rusage usage {};
-  while (::wait4(pid, &status, 0, &usage) < 0) {
-    if (errno != EINTR) return false;
-  }
-  if (peak_kib != nullptr) *peak_kib = usage.ru_maxrss;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // A fresh invoice home with a seller profile and a batch file of `lines`
 // lines; removed again at destruction.
@@ -66,9 +41,7 @@ class batch_home {
       return;
     }
     root_ = buf.data();
-    if (!run_quietly({QALO_INVOICE_TOOL, "init", root_, "--trading-name", "Acme Plumbing", "--address-line1",
-                      "1 High Street", "--postcode", "AB1 2CD", "--vat-number", "GB123456789", "--account-name",
-                      "Acme Plumbing Ltd", "--sort-code", "20-00-00", "--account-number", "55779911"})) {
+    if (!init_seller_home(QALO_INVOICE_TOOL, root_)) {
       error_ = "qalo-invoice init failed";
       return;
     }
@@ -113,7 +86,9 @@ void any_batch(benchmark::State& state, int lines, long jobs, bool svg_only, boo
       if (svg_only) args.emplace_back("--svg-only");
       args.push_back(home.batch_file());
       state.ResumeTiming();
-      bool ok = run_quietly(args, &peak_kib);
+      const quiet_run run = run_quietly(args);
+      peak_kib = run.peak_kib;
+      const bool ok = run.ok();
       state.PauseTiming();
       if (!ok) {
         state.SkipWithError("qalo-invoice batch failed");
@@ -131,11 +106,6 @@ void batch(benchmark::State& state, long jobs) { any_batch(state, kInvoices, job
 
 void svg_batch(benchmark::State& state, int lines, long jobs, bool memory) {
   any_batch(state, lines, jobs, true, memory);
-}
-
-long online_cores() {
-  long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return cores > 0 ? cores : 1;
 }
 
 // A batch takes seconds: one per repetition, and the repetitions give the

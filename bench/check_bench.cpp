@@ -9,9 +9,6 @@
 // clock, since the work is in another process.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,42 +19,18 @@
 #include <system_error>
 #include <vector>
 
-extern char** environ;
+#include "quiet_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qalo::bench::init_seller_home;
+using qalo::bench::online_cores;
+using qalo::bench::run_quietly;
 
 constexpr int kInvoices = 20000;
 constexpr int kSeeds = 40;
 constexpr unsigned long kFirstNumber = 16671;  // the tool's first number
-
-// Runs `args` with all three standard streams on /dev/null; its exit
-// status, or -1 when it did not exit.
-int run_quietly(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    ::posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
-  }
-  pid_t pid = 0;
-  int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return -1;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-long online_cores() {
-  long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return cores > 0 ? cores : 1;
-}
 
 // The home of kInvoices issued invoices, made at the first use and
 // removed when the program ends.
@@ -72,9 +45,7 @@ class issued_home {
       return;
     }
     root_ = buf.data();
-    if (run_quietly({QALO_INVOICE_TOOL, "init", home(), "--trading-name", "Acme Plumbing", "--address-line1",
-                     "1 High Street", "--postcode", "AB1 2CD", "--vat-number", "GB123456789", "--account-name",
-                     "Acme Plumbing Ltd", "--sort-code", "20-00-00", "--account-number", "55779911"}) != 0) {
+    if (!init_seller_home(QALO_INVOICE_TOOL, home())) {
       error_ = "qalo-invoice init failed";
       return;
     }
@@ -89,7 +60,7 @@ class issued_home {
       if (!file) error_ = "cannot write the batch file";
     }
     if (error_.empty() && run_quietly({QALO_INVOICE_TOOL, "batch", "-j", std::to_string(online_cores()), "--home",
-                                       home(), batch}) != 0) {
+                                       home(), batch}).status != 0) {
       error_ = "qalo-invoice batch failed";
     }
     if (error_.empty()) copy_seeds();
@@ -156,7 +127,7 @@ void check(benchmark::State& state, long jobs) {
   const std::vector<std::string> args = {QALO_INVOICE_TOOL, "check", "-j", std::to_string(jobs), "--home",
                                          home.home()};
   for (auto _ : state) {
-    if (run_quietly(args) != 0) {
+    if (run_quietly(args).status != 0) {
       state.SkipWithError("qalo-invoice check found the home inconsistent or failed");
       break;
     }
