@@ -114,6 +114,8 @@ int run_render(command_context& context) {
   if (!open_home(home, err)) return exit_failed;
 
   bool failed = false;
+  // One staging directory for the run's invoices, not one each.
+  render_stage stage;
   // Renders one entry; false when standard output failed.
   auto render = [&](const ledger_entry& entry) {
     render_mode mode = mode_of(entry);
@@ -126,7 +128,7 @@ int run_render(command_context& context) {
       return true;
     }
     if (!source.value().warning.empty()) report(err, source.value().warning);
-    invoice_outcome outcome = render_issued(entry, source.value().source, home, mode);
+    invoice_outcome outcome = render_issued(entry, source.value().source, home, mode, &stage);
     write_library_lines(err, outcome.library_lines);
     for (const std::string& problem : outcome.problems) report(err, problem);
     if (!outcome.einvoice_error.empty()) {

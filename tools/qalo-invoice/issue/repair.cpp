@@ -55,6 +55,7 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
   // Read before the void entries are appended, as check_home() saw it.
   const std::map<std::uint64_t, ledger_entry> to_render = entries_to_render(paths, state);
   std::set<std::uint64_t> rendered_again;
+  render_stage stage;  // one staging directory for every invoice rendered again
   for (const fault& f : state.faults) {
     switch (f.kind) {
       case fault_kind::counter_unreadable:
@@ -108,7 +109,7 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
           break;
         }
         if (!source.value().warning.empty() && warnings != nullptr) warnings->push_back(source.value().warning);
-        invoice_outcome rendered = render_issued(entry, source.value().source, paths, mode_of(entry));
+        invoice_outcome rendered = render_issued(entry, source.value().source, paths, mode_of(entry), &stage);
         std::string diagnostics = rendered.library_lines;
         for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";
         if (!rendered.einvoice_error.empty()) diagnostics += "e-invoice: " + rendered.einvoice_error + "\n";
