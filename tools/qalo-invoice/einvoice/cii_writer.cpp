@@ -135,13 +135,8 @@ void vat_breakdown(xml_out& out, const document& doc) {
   }
 }
 
-void settlement(xml_out& out, const document& doc) {
-  const payment_account& p = doc.payment;
-  payment_means means = payment_means_of(p, doc.currency);
-  out.open("ram:ApplicableHeaderTradeSettlement");
-  out.optional("ram:PaymentReference", doc.payment_reference);
-  out.element("ram:InvoiceCurrencyCode", doc.currency);
-
+// The credit transfer to the seller's account, which an invoice asks for.
+void payment_means_of_seller(xml_out& out, const payment_account& p, const payment_means& means) {
   out.open("ram:SpecifiedTradeSettlementPaymentMeans");
   out.element("ram:TypeCode", means.code);
   out.open("ram:PayeePartyCreditorFinancialAccount");
@@ -155,12 +150,22 @@ void settlement(xml_out& out, const document& doc) {
     out.close();
   }
   out.close();
+}
+
+void settlement(xml_out& out, const document& doc) {
+  const payment_account& p = doc.payment;
+  payment_means means = payment_means_of(p, doc.currency);
+  out.open("ram:ApplicableHeaderTradeSettlement");
+  out.optional("ram:PaymentReference", doc.payment_reference);
+  out.element("ram:InvoiceCurrencyCode", doc.currency);
+
+  if (doc.kind == document_kind::invoice) payment_means_of_seller(out, p, means);
 
   vat_breakdown(out, doc);
 
   out.open("ram:SpecifiedTradePaymentTerms");
   out.optional("ram:Description", p.terms);
-  date_102(out, "ram:DueDateDateTime", doc.due_date);
+  if (!doc.due_date.empty()) date_102(out, "ram:DueDateDateTime", doc.due_date);
   out.close();
 
   const document_totals& t = doc.totals;
@@ -171,6 +176,14 @@ void settlement(xml_out& out, const document& doc) {
   out.element("ram:GrandTotalAmount", pence_text(t.tax_inclusive_pence));
   out.element("ram:DuePayableAmount", pence_text(t.due_pence));
   out.close();
+  for (const preceding_invoice& invoice : doc.preceding_invoices) {
+    out.open("ram:InvoiceReferencedDocument");
+    out.element("ram:IssuerAssignedID", invoice.number);
+    out.open("ram:FormattedIssueDateTime");
+    out.element("qdt:DateTimeString", "format", "102", compact_date(invoice.issue_date));
+    out.close();
+    out.close();
+  }
   out.close();
 }
 
@@ -178,12 +191,20 @@ void settlement(xml_out& out, const document& doc) {
 
 result<std::string> to_cii(const document& doc) {
   if (std::string problem = check_document(doc); !problem.empty()) return failed{problem};
+  // The D16B schema holds one invoice reference in the header.
+  if (doc.preceding_invoices.size() > 1)
+    return failed{"preceding invoices: CII names one, and this credit note names " +
+                  std::to_string(doc.preceding_invoices.size())};
 
   xml_out out;
   out.open("rsm:CrossIndustryInvoice");
   out.attribute("xmlns:rsm", "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100");
   out.attribute("xmlns:ram", "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100");
   out.attribute("xmlns:udt", "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100");
+  // Only the invoice reference's date is of this type; an invoice writes
+  // what it always wrote.
+  if (!doc.preceding_invoices.empty())
+    out.attribute("xmlns:qdt", "urn:un:unece:uncefact:data:standard:QualifiedDataType:100");
 
   out.open("rsm:ExchangedDocumentContext");
   out.open("ram:GuidelineSpecifiedDocumentContextParameter");
@@ -193,11 +214,13 @@ result<std::string> to_cii(const document& doc) {
 
   out.open("rsm:ExchangedDocument");
   out.element("ram:ID", doc.number);
-  out.element("ram:TypeCode", "380");
+  out.element("ram:TypeCode", type_code(doc.kind));
   date_102(out, "ram:IssueDateTime", doc.issue_date);
-  if (!doc.references.note.empty()) {
+  // A credit note's reason is a note of its own, the first.
+  for (const std::string* note : {&doc.credit_reason, &doc.references.note}) {
+    if (note->empty()) continue;
     out.open("ram:IncludedNote");
-    out.element("ram:Content", doc.references.note);
+    out.element("ram:Content", *note);
     out.close();
   }
   out.close();

@@ -11,4 +11,6 @@ const char* category_code(vat_category category) {
   return "S";
 }
 
+const char* type_code(document_kind kind) { return kind == document_kind::credit_note ? "381" : "380"; }
+
 }  // namespace qalo::invoice_tool::einvoice

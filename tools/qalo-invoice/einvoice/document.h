@@ -104,10 +104,28 @@ struct invoice_references {
   std::string note;             // free text for the whole invoice
 };
 
+// What the document is: an invoice (UNTDID 1001 code 380) or a credit
+// note (381), which cancels or reduces invoices issued before it. A credit
+// note's figures are its own, positive as an invoice's: what it credits.
+enum class document_kind { invoice, credit_note };
+
+// "380" or "381".
+const char* type_code(document_kind kind);
+
+// An invoice that a credit note credits.
+struct preceding_invoice {
+  std::string number;      // as that invoice was issued
+  std::string issue_date;  // "YYYY-MM-DD", not after the credit note's
+};
+
+// A credit note is paid back or set off by the seller, so it names no
+// account of the seller's: its payment holds only the terms, which say how
+// (required), and it has no due date and no payment reference.
 struct document {
-  std::string number;      // the invoice number
+  document_kind kind = document_kind::invoice;
+  std::string number;      // the invoice's or the credit note's number
   std::string issue_date;  // "YYYY-MM-DD"
-  std::string due_date;    // "YYYY-MM-DD", not before issue_date
+  std::string due_date;    // "YYYY-MM-DD", not before issue_date; empty for a credit note
   std::string currency = "GBP";
   invoice_references references;
   seller_party seller;
@@ -117,6 +135,10 @@ struct document {
   document_totals totals;
   payment_account payment;
   std::string payment_reference;  // what the buyer quotes with the payment; may be empty
+  // A credit note only: the invoices it credits (1 or more; CII holds one)
+  // and why it is issued.
+  std::vector<preceding_invoice> preceding_invoices;
+  std::string credit_reason;
 };
 
 // An invoice of many lines as the tool has computed them: what a document

@@ -233,12 +233,55 @@ void check_totals(checker& c, const document& doc) {
   total("amount due", t.due_pence, t.tax_inclusive_pence, "the total with VAT");
 }
 
+// A credit note's own fields: the invoices it credits, each once and issued
+// on or before it, and its reason. An invoice has none of them.
+void check_credit(checker& c, const document& doc) {
+  const std::vector<preceding_invoice>& invoices = doc.preceding_invoices;
+  if (doc.kind == document_kind::invoice) {
+    c.check(invoices.empty(), "preceding invoices", "are given for an invoice, which names none");
+    c.check(doc.credit_reason.empty(), "credit reason", "is given for an invoice, which has none");
+    return;
+  }
+  c.check(!invoices.empty(), "preceding invoices", "a credit note names at least one, and there are none");
+  for (std::size_t i = 0; i < invoices.size() && c.ok(); ++i) {
+    std::string prefix = "preceding invoice " + std::to_string(i + 1);
+    const preceding_invoice& p = invoices[i];
+    c.text((prefix + " number").c_str(), p.number, true);
+    for (std::size_t j = 0; j < i; ++j)
+      c.check(invoices[j].number != p.number, (prefix + " number").c_str(),
+              quoted(p.number) + " is named twice");
+    c.set(check_iso_date(prefix + " issue date", p.issue_date));
+    c.check(p.issue_date <= doc.issue_date, (prefix + " issue date").c_str(),
+            p.issue_date + " is after the credit note's issue date " + doc.issue_date);
+  }
+  c.text("credit reason", doc.credit_reason, true);
+}
+
+// A credit note's payment is the seller's to make: no account, due date or
+// payment reference of the seller's, and terms saying how it is settled
+// (the rules want them, or a due date, for an amount due).
+void check_credit_payment(checker& c, const document& doc) {
+  const payment_account& p = doc.payment;
+  bool no_account = p.account_name.empty() && p.iban.empty() && p.bic.empty() && p.sort_code.empty() &&
+                    p.account_number.empty() && p.means_code.empty();
+  c.check(no_account, "payment account", "is given for a credit note, which the seller pays back");
+  c.check(doc.payment_reference.empty(), "payment reference", "is given for a credit note, which has none");
+  c.text("payment terms", p.terms, true);
+}
+
 }  // namespace
 
 std::string check_document(const document& doc) {
   checker c;
-  c.text("invoice number", doc.number, true);
-  c.set(check_due_date(doc.issue_date, doc.due_date));
+  bool credit = doc.kind == document_kind::credit_note;
+  c.text(credit ? "credit note number" : "invoice number", doc.number, true);
+  if (credit) {
+    c.set(check_iso_date("issue date", doc.issue_date));
+    c.check(doc.due_date.empty(), "due date", "is given for a credit note, which has none");
+  } else {
+    c.set(check_due_date(doc.issue_date, doc.due_date));
+  }
+  if (c.ok()) check_credit(c, doc);
   c.check(doc.currency == "GBP", "currency", "\"" + doc.currency + "\" is not GBP");
   const invoice_references& r = doc.references;
   if (!r.tax_point_date.empty()) c.set(check_iso_date("tax point date", r.tax_point_date));
@@ -271,6 +314,10 @@ std::string check_document(const document& doc) {
   if (c.ok()) check_breakdown(c, doc, line_keys);
   if (c.ok()) check_totals(c, doc);
 
+  if (credit) {
+    check_credit_payment(c, doc);
+    return c.reason();
+  }
   const payment_account& p = doc.payment;
   c.text("account name", p.account_name, false);
   c.text("IBAN", p.iban, false);

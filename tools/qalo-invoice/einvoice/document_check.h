@@ -23,6 +23,10 @@ namespace qalo::invoice_tool::einvoice {
 // its VAT the rate of it to the penny (0 for Z and E), an exemption reason
 // for E and only for E; the totals are the sums the document type says;
 // an IBAN or both a sort code (6 digits) and an account number (8 digits).
+// A credit note has no due date, names at least one preceding invoice
+// (each number once, each issue date a calendar date not after its own),
+// gives its reason, and as document says, its payment holds only terms;
+// an invoice names no preceding invoice and gives no reason.
 // Every rounding to the penny is to the nearest, a tie either way.
 std::string check_document(const document& doc);
 

@@ -35,6 +35,62 @@ TEST(DocumentCheck, AcceptsThePlainDocumentAndItsVariants) {
   for (const auto& [name, doc] : testing::validation_table()) EXPECT_EQ(check_document(doc), "") << name;
 }
 
+TEST(DocumentCheck, AcceptsCreditNotes) {
+  for (const auto& [name, doc] : testing::credit_note_table()) EXPECT_EQ(check_document(doc), "") << name;
+  EXPECT_EQ(check_document(testing::credit_note_of_two_invoices()), "");
+}
+
+// A credit note names what it credits and why, and its payment is the
+// seller's; an invoice names neither.
+TEST(DocumentCheck, HoldsACreditNoteToItsOwnFields) {
+  document note = testing::credit_note_of(plain_document(), "16690", "2027-01-05", "Order cancelled");
+  expect_refusals(note, {
+      {"no number", [](document& d) { d.number.clear(); }, "credit note number: is empty"},
+      {"bad issue date", [](document& d) { d.issue_date = "2027-02-30"; },
+       "issue date \"2027-02-30\" is not a calendar date YYYY-MM-DD"},
+      {"a due date", [](document& d) { d.due_date = "2027-01-19"; },
+       "due date: is given for a credit note, which has none"},
+      {"no invoice", [](document& d) { d.preceding_invoices.clear(); },
+       "preceding invoices: a credit note names at least one, and there are none"},
+      {"no invoice number", [](document& d) { d.preceding_invoices[0].number.clear(); },
+       "preceding invoice 1 number: is empty"},
+      {"invoice number with a control character", [](document& d) { d.preceding_invoices[0].number = "16\x02"; },
+       "preceding invoice 1 number: is not UTF-8 text without control characters"},
+      {"bad invoice date", [](document& d) { d.preceding_invoices[0].issue_date = "2026-13-01"; },
+       "preceding invoice 1 issue date \"2026-13-01\" is not a calendar date YYYY-MM-DD"},
+      {"invoice after the credit note", [](document& d) { d.preceding_invoices[0].issue_date = "2027-01-06"; },
+       "preceding invoice 1 issue date: 2027-01-06 is after the credit note's issue date 2027-01-05"},
+      {"invoice named twice", [](document& d) { d.preceding_invoices.push_back({"16671", "2026-12-20"}); },
+       "preceding invoice 2 number: \"16671\" is named twice"},
+      {"second invoice's bad date", [](document& d) { d.preceding_invoices.push_back({"16675", "20261220"}); },
+       "preceding invoice 2 issue date \"20261220\" is not a calendar date YYYY-MM-DD"},
+      {"no reason", [](document& d) { d.credit_reason.clear(); }, "credit reason: is empty"},
+      {"reason not UTF-8", [](document& d) { d.credit_reason = "caf\xe9"; },
+       "credit reason: is not UTF-8 text without control characters"},
+      {"an IBAN", [](document& d) { d.payment.iban = "GB29NWBK60161331926819"; },
+       "payment account: is given for a credit note, which the seller pays back"},
+      {"a sort code", [](document& d) { d.payment.sort_code = "601613"; },
+       "payment account: is given for a credit note, which the seller pays back"},
+      {"a means code", [](document& d) { d.payment.means_code = "30"; },
+       "payment account: is given for a credit note, which the seller pays back"},
+      {"a payment reference", [](document& d) { d.payment_reference = "16690"; },
+       "payment reference: is given for a credit note, which has none"},
+      {"no terms", [](document& d) { d.payment.terms.clear(); }, "payment terms: is empty"},
+      {"figures still held to the lines", [](document& d) { d.totals.due_pence = 0; },
+       "amount due: 0.00 is not the total with VAT"},
+  });
+  // Credited on the day it was issued.
+  note.preceding_invoices[0].issue_date = note.issue_date;
+  EXPECT_EQ(check_document(note), "");
+
+  expect_refusals(plain_document(), {
+      {"an invoice naming an invoice", [](document& d) { d.preceding_invoices = {{"16600", "2026-11-01"}}; },
+       "preceding invoices: are given for an invoice, which names none"},
+      {"an invoice giving a reason", [](document& d) { d.credit_reason = "Order cancelled"; },
+       "credit reason: is given for an invoice, which has none"},
+  });
+}
+
 TEST(DocumentCheck, NamesTheFirstFieldThatCannotBeWritten) {
   expect_refusals(plain_document(), {
       {"no number", [](document& d) { d.number.clear(); }, "invoice number: is empty"},

@@ -62,5 +62,29 @@ TEST_F(En16931, EveryWrittenInvoicePassesTheStandardsRules) {
   expect_all_valid(cii_files, ubl_files, warnings::fail);
 }
 
+// The path of `xml` written into `dir` as `name`.
+std::string written_file(const temp_dir& dir, const std::string& name, const result<std::string>& xml) {
+  EXPECT_EQ(xml.error(), "") << name;
+  std::string path = dir.path() + "/" + name;
+  EXPECT_EQ(replace_file(path, xml.ok() ? xml.value() : ""), "") << name;
+  return path;
+}
+
+// The same rules over credit notes: no fatal rule and no warning, with the
+// UBL as a CreditNote; one of two invoices goes as UBL only, which alone
+// can name both.
+TEST_F(En16931, EveryWrittenCreditNotePassesTheStandardsRules) {
+  temp_dir work;
+  std::vector<std::string> cii_files, ubl_files;
+  for (const auto& [name, doc] : testing::credit_note_table()) {
+    cii_files.push_back(written_file(work, name + ".cii.xml", to_cii(doc)));
+    ubl_files.push_back(written_file(work, name + ".ubl.xml", to_ubl(doc)));
+  }
+  ubl_files.push_back(written_file(work, "credit_two_invoices.ubl.xml", to_ubl(testing::credit_note_of_two_invoices())));
+  ASSERT_FALSE(HasFailure());
+
+  expect_all_valid(cii_files, ubl_files, warnings::fail);
+}
+
 }  // namespace
 }  // namespace qalo::invoice_tool::einvoice

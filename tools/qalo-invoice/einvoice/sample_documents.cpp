@@ -237,4 +237,54 @@ std::vector<named_document> validation_table() {
   };
 }
 
+document credit_note_of(const document& invoice, const std::string& number, const std::string& issue_date,
+                        const std::string& reason) {
+  document d = invoice;
+  d.kind = document_kind::credit_note;
+  d.number = number;
+  d.issue_date = issue_date;
+  d.due_date.clear();
+  d.payment = {};
+  d.payment.terms = "Refunded to your account within 14 days";
+  d.payment_reference.clear();
+  d.preceding_invoices = {{invoice.number, invoice.issue_date}};
+  d.credit_reason = reason;
+  return d;
+}
+
+std::vector<named_document> credit_note_table() {
+  const vat_category s = vat_category::standard;
+  document week = joiners_week();
+  document refs = week;
+  refs.references = {"2026-12-15", "CC-4410", "PO 88123", "Work at 4 Mill Lane, week 50"};
+  document hostile_note = credit_note_of(plain_document(), "16692", "2027-01-05", hostile_text("reason", 200));
+  hostile_note.preceding_invoices[0].number = hostile_text("invoice", 200);
+  return {
+      {"credit_whole_one_line", credit_note_of(plain_document(), "16690", "2027-01-05", "Order cancelled")},
+      {"credit_part_two_rates",
+       with_lines(credit_note_of(week, "16691", "2026-12-18", "Returned: 4 m of skirting and the car seat"),
+                  {line_of("Oak skirting", "4", "MTR", "12.40", "", s, "20"),
+                   line_of("Child car seat", "1", "C62", "89.99", "", s, "5")},
+                  "")},
+      {"credit_z_and_e",
+       with_lines(credit_note_of(mixed_categories(), "16693", "2027-01-05", "Exam withdrawn, 10 books returned"),
+                  {line_of("Printed books", "10", "C62", "7.25", "", vat_category::zero_rated, ""),
+                   line_of("Exam fees", "1", "C62", "150", "", vat_category::exempt, "")},
+                  "Exempt: examination services")},
+      {"credit_discounts",
+       with_lines(credit_note_of(week, "16694", "2027-01-05", "Screws and consulting charged twice"),
+                  {line_of("Screws", "1", "C62", "8.99", "5", s, "20"),
+                   line_of("Consulting", "2.5", "HUR", "45.5", "12.5", s, "20")},
+                  "")},
+      {"credit_tax_point_refs_note", credit_note_of(refs, "16695", "2027-01-05", "Kitchen job cancelled")},
+      {"credit_hostile_texts", hostile_note},
+  };
+}
+
+document credit_note_of_two_invoices() {
+  document d = credit_note_of(plain_document(), "16696", "2027-01-05", "Labels not used");
+  d.preceding_invoices.push_back({"16675", "2026-12-20"});
+  return d;
+}
+
 }  // namespace qalo::invoice_tool::einvoice::testing

@@ -43,4 +43,21 @@ struct named_document {
 // references and note, 500 lines.
 std::vector<named_document> validation_table();
 
+// `invoice` credited whole: a credit note numbered `number`, issued on
+// `issue_date`, of the same lines, naming that invoice and `reason`; its
+// payment only the terms, a refund within 14 days.
+document credit_note_of(const document& invoice, const std::string& number, const std::string& issue_date,
+                        const std::string& reason);
+
+// The credit notes that go through the standard's rules, each of one
+// invoice: the whole of a one-line invoice, part of the joiner's week at
+// two rates, Z and E lines with the exemption reason, discounted lines,
+// the whole joiner's week with a tax point date, references and a note,
+// hostile 200-character texts in the reason and the invoice's number.
+std::vector<named_document> credit_note_table();
+
+// A credit note of the plain document and of a second invoice, 16675,
+// which CII cannot name both of.
+document credit_note_of_two_invoices();
+
 }  // namespace qalo::invoice_tool::einvoice::testing

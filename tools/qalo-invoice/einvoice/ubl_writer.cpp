@@ -4,9 +4,24 @@
 #include "einvoice/writers.h"
 #include "einvoice/xml_out.h"
 
-// Element order follows the UBL 2.1 Invoice schema, which fixes it.
+// Element order follows the UBL 2.1 Invoice and CreditNote schemas, which
+// fix it.
 namespace qalo::invoice_tool::einvoice {
 namespace {
+
+// The names that differ between the two documents.
+struct ubl_names {
+  const char* root;
+  const char* ns;
+  const char* type_code;
+  const char* line;
+  const char* quantity;
+};
+
+const ubl_names invoice_names = {"Invoice", "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2",
+                                 "cbc:InvoiceTypeCode", "cac:InvoiceLine", "cbc:InvoicedQuantity"};
+const ubl_names credit_note_names = {"CreditNote", "urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2",
+                                     "cbc:CreditNoteTypeCode", "cac:CreditNoteLine", "cbc:CreditedQuantity"};
 
 void amount(xml_out& out, const char* name, const document& doc, std::int64_t pence) {
   out.element(name, "currencyID", doc.currency, pence_text(pence));
@@ -74,8 +89,22 @@ void buyer(xml_out& out, const buyer_party& b) {
   out.close();
 }
 
+void terms(xml_out& out, const payment_account& p) {
+  if (!p.terms.empty()) {
+    out.open("cac:PaymentTerms");
+    out.element("cbc:Note", p.terms);
+    out.close();
+  }
+}
+
+// The credit transfer to the seller's account, which only an invoice asks
+// for, and the terms.
 void payment(xml_out& out, const document& doc) {
   const payment_account& p = doc.payment;
+  if (doc.kind == document_kind::credit_note) {
+    terms(out, p);
+    return;
+  }
   payment_means means = payment_means_of(p, doc.currency);
   out.open("cac:PaymentMeans");
   out.element("cbc:PaymentMeansCode", means.code);
@@ -90,11 +119,7 @@ void payment(xml_out& out, const document& doc) {
   }
   out.close();
   out.close();
-  if (!p.terms.empty()) {
-    out.open("cac:PaymentTerms");
-    out.element("cbc:Note", p.terms);
-    out.close();
-  }
+  terms(out, p);
 }
 
 // A line's or a breakdown entry's category: its own rate for S, 0 for Z
@@ -143,10 +168,10 @@ void line_discount(xml_out& out, const document& doc, const invoice_line& l) {
   out.close();
 }
 
-void line(xml_out& out, const document& doc, const invoice_line& l, std::size_t number) {
-  out.open("cac:InvoiceLine");
+void line(xml_out& out, const ubl_names& names, const document& doc, const invoice_line& l, std::size_t number) {
+  out.open(names.line);
   out.element("cbc:ID", std::to_string(number));
-  out.element("cbc:InvoicedQuantity", "unitCode", l.unit_code, l.quantity);
+  out.element(names.quantity, "unitCode", l.unit_code, l.quantity);
   amount(out, "cbc:LineExtensionAmount", doc, l.net_pence);
   if (!l.discount_percent.empty()) line_discount(out, doc, l);
   out.open("cac:Item");
@@ -164,20 +189,26 @@ void line(xml_out& out, const document& doc, const invoice_line& l, std::size_t 
 result<std::string> to_ubl(const document& doc) {
   if (std::string problem = check_document(doc); !problem.empty()) return failed{problem};
 
+  const bool credit = doc.kind == document_kind::credit_note;
+  const ubl_names& names = credit ? credit_note_names : invoice_names;
+  const invoice_references& r = doc.references;
   xml_out out;
-  out.open("Invoice");
+  out.open(names.root);
   // UBL 2.1's own namespace names: readers and the rules match them byte for byte.
-  out.attribute("xmlns", "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2");
+  out.attribute("xmlns", names.ns);
   out.attribute("xmlns:cac", "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2");
   out.attribute("xmlns:cbc", "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2");
   out.element("cbc:CustomizationID", "urn:cen.eu:en16931:2017");
   out.element("cbc:ID", doc.number);
   out.element("cbc:IssueDate", doc.issue_date);
-  out.element("cbc:DueDate", doc.due_date);
-  out.element("cbc:InvoiceTypeCode", "380");
-  const invoice_references& r = doc.references;
+  // A credit note has no due date, and its tax point date comes before
+  // its type code.
+  if (credit) out.optional("cbc:TaxPointDate", r.tax_point_date);
+  if (!credit) out.element("cbc:DueDate", doc.due_date);
+  out.element(names.type_code, type_code(doc.kind));
+  out.optional("cbc:Note", doc.credit_reason);
   out.optional("cbc:Note", r.note);
-  out.optional("cbc:TaxPointDate", r.tax_point_date);
+  if (!credit) out.optional("cbc:TaxPointDate", r.tax_point_date);
   out.element("cbc:DocumentCurrencyCode", doc.currency);
   out.optional("cbc:BuyerReference", r.buyer_reference);
   if (!r.order_reference.empty()) {
@@ -185,11 +216,19 @@ result<std::string> to_ubl(const document& doc) {
     out.element("cbc:ID", r.order_reference);
     out.close();
   }
+  for (const preceding_invoice& invoice : doc.preceding_invoices) {
+    out.open("cac:BillingReference");
+    out.open("cac:InvoiceDocumentReference");
+    out.element("cbc:ID", invoice.number);
+    out.element("cbc:IssueDate", invoice.issue_date);
+    out.close();
+    out.close();
+  }
   seller(out, doc.seller);
   buyer(out, doc.buyer);
   payment(out, doc);
   totals(out, doc);
-  for (std::size_t i = 0; i < doc.lines.size(); ++i) line(out, doc, doc.lines[i], i + 1);
+  for (std::size_t i = 0; i < doc.lines.size(); ++i) line(out, names, doc, doc.lines[i], i + 1);
   out.close();
   std::string xml;
   if (std::string problem = out.finish(xml); !problem.empty()) return failed{problem};

@@ -11,11 +11,18 @@ namespace qalo::invoice_tool::einvoice {
 // numbered 1..n (a discount as a line allowance of reason code 95), the
 // VAT breakdown and the totals as given, the references and note when
 // given, and a credit transfer to the seller's account, paid with the
-// payment reference (payment_means_of()). The whole document, UTF-8;
-// fails with check_document()'s reason or the writer's.
+// payment reference (payment_means_of()). A credit note is type 381: its
+// reason as the first note, no payment means and no due date, and the
+// invoice it credits (its number and issue date) in the header
+// settlement; the schema holds one, so a credit note of two or more
+// invoices fails. The whole document, UTF-8; fails with check_document()'s
+// reason or the writer's.
 result<std::string> to_cii(const document& doc);
 
-// The same content as an OASIS UBL 2.1 Invoice.
+// The same content as an OASIS UBL 2.1 Invoice, or for a credit note a
+// CreditNote (its own type code, line and quantity names, no due date,
+// its tax point date before the type code), naming every invoice it
+// credits as a billing reference.
 result<std::string> to_ubl(const document& doc);
 
 // The payment means code and account identifier that both syntaxes write:

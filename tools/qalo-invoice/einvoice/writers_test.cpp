@@ -22,7 +22,7 @@ using testing::with_lines;
 enum class syntax { cii, ubl };
 
 // A parsed invoice whose values are read back by XPath, with the
-// prefixes rsm, ram, udt (CII) and inv, cac, cbc (UBL).
+// prefixes rsm, ram, udt (CII) and inv, cn, cac, cbc (UBL).
 class parsed {
  public:
   explicit parsed(const std::string& xml)
@@ -35,6 +35,7 @@ class parsed {
         {"ram", "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100"},
         {"udt", "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100"},
         {"inv", "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"},
+        {"cn", "urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2"},
         {"cac", "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"},
         {"cbc", "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"},
     };
@@ -604,6 +605,274 @@ TEST(Writers, WriteAGivenTownAndPostcode) {
             (std::vector<std::string>{"Hollin House", "4 Mill Lane", "Clifton"}));
   EXPECT_EQ(ubl.one(u + "cbc:CityName"), "York");
   EXPECT_EQ(ubl.one(u + "cbc:PostalZone"), "YO1 7HH");
+}
+
+// A credit note of the whole plain invoice, byte for byte: type 381, its
+// reason as a note, no payment means or due date, the terms, and the
+// invoice it credits after the totals (CII) or before the parties (UBL).
+TEST(Writers, WriteACreditNoteOfAWholeInvoiceByteForByte) {
+  document d = testing::credit_note_of(plain_document(), "16690", "2027-01-05", "Order cancelled");
+  const char* const cii =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<rsm:CrossIndustryInvoice xmlns:rsm=\"urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100\" xmlns:ram=\"urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100\" xmlns:udt=\"urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100\" xmlns:qdt=\"urn:un:unece:uncefact:data:standard:QualifiedDataType:100\">\n"
+      "  <rsm:ExchangedDocumentContext>\n"
+      "    <ram:GuidelineSpecifiedDocumentContextParameter>\n"
+      "      <ram:ID>urn:cen.eu:en16931:2017</ram:ID>\n"
+      "    </ram:GuidelineSpecifiedDocumentContextParameter>\n"
+      "  </rsm:ExchangedDocumentContext>\n"
+      "  <rsm:ExchangedDocument>\n"
+      "    <ram:ID>16690</ram:ID>\n"
+      "    <ram:TypeCode>381</ram:TypeCode>\n"
+      "    <ram:IssueDateTime>\n"
+      "      <udt:DateTimeString format=\"102\">20270105</udt:DateTimeString>\n"
+      "    </ram:IssueDateTime>\n"
+      "    <ram:IncludedNote>\n"
+      "      <ram:Content>Order cancelled</ram:Content>\n"
+      "    </ram:IncludedNote>\n"
+      "  </rsm:ExchangedDocument>\n"
+      "  <rsm:SupplyChainTradeTransaction>\n"
+      "    <ram:IncludedSupplyChainTradeLineItem>\n"
+      "      <ram:AssociatedDocumentLineDocument>\n"
+      "        <ram:LineID>1</ram:LineID>\n"
+      "      </ram:AssociatedDocumentLineDocument>\n"
+      "      <ram:SpecifiedTradeProduct>\n"
+      "        <ram:Name>Label design, December</ram:Name>\n"
+      "      </ram:SpecifiedTradeProduct>\n"
+      "      <ram:SpecifiedLineTradeAgreement>\n"
+      "        <ram:NetPriceProductTradePrice>\n"
+      "          <ram:ChargeAmount>100.00</ram:ChargeAmount>\n"
+      "        </ram:NetPriceProductTradePrice>\n"
+      "      </ram:SpecifiedLineTradeAgreement>\n"
+      "      <ram:SpecifiedLineTradeDelivery>\n"
+      "        <ram:BilledQuantity unitCode=\"C62\">1</ram:BilledQuantity>\n"
+      "      </ram:SpecifiedLineTradeDelivery>\n"
+      "      <ram:SpecifiedLineTradeSettlement>\n"
+      "        <ram:ApplicableTradeTax>\n"
+      "          <ram:TypeCode>VAT</ram:TypeCode>\n"
+      "          <ram:CategoryCode>S</ram:CategoryCode>\n"
+      "          <ram:RateApplicablePercent>20</ram:RateApplicablePercent>\n"
+      "        </ram:ApplicableTradeTax>\n"
+      "        <ram:SpecifiedTradeSettlementLineMonetarySummation>\n"
+      "          <ram:LineTotalAmount>100.00</ram:LineTotalAmount>\n"
+      "        </ram:SpecifiedTradeSettlementLineMonetarySummation>\n"
+      "      </ram:SpecifiedLineTradeSettlement>\n"
+      "    </ram:IncludedSupplyChainTradeLineItem>\n"
+      "    <ram:ApplicableHeaderTradeAgreement>\n"
+      "      <ram:SellerTradeParty>\n"
+      "        <ram:Name>Bramble Design Ltd</ram:Name>\n"
+      "        <ram:SpecifiedLegalOrganization>\n"
+      "          <ram:ID>01234567</ram:ID>\n"
+      "          <ram:TradingBusinessName>Bramble Design</ram:TradingBusinessName>\n"
+      "        </ram:SpecifiedLegalOrganization>\n"
+      "        <ram:DefinedTradeContact>\n"
+      "          <ram:TelephoneUniversalCommunication>\n"
+      "            <ram:CompleteNumber>+44 113 496 0000</ram:CompleteNumber>\n"
+      "          </ram:TelephoneUniversalCommunication>\n"
+      "          <ram:EmailURIUniversalCommunication>\n"
+      "            <ram:URIID>accounts@bramble.example</ram:URIID>\n"
+      "          </ram:EmailURIUniversalCommunication>\n"
+      "        </ram:DefinedTradeContact>\n"
+      "        <ram:PostalTradeAddress>\n"
+      "          <ram:PostcodeCode>LS1 4AB</ram:PostcodeCode>\n"
+      "          <ram:LineOne>12 High Street</ram:LineOne>\n"
+      "          <ram:CityName>Leeds</ram:CityName>\n"
+      "          <ram:CountryID>GB</ram:CountryID>\n"
+      "        </ram:PostalTradeAddress>\n"
+      "        <ram:SpecifiedTaxRegistration>\n"
+      "          <ram:ID schemeID=\"VA\">GB123456789</ram:ID>\n"
+      "        </ram:SpecifiedTaxRegistration>\n"
+      "      </ram:SellerTradeParty>\n"
+      "      <ram:BuyerTradeParty>\n"
+      "        <ram:Name>Hollin Foods plc</ram:Name>\n"
+      "        <ram:PostalTradeAddress>\n"
+      "          <ram:LineOne>4 Mill Lane</ram:LineOne>\n"
+      "          <ram:CityName>York</ram:CityName>\n"
+      "          <ram:CountryID>GB</ram:CountryID>\n"
+      "        </ram:PostalTradeAddress>\n"
+      "      </ram:BuyerTradeParty>\n"
+      "    </ram:ApplicableHeaderTradeAgreement>\n"
+      "    <ram:ApplicableHeaderTradeDelivery/>\n"
+      "    <ram:ApplicableHeaderTradeSettlement>\n"
+      "      <ram:InvoiceCurrencyCode>GBP</ram:InvoiceCurrencyCode>\n"
+      "      <ram:ApplicableTradeTax>\n"
+      "        <ram:CalculatedAmount>20.00</ram:CalculatedAmount>\n"
+      "        <ram:TypeCode>VAT</ram:TypeCode>\n"
+      "        <ram:BasisAmount>100.00</ram:BasisAmount>\n"
+      "        <ram:CategoryCode>S</ram:CategoryCode>\n"
+      "        <ram:RateApplicablePercent>20</ram:RateApplicablePercent>\n"
+      "      </ram:ApplicableTradeTax>\n"
+      "      <ram:SpecifiedTradePaymentTerms>\n"
+      "        <ram:Description>Refunded to your account within 14 days</ram:Description>\n"
+      "      </ram:SpecifiedTradePaymentTerms>\n"
+      "      <ram:SpecifiedTradeSettlementHeaderMonetarySummation>\n"
+      "        <ram:LineTotalAmount>100.00</ram:LineTotalAmount>\n"
+      "        <ram:TaxBasisTotalAmount>100.00</ram:TaxBasisTotalAmount>\n"
+      "        <ram:TaxTotalAmount currencyID=\"GBP\">20.00</ram:TaxTotalAmount>\n"
+      "        <ram:GrandTotalAmount>120.00</ram:GrandTotalAmount>\n"
+      "        <ram:DuePayableAmount>120.00</ram:DuePayableAmount>\n"
+      "      </ram:SpecifiedTradeSettlementHeaderMonetarySummation>\n"
+      "      <ram:InvoiceReferencedDocument>\n"
+      "        <ram:IssuerAssignedID>16671</ram:IssuerAssignedID>\n"
+      "        <ram:FormattedIssueDateTime>\n"
+      "          <qdt:DateTimeString format=\"102\">20261218</qdt:DateTimeString>\n"
+      "        </ram:FormattedIssueDateTime>\n"
+      "      </ram:InvoiceReferencedDocument>\n"
+      "    </ram:ApplicableHeaderTradeSettlement>\n"
+      "  </rsm:SupplyChainTradeTransaction>\n"
+      "</rsm:CrossIndustryInvoice>\n";
+  const char* const ubl =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<CreditNote xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2\" xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">\n"
+      "  <cbc:CustomizationID>urn:cen.eu:en16931:2017</cbc:CustomizationID>\n"
+      "  <cbc:ID>16690</cbc:ID>\n"
+      "  <cbc:IssueDate>2027-01-05</cbc:IssueDate>\n"
+      "  <cbc:CreditNoteTypeCode>381</cbc:CreditNoteTypeCode>\n"
+      "  <cbc:Note>Order cancelled</cbc:Note>\n"
+      "  <cbc:DocumentCurrencyCode>GBP</cbc:DocumentCurrencyCode>\n"
+      "  <cac:BillingReference>\n"
+      "    <cac:InvoiceDocumentReference>\n"
+      "      <cbc:ID>16671</cbc:ID>\n"
+      "      <cbc:IssueDate>2026-12-18</cbc:IssueDate>\n"
+      "    </cac:InvoiceDocumentReference>\n"
+      "  </cac:BillingReference>\n"
+      "  <cac:AccountingSupplierParty>\n"
+      "    <cac:Party>\n"
+      "      <cac:PartyName>\n"
+      "        <cbc:Name>Bramble Design</cbc:Name>\n"
+      "      </cac:PartyName>\n"
+      "      <cac:PostalAddress>\n"
+      "        <cbc:StreetName>12 High Street</cbc:StreetName>\n"
+      "        <cbc:CityName>Leeds</cbc:CityName>\n"
+      "        <cbc:PostalZone>LS1 4AB</cbc:PostalZone>\n"
+      "        <cac:Country>\n"
+      "          <cbc:IdentificationCode>GB</cbc:IdentificationCode>\n"
+      "        </cac:Country>\n"
+      "      </cac:PostalAddress>\n"
+      "      <cac:PartyTaxScheme>\n"
+      "        <cbc:CompanyID>GB123456789</cbc:CompanyID>\n"
+      "        <cac:TaxScheme>\n"
+      "          <cbc:ID>VAT</cbc:ID>\n"
+      "        </cac:TaxScheme>\n"
+      "      </cac:PartyTaxScheme>\n"
+      "      <cac:PartyLegalEntity>\n"
+      "        <cbc:RegistrationName>Bramble Design Ltd</cbc:RegistrationName>\n"
+      "        <cbc:CompanyID>01234567</cbc:CompanyID>\n"
+      "      </cac:PartyLegalEntity>\n"
+      "      <cac:Contact>\n"
+      "        <cbc:Telephone>+44 113 496 0000</cbc:Telephone>\n"
+      "        <cbc:ElectronicMail>accounts@bramble.example</cbc:ElectronicMail>\n"
+      "      </cac:Contact>\n"
+      "    </cac:Party>\n"
+      "  </cac:AccountingSupplierParty>\n"
+      "  <cac:AccountingCustomerParty>\n"
+      "    <cac:Party>\n"
+      "      <cac:PostalAddress>\n"
+      "        <cbc:StreetName>4 Mill Lane</cbc:StreetName>\n"
+      "        <cbc:CityName>York</cbc:CityName>\n"
+      "        <cac:Country>\n"
+      "          <cbc:IdentificationCode>GB</cbc:IdentificationCode>\n"
+      "        </cac:Country>\n"
+      "      </cac:PostalAddress>\n"
+      "      <cac:PartyLegalEntity>\n"
+      "        <cbc:RegistrationName>Hollin Foods plc</cbc:RegistrationName>\n"
+      "      </cac:PartyLegalEntity>\n"
+      "    </cac:Party>\n"
+      "  </cac:AccountingCustomerParty>\n"
+      "  <cac:PaymentTerms>\n"
+      "    <cbc:Note>Refunded to your account within 14 days</cbc:Note>\n"
+      "  </cac:PaymentTerms>\n"
+      "  <cac:TaxTotal>\n"
+      "    <cbc:TaxAmount currencyID=\"GBP\">20.00</cbc:TaxAmount>\n"
+      "    <cac:TaxSubtotal>\n"
+      "      <cbc:TaxableAmount currencyID=\"GBP\">100.00</cbc:TaxableAmount>\n"
+      "      <cbc:TaxAmount currencyID=\"GBP\">20.00</cbc:TaxAmount>\n"
+      "      <cac:TaxCategory>\n"
+      "        <cbc:ID>S</cbc:ID>\n"
+      "        <cbc:Percent>20</cbc:Percent>\n"
+      "        <cac:TaxScheme>\n"
+      "          <cbc:ID>VAT</cbc:ID>\n"
+      "        </cac:TaxScheme>\n"
+      "      </cac:TaxCategory>\n"
+      "    </cac:TaxSubtotal>\n"
+      "  </cac:TaxTotal>\n"
+      "  <cac:LegalMonetaryTotal>\n"
+      "    <cbc:LineExtensionAmount currencyID=\"GBP\">100.00</cbc:LineExtensionAmount>\n"
+      "    <cbc:TaxExclusiveAmount currencyID=\"GBP\">100.00</cbc:TaxExclusiveAmount>\n"
+      "    <cbc:TaxInclusiveAmount currencyID=\"GBP\">120.00</cbc:TaxInclusiveAmount>\n"
+      "    <cbc:PayableAmount currencyID=\"GBP\">120.00</cbc:PayableAmount>\n"
+      "  </cac:LegalMonetaryTotal>\n"
+      "  <cac:CreditNoteLine>\n"
+      "    <cbc:ID>1</cbc:ID>\n"
+      "    <cbc:CreditedQuantity unitCode=\"C62\">1</cbc:CreditedQuantity>\n"
+      "    <cbc:LineExtensionAmount currencyID=\"GBP\">100.00</cbc:LineExtensionAmount>\n"
+      "    <cac:Item>\n"
+      "      <cbc:Name>Label design, December</cbc:Name>\n"
+      "      <cac:ClassifiedTaxCategory>\n"
+      "        <cbc:ID>S</cbc:ID>\n"
+      "        <cbc:Percent>20</cbc:Percent>\n"
+      "        <cac:TaxScheme>\n"
+      "          <cbc:ID>VAT</cbc:ID>\n"
+      "        </cac:TaxScheme>\n"
+      "      </cac:ClassifiedTaxCategory>\n"
+      "    </cac:Item>\n"
+      "    <cac:Price>\n"
+      "      <cbc:PriceAmount currencyID=\"GBP\">100.00</cbc:PriceAmount>\n"
+      "    </cac:Price>\n"
+      "  </cac:CreditNoteLine>\n"
+      "</CreditNote>\n";
+  EXPECT_EQ(written(syntax::cii, d), cii);
+  EXPECT_EQ(written(syntax::ubl, d), ubl);
+}
+
+TEST(Writers, NameEveryCreditedInvoiceInUblAndRefuseASecondInCii) {
+  document d = testing::credit_note_of_two_invoices();
+  parsed ubl(written(syntax::ubl, d));
+  std::string reference = "/cn:CreditNote/cac:BillingReference/cac:InvoiceDocumentReference/";
+  EXPECT_EQ(ubl.all(reference + "cbc:ID"), (std::vector<std::string>{"16671", "16675"}));
+  EXPECT_EQ(ubl.all(reference + "cbc:IssueDate"), (std::vector<std::string>{"2026-12-18", "2026-12-20"}));
+  EXPECT_EQ(to_cii(d).error(), "preceding invoices: CII names one, and this credit note names 2");
+  d.preceding_invoices.pop_back();
+  EXPECT_EQ(parsed(written(syntax::cii, d)).one("//ram:InvoiceReferencedDocument/ram:IssuerAssignedID"), "16671");
+}
+
+// The reason comes first of the notes; UBL's CreditNote holds the tax
+// point date before its type code, and neither syntax writes a due date or
+// the seller's account.
+TEST(Writers, WriteACreditNotesReasonReferencesAndTaxPointDate) {
+  document d = testing::credit_note_of(joiners_week(), "16695", "2027-01-05", "Kitchen job cancelled");
+  d.references = {"2026-12-15", "CC-4410", "PO 88123", "Work at 4 Mill Lane"};
+  parsed cii(written(syntax::cii, d)), ubl(written(syntax::ubl, d));
+  const std::vector<std::string> notes = {"Kitchen job cancelled", "Work at 4 Mill Lane"};
+  EXPECT_EQ(cii.all("//rsm:ExchangedDocument/ram:IncludedNote/ram:Content"), notes);
+  EXPECT_EQ(ubl.all("/cn:CreditNote/cbc:Note"), notes);
+  EXPECT_EQ(cii.one("//ram:TaxPointDate/udt:DateString"), "20261215");
+  EXPECT_EQ(cii.one(cii_agreement + std::string("ram:BuyerReference")), "CC-4410");
+  EXPECT_EQ(cii.one("//ram:DueDateDateTime"), "<none>");
+  EXPECT_EQ(cii.one("//ram:SpecifiedTradeSettlementPaymentMeans"), "<none>");
+  EXPECT_EQ(cii.one("//ram:PaymentReference"), "<none>");
+  EXPECT_EQ(cii.all("//ram:IncludedSupplyChainTradeLineItem").size(), 5u);
+  EXPECT_EQ(ubl.one("/cn:CreditNote/cbc:IssueDate/following-sibling::*[1][self::cbc:TaxPointDate]"), "2026-12-15");
+  EXPECT_EQ(ubl.one("/cn:CreditNote/cbc:BuyerReference"), "CC-4410");
+  EXPECT_EQ(ubl.one("/cn:CreditNote/cac:OrderReference/cbc:ID"), "PO 88123");
+  EXPECT_EQ(ubl.one("//cbc:DueDate | //cbc:PaymentDueDate"), "<none>");
+  EXPECT_EQ(ubl.one("//cac:PaymentMeans"), "<none>");
+  EXPECT_EQ(ubl.all("/cn:CreditNote/cac:CreditNoteLine/cbc:CreditedQuantity"),
+            (std::vector<std::string>{"3", "14", "1", "1", "1"}));
+  EXPECT_EQ(ubl.one("//cac:InvoiceLine | //cbc:InvoicedQuantity"), "<none>");
+  EXPECT_EQ(ubl.one("/cn:CreditNote/cac:LegalMonetaryTotal/cbc:PayableAmount"), "1160.56");
+}
+
+TEST(Writers, CarryACreditNotesHostileTextsByteForByte) {
+  const std::string values[] = {hostile_text("a", 12), hostile_text("b", 200), "]]> --> <!-- &amp; \"'\t\r\n end"};
+  for (const auto& value : values) {
+    document d = testing::credit_note_of(plain_document(), "16690", "2027-01-05", value);
+    d.preceding_invoices[0].number = value + " no.";
+    parsed cii(written(syntax::cii, d)), ubl(written(syntax::ubl, d));
+    EXPECT_EQ(cii.one("//rsm:ExchangedDocument/ram:IncludedNote/ram:Content"), value);
+    EXPECT_EQ(cii.one("//ram:InvoiceReferencedDocument/ram:IssuerAssignedID"), value + " no.");
+    EXPECT_EQ(ubl.one("/cn:CreditNote/cbc:Note"), value);
+    EXPECT_EQ(ubl.one("//cac:InvoiceDocumentReference/cbc:ID"), value + " no.");
+  }
 }
 
 }  // namespace
