@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,7 +32,20 @@ struct ledger_view {
 
 inline ledger_view read_ledger_view(const std::string& home) {
   ledger_view view;
-  std::istringstream input(invoice_tool::testing::read_file(home + "/invoice/ledger").value_or(""));
+  std::string text = invoice_tool::testing::read_file(home + "/invoice/ledger").value_or("");
+  // A last line without its line end is a write a kill cut off, before its
+  // number was given out: past the counter (or with no number to read),
+  // and no trace of an invoice; the next run removes it.
+  if (!text.empty() && text.back() != '\n') {
+    const std::size_t start = text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1;
+    std::uint64_t counter = 0;
+    std::istringstream(invoice_tool::testing::read_file(home + "/invoice/lastiid").value_or("0")) >> counter;
+    const std::optional<std::uint64_t> number = invoice_tool::number_word(text.substr(start));
+    EXPECT_TRUE(!number || *number <= qalo::bz::invoice::base_id || *number > qalo::bz::invoice::base_id + counter)
+        << "an unterminated last line within the counter: " << text.substr(start);
+    text.erase(start);
+  }
+  std::istringstream input(text);
   invoice_tool::read_entries(
       input,
       [&view](std::size_t, const invoice_tool::ledger_entry& entry) {

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -46,7 +47,7 @@ struct kill_plan {
   bool pdf;
   int kills;
   int lines;         // of the batch file
-  int max_delay_ms;  // kills land uniformly in [0, max_delay_ms)
+  int parts;         // kills land uniformly within the first 1/parts of a whole batch's run, as timed here
   const char* jobs;  // invoices rendered at once
   int per_shard;     // rounds of a test, so that the shards of a plan run side by side
 };
@@ -87,10 +88,26 @@ TEST_P(KilledBatch, LeavesEveryNumberAccountedFor) {
   const int lines = plan.lines;
   int generation = 0;
   write_file(file, batch_text(generation, lines));
-  std::mt19937 random(20261218u + static_cast<unsigned>(plan.pdf) + (std::string(plan.jobs) == "1" ? 0u : 100u));
-  std::uniform_int_distribution<int> delay(0, plan.max_delay_ms * 1000 - 1);
-  for (int k = 0; k < shard.first; ++k) delay(random);  // the earlier shards' rounds
   std::vector<std::string> mode = plan.pdf ? std::vector<std::string>{} : std::vector<std::string>{"--svg-only"};
+  // How long a whole batch runs here: the kills must land while one runs,
+  // however fast this machine renders.
+  long run_us = 0;
+  {
+    temp_dir scratch;
+    ASSERT_EQ(run_tool(invoice_tool::testing::init_args(scratch.path())).status, 0);
+    write_file(scratch.path() + "/orders.tsv", batch_text(0, lines));
+    std::vector<std::string> args = {"batch", "-j", plan.jobs, "--home", scratch.path()};
+    args.insert(args.end(), mode.begin(), mode.end());
+    args.push_back(scratch.path() + "/orders.tsv");
+    const auto start = std::chrono::steady_clock::now();
+    run_result whole = run_tool(args);
+    run_us = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    ASSERT_EQ(whole.status, 0) << whole.err;
+  }
+  std::mt19937 random(20261218u + static_cast<unsigned>(plan.pdf) + (std::string(plan.jobs) == "1" ? 0u : 100u));
+  std::uniform_int_distribution<long> delay(0, std::max(1000L, run_us / plan.parts));
+  for (int k = 0; k < shard.first; ++k) delay(random);  // the earlier shards' rounds
 
   int really_killed = 0;
   for (int k = shard.first; k < shard.first + shard.count; ++k) {
@@ -141,10 +158,10 @@ TEST_P(KilledBatch, LeavesEveryNumberAccountedFor) {
 
 INSTANTIATE_TEST_SUITE_P(Kills, KilledBatch,
                          ::testing::ValuesIn(shards_of({
-                             kill_plan{"svg", false, scaled(130), 120, 60, "1", 22},
-                             kill_plan{"pdf", true, scaled(80), 24, 400, "1", 10},
-                             kill_plan{"svg_j4", false, scaled(100), 300, 60, "4", 20},
-                             kill_plan{"pdf_j4", true, scaled(40), 96, 400, "4", 7},
+                             kill_plan{"svg", false, scaled(130), 40, 4, "1", 22},
+                             kill_plan{"pdf", true, scaled(80), 8, 4, "1", 10},
+                             kill_plan{"svg_j4", false, scaled(100), 40, 4, "4", 20},
+                             kill_plan{"pdf_j4", true, scaled(40), 48, 4, "4", 7},
                          })),
                          [](const ::testing::TestParamInfo<kill_shard>& info) { return info.param.name; });
 

@@ -151,6 +151,70 @@ TEST_F(Check, FindsEachFaultAndRepairsWhatItMay) {
   }
 }
 
+// A last line a stopped run cut off (no line end, its number past the
+// counter, or no number to read) is no trace of an invoice: check reports
+// it, --repair and the next issuer remove it, and nothing else is touched.
+TEST_F(Check, ALineAStoppedRunCutOffIsRemoved) {
+  const std::string whole_line = [this] {
+    std::string line = lines_of(ledger()).at(1);
+    return "16673" + line.substr(line.find(' '));
+  }();
+  struct cut_case {
+    const char* what;
+    std::string tail;
+  };
+  const cut_case cases[] = {
+      {"cut within the record", whole_line.substr(0, whole_line.size() / 3)},
+      {"cut within the tags", whole_line.substr(0, whole_line.size() - 7)},
+      {"cut within the number", "1667"},
+      {"all but its line end", whole_line},
+  };
+  const std::string ledger_name = invoice_dir() + "/ledger";
+  const std::string cut_off =
+      ledger_name + ":3: its last line was cut off by a run stopped while writing it, before its number was given out";
+  for (const cut_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(run_program({"rm", "-rf", invoice_dir()}).status, 0);
+    SetUp();
+    const std::string before = ledger();
+    write_file(ledger_file(), before + c.tail);
+
+    run_result found = run_tool({"check", "--home", home()});
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.out, "counter 2, ledger 2 invoices, 0 void\n" + cut_off +
+                             "\n1 problem; 'qalo-invoice check --repair' mends 1 of them\n");
+    EXPECT_EQ(ledger(), before + c.tail) << "a plain check changes nothing";
+    run_result repair = run_tool({"check", "--home", home(), "--repair"});
+    EXPECT_EQ(repair.status, 0) << repair.out << repair.err;
+    EXPECT_EQ(repair.out, "repaired: the ledger's cut-off last line removed\ncounter 2, ledger 2 invoices, 0 void\n"
+                          "consistent\n");
+    EXPECT_EQ(ledger(), before);
+
+    // The next issuer removes it itself, before it numbers.
+    write_file(ledger_file(), before + c.tail);
+    std::vector<std::string> args = with_value(sample_issue(), "--client-ref", "Brown");
+    args.push_back("--svg-only");
+    run_result issued = run_tool(args);
+    ASSERT_EQ(issued.status, 0) << issued.err;
+    EXPECT_EQ(issued.err, "qalo-invoice: " + ledger_name +
+                              ": its last line was cut off by a run stopped while writing it, before its number was "
+                              "given out; removed\n");
+    EXPECT_EQ(issued.out.substr(0, 6), "16673\t");
+    EXPECT_EQ(ledger().substr(0, before.size()), before);
+    EXPECT_EQ(lines_of(ledger()).size(), 3u);
+    EXPECT_EQ(run_tool({"check", "--home", home()}).status, 0);
+  }
+  // A last line the counter covers lost only its line end: it is kept.
+  ASSERT_EQ(run_program({"rm", "-rf", invoice_dir()}).status, 0);
+  SetUp();
+  std::string unended = ledger();
+  unended.pop_back();
+  write_file(ledger_file(), unended);
+  EXPECT_EQ(run_tool({"check", "--home", home()}).out,
+            "counter 2, ledger 2 invoices, 0 void\n" + ledger_name + ": the last line has no line end\n1 problem; "
+            "'qalo-invoice check --repair' mends 1 of them\n");
+}
+
 // The ledger's text with one byte of its second line's client word (Base58)
 // replaced by '0', which the alphabet lacks: the line no longer parses, but
 // its first word, the number, still reads.

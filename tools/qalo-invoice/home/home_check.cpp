@@ -14,6 +14,7 @@
 #include "invoice/invoice.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/io/files.h"
+#include "qalo-invoice/home/cut_off_line.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/library_statics.h"
@@ -233,6 +234,15 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
       issued.insert(number);
     }
   };
+  // The counter first: it tells a line a stopped run cut off, which is read
+  // as if it were not there.
+  state.counter = read_counter(paths);
+  std::optional<unterminated_line> cut;
+  if (state.counter) {
+    result<std::optional<unterminated_line>> found = cut_off_line(paths, *state.counter);
+    if (!found.ok()) return failed{found.error()};
+    cut = found.value();
+  }
   result<ledger_summary> scanned = read_ledger(ledger, false, [&](std::size_t, const ledger_entry& entry) {
     if (entry.is_void()) {
       ++state.voids;
@@ -245,11 +255,15 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
       state.template_number = entry.record.id;
       state.template_hash = hash;
     }
-  });
+  }, std::numeric_limits<std::size_t>::max(), cut ? cut->offset : std::numeric_limits<std::size_t>::max());
   if (!scanned.ok()) return failed{scanned.error()};
   state.ledger = std::move(scanned).value();
   for (const auto& [line, number] : state.ledger.damaged_numbers) note_issued(number);
-  state.counter = read_counter(paths);
+  if (cut) {
+    state.faults.push_back({fault_kind::cut_off_line, ledger + ":" + std::to_string(state.ledger.lines + 1) + ": " +
+                                                          cut_off_text(paths).substr(ledger.size() + 2)});
+    state.faults.back().offset = cut->offset;
+  }
   point_at(paths);
 
   const number_set& named = state.ledger.named;

@@ -32,6 +32,7 @@ enum class fault_kind {
   stray_temporary,     // a file or directory named temporary_prefix...; repair: removed
   einvoice_missing,    // a PDF does not carry its e-invoice; repair: rendered again
   not_reproducible,    // a snapshot the invoice was issued with is missing or changed; not repaired
+  cut_off_line,        // the ledger's last line, cut off by a stopped run (cut_off_line()); repair: removed
 };
 
 struct fault {
@@ -44,6 +45,7 @@ struct fault {
   std::uint64_t number = 0;  // the invoice (first number for a range)
   std::uint64_t last = 0;    // counted_unrecorded: the last number of the range
   std::string path;          // stray_temporary, output_*, einvoice_missing: the file
+  std::size_t offset = 0;    // cut_off_line: where the line starts
   // Why repair_home() leaves a fault of a kind it mends otherwise (a ledger
   // that seems to have lost lines); "" when it does not.
   std::string refused;

@@ -11,12 +11,19 @@ namespace qalo::invoice_tool {
 
 result<ledger_summary> read_ledger(const std::string& path, bool missing_is_empty,
                                    const std::function<void(std::size_t line, ledger_entry& entry)>& on_entry,
-                                   std::size_t max_lines) {
+                                   std::size_t max_lines, std::size_t max_bytes) {
   ledger_summary summary;
   if (max_lines == 0) return summary;
   ledger_entry entry;
   std::vector<std::string> problems;
+  std::size_t start = 0;  // of the line handed over
+  bool cut = false;       // stopped at max_bytes
   auto on_line = [&](const std::string& text) {
+    if (start >= max_bytes) {
+      cut = true;
+      return false;
+    }
+    start += text.size() + 1;
     const std::size_t line = ++summary.lines;
     problems.clear();
     std::string reason = parse_entry(text, entry, &problems);
@@ -41,8 +48,8 @@ result<ledger_summary> read_ledger(const std::string& path, bool missing_is_empt
     if (!(missing_is_empty && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT)) return failed{failure};
     return ledger_summary{};
   }
-  summary.size = seen.bytes;
-  summary.ends_with_line_end = seen.ends_with_line_end;
+  summary.size = cut ? max_bytes : seen.bytes;
+  summary.ends_with_line_end = cut || seen.ends_with_line_end;
   return summary;
 }
 

@@ -43,12 +43,15 @@ struct ledger_scan : ledger_summary {
 // Reads the ledger at `path` a line at a time: each entry that reads goes
 // to `on_entry` with its line number (1 for the first), and is not kept;
 // the rest fills the summary. Reads no further than `max_lines` lines, so
-// that a second reading sees what the first did while lines are appended.
+// that a second reading sees what the first did while lines are appended,
+// and no line that starts at or past `max_bytes` (the summary then ends
+// there, with a line end).
 // A missing file reads as an empty ledger when `missing_is_empty`, and
 // fails otherwise; fails with file_error() when the file cannot be read.
 result<ledger_summary> read_ledger(const std::string& path, bool missing_is_empty,
                                    const std::function<void(std::size_t line, ledger_entry& entry)>& on_entry,
-                                   std::size_t max_lines = std::numeric_limits<std::size_t>::max());
+                                   std::size_t max_lines = std::numeric_limits<std::size_t>::max(),
+                                   std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
 // read_ledger() keeping every entry.
 result<ledger_scan> scan_ledger(const std::string& path, bool missing_is_empty);

@@ -278,6 +278,52 @@ std::string truncate_to(const std::string& path, std::size_t size) {
   return ok ? "" : file_error(path, error_number);
 }
 
+result<std::optional<unterminated_line>> read_unterminated_line(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<unterminated_line>{};
+    return failed{file_error(path, errno)};
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error_number = errno;
+    ::close(fd);
+    return failed{file_error(path, error_number)};
+  }
+  // The bytes from `start` to the end, grown a block at a time towards the
+  // front until they hold a line end or the file's start.
+  std::string tail;
+  std::size_t start = static_cast<std::size_t>(st.st_size);
+  constexpr std::size_t block = 64 * 1024;
+  for (;;) {
+    const std::size_t from = start > block ? start - block : 0;
+    std::string chunk(start - from, '\0');
+    std::size_t got = 0;
+    while (got < chunk.size()) {
+      const ssize_t n = ::pread(fd, chunk.data() + got, chunk.size() - got, static_cast<off_t>(from + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int error_number = n == 0 ? EIO : errno;
+        ::close(fd);
+        return failed{file_error(path, error_number)};
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    tail.insert(0, chunk);
+    start = from;
+    if (tail.empty() || tail.back() == '\n') {
+      ::close(fd);
+      return std::optional<unterminated_line>{};
+    }
+    const std::size_t end = tail.rfind('\n');
+    if (end != std::string::npos || start == 0) {
+      ::close(fd);
+      const std::size_t at = end == std::string::npos ? 0 : end + 1;
+      return std::optional<unterminated_line>{unterminated_line{start + at, tail.substr(at)}};
+    }
+  }
+}
+
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());

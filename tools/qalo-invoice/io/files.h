@@ -5,6 +5,7 @@
 #include <functional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -134,6 +135,18 @@ std::string append_whole(const std::string& path, std::string_view bytes);
 // Cuts `path` back to `size` bytes and flushes it. Returns "" or
 // file_error().
 std::string truncate_to(const std::string& path, std::size_t size);
+
+// The last line of a file that does not end with a line end: where it
+// starts and its bytes.
+struct unterminated_line {
+  std::size_t offset = 0;
+  std::string text;
+};
+
+// The unterminated last line of `path`, read backwards from the end a block
+// at a time; none when the file is empty, missing or ends with "\n".
+// Fails with file_error() when it cannot be read.
+result<std::optional<unterminated_line>> read_unterminated_line(const std::string& path);
 
 // Writes `content` to `path`, replacing any file there, so that a crash
 // leaves either the old file or the whole new one: the bytes go to a

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/home/cut_off_line.h"
 #include "qalo-invoice/home/home_check.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
@@ -60,6 +61,20 @@ bool issuer::start(std::ostream& err) {
   }
   lock_ = std::move(locked).value();
   if (!open_home(paths_, err)) return false;
+  // A line a stopped run left half-written is no trace of an invoice:
+  // ended as it is, it would stay a damaged line for good.
+  result<std::optional<unterminated_line>> cut = cut_off_line(paths_, counter());
+  if (!cut.ok()) {
+    report(err, cut.error());
+    return false;
+  }
+  if (cut.value()) {
+    if (std::string failure = remove_cut_off_line(paths_, *cut.value()); !failure.empty()) {
+      report(err, failure);
+      return false;
+    }
+    report(err, cut_off_text(paths_) + "; removed");
+  }
   result<ledger_index> indexed = index_ledger(paths_.ledger);
   if (!indexed.ok()) {
     report(err, indexed.error());

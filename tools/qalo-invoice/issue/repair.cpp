@@ -68,6 +68,10 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
         act(what, replace_file(paths.counter, std::to_string(from_ledger)));
         break;
       }
+      case fault_kind::cut_off_line:
+        // Under the lock since it was read: the line is still the last.
+        act("the ledger's cut-off last line removed", truncate_to(ledger, f.offset));
+        break;
       case fault_kind::no_final_line_end:
         act("line end added to the ledger's last line", append_whole(ledger, "\n"));
         break;

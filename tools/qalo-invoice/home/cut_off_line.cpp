@@ -1,0 +1,30 @@
+#include "qalo-invoice/home/cut_off_line.h"
+
+#include "invoice/invoice.h"
+#include "qalo-invoice/home/ledger.h"
+
+namespace qalo::invoice_tool {
+
+result<std::optional<unterminated_line>> cut_off_line(const home_paths& paths, std::uint64_t counter) {
+  result<std::optional<unterminated_line>> last = read_unterminated_line(paths.ledger);
+  if (!last.ok() || !last.value()) return last;
+  const std::optional<std::uint64_t> number = number_word(last.value()->text);
+  const std::uint64_t base = qalo::bz::invoice::base_id;
+  const bool past_counter = !number || *number <= base || *number - base > counter;
+  if (!past_counter) return std::optional<unterminated_line>{};
+  return last;
+}
+
+std::string remove_cut_off_line(const home_paths& paths, const unterminated_line& line) {
+  // The file may have changed since it was read: cut only what was read.
+  result<std::optional<unterminated_line>> now = read_unterminated_line(paths.ledger);
+  if (!now.ok()) return now.error();
+  if (!now.value() || now.value()->offset != line.offset || now.value()->text != line.text) return "";
+  return truncate_to(paths.ledger, line.offset);
+}
+
+std::string cut_off_text(const home_paths& paths) {
+  return paths.ledger + ": its last line was cut off by a run stopped while writing it, before its number was given out";
+}
+
+}  // namespace qalo::invoice_tool

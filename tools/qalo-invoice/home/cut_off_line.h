@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "qalo-invoice/home/home_paths.h"
+#include "qalo-invoice/io/files.h"
+#include "qalo-invoice/io/result.h"
+
+namespace qalo::invoice_tool {
+
+// The ledger's last line when a stopped run cut it off: the tool appends
+// whole lines, a block of them in one write, and a kill can stop that write
+// part-way (a write stops between pages on a fatal signal). Such a line has
+// no line end, and its number was never given out: the counter is written
+// only once the lines are whole and flushed, and nothing is printed or
+// rendered before that. So an unterminated last line whose number word
+// does not read (number_word()) or names a number past the counter
+// `counter` is no trace of anything issued, and the next writer, or `check
+// --repair`, cuts it off again. An unterminated last line that the counter
+// covers lost only its line end otherwise, and is kept (the next append
+// ends it first); none is given for it.
+result<std::optional<unterminated_line>> cut_off_line(const home_paths& paths, std::uint64_t counter);
+
+// Cuts the ledger back to before `line` when it is still the ledger's
+// unterminated last line, for the next writer or a repair: "" or why it
+// cannot be (file_error()).
+std::string remove_cut_off_line(const home_paths& paths, const unterminated_line& line);
+
+// "LEDGER: its last line was cut off by a run stopped while writing it,
+// before its number was given out", as `check` and the next writer say it.
+std::string cut_off_text(const home_paths& paths);
+
+}  // namespace qalo::invoice_tool
