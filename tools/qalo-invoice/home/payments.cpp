@@ -248,7 +248,10 @@ result<payments_summary> read_payments(
         summary.reversed.erase(by);
       }
     }
-    if (!reversed && !add_pence(summary.paid[event.invoice], event.pence)) {
+    // Every invoice a payment names has its sum, a reversed one too, so
+    // that a payment of an invoice the ledger does not hold is found.
+    std::int64_t& sum = summary.paid[event.invoice];
+    if (!reversed && !add_pence(sum, event.pence)) {
       summary.problems.emplace_back(line, "invoice " + std::to_string(event.invoice) +
                                               ": its payments add up past what can be counted");
     }

@@ -55,8 +55,9 @@ bool is_closed_torn_line(const std::string& line);
 // invoices paid, the reversals and the damage found, not with the number of
 // payments.
 struct payments_summary {
-  // invoice -> pence received, the payments reversed aside (later, credits
-  // are subtracted from what is owed beside these).
+  // invoice -> pence received, the payments reversed aside, for every
+  // invoice a payment names (later, credits are subtracted from what is
+  // owed beside these).
   std::map<std::uint64_t, std::int64_t> paid;
   // (line, text) of every line not read and of every event that does not
   // fit what came before it, in the order of their lines: "bad value: ...",
