@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,7 +65,9 @@ int run_unpaid(command_context& context) {
   const std::uint64_t number = invoice_argument(args, problems);
   const std::string invoice = invoice_prefix(number);
   const std::string date = payment_date(args, number, problems);
-  if (!args.payment) problems.emplace_back("missing --payment ID");
+  // A refused --payment is told by its own problem.
+  const bool given = std::find(args.option_order.begin(), args.option_order.end(), "payment") != args.option_order.end();
+  if (!args.payment && !given) problems.emplace_back("missing --payment ID");
   if (auto status = context.ready(problems)) return *status;
 
   const std::uint64_t id = *args.payment;
