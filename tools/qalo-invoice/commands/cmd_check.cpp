@@ -64,7 +64,10 @@ const command_def& check_command() {
       "have lost lines (the outbox holds invoices no line names), invoices\n"
       "whose SVG or PDF is missing or cut short or whose PDF lacks its\n"
       "e-invoice, invoices whose snapshots of what they were issued with are\n"
-      "missing or changed, and stray temporaries (named .qalo-tmp-...). A\n"
+      "missing or changed, the payments file (damaged lines, a last line cut\n"
+      "short, reversals of payments it does not hold or reversed already,\n"
+      "payments of invoices not issued, more paid than an invoice's total),\n"
+      "and stray temporaries (named .qalo-tmp-...). A\n"
       "damaged line whose first word, the number, reads still holds that\n"
       "number. Prints one line per problem, a line for each file named like a\n"
       "temporary that is not the tool's (left alone, no problem), and a\n"
@@ -79,8 +82,9 @@ const command_def& check_command() {
            "(none whose files are in the outbox), render missing or\n"
            "cut-short files (and PDFs without their e-invoice) again\n"
            "from what the invoice was issued with, and remove stray\n"
-           "temporaries; never lowers the counter, never rewrites a\n"
-           "ledger line, and enters no void and leaves the counter\n"
+           "temporaries, and close a payments line cut short (it stays\n"
+           "unread); never lowers the counter, never rewrites a\n"
+           "ledger or payments line, and enters no void and leaves the counter\n"
            "when the ledger is empty or seems to have lost lines",
            "", {}, '\0', to_field(&check_args::repair)},
           jobs_option(&check_args::jobs,

@@ -18,6 +18,7 @@
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/library_statics.h"
+#include "qalo-invoice/input/money.h"
 #include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/home/work_pool.h"
 #include "qalo-invoice/seller/profile.h"
@@ -165,6 +166,38 @@ std::uint64_t last_counted_by(std::uint64_t counter) {
   return counter > largest - invoice::base_id ? largest : invoice::base_id + counter;
 }
 
+// The faults of the payments file: its lines, then the invoices it names,
+// against `totals` (of the invoices paid that are issued) and `voided`.
+void check_payments(const home_paths& paths, home_state& state, const std::map<std::uint64_t, std::int64_t>& totals,
+                    const number_set& voided) {
+  const std::string& file = paths.payments;
+  const payments_summary& payments = state.payments;
+  for (const auto& [line, problem] : payments.problems) {
+    state.faults.push_back({fault_kind::payments_line, file + ":" + std::to_string(line) + ": " + problem});
+  }
+  if (!payments.ends_with_line_end) {
+    state.faults.push_back(
+        {fault_kind::payments_torn, file + ": the last line has no line end (cut short by a stopped run; not read)"});
+  }
+  for (const auto& [number, paid] : payments.paid) {
+    const std::string invoice = file + ": invoice " + std::to_string(number);
+    auto total = totals.find(number);
+    if (total == totals.end()) {
+      const char* why = voided.contains(number) ? " is void" : " is in no ledger line";
+      state.faults.push_back({fault_kind::payments_invoice, invoice + why + ", but payments name it", number});
+    } else if (paid > total->second) {
+      state.faults.push_back({fault_kind::payments_invoice,
+                              invoice + ": " + pence_text(paid) + " paid is more than its total " +
+                                  pence_text(total->second),
+                              number});
+    }
+  }
+  for (std::size_t line : payments.torn) {
+    state.left_alone.push_back("left alone: " + file + ":" + std::to_string(line) +
+                               " was cut short by a stopped run, and is not read");
+  }
+}
+
 }  // namespace
 
 std::string page_file_extension(std::size_t page, const std::string& extension) {
@@ -182,7 +215,9 @@ bool repairable(const fault& f) {
     case fault_kind::damaged_line:
     case fault_kind::ledger_word:
     case fault_kind::lines_lost:
-    case fault_kind::not_reproducible: return false;
+    case fault_kind::not_reproducible:
+    case fault_kind::payments_line:
+    case fault_kind::payments_invoice: return false;
     case fault_kind::counted_unrecorded: return f.last - f.number < max_void_entries;
     default: return true;
   }
@@ -200,7 +235,7 @@ bool looks_like_temporary(const std::string& name, home_directory where) {
   };
   switch (where) {
     case home_directory::invoice:
-      return base == "lastiid" || base == "ledger" || base == "template.svg" || base == "profile" || base == "lock";
+      return base == "lastiid" || base == "ledger" || base == "payments" || base == "template.svg" || base == "profile" || base == "lock";
     case home_directory::outbox:
       return base == ".probe" ||
              (starts_with("invoice_") && (ends_with(".svg") || ends_with(".pdf") || ends_with(".xml")));
@@ -243,6 +278,12 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     if (!found.ok()) return failed{found.error()};
     cut = found.value();
   }
+  // Read first, so that the ledger's one reading keeps the totals of only
+  // the invoices paid.
+  result<payments_summary> payments = read_payments(paths.payments);
+  if (!payments.ok()) return failed{payments.error()};
+  state.payments = std::move(payments).value();
+  std::map<std::uint64_t, std::int64_t> totals_paid;  // invoice paid -> its total
   result<ledger_summary> scanned = read_ledger(ledger, false, [&](std::size_t, const ledger_entry& entry) {
     if (entry.is_void()) {
       ++state.voids;
@@ -251,6 +292,9 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     }
     ++state.invoices;
     note_issued(entry.record.id);
+    if (state.payments.paid.count(entry.record.id) != 0) {
+      totals_paid.emplace(entry.record.id, invoice_total_pence(entry));
+    }
     if (const std::string hash = entry.tag(tags::template_svg); !hash.empty()) {
       state.template_number = entry.record.id;
       state.template_hash = hash;
@@ -430,6 +474,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   for (auto& [line, found] : entry_faults) {
     for (fault& f : found) state.faults.push_back(std::move(f));
   }
+  check_payments(paths, state, totals_paid, voided);
   report_temporaries(list_directory(directory, home_directory::invoice), state);
   report_temporaries(outbox.listing, state);
   report_temporaries(list_directory(paths.issued, home_directory::issued), state);

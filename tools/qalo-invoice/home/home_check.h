@@ -10,6 +10,7 @@
 #include "qalo-invoice/home/home_paths.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/home/number_set.h"
+#include "qalo-invoice/home/payments.h"
 
 namespace qalo::invoice_tool {
 
@@ -33,6 +34,9 @@ enum class fault_kind {
   einvoice_missing,    // a PDF does not carry its e-invoice; repair: rendered again
   not_reproducible,    // a snapshot the invoice was issued with is missing or changed; not repaired
   cut_off_line,        // the ledger's last line, cut off by a stopped run (cut_off_line()); repair: removed
+  payments_line,       // a payments line damaged or not fitting those before it; not repaired
+  payments_torn,       // the payments file's last line was cut short; repair: closed (torn_line_close)
+  payments_invoice,    // payments of an invoice no entry holds as issued, or past its total; not repaired
 };
 
 struct fault {
@@ -55,6 +59,7 @@ struct fault {
 struct home_state {
   std::optional<std::uint64_t> counter;  // none when it cannot be read
   ledger_summary ledger;
+  payments_summary payments;
   std::size_t invoices = 0, voids = 0;
   // The last issued entry that names the template it was issued with: its
   // number and that tag (template_svg); "" when no entry names one.
@@ -77,8 +82,9 @@ using page_counter = std::function<result<std::size_t>(const ledger_entry& entry
 // invoice_TAG_NUMBER_DUE.svg is followed by invoice_TAG_NUMBER_DUE.page-2.svg.
 std::string page_file_extension(std::size_t page, const std::string& extension);
 
-// Reads the counter, the ledger, the outbox and the temporaries of the home
-// (in HOME/invoice, its outbox and issued directories), the counter without
+// Reads the counter, the ledger, the payments file (a missing one is
+// empty), the outbox and the temporaries of the home (in HOME/invoice, its
+// outbox and issued directories), the counter without
 // the library's init() (read_counter()). The ledger is read twice, a line
 // at a time, and the outbox's files of `jobs` invoices at once (each
 // thread reading its own files and snapshots); the faults come in the same
@@ -89,7 +95,8 @@ std::string page_file_extension(std::size_t page, const std::string& extension);
 // SVG is known, and the SVGs of further pages are neither checked nor
 // faults), so that a missing page is found without rendering; page files
 // are the invoice's own, never files of an invoice no line names.
-// Fails when the ledger cannot be read (read_ledger()'s failure), the
+// Fails when the ledger or the payments file cannot be read (read_ledger()'s
+// or read_payments()' failure), the
 // home's other faults being in the state.
 result<home_state> check_home(const home_paths& paths, std::size_t jobs = 1, const page_counter& pages_of = {});
 

@@ -13,6 +13,7 @@ struct home_paths {
         invoice(home + "/invoice"),
         counter(invoice + "/lastiid"),
         ledger(invoice + "/ledger"),
+        payments(invoice + "/payments"),
         profile(invoice + "/profile"),
         template_svg(invoice + "/template.svg"),
         outbox(invoice + "/outbox"),
@@ -22,6 +23,7 @@ struct home_paths {
   std::string invoice;       // HOME/invoice
   std::string counter;       // HOME/invoice/lastiid, the library's counter
   std::string ledger;        // HOME/invoice/ledger
+  std::string payments;      // HOME/invoice/payments, the money received (home/payments.h)
   std::string profile;       // HOME/invoice/profile, the seller profile
   std::string template_svg;  // HOME/invoice/template.svg
   std::string outbox;        // HOME/invoice/outbox

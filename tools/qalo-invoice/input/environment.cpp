@@ -1,6 +1,7 @@
 #include "qalo-invoice/input/environment.h"
 
 #include <cstdlib>
+#include <ctime>
 
 namespace qalo::invoice_tool {
 
@@ -28,6 +29,17 @@ std::chrono::milliseconds lock_notice_from_environment() {
     return std::chrono::milliseconds(1000);
   }
   return std::chrono::milliseconds(std::stol(value));
+}
+
+std::string today_from_environment() {
+  const char* given = std::getenv(today_variable);
+  if (given != nullptr && *given != '\0') return given;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
 }
 
 }  // namespace qalo::invoice_tool

@@ -24,4 +24,12 @@ constexpr const char* lock_notice_variable = "QALO_INVOICE_LOCK_NOTICE_MS";
 // The value of QALO_INVOICE_LOCK_NOTICE_MS, or 1000.
 std::chrono::milliseconds lock_notice_from_environment();
 
+// Name of the variable that, when set and not empty, is taken for today's
+// date (YYYY-MM-DD, as given) instead of the system's, so that a run can be
+// told which day it is; tests set it so that none depends on the real date.
+constexpr const char* today_variable = "QALO_INVOICE_TODAY";
+
+// Today's date as YYYY-MM-DD in local time, or QALO_INVOICE_TODAY's value.
+std::string today_from_environment();
+
 }  // namespace qalo::invoice_tool

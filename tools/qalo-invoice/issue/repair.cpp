@@ -9,6 +9,7 @@
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/home/payments.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/issue/render_issued.h"
 
@@ -75,6 +76,11 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
       case fault_kind::no_final_line_end:
         act("line end added to the ledger's last line", append_whole(ledger, "\n"));
         break;
+      case fault_kind::payments_torn:
+        // Closed, not cut back: the file is only ever appended to.
+        act("the payments file's cut-short last line closed, not to be read",
+            append_whole(paths.payments, torn_line_close));
+        break;
       case fault_kind::counted_unrecorded: {
         std::uint64_t count = f.last - f.number + 1;
         std::string range = range_text(f.number, f.last);
@@ -126,6 +132,8 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
       case fault_kind::ledger_word:
       case fault_kind::lines_lost:
       case fault_kind::not_reproducible:
+      case fault_kind::payments_line:
+      case fault_kind::payments_invoice:
         break;
     }
   }

@@ -1,0 +1,110 @@
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "einvoice/iso_date.h"
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/commands/payment_options.h"
+#include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/payments.h"
+#include "qalo-invoice/input/money.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+struct paid_args : payment_args {
+  std::optional<std::int64_t> amount;
+  std::string ref;
+};
+
+std::string read_amount(const std::string& text, std::optional<std::int64_t>& amount) {
+  result<std::int64_t> pence = parse_pence(text);
+  if (!pence.ok()) return money_refusal(text, pence.error());
+  amount = pence.value();
+  return "";
+}
+
+int run_paid(command_context& context);
+
+}  // namespace
+
+const command_def& paid_command() {
+  static const command_def command{
+      "paid",
+      "record a payment received against an invoice",
+      "NUMBER [--home HOME] [--date D] [--amount X] [--ref TEXT]",
+      "Records in HOME/invoice/payments that invoice NUMBER was paid: all that\n"
+      "is owed of it, or X pounds of it, on day D. What is owed is the\n"
+      "invoice's total less its payments not reversed. Refused, with nothing\n"
+      "written, for an invoice the ledger does not hold or holds as void, a\n"
+      "date before its issue date or after today, an amount of 0 or below,\n"
+      "more than is owed, or an invoice paid in full already. Prints\n"
+      "\"payment ID: invoice NUMBER paid X on D; Y owed\" (\"nothing owed\" when\n"
+      "it is paid in full); ID is what 'qalo-invoice unpaid' names it by.\n",
+      {
+          home_option_entry(),
+          payment_date_option("the payment"),
+          {"amount", "X", 1, "the amount received, e.g. 120.50 (default: all that\nis owed)", "", {}, '\0',
+           to_field(&paid_args::amount, std::function(read_amount))},
+          {"ref", "TEXT", 1, "the payment's reference, e.g. the bank's", "", {}, '\0', to_field(&paid_args::ref)},
+      },
+      "",
+      run_paid,
+      true,
+      env_layout::after,
+      {true, lock_need::exclusive},
+      [] { return std::make_unique<paid_args>(); },
+  };
+  return command;
+}
+
+namespace {
+
+int run_paid(command_context& context) {
+  const paid_args& args = context.args<paid_args>();
+  std::vector<std::string> problems = context.usage_problems();
+  const std::uint64_t number = invoice_argument(args, problems);
+  const std::string invoice = invoice_prefix(number);
+  const std::string date = payment_date(args, number, problems);
+  if (args.amount && *args.amount <= 0) problems.push_back(invoice + pence_text(*args.amount) + " is not above 0.00");
+  if (auto status = context.ready(problems)) return *status;
+
+  const std::string& path = context.paths().payments;
+  result<payments_summary> payments = read_payments(path);
+  if (!payments.ok()) return context.fail(payments.error());
+  result<invoice_account> read = read_account(context.paths().ledger, number, payments.value());
+  if (!read.ok()) return context.fail(read.error());
+  const invoice_account& account = read.value();
+  if (!account.in_ledger) return context.fail(invoice + "not in the ledger");
+  if (account.is_void) return context.fail(invoice + "void, so nothing is owed");
+  // Only a date written YYYY-MM-DD can be held against the issue date;
+  // older invoices may carry free text.
+  if (einvoice::check_iso_date("", account.issue_date).empty() && date < account.issue_date) {
+    return context.fail(invoice + date + " is before its issue date " + account.issue_date);
+  }
+  const std::int64_t owed = account.owed();
+  if (owed <= 0) return context.fail(invoice + "paid in full already");
+  const std::int64_t amount = args.amount.value_or(owed);
+  if (amount > owed) {
+    return context.fail(invoice + pence_text(amount) + " is more than the " + pence_text(owed) + " owed");
+  }
+
+  payment_event event;
+  event.id = payments.value().next_id();
+  event.invoice = number;
+  event.date = date;
+  event.pence = amount;
+  event.ref = args.ref;
+  if (std::string failure = append_payment(path, payments.value(), event); !failure.empty()) {
+    return context.fail(failure);
+  }
+  const std::int64_t left = owed - amount;
+  context.out << "payment " << event.id << ": invoice " << number << " paid " << pence_text(amount) << " on " << date
+              << "; " << (left == 0 ? "nothing" : pence_text(left)) << " owed\n";
+  return exit_ok;
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool

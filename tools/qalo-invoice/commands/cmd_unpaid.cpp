@@ -1,0 +1,108 @@
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/commands/payment_options.h"
+#include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/payments.h"
+#include "qalo-invoice/input/invoice_number.h"
+#include "qalo-invoice/input/money.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+struct unpaid_args : payment_args {
+  std::optional<std::uint64_t> payment;
+};
+
+std::string read_payment_id(const std::string& text, std::optional<std::uint64_t>& id) {
+  std::uint64_t value = 0;
+  if (!read_invoice_number(text, value) || value == 0) return "'" + text + "' is not a payment id";
+  id = value;
+  return "";
+}
+
+int run_unpaid(command_context& context);
+
+}  // namespace
+
+const command_def& unpaid_command() {
+  static const command_def command{
+      "unpaid",
+      "reverse a payment recorded against an invoice",
+      "NUMBER --payment ID [--home HOME] [--date D]",
+      "Records in HOME/invoice/payments that payment ID of invoice NUMBER is\n"
+      "reversed on day D (a payment bounced, or entered by mistake): what it\n"
+      "paid is owed again. The payment stays in the file beside its reversal.\n"
+      "Refused, with nothing written, for a payment the file does not hold, one\n"
+      "of another invoice, or one reversed already. Prints \"reversal ID:\n"
+      "payment P of invoice NUMBER (X) reversed on D; Y owed\".\n",
+      {
+          home_option_entry(),
+          {"payment", "ID", 1, "the payment to reverse, as 'qalo-invoice paid' named it", "", {}, '\0',
+           to_field(&unpaid_args::payment, std::function(read_payment_id))},
+          payment_date_option("the reversal"),
+      },
+      "",
+      run_unpaid,
+      true,
+      env_layout::after,
+      {true, lock_need::exclusive},
+      [] { return std::make_unique<unpaid_args>(); },
+  };
+  return command;
+}
+
+namespace {
+
+int run_unpaid(command_context& context) {
+  const unpaid_args& args = context.args<unpaid_args>();
+  std::vector<std::string> problems = context.usage_problems();
+  const std::uint64_t number = invoice_argument(args, problems);
+  const std::string invoice = invoice_prefix(number);
+  const std::string date = payment_date(args, number, problems);
+  // A refused --payment is told by its own problem.
+  const bool given = std::find(args.option_order.begin(), args.option_order.end(), "payment") != args.option_order.end();
+  if (!args.payment && !given) problems.emplace_back("missing --payment ID");
+  if (auto status = context.ready(problems)) return *status;
+
+  const std::uint64_t id = *args.payment;
+  const std::string& path = context.paths().payments;
+  std::optional<payment_event> found;
+  result<payments_summary> payments =
+      read_payments(path, [&](std::size_t, const payment_event& payment, bool) {
+        if (payment.id == id) found = payment;
+      });
+  if (!payments.ok()) return context.fail(payments.error());
+  const payments_summary& summary = payments.value();
+  const std::string payment = "payment " + std::to_string(id);
+  if (!found) return context.fail(invoice + "no " + payment);
+  if (found->invoice != number) return context.fail(invoice + payment + " is of invoice " + std::to_string(found->invoice));
+  if (auto by = summary.reversed.find(id); by != summary.reversed.end()) {
+    return context.fail(invoice + payment + " is reversed already (by reversal " + std::to_string(by->second) + ")");
+  }
+  result<invoice_account> account = read_account(context.paths().ledger, number, summary);
+  if (!account.ok()) return context.fail(account.error());
+
+  payment_event event;
+  event.what = payment_event::kind::reversal;
+  event.id = summary.next_id();
+  event.of = id;
+  event.invoice = number;
+  event.date = date;
+  if (std::string failure = append_payment(path, summary, event); !failure.empty()) return context.fail(failure);
+  context.out << "reversal " << event.id << ": " << payment << " of invoice " << number << " ("
+              << pence_text(found->pence) << ") reversed on " << date;
+  // An invoice the ledger does not hold as issued has nothing owed to tell.
+  const invoice_account& now = account.value();
+  if (now.in_ledger && !now.is_void) context.out << "; " << pence_text(now.owed() + found->pence) << " owed";
+  context.out << '\n';
+  return exit_ok;
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,44 @@
+#include "qalo-invoice/commands/payment_options.h"
+
+#include "einvoice/iso_date.h"
+#include "qalo-invoice/input/environment.h"
+#include "qalo-invoice/input/invoice_number.h"
+
+namespace qalo::invoice_tool {
+
+option_entry payment_date_option(const std::string& what) {
+  return {"date", "D", 1, "the day of " + what + ", YYYY-MM-DD (default: today)", "", {}, '\0',
+          to_field(&payment_args::date)};
+}
+
+std::uint64_t invoice_argument(const command_args& args, std::vector<std::string>& problems) {
+  if (args.positional.empty()) {
+    problems.emplace_back("missing invoice NUMBER");
+    return 0;
+  }
+  for (std::size_t i = 1; i < args.positional.size(); ++i) {
+    problems.push_back("unexpected argument '" + args.positional[i] + "'");
+  }
+  std::uint64_t number = 0;
+  if (!read_invoice_number(args.positional.front(), number)) {
+    problems.push_back("'" + args.positional.front() + "' is not an invoice number");
+  }
+  return number;
+}
+
+std::string invoice_prefix(std::uint64_t number) {
+  return number == 0 ? "" : "invoice " + std::to_string(number) + ": ";
+}
+
+std::string payment_date(const payment_args& args, std::uint64_t number, std::vector<std::string>& problems) {
+  const std::string today = today_from_environment();
+  const std::string date = args.date.value_or(today);
+  if (std::string reason = einvoice::check_iso_date("--date", date); !reason.empty()) {
+    problems.push_back(reason);
+  } else if (date > today) {
+    problems.push_back(invoice_prefix(number) + date + " is after today (" + today + ")");
+  }
+  return date;
+}
+
+}  // namespace qalo::invoice_tool

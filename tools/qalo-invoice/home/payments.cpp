@@ -1,0 +1,299 @@
+#include "qalo-invoice/home/payments.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <sys/stat.h>
+
+#include "einvoice/iso_date.h"
+#include "qalo-invoice/home/entry_lines.h"
+#include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/home/number_set.h"
+#include "qalo-invoice/input/invoice_number.h"
+#include "qalo-invoice/input/money.h"
+#include "qalo-invoice/io/files.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+constexpr const char* payment_word = "payment";
+constexpr const char* reversal_word = "reversal";
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at <= line.size();) {
+    std::size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    words.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+bool positive_number(const std::string& text, std::uint64_t& number) {
+  return read_invoice_number(text, number) && number > 0;
+}
+
+// The value of `id=` when a line's words hold one that reads, so that a
+// damaged line's id is still never given again.
+std::uint64_t id_word(const std::string& line) {
+  for (const std::string& word : words_of(line)) {
+    std::uint64_t id = 0;
+    if (word.rfind("id=", 0) == 0 && positive_number(word.substr(3), id)) return id;
+  }
+  return 0;
+}
+
+// One key of a line: its form as a problem tells it, and its reader.
+struct key_form {
+  const char* key;
+  const char* form;
+  bool (*read)(const std::string& value, payment_event& event);
+};
+
+bool read_id(const std::string& v, payment_event& e) { return positive_number(v, e.id); }
+bool read_invoice(const std::string& v, payment_event& e) { return positive_number(v, e.invoice); }
+bool read_of(const std::string& v, payment_event& e) { return positive_number(v, e.of); }
+bool read_date(const std::string& v, payment_event& e) {
+  e.date = v;
+  return einvoice::check_iso_date("", v).empty();
+}
+bool read_amount(const std::string& v, payment_event& e) {
+  result<std::int64_t> pence = parse_pence(v);
+  if (!pence.ok() || pence.value() <= 0) return false;
+  e.pence = pence.value();
+  return true;
+}
+bool read_ref(const std::string& v, payment_event& e) { return decode_tag_value(v, e.ref); }
+
+const std::vector<key_form>& payment_keys() {
+  static const std::vector<key_form> keys = {
+      {"id", "a whole number of 1 or more", read_id},
+      {"invoice", "an invoice number", read_invoice},
+      {"date", "a date YYYY-MM-DD", read_date},
+      {"amount", "an amount above 0 with two decimals", read_amount},
+      {"ref", "a percent-encoded text", read_ref},
+  };
+  return keys;
+}
+
+const std::vector<key_form>& reversal_keys() {
+  static const std::vector<key_form> keys = {
+      {"id", "a whole number of 1 or more", read_id},
+      {"of", "a payment id", read_of},
+      {"invoice", "an invoice number", read_invoice},
+      {"date", "a date YYYY-MM-DD", read_date},
+  };
+  return keys;
+}
+
+// Adds `pence` to `sum`; false, leaving it, when the sum would not fit.
+bool add_pence(std::int64_t& sum, std::int64_t pence) {
+  std::int64_t total = 0;
+  if (__builtin_add_overflow(sum, pence, &total)) return false;
+  sum = total;
+  return true;
+}
+
+// Hands each line of `path` to `on_line` with whether it had its line end,
+// up to `max_lines` complete ones. A missing file has none.
+std::string each_line(const std::string& path, std::size_t max_lines,
+                      const std::function<void(const std::string& line, bool line_end)>& on_line) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return "";
+  result<open_file> file = open_for_reading(path);
+  if (!file.ok()) return file.error();
+  file_lines lines(file.value(), path);
+  std::string line;
+  bool line_end = true;
+  for (std::size_t complete = 0; complete < max_lines && lines.next(line, line_end);) {
+    on_line(line, line_end);
+    if (line_end) ++complete;
+  }
+  return lines.failure();
+}
+
+}  // namespace
+
+std::string payment_line(const payment_event& event) {
+  std::string line;
+  if (event.what == payment_event::kind::payment) {
+    line = std::string(payment_word) + " id=" + std::to_string(event.id) + " invoice=" + std::to_string(event.invoice) +
+           " date=" + event.date + " amount=" + pence_text(event.pence);
+    if (!event.ref.empty()) line += " ref=" + encode_tag_value(event.ref);
+  } else {
+    line = std::string(reversal_word) + " id=" + std::to_string(event.id) + " of=" + std::to_string(event.of) +
+           " invoice=" + std::to_string(event.invoice) + " date=" + event.date;
+  }
+  return line + "\n";
+}
+
+std::string parse_payment_line(const std::string& line, payment_event& event) {
+  event = payment_event{};
+  std::vector<std::string> words = words_of(line);
+  const std::vector<key_form>* keys = nullptr;
+  if (words.front() == payment_word) {
+    keys = &payment_keys();
+  } else if (words.front() == reversal_word) {
+    keys = &reversal_keys();
+    event.what = payment_event::kind::reversal;
+  } else {
+    return "not a payment or reversal line";
+  }
+  std::set<std::string> seen;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    const std::size_t equals = word.find('=');
+    const std::string key = word.substr(0, equals);
+    const key_form* form = nullptr;
+    for (const key_form& candidate : *keys) {
+      if (equals != std::string::npos && key == candidate.key) form = &candidate;
+    }
+    if (form == nullptr) return "unknown key: " + word;
+    if (!seen.insert(key).second) return "key given twice: " + word;
+    if (!form->read(word.substr(equals + 1), event)) return "bad value: " + word + " (" + form->form + ")";
+  }
+  for (const key_form& form : *keys) {
+    if (std::string(form.key) != "ref" && seen.count(form.key) == 0) return "missing " + std::string(form.key) + "=";
+  }
+  return "";
+}
+
+bool is_closed_torn_line(const std::string& line) {
+  const std::string_view mark = torn_line_close.substr(0, torn_line_close.size() - 1);
+  return line.size() >= mark.size() && line.compare(line.size() - mark.size(), mark.size(), mark) == 0;
+}
+
+std::int64_t payments_summary::paid_for(std::uint64_t invoice) const {
+  auto found = paid.find(invoice);
+  return found == paid.end() ? 0 : found->second;
+}
+
+result<payments_summary> read_payments(
+    const std::string& path,
+    const std::function<void(std::size_t line, const payment_event& payment, bool reversed)>& on_payment,
+    std::size_t max_lines) {
+  payments_summary summary;
+  // The first reading: the lines' problems, the ids, and which payments
+  // are reversed (and by whom, for the second reading to hold against the
+  // payment's invoice).
+  number_set payment_ids;
+  // reversal id -> the invoice it names and its line
+  std::map<std::uint64_t, std::pair<std::uint64_t, std::size_t>> invoice_of_reversal;
+  std::uint64_t last_id = 0;
+  payment_event event;
+  std::size_t line = 0;
+  std::string failure = each_line(path, max_lines, [&](const std::string& text, bool line_end) {
+    if (!line_end) {
+      summary.ends_with_line_end = false;
+      summary.highest_id = std::max(summary.highest_id, id_word(text));
+      return;
+    }
+    ++line;
+    summary.lines = line;
+    if (is_closed_torn_line(text)) {
+      summary.torn.push_back(line);
+      summary.highest_id = std::max(summary.highest_id, id_word(text));
+      return;
+    }
+    if (std::string reason = parse_payment_line(text, event); !reason.empty()) {
+      summary.problems.emplace_back(line, reason);
+      summary.highest_id = std::max(summary.highest_id, id_word(text));
+      return;
+    }
+    summary.highest_id = std::max(summary.highest_id, event.id);
+    if (event.id <= last_id) {
+      summary.problems.emplace_back(line, "id " + std::to_string(event.id) + " is not above the id before it (" +
+                                              std::to_string(last_id) + ")");
+      return;
+    }
+    last_id = event.id;
+    if (event.what == payment_event::kind::payment) {
+      payment_ids.insert(event.id);
+      return;
+    }
+    const std::string reversal = "reversal " + std::to_string(event.id) + " of payment " + std::to_string(event.of);
+    if (!payment_ids.contains(event.of)) {
+      summary.problems.emplace_back(line, reversal + ", which no line before it holds");
+    } else if (auto earlier = summary.reversed.find(event.of); earlier != summary.reversed.end()) {
+      summary.problems.emplace_back(line, reversal + ", which reversal " + std::to_string(earlier->second) +
+                                              " reversed already");
+    } else {
+      summary.reversed[event.of] = event.id;
+      invoice_of_reversal[event.id] = {event.invoice, line};
+    }
+  });
+  if (!failure.empty()) return failed{failure};
+
+  // The second reading, of the lines the first one read: the sums.
+  const std::size_t read_lines = summary.lines;
+  std::size_t problems_before = summary.problems.size();
+  line = 0;
+  last_id = 0;
+  failure = each_line(path, read_lines, [&](const std::string& text, bool line_end) {
+    if (!line_end) return;
+    ++line;
+    if (is_closed_torn_line(text) || !parse_payment_line(text, event).empty() || event.id <= last_id) return;
+    last_id = event.id;
+    if (event.what != payment_event::kind::payment) return;
+    bool reversed = false;
+    if (auto by = summary.reversed.find(event.id); by != summary.reversed.end()) {
+      const auto [named, reversal_line] = invoice_of_reversal[by->second];
+      if (named == event.invoice) {
+        reversed = true;
+      } else {
+        summary.problems.emplace_back(reversal_line, "reversal " + std::to_string(by->second) + " names invoice " +
+                                                std::to_string(named) + ", but payment " + std::to_string(event.id) +
+                                                " is of invoice " + std::to_string(event.invoice));
+        summary.reversed.erase(by);
+      }
+    }
+    // Every invoice a payment names has its sum, a reversed one too, so
+    // that a payment of an invoice the ledger does not hold is found.
+    std::int64_t& sum = summary.paid[event.invoice];
+    if (!reversed && !add_pence(sum, event.pence)) {
+      summary.problems.emplace_back(line, "invoice " + std::to_string(event.invoice) +
+                                              ": its payments add up past what can be counted");
+    }
+    if (on_payment) on_payment(line, event, reversed);
+  });
+  if (!failure.empty()) return failed{failure};
+  if (summary.problems.size() > problems_before) {
+    std::stable_sort(summary.problems.begin(), summary.problems.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  return summary;
+}
+
+std::string append_payment(const std::string& path, const payments_summary& summary, const payment_event& event) {
+  std::string bytes = summary.ends_with_line_end ? "" : std::string(torn_line_close);
+  return append_whole(path, bytes + payment_line(event));
+}
+
+std::int64_t invoice_total_pence(const ledger_entry& entry) {
+  const invoice_amounts amounts = entry_amounts(entry);
+  return amounts.subtotal_pence + amounts.vat_pence;
+}
+
+result<invoice_account> read_account(const std::string& ledger_path, std::uint64_t number,
+                                     const payments_summary& payments) {
+  invoice_account account;
+  bool issued = false;
+  result<ledger_summary> read = read_ledger(ledger_path, false, [&](std::size_t, const ledger_entry& entry) {
+    if (entry.record.id != number || issued) return;
+    account.in_ledger = true;
+    if (entry.is_void()) {
+      account.is_void = true;
+      return;
+    }
+    issued = true;
+    account.is_void = false;
+    account.issue_date = entry.record.issue_date;
+    account.total_pence = invoice_total_pence(entry);
+  });
+  if (!read.ok()) return failed{read.error()};
+  account.paid_pence = payments.paid_for(number);
+  return account;
+}
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,126 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/io/result.h"
+
+// The payments file, HOME/invoice/payments: the money received against
+// invoices, one event a line, only ever appended to (see docs/payments.md).
+namespace qalo::invoice_tool {
+
+// One line of the payments file. Every event has an id of its own, one
+// above the highest id any line of the file names, so that a reversal can
+// name the payment it undoes whatever lines lie between them:
+//   payment id=ID invoice=NUMBER date=YYYY-MM-DD amount=PENCE_TEXT [ref=TEXT]
+//   reversal id=ID of=PAYMENT_ID invoice=NUMBER date=YYYY-MM-DD
+// The amount is pence_text() of a positive amount; the reference is written
+// with encode_tag_value().
+struct payment_event {
+  enum class kind { payment, reversal };
+  kind what = kind::payment;
+  std::uint64_t id = 0;
+  std::uint64_t invoice = 0;
+  std::string date;
+  std::int64_t pence = 0;  // payment: the amount received
+  std::string ref;         // payment: the reference, may be empty
+  std::uint64_t of = 0;    // reversal: the payment reversed
+};
+
+// The event's line, ended by "\n".
+std::string payment_line(const payment_event& event);
+
+// Reads one line (without its line end) into `event`. "" on success, else
+// the reason: "not a payment or reversal line", "unknown key: WORD", "key
+// given twice: WORD", "bad value: WORD (FORM)", "missing KEY=".
+std::string parse_payment_line(const std::string& line, payment_event& event);
+
+// A line without its line end was cut short by a run that stopped while
+// writing it: it is never read. The next append closes it first with this
+// text, so that it stays one line of its own, known as cut short, and is
+// never glued onto the next event nor read as one.
+inline constexpr std::string_view torn_line_close = " torn\n";
+
+// Whether a complete line is one closed by torn_line_close.
+bool is_closed_torn_line(const std::string& line);
+
+// What the payments file says, read a line at a time: it grows with the
+// invoices paid, the reversals and the damage found, not with the number of
+// payments.
+struct payments_summary {
+  // invoice -> pence received, the payments reversed aside, for every
+  // invoice a payment names (later, credits are subtracted from what is
+  // owed beside these).
+  std::map<std::uint64_t, std::int64_t> paid;
+  // (line, text) of every line not read and of every event that does not
+  // fit what came before it, in the order of their lines: "bad value: ...",
+  // "id 3 is not above the id before it (5)", "reversal 4 of payment 9,
+  // which no line before it holds", "reversal 6 of payment 3, which reversal
+  // 4 reversed already", "reversal 4 names invoice 16673, but payment 3 is
+  // of invoice 16672", "invoice 16672: its payments add up past what can be
+  // counted".
+  std::vector<std::pair<std::size_t, std::string>> problems;
+  std::vector<std::size_t> torn;  // lines closed by torn_line_close
+  // payment id -> the id of the reversal that undid it.
+  std::map<std::uint64_t, std::uint64_t> reversed;
+  std::uint64_t highest_id = 0;  // of every line whose id reads, damaged and cut-short ones too
+  std::size_t lines = 0;         // complete lines
+  bool ends_with_line_end = true;  // false: the last line is cut short (and not read)
+
+  // The id the next event is given.
+  std::uint64_t next_id() const { return highest_id + 1; }
+  // Pence received for `invoice` (0 when none).
+  std::int64_t paid_for(std::uint64_t invoice) const;
+};
+
+// Reads the payments file at `path`; a missing file is an empty one (older
+// homes have none). It is read twice, a line at a time: first for the
+// reversals, then for the payments, each of which goes to `on_payment`
+// (when given) with its line and whether a reversal undid it. Reads no
+// further than `max_lines` lines. Fails with file_error() when the file
+// cannot be read.
+result<payments_summary> read_payments(
+    const std::string& path,
+    const std::function<void(std::size_t line, const payment_event& payment, bool reversed)>& on_payment = {},
+    std::size_t max_lines = std::numeric_limits<std::size_t>::max());
+
+// Appends `event`'s line to the payments file at `path` in one write, then
+// flushes it, closing first a last line cut short (`summary` says whether
+// there is one). The caller holds the home's lock. Returns "" or
+// file_error().
+std::string append_payment(const std::string& path, const payments_summary& summary, const payment_event& event);
+
+// The total of an issued invoice in pence: its subtotal and VAT, exactly as
+// the ledger keeps them.
+std::int64_t invoice_total_pence(const ledger_entry& entry);
+
+// What is owed of an invoice of `total_pence` of which `paid_pence` was
+// received (negative when more was received).
+inline std::int64_t owed_pence(std::int64_t total_pence, std::int64_t paid_pence) { return total_pence - paid_pence; }
+
+// An invoice as what is owed of it is told: its entry's total and date,
+// and what the payments file says was received.
+struct invoice_account {
+  bool in_ledger = false;  // an entry, issued or void, holds its number
+  bool is_void = false;    // and no issued one does
+  std::string issue_date;
+  std::int64_t total_pence = 0;
+  std::int64_t paid_pence = 0;
+
+  std::int64_t owed() const { return owed_pence(total_pence, paid_pence); }
+};
+
+// The account of invoice `number`: its issued entry in the ledger at
+// `ledger_path` (read a line at a time), and `payments`. Fails when the
+// ledger cannot be read.
+result<invoice_account> read_account(const std::string& ledger_path, std::uint64_t number,
+                                     const payments_summary& payments);
+
+}  // namespace qalo::invoice_tool
