@@ -44,16 +44,15 @@ struct option_entry {
 enum class env_layout { column, after };
 
 // What the dispatcher provides before a command runs, once its arguments
-// are good, in this order: the home (--home, or the variable), the home's
-// lock, the library's home opened and the ledger scanned. What a command
-// needs later, or in another order (the seller profile after its own
-// checks, the lock's mode by an option), it asks its context for itself
+// are good, in this order: the home (--home, or the variable) and the
+// home's lock. What a command needs later, or in another order (the seller
+// profile after its own checks, the lock's mode by an option, the ledger,
+// read a line at a time), it asks its context for itself or reads itself
 // (command_context::lock(), read_profile(), start_issuing()).
 enum class lock_need { none, exclusive, shared };
 struct command_needs {
   bool home = false;
   lock_need lock = lock_need::none;
-  bool ledger = false;
 };
 
 // Runs a command with its context (command_context.h): its arguments, what

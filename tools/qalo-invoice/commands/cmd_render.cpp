@@ -84,7 +84,7 @@ const command_def& render_command() {
       env_layout::after,
       // Rendering writes into the outbox: not while another run issues there.
       // It reads the ledger itself, a line at a time.
-      {true, lock_need::exclusive, false},
+      {true, lock_need::exclusive},
       [] { return std::make_unique<render_args>(); },
   };
   return command;

@@ -29,7 +29,6 @@ std::optional<int> command_context::ready(std::vector<std::string> problems) {
   if (needs.lock != lock_need::none && !lock(needs.lock == lock_need::shared ? lock_mode::shared : lock_mode::exclusive)) {
     return exit_failed;
   }
-  if (needs.ledger && !scan_ledger()) return exit_failed;
   return std::nullopt;
 }
 
@@ -53,17 +52,6 @@ bool command_context::read_profile() {
     report(err, failure);
     return false;
   }
-  return true;
-}
-
-bool command_context::scan_ledger() {
-  if (!open_home(*paths_, err)) return false;
-  result<ledger_scan> scanned = invoice_tool::scan_ledger(paths_->ledger, false);
-  if (!scanned.ok()) {
-    report(err, scanned.error());
-    return false;
-  }
-  ledger_ = std::move(scanned).value();
   return true;
 }
 

@@ -9,7 +9,6 @@
 #include "qalo-invoice/home/home_lock.h"
 #include "qalo-invoice/home/home_paths.h"
 #include "qalo-invoice/issue/issuing.h"
-#include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/seller/profile.h"
 
 namespace qalo::invoice_tool {
@@ -56,9 +55,6 @@ class command_context {
   // Reads the seller profile (load_home_profile()); profile() then holds it.
   bool read_profile();
   const seller_profile& profile() const { return profile_; }
-  // Opens the library's home and scans the ledger; ledger() then holds it.
-  bool scan_ledger();
-  const ledger_scan& ledger() const { return ledger_; }
   // Starts issuing into the home with the profile read: takes the lock and
   // reads the ledger (issuer::start()). Null when it could not start.
   issuer* start_issuing(render_mode mode, einvoice_syntax syntax);
@@ -70,7 +66,6 @@ class command_context {
   std::optional<home_paths> paths_;
   std::unique_ptr<home_lock> lock_;
   seller_profile profile_;
-  ledger_scan ledger_;
   std::unique_ptr<issuer> issuer_;
 };
 
