@@ -116,7 +116,7 @@ END {
   # faster.
   row("batch of 200 PDF invoices: -j 1 time / -j " cpus " time (" cpus " cores)", "batch/one_at_a_time",
       "batch/all_cores", ">=", cpus / 2)
-  row("check of 20,000 SVG-only invoices: -j 1 time / -j " cpus " time (" cpus " cores)", "check/one_thread",
+  row("check of 20,000 invoices with PDFs and e-invoices: -j 1 time / -j " cpus " time (" cpus " cores)", "check/one_thread",
       "check/all_cores", ">=", 6)
   # Numbering in blocks: the workers wait no more on the disk.
   row("batch of 10,000 SVG invoices: -j 1 time / -j " cpus " time (" cpus " cores)", "batch/svg_10000_one_at_a_time",
