@@ -22,7 +22,7 @@ using texts = std::vector<std::pair<std::string, std::string>>;
 
 // An invoice of lines by its JSON keys: the invoice's own (cli_addr1..3
 // become --addr in order) and each line's.
-struct invoice_spec {
+struct invoice_given {
   texts own;
   std::vector<texts> lines;
 };
@@ -35,10 +35,10 @@ std::string option_of(const std::string& key) {
   return option;
 }
 
-std::vector<std::string> item_args(const invoice_spec& spec) {
+std::vector<std::string> item_args(const invoice_given& given) {
   std::vector<std::string> args;
-  for (const auto& [key, value] : spec.own) args.insert(args.end(), {option_of(key), value});
-  for (const texts& line : spec.lines) {
+  for (const auto& [key, value] : given.own) args.insert(args.end(), {option_of(key), value});
+  for (const texts& line : given.lines) {
     for (const auto& [key, value] : line) {
       args.push_back(option_of(key));
       if (key != "zero_rated") args.push_back(value);
@@ -65,11 +65,11 @@ std::string json_object(const texts& keys) {
   return json + "}";
 }
 
-std::string json_of(const invoice_spec& spec) {
-  std::string json = json_object(spec.own);
+std::string json_of(const invoice_given& given) {
+  std::string json = json_object(given.own);
   json.pop_back();
   json += ", \"lines\": [";
-  for (std::size_t i = 0; i < spec.lines.size(); ++i) json += (i ? ",\n  " : "\n  ") + json_object(spec.lines[i]);
+  for (std::size_t i = 0; i < given.lines.size(); ++i) json += (i ? ",\n  " : "\n  ") + json_object(given.lines[i]);
   return json + "]}";
 }
 
@@ -219,9 +219,9 @@ void expect_carries(const std::string& file, syntax s, const carried& want) {
 
 struct lines_case {
   std::string name;
-  invoice_spec spec;
+  invoice_given given;
   carried want;
-  std::string from_file;  // issued by --from this file instead of json_of(spec)
+  std::string from_file;  // issued by --from this file instead of json_of(given)
 };
 
 texts line(const std::string& description, const std::string& qty, const std::string& unit, const std::string& price,
@@ -348,12 +348,12 @@ TEST_F(EinvoiceLines, ItemsAndFromWriteTheSameValidEinvoiceOfTheLines) {
       SCOPED_TRACE(name);
       const std::string chosen = s == syntax::cii ? "cii" : "ubl";
       std::vector<std::string> items = {"issue", "--home", by_items, "--einvoice", chosen};
-      for (const std::string& arg : item_args(c.spec)) items.push_back(arg);
+      for (const std::string& arg : item_args(c.given)) items.push_back(arg);
       const std::string xml = issued_xml(run_tool(items));
       std::string from_file = c.from_file;
       if (from_file.empty()) {
         from_file = work.path() + "/" + name + ".json";
-        write_file(from_file, json_of(c.spec));
+        write_file(from_file, json_of(c.given));
       }
       const std::string from_xml =
           issued_xml(run_tool({"issue", "--home", by_from, "--einvoice", chosen, "--from", from_file}));
@@ -385,10 +385,10 @@ class LinesEinvoice : public invoice_home {
     invoice_home::SetUp();
     write_file(invoice_dir() + "/profile", einvoice_profile_text);
   }
-  std::vector<std::string> issue(const invoice_spec& spec, std::vector<std::string> more = {}) const {
+  std::vector<std::string> issue(const invoice_given& given, std::vector<std::string> more = {}) const {
     std::vector<std::string> args = {"issue", "--home", home()};
     args.insert(args.end(), more.begin(), more.end());
-    for (const std::string& arg : item_args(spec)) args.push_back(arg);
+    for (const std::string& arg : item_args(given)) args.push_back(arg);
     return args;
   }
 };
@@ -402,7 +402,7 @@ TEST_F(LinesEinvoice, RenderAndRepairWriteTheSameEinvoiceAgain) {
   };
   std::vector<issued> invoices;
   for (std::size_t i = 0; i < 2; ++i) {
-    run_result r = run_tool(issue(table[i].spec, {"--einvoice", i == 0 ? "cii" : "ubl"}));
+    run_result r = run_tool(issue(table[i].given, {"--einvoice", i == 0 ? "cii" : "ubl"}));
     issued made{issued_xml(r), "", ""};
     ASSERT_NE(made.xml, "");
     made.written = read_file(made.xml).value_or("");
@@ -444,7 +444,7 @@ TEST_F(LinesEinvoice, WhatTheEinvoiceCannotCarryIsRefusedBeforeNumbering) {
   const texts labour = line("Labour", "1", "", "100", "", rate("20"));
   struct refusal {
     const char* name;
-    invoice_spec spec;
+    invoice_given given;
     std::string err;
   };
   const std::vector<refusal> cases = {
@@ -465,7 +465,7 @@ TEST_F(LinesEinvoice, WhatTheEinvoiceCannotCarryIsRefusedBeforeNumbering) {
   };
   for (const refusal& c : cases) {
     SCOPED_TRACE(c.name);
-    run_result r = run_tool(issue(c.spec));
+    run_result r = run_tool(issue(c.given));
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err + "Try 'qalo-invoice issue --help'.\n");
@@ -473,7 +473,7 @@ TEST_F(LinesEinvoice, WhatTheEinvoiceCannotCarryIsRefusedBeforeNumbering) {
     EXPECT_EQ(counter(), "0");
   }
   // Without an e-invoice, the tool's own rounding stands.
-  run_result r = run_tool(issue(cases[0].spec, {"--einvoice", "none"}));
+  run_result r = run_tool(issue(cases[0].given, {"--einvoice", "none"}));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(counter(), "1");
 }
