@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using qalo::bench::init_seller_home;
+using qalo::bench::make_temp_dir;
 using qalo::bench::online_cores;
 using qalo::bench::quiet_run;
 using qalo::bench::run_quietly;
@@ -33,14 +34,11 @@ constexpr int kInvoices = 200;
 class batch_home {
  public:
   explicit batch_home(int lines = kInvoices) {
-    std::string pattern = (fs::temp_directory_path() / "qalo-bench-batch-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) == nullptr) {
+    root_ = make_temp_dir("qalo-bench-batch-");
+    if (root_.empty()) {
       error_ = "cannot create a temporary directory";
       return;
     }
-    root_ = buf.data();
     if (!init_seller_home(QALO_INVOICE_TOOL, root_)) {
       error_ = "qalo-invoice init failed";
       return;

@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using qalo::bench::init_seller_home;
+using qalo::bench::make_temp_dir;
 using qalo::bench::online_cores;
 using qalo::bench::run_quietly;
 
@@ -37,14 +38,11 @@ constexpr unsigned long kFirstNumber = 16671;  // the tool's first number
 class issued_home {
  public:
   issued_home() {
-    std::string pattern = (fs::temp_directory_path() / "qalo-bench-check-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) == nullptr) {
+    root_ = make_temp_dir("qalo-bench-check-");
+    if (root_.empty()) {
       error_ = "cannot create a temporary directory";
       return;
     }
-    root_ = buf.data();
     if (!init_seller_home(QALO_INVOICE_TOOL, home())) {
       error_ = "qalo-invoice init failed";
       return;

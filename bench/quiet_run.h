@@ -16,6 +16,10 @@ struct quiet_run {
 // /dev/null and waits for it.
 quiet_run run_quietly(const std::vector<std::string>& args);
 
+// A new directory in the system's temporary directory, named `prefix`
+// followed by six random characters; "" when it cannot be made.
+std::string make_temp_dir(const std::string& prefix);
+
 // The processors online, at least 1.
 long online_cores();
 
