@@ -80,6 +80,8 @@ const std::vector<tag_form>& known_tags() {
       {tags::batch, "16 lower-case hex digits", hex16},
       {tags::buyer_country, "an ISO 3166-1 alpha-2 country code", country_code},
       {tags::buyer_ref, "a text", not_empty},
+      {tags::credits, "a whole number of 1 or more", whole_from_one},
+      {tags::credits_date, "a date YYYY-MM-DD", iso_date},
       {tags::einvoice, "cii, ubl or none", einvoice_name},
       {tags::einvoice_form, "2", [](std::string_view value) { return value == "2"; }},
       {tags::key, "16 lower-case hex digits", hex16},
@@ -90,6 +92,7 @@ const std::vector<tag_form>& known_tags() {
       {tags::out, "pdf or svg", pdf_or_svg},
       {tags::postcode, "a text", not_empty},
       {tags::profile, "16 lower-case hex digits", hex16},
+      {tags::credit_reason, "a reason", not_empty},
       {tags::seq, "a whole number of 1 or more", whole_from_one},
       {tags::file_tag, "any text", any_value},
       {tags::tax_point, "a date YYYY-MM-DD", iso_date},
@@ -112,6 +115,8 @@ std::string ledger_line(const qalo::bz::invoice& record) {
 }
 
 bool ledger_entry::is_void() const { return tags.count(tags::void_reason) != 0; }
+
+bool ledger_entry::is_credit_note() const { return !is_void() && tags.count(tags::credits) != 0; }
 
 std::string ledger_entry::tag(const std::string& key) const {
   auto found = tags.find(key);

@@ -31,6 +31,11 @@ struct ledger_entry {
   std::map<std::string, std::string> tags;
 
   bool is_void() const;
+  // A credit note: an entry, not void, with a credits tag. Its record's
+  // subtotal and VAT are the negatives of what it credits, so that a sum
+  // over the ledger gives what was billed; its lines tag holds the lines
+  // credited as its page and e-invoice show them, positive.
+  bool is_credit_note() const;
   // The tag's value, or "" when it is absent.
   std::string tag(const std::string& key) const;
 };
@@ -71,6 +76,11 @@ inline constexpr const char* order_ref = "order_ref";  //   buyer's reference, t
 inline constexpr const char* note = "note";            //   client's town and postcode, each only when given
 inline constexpr const char* town = "town";
 inline constexpr const char* postcode = "postcode";
+inline constexpr const char* credits = "credits";            // credits=N: the entry is a credit note, and N the
+                                                             //   invoice it credits (see is_credit_note())
+inline constexpr const char* credits_date = "credits_date";  // credits_date=D: that invoice's issue date, as
+                                                             //   its entry held it
+inline constexpr const char* credit_reason = "reason";       // reason=TEXT: why the credit note was issued
 inline constexpr const char* void_reason = "void";  // void=REASON: the number was given out but the invoice could
                                                     //   not be completed; its record holds only the number
 }  // namespace tags
