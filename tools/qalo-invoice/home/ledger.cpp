@@ -80,6 +80,7 @@ const std::vector<tag_form>& known_tags() {
       {tags::batch, "16 lower-case hex digits", hex16},
       {tags::buyer_country, "an ISO 3166-1 alpha-2 country code", country_code},
       {tags::buyer_ref, "a text", not_empty},
+      {tags::client, "a client key", not_empty},
       {tags::credits, "a whole number of 1 or more", whole_from_one},
       {tags::credits_date, "a date YYYY-MM-DD", iso_date},
       {tags::einvoice, "cii, ubl or none", einvoice_name},

@@ -76,6 +76,9 @@ inline constexpr const char* order_ref = "order_ref";  //   buyer's reference, t
 inline constexpr const char* note = "note";            //   client's town and postcode, each only when given
 inline constexpr const char* town = "town";
 inline constexpr const char* postcode = "postcode";
+inline constexpr const char* client = "client";  // client=KEY: the key, in the home's client file, of the
+                                                 //   client it was issued for (its details are in the
+                                                 //   entry itself, as they were then)
 inline constexpr const char* credits = "credits";            // credits=N: the entry is a credit note, and N the
                                                              //   invoice it credits (see is_credit_note())
 inline constexpr const char* credits_date = "credits_date";  // credits_date=D: that invoice's issue date, as
