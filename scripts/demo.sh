@@ -5,17 +5,17 @@
 # path of its e-invoice and, on the last line, of its PDF.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh tool
 
 mkdir -p build
 log=build/demo-build.log
 echo "== building qalo-invoice (log: $log)"
-if ! { cmake --preset native && cmake --build --preset native --target qalo-invoice; } >"$log" 2>&1; then
+if ! { cmake --preset tool && cmake --build --preset tool --target qalo-invoice; } >"$log" 2>&1; then
   tail -n 30 "$log" >&2
   echo "demo: the build failed; the whole log is in $log" >&2
   exit 1
 fi
-tool=build/native/tools/qalo-invoice/qalo-invoice
+tool=build/tool/tools/qalo-invoice/qalo-invoice
 
 home=build/demo-home
 rm -rf "$home"

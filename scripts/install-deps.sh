@@ -1,18 +1,48 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the tools need, if
-# any are missing. Does nothing when all are present.
+# Installs the Debian packages that are missing, if any; does nothing when
+# all are present.
+#   install-deps.sh tool   what building and running qalo-invoice needs
+#   install-deps.sh [all]  that and what the tests, the ARM tree, the
+#                          sanitizers, the fuzzers and the benchmarks add
+#   install-deps.sh --list tool|all   prints the set, one package a line
 set -euo pipefail
 
-packages=(
+# Building the libraries and the tool, and running it: the compiler and
+# build tools, the libraries it links, the converter that makes its PDFs
+# and the fonts its template names.
+tool_packages=(
   cmake ninja-build g++ pkg-config
+  libxml2-dev libqpdf-dev libunistring-dev nlohmann-json3-dev
+  librsvg2-bin fonts-dejavu-core fonts-wqy-microhei
+)
+# What the tests add: the ARM cross compiler and its emulator, the readers
+# and validators used as oracles, the test and benchmark frameworks, and
+# clang for the fuzzers.
+test_packages=(
   g++-arm-linux-gnueabihf binutils-arm-linux-gnueabihf qemu-user
-  librsvg2-bin poppler-utils libxml2-utils libxml2-dev libqpdf-dev qpdf strace
+  poppler-utils libxml2-utils qpdf strace groff-base
   default-jre-headless libsaxonhe-java abigail-tools
-  nlohmann-json3-dev libfmt-dev groff-base
-  fonts-dejavu-core fonts-wqy-microhei
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
 )
+
+list=false
+if [[ ${1:-} == --list ]]; then
+  list=true
+  shift
+fi
+case ${1:-all} in
+  tool) packages=("${tool_packages[@]}") ;;
+  all) packages=("${tool_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: install-deps.sh [--list] [tool|all]" >&2
+    exit 2
+    ;;
+esac
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -58,7 +58,8 @@ case $mode in
     for file in include/qalo/invoice/invoice.h include/qalo/trader/games/business.h \
       include/qalo/trader/games/protocol.h include/qalo/trader/common/export.h \
       lib/pkgconfig/qalo-invoice.pc lib/pkgconfig/qalo-orvanegov.pc lib/pkgconfig/qalo-orvanewallet.pc \
-      lib/cmake/qalo/qaloConfig.cmake; do
+      lib/cmake/qalo/qaloConfig.cmake share/doc/qalo-invoice/seller-profile.md share/doc/qalo-invoice/README.md \
+      share/doc/qalo-invoice/examples/joiner-week.json; do
       [[ -f $prefix/$file ]] || fail "$file is not installed"
     done
     echo "installed libraries, headers and package files are in place"
@@ -95,6 +96,12 @@ case $mode in
     "$cxx" -std=c++17 -DQALO_CONSUMER_CXX=17 -Wall -Wextra -Werror "$here/record.cpp" "${flags[@]}" \
       -Wl,-rpath,"$prefix/lib" -o "$work/record" || fail "building with pkg-config's flags failed"
     same "$here/record.expected" "$("$work/record" write | "$work/record" read)"
+    # Without a run path the loader finds the prefix's libraries only when
+    # told where they are.
+    "$cxx" -std=c++17 -DQALO_CONSUMER_CXX=17 "$here/record.cpp" "${flags[@]}" -o "$work/record-plain" || fail "building without a run path failed"
+    env -u LD_LIBRARY_PATH "$work/record-plain" write >/dev/null 2>&1 && fail "found libinvoice.so.1 without being told where"
+    same "$here/record.expected" "$(LD_LIBRARY_PATH=$prefix/lib "$work/record-plain" write |
+      LD_LIBRARY_PATH=$prefix/lib "$work/record-plain" read)"
     echo "a caller builds with pkg-config --cflags --libs qalo-invoice"
     ;;
   *)

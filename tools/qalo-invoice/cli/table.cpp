@@ -1,19 +1,19 @@
 #include "qalo-invoice/cli/table.h"
 
-#include <fmt/format.h>
+#include <uniwidth.h>
 
 #include <algorithm>
 
 namespace qalo::invoice_tool {
 namespace {
 
-// The columns a UTF-8 text takes on a terminal. fmt pads by display width
-// (a wide East Asian character takes two columns), so the blanks it adds to
-// fill as many columns as the text has bytes tell its width; no character
-// is wider than its UTF-8 bytes.
+// The columns a UTF-8 text takes on a terminal: a wide East Asian
+// character takes two, a combining mark (the accent of a decomposed "é")
+// none. A byte that is not UTF-8 (a damaged ledger line) takes one, as the
+// replacement character a terminal shows for it.
 std::size_t display_width(const std::string& text) {
-  std::string filled = fmt::format("{:<{}}", text, text.size());
-  return text.size() - (filled.size() - text.size());
+  const int width = u8_width(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), "UTF-8");
+  return width < 0 ? text.size() : static_cast<std::size_t>(width);
 }
 
 void write_line(std::ostream& out, const std::vector<column>& columns, const std::vector<std::size_t>& widths,

@@ -37,6 +37,19 @@ TEST(WriteTable, AlignsWideCharactersByDisplayWidth) {
             "3  Smith & Sons      7  open\n");
 }
 
+// A decomposed "é" (e and a combining acute accent) takes one column, as
+// the composed one does, and so does a byte that is not UTF-8.
+TEST(WriteTable, CombiningMarksTakeNoColumn) {
+  std::ostringstream out;
+  write_table(out, columns,
+              {{"1", "Cafe\xcc\x81", "10", "open"}, {"2", "Caf\xc3\xa9", "7", "open"}, {"3", "Caf\xff", "1", "open"}});
+  EXPECT_EQ(out.str(),
+            "n  client  total  state\n"
+            "1  Cafe\xcc\x81       10  open\n"
+            "2  Caf\xc3\xa9        7  open\n"
+            "3  Caf\xff        1  open\n");
+}
+
 TEST(WriteTsv, HeaderAndTabs) {
   std::ostringstream out;
   write_tsv(out, columns, {{"1", "", "2", "open"}});

@@ -4,6 +4,7 @@
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/cli/install_dirs.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/issue/issuing.h"
 #include "qalo-invoice/home/library_statics.h"
@@ -86,9 +87,10 @@ const command_def& init_command() {
       "The seller profile HOME/invoice/profile is made from the defaults, or\n"
       "from --profile FILE, with each --KEY VALUE laid over it: one option per\n"
       "profile key, '_' written '-' (--trading-name, --address-line1,\n"
-      "--vat-number, --sort-code, ...; see docs/seller-profile.md). Given to a\n"
-      "home that has a profile, they change it. A refused value ends init with\n"
-      "status 2 before anything is written.\n",
+      "--vat-number, --sort-code, ...). Given to a home that has a profile,\n"
+      "they change it. A refused value ends init with status 2 before anything\n"
+      "is written. Every key and its form are described in\n" +
+          doc_directory() + "/seller-profile.md.\n",
       init_options(),
       "",
       run_init,
