@@ -57,6 +57,11 @@ const key_info keys[] = {
      "Electronic invoice written beside the PDF: cii, ubl or none."},
     {"buyer_country", &seller_profile::buyer_country, check_country, true,
      "Country assumed for a client, ISO 3166-1 alpha-2."},
+    {"books_receivable", &seller_profile::books_receivable, check_books_account, true,
+     "Books (export): what clients owe; each client is a sub-account of it."},
+    {"books_sales", &seller_profile::books_sales, check_books_account, true, "Books (export): sales, net of VAT."},
+    {"books_vat", &seller_profile::books_vat, check_books_account, true, "Books (export): the VAT charged, owed to HMRC."},
+    {"books_bank", &seller_profile::books_bank, check_books_account, true, "Books (export): the account payments go into."},
 };
 
 const key_info* find_key(std::string_view key) {

@@ -37,6 +37,13 @@ struct seller_profile {
   std::string einvoice_syntax = "cii";
   // Country assumed for a client whose country is not given.
   std::string buyer_country = "GB";
+  // The accounts of the books 'qalo-invoice export' writes: what clients
+  // owe (one sub-account per client), sales, the VAT owed to HMRC, and the
+  // bank account payments go into.
+  std::string books_receivable = "Assets:Receivable";
+  std::string books_sales = "Income:Sales";
+  std::string books_vat = "Liabilities:VAT";
+  std::string books_bank = "Assets:Bank";
 };
 
 

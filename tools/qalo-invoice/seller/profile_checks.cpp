@@ -193,4 +193,23 @@ std::string check_email(std::string_view value, std::string& normalised) {
   return "";
 }
 
+std::string check_books_account(std::string_view value, std::string& normalised) {
+  const std::string refusal = "'" + std::string(value) +
+                              "' is not an account name (parts separated by ':', none empty, no two blanks in a "
+                              "row, no tab or ';')";
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = std::min(value.find(':', start), value.size());
+    const std::string_view part = value.substr(start, end - start);
+    if (part.empty() || part.front() == ' ' || part.back() == ' ' || part.find("  ") != std::string_view::npos ||
+        part.find_first_of("\t;") != std::string_view::npos) {
+      return refusal;
+    }
+    if (end == value.size()) break;
+    start = end + 1;
+  }
+  normalised = std::string(value);
+  return "";
+}
+
 }  // namespace qalo::invoice_tool

@@ -44,4 +44,9 @@ std::string check_uk_vat_number(std::string_view value, std::string& normalised)
 // with a dot between non-empty labels, and no blanks.
 std::string check_email(std::string_view value, std::string& normalised);
 
+// An account name of the books: parts separated by ':', none empty, none
+// starting or ending with a blank, no two blanks in a row (which end an
+// account name in a journal), no tab and no ';'.
+std::string check_books_account(std::string_view value, std::string& normalised);
+
 }  // namespace qalo::invoice_tool

@@ -1,0 +1,73 @@
+#include <string>
+#include <vector>
+
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/issue/books_journal.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+struct export_args : command_args {
+  books_format format = books_format::hledger;
+};
+
+std::string read_format(command_args& args, std::string_view, const std::string& value) {
+  if (parse_books_format(value, static_cast<export_args&>(args).format)) return "";
+  return "unknown format '" + value + "' (use " + spelled_choices(books_format_names()) + ")";
+}
+
+int run_export(command_context& context);
+
+}  // namespace
+
+const command_def& export_command() {
+  static const command_def command{
+      "export",
+      "write the invoices, credit notes and payments as books",
+      "[--home HOME] [--format FORMAT]",
+      "Writes on standard output the books of HOME: each invoice and credit\n"
+      "note on its issue date (the client's receivable, sales and VAT), each\n"
+      "payment and reversal on its date (the bank and the client's\n"
+      "receivable), as a journal that hledger or ledger reads, or as CSV. The\n"
+      "accounts are the profile's books_receivable (each client a sub-account\n"
+      "of it), books_sales, books_vat and books_bank. Void numbers carry no\n"
+      "money and are left out. Nothing is written when a line of the ledger\n"
+      "or the payments file is damaged, or names a date that is not\n"
+      "YYYY-MM-DD: each such line is reported and the exit status is 1.\n",
+      {
+          home_option_entry(),
+          {"format", "FORMAT", 1, "hledger (the default), ledger, or csv (one row\na document or payment)", "",
+           books_format_names(), '\0', read_format},
+      },
+      "",
+      run_export,
+      true,
+      env_layout::after,
+      {true},
+      [] { return std::make_unique<export_args>(); },
+  };
+  return command;
+}
+
+namespace {
+
+int run_export(command_context& context) {
+  const export_args& args = context.args<export_args>();
+  std::vector<std::string> problems = context.usage_problems();
+  if (!args.positional.empty()) problems.push_back("unexpected argument '" + args.positional.front() + "'");
+  if (auto status = context.ready(problems)) return *status;
+  if (!context.read_profile()) return exit_failed;
+  std::vector<std::string> refused;
+  std::string failure = write_books(context.paths(), context.profile(), args.format, context.out, refused);
+  if (!failure.empty()) return context.fail(failure);
+  for (const std::string& line : refused) report(context.err, line);
+  if (!refused.empty()) return exit_failed;
+  return exit_ok;
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool

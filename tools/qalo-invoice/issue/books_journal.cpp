@@ -1,0 +1,267 @@
+#include "qalo-invoice/issue/books_journal.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include "einvoice/iso_date.h"
+#include "qalo-invoice/cli/table.h"
+#include "qalo-invoice/home/entry_lines.h"
+#include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/home/payments.h"
+#include "qalo-invoice/input/money.h"
+#include "qalo-invoice/io/files.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+struct format_name {
+  books_format format;
+  std::string_view name;
+};
+constexpr format_name format_names[] = {
+    {books_format::hledger, "hledger"},
+    {books_format::ledger, "ledger"},
+    {books_format::csv, "csv"},
+};
+
+// One posting: an account and its amount in pence.
+struct posting {
+  std::string account;
+  std::int64_t pence;
+};
+
+// One transaction of the books, as every format writes it.
+struct transaction {
+  std::string date;
+  std::string document;  // invoice, credit note, payment, reversal
+  std::uint64_t number = 0;   // of the document, or the payment's id
+  std::uint64_t invoice = 0;  // the invoice it is of (a credit note's: the one it credits)
+  std::string client;
+  std::string note;  // what the description says besides the client
+  std::string reference;
+  std::vector<posting> postings;
+  // For the CSV: the document's amounts, or what was received.
+  std::int64_t net = 0, vat = 0, received = 0;
+};
+
+std::string money(std::int64_t pence) { return "\xC2\xA3" + pence_text(pence); }
+
+// A comment of a journal may hold anything but a line end.
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+// A description may hold no ';' either (it would start a comment) and, for
+// hledger, no '|' (which parts the payee from the note).
+std::string description_text(const std::string& text) {
+  std::string description = one_line(text);
+  for (char& c : description) {
+    if (c == ';' || c == '|') c = '-';
+  }
+  return description;
+}
+
+void write_journal(std::ostream& out, books_format format, const transaction& t) {
+  // hledger reads "PAYEE | NOTE"; ledger takes the whole text as the payee.
+  const std::string description =
+      description_text(t.client) + (format == books_format::hledger ? " | " : ", ") + t.note;
+  out << t.date << " * (" << t.number << ") " << description << '\n';
+  if (!t.reference.empty()) out << "    ; reference: " << one_line(t.reference) << '\n';
+  for (const posting& p : t.postings) out << "    " << p.account << "  " << money(p.pence) << '\n';
+  out << '\n';
+}
+
+// RFC 4180: a cell holding a comma, a quote or a line end is quoted, its
+// quotes doubled.
+std::string csv_cell(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+void write_csv_row(std::ostream& out, const std::vector<std::string>& cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) out << (i > 0 ? "," : "") << csv_cell(cells[i]);
+  out << "\r\n";
+}
+
+const std::vector<std::string> csv_header = {"date", "document", "number", "invoice", "client",
+                                             "net", "vat", "total", "received", "reference"};
+
+void write_csv(std::ostream& out, const transaction& t) {
+  const bool document = t.document == "invoice" || t.document == "credit note";
+  write_csv_row(out, {t.date, t.document, std::to_string(t.number), std::to_string(t.invoice), t.client,
+                      document ? pence_text(t.net) : "", document ? pence_text(t.vat) : "",
+                      document ? pence_text(t.net + t.vat) : "", document ? "" : pence_text(t.received),
+                      t.reference});
+}
+
+std::string client_of(const ledger_entry& entry) {
+  const std::string key = entry.tag(tags::client);
+  return key.empty() ? entry.record.client_ref : key;
+}
+
+transaction document_transaction(const ledger_entry& entry, const seller_profile& profile) {
+  const invoice_amounts amounts = entry_amounts(entry);
+  transaction t;
+  t.date = entry.record.issue_date;
+  t.number = entry.record.id;
+  t.client = client_of(entry);
+  t.net = amounts.subtotal_pence;
+  t.vat = amounts.vat_pence;
+  if (entry.is_credit_note()) {
+    t.document = "credit note";
+    t.invoice = std::stoull(entry.tag(tags::credits));
+    t.note = "credit note " + std::to_string(t.number) + " for invoice " + std::to_string(t.invoice);
+  } else {
+    t.document = "invoice";
+    t.invoice = t.number;
+    t.note = "invoice " + std::to_string(t.number);
+  }
+  t.postings.push_back({client_account(profile.books_receivable, t.client), t.net + t.vat});
+  t.postings.push_back({profile.books_sales, -t.net});
+  if (t.vat != 0) t.postings.push_back({profile.books_vat, -t.vat});
+  return t;
+}
+
+}  // namespace
+
+std::string_view books_format_name(books_format format) {
+  for (const format_name& f : format_names) {
+    if (f.format == format) return f.name;
+  }
+  return "";
+}
+
+bool parse_books_format(std::string_view name, books_format& format) {
+  for (const format_name& f : format_names) {
+    if (f.name == name) {
+      format = f.format;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view books_format_names() { return "hledger ledger csv"; }
+
+std::string client_account(const std::string& receivable, const std::string& client) {
+  std::string part;
+  for (char c : client) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    const bool blank = c == ' ' || c == '\t';
+    if (blank) {
+      if (!part.empty() && part.back() != ' ') part += ' ';
+      continue;
+    }
+    part += c == ':' || c == ';' || byte < 0x20 || byte == 0x7f ? '-' : c;
+  }
+  while (!part.empty() && part.back() == ' ') part.pop_back();
+  return receivable + ":" + (part.empty() ? "unnamed" : part);
+}
+
+std::string write_books(const home_paths& paths, const seller_profile& profile, books_format format,
+                        std::ostream& out, std::vector<std::string>& problems) {
+  // First everything is read and checked. Of the ledger only the clients of
+  // the invoices the payments name are kept: the payments come after the
+  // documents.
+  result<payments_summary> read = read_payments(paths.payments);
+  if (!read.ok()) return read.error();
+  const payments_summary& payments = read.value();
+  for (const auto& [line, problem] : payments.problems) {
+    problems.push_back(paths.payments + ":" + std::to_string(line) + ": " + problem);
+  }
+  std::set<std::size_t> skipped(payments.torn.begin(), payments.torn.end());
+  for (const auto& [line, problem] : payments.problems) skipped.insert(line);
+  std::vector<std::pair<std::size_t, payment_event>> events;  // (line, event)
+  std::map<std::uint64_t, std::string> clients;               // invoice paid -> its client
+  if (payments.lines > 0) {
+    std::size_t line = 0;
+    std::string failure = read_lines(paths.payments, [&](const std::string& text) {
+      // A last line without its line end is cut short, and not read.
+      if (++line > payments.lines) return false;
+      payment_event event;
+      if (!skipped.count(line) && parse_payment_line(text, event).empty()) {
+        clients[event.invoice];
+        events.emplace_back(line, event);
+      }
+      return true;
+    });
+    if (!failure.empty()) return failure;
+  }
+  std::set<std::uint64_t> issued;
+  result<ledger_summary> checked = read_ledger(paths.ledger, true, [&](std::size_t line, const ledger_entry& entry) {
+    if (entry.is_void()) return;
+    const std::string where = paths.ledger + ":" + std::to_string(line) + ": invoice " + std::to_string(entry.record.id);
+    if (!einvoice::check_iso_date("", entry.record.issue_date).empty()) {
+      problems.push_back(where + ": its issue date '" + entry.record.issue_date + "' is not a date YYYY-MM-DD");
+    }
+    issued.insert(entry.record.id);
+    auto paid = clients.find(entry.record.id);
+    if (paid != clients.end() && paid->second.empty()) paid->second = client_of(entry);
+  });
+  if (!checked.ok()) return checked.error();
+  const ledger_summary& summary = checked.value();
+  for (const auto& [line, reason] : summary.damaged) {
+    problems.push_back(paths.ledger + ":" + std::to_string(line) + ": " + reason);
+  }
+  for (const auto& [line, event] : events) {
+    if (!issued.count(event.invoice)) {
+      problems.push_back(paths.payments + ":" + std::to_string(line) + ": invoice " + std::to_string(event.invoice) +
+                         " is not an issued invoice of the ledger");
+    }
+  }
+  if (!problems.empty()) return "";
+
+  auto write = [&](const transaction& t) {
+    if (format == books_format::csv) {
+      write_csv(out, t);
+    } else {
+      write_journal(out, format, t);
+    }
+  };
+  if (format == books_format::csv) {
+    write_csv_row(out, csv_header);
+  } else {
+    if (format == books_format::hledger) out << "decimal-mark .\n";
+    out << "commodity \xC2\xA3" << "1,000.00\n\n";
+  }
+  result<ledger_summary> written = read_ledger(
+      paths.ledger, true,
+      [&](std::size_t, const ledger_entry& entry) {
+        if (!entry.is_void()) write(document_transaction(entry, profile));
+      },
+      summary.lines);
+  if (!written.ok()) return written.error();
+  std::map<std::uint64_t, std::int64_t> amounts;  // payment id -> pence, for its reversal
+  for (const auto& [line, event] : events) {
+    transaction t;
+    t.date = event.date;
+    t.number = event.id;
+    t.invoice = event.invoice;
+    t.client = clients[event.invoice];
+    const std::string invoice = "invoice " + std::to_string(event.invoice);
+    std::int64_t pence = event.pence;
+    if (event.what == payment_event::kind::payment) {
+      amounts[event.id] = event.pence;
+      t.document = "payment";
+      t.note = "payment " + std::to_string(event.id) + " of " + invoice;
+      t.reference = event.ref;
+    } else {
+      pence = -amounts[event.of];
+      t.document = "reversal";
+      t.note = "reversal " + std::to_string(event.id) + " of payment " + std::to_string(event.of) + " of " + invoice;
+    }
+    t.received = pence;
+    t.postings.push_back({profile.books_bank, pence});
+    t.postings.push_back({client_account(profile.books_receivable, t.client), -pence});
+    write(t);
+  }
+  return "";
+}
+
+}  // namespace qalo::invoice_tool
