@@ -76,6 +76,13 @@ void line(xml_out& out, const invoice_line& l, std::size_t number) {
   out.close();
 }
 
+void endpoint(xml_out& out, const electronic_address& a) {
+  if (a.empty()) return;
+  out.open("ram:URIUniversalCommunication");
+  out.element("ram:URIID", "schemeID", a.scheme, a.id);
+  out.close();
+}
+
 void seller(xml_out& out, const seller_party& s) {
   out.open("ram:SellerTradeParty");
   out.element("ram:Name", s.legal_name);
@@ -100,6 +107,7 @@ void seller(xml_out& out, const seller_party& s) {
     out.close();
   }
   address(out, s.address);
+  endpoint(out, s.endpoint);
   out.open("ram:SpecifiedTaxRegistration");
   out.element("ram:ID", "schemeID", "VA", s.vat_number);
   out.close();
@@ -110,6 +118,7 @@ void buyer(xml_out& out, const buyer_party& b) {
   out.open("ram:BuyerTradeParty");
   out.element("ram:Name", b.name);
   address(out, b.address);
+  endpoint(out, b.endpoint);
   out.close();
 }
 

@@ -22,6 +22,17 @@ struct party_address {
   std::string town;                // may be empty
 };
 
+// An electronic address (BT-34 for the seller, BT-49 for the buyer): the
+// identifier under which a party receives e-invoices, in a scheme of the
+// Electronic Address Scheme list (address_schemes.h), e.g. {"0088",
+// "5060012349998"} (a GLN) or {"9932", "GB123456789"} (a UK VAT number).
+// Both empty: none, and the party's XML is what it is without one.
+struct electronic_address {
+  std::string scheme;
+  std::string id;
+  bool empty() const { return scheme.empty() && id.empty(); }
+};
+
 struct seller_party {
   std::string trading_name;  // may be empty
   std::string legal_name;
@@ -30,11 +41,13 @@ struct seller_party {
   std::string company_number;  // may be empty
   std::string email;           // may be empty
   std::string phone;           // may be empty
+  electronic_address endpoint;  // may be empty; a Peppol document needs it
 };
 
 struct buyer_party {
   std::string name;
   party_address address;
+  electronic_address endpoint;  // may be empty; a Peppol document needs it
 };
 
 // How the buyer pays: a credit transfer either to an IBAN or, when no IBAN

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "einvoice/address_schemes.h"
 #include "einvoice/decimal_text.h"
 #include "einvoice/iso_date.h"
 #include "qalo-invoice/io/result.h"
@@ -77,6 +78,17 @@ class checker {
     text((prefix + " postcode").c_str(), a.postcode, false);
     if (reason_.empty() && !country_code(a.country_code))
       fail((prefix + " country code").c_str(), "\"" + a.country_code + "\" is not two capital letters");
+  }
+  // `party` is "seller" or "buyer".
+  void endpoint(const char* party, const electronic_address& a) {
+    if (!reason_.empty() || a.empty()) return;
+    std::string name = std::string(party) + " electronic address";
+    text((name + " scheme").c_str(), a.scheme, true);
+    text(name.c_str(), a.id, true);
+    check(is_address_scheme(a.scheme), (name + " scheme").c_str(),
+          "\"" + a.scheme + "\" is not on the Electronic Address Scheme list");
+    check(a.scheme != gln_scheme || is_gln(a.id), name.c_str(),
+          "\"" + a.id + "\" is not a GLN (13 digits, the last their check digit)");
   }
   void check(bool ok, const char* field, const std::string& why) {
     if (reason_.empty() && !ok) fail(field, why);
@@ -297,9 +309,11 @@ std::string check_document(const document& doc) {
   c.text("seller company number", s.company_number, false);
   c.text("seller email", s.email, false);
   c.text("seller phone", s.phone, false);
+  c.endpoint("seller", s.endpoint);
 
   c.text("buyer name", doc.buyer.name, true);
   c.address("buyer", doc.buyer.address, 3);
+  c.endpoint("buyer", doc.buyer.endpoint);
 
   c.check(!doc.lines.empty(), "lines", "there are none");
   std::vector<vat_key> line_keys;
@@ -330,6 +344,17 @@ std::string check_document(const document& doc) {
   c.text("payment terms", p.terms, false);
   c.text("payment reference", doc.payment_reference, false);
   return c.reason();
+}
+
+std::string check_peppol_document(const document& doc) {
+  if (std::string reason = check_document(doc); !reason.empty()) return reason;
+  const char* const none = "a Peppol document needs one, and there is none";
+  if (doc.seller.endpoint.empty()) return std::string("seller electronic address: ") + none;
+  if (doc.buyer.endpoint.empty()) return std::string("buyer electronic address: ") + none;
+  const invoice_references& r = doc.references;
+  if (r.buyer_reference.empty() && r.order_reference.empty())
+    return "buyer reference: a Peppol document needs it or an order reference, and there is neither";
+  return "";
 }
 
 }  // namespace qalo::invoice_tool::einvoice

@@ -27,7 +27,16 @@ namespace qalo::invoice_tool::einvoice {
 // (each number once, each issue date a calendar date not after its own),
 // gives its reason, and as document says, its payment holds only terms;
 // an invoice names no preceding invoice and gives no reason.
+// A party's electronic address, when given, has both its scheme, one of
+// the Electronic Address Scheme list (is_address_scheme()), and its id,
+// which for scheme 0088 is a GLN (is_gln()).
 // Every rounding to the penny is to the nearest, a tie either way.
 std::string check_document(const document& doc);
+
+// check_document(), then what a Peppol BIS Billing 3.0 document needs
+// beyond it: the seller's and the buyer's electronic addresses, and a
+// buyer reference or an order reference (or both), e.g. "buyer electronic
+// address: a Peppol document needs one, and there is none".
+std::string check_peppol_document(const document& doc);
 
 }  // namespace qalo::invoice_tool::einvoice

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 
+#include "einvoice/address_schemes.h"
 #include "einvoice/document_sums.h"
 #include "einvoice/sample_documents.h"
 
@@ -22,11 +23,12 @@ struct refusal {
   const char* reason;
 };
 
-void expect_refusals(const document& base, const std::vector<refusal>& cases) {
+void expect_refusals(const document& base, const std::vector<refusal>& cases,
+                     std::string (*check)(const document&) = check_document) {
   for (const auto& c : cases) {
     document d = base;
     c.change(d);
-    EXPECT_EQ(check_document(d), c.reason) << c.what;
+    EXPECT_EQ(check(d), c.reason) << c.what;
   }
 }
 
@@ -89,6 +91,59 @@ TEST(DocumentCheck, HoldsACreditNoteToItsOwnFields) {
       {"an invoice giving a reason", [](document& d) { d.credit_reason = "Order cancelled"; },
        "credit reason: is given for an invoice, which has none"},
   });
+}
+
+TEST(DocumentCheck, AcceptsPeppolDocuments) {
+  for (const auto& [name, doc] : testing::peppol_table()) EXPECT_EQ(check_peppol_document(doc), "") << name;
+  for (const auto& [name, doc] : testing::peppol_credit_note_table())
+    EXPECT_EQ(check_peppol_document(doc), "") << name;
+  // Either reference alone will do.
+  document d = testing::peppol_of(plain_document());
+  d.references = {"", "", "PO 88123", ""};
+  EXPECT_EQ(check_peppol_document(d), "");
+}
+
+// What Peppol needs beyond the standard, each named; the standard's own
+// check comes first. Any document's electronic addresses, when given, are
+// whole, of a listed scheme, and a GLN for 0088.
+TEST(DocumentCheck, RefusesAPeppolDocumentWithoutWhatPeppolNeeds) {
+  document base = testing::peppol_of(plain_document());
+  expect_refusals(base, {
+      {"no seller address", [](document& d) { d.seller.endpoint = {}; },
+       "seller electronic address: a Peppol document needs one, and there is none"},
+      {"no buyer address", [](document& d) { d.buyer.endpoint = {}; },
+       "buyer electronic address: a Peppol document needs one, and there is none"},
+      {"no address at all", [](document& d) { d.seller.endpoint = d.buyer.endpoint = {}; },
+       "seller electronic address: a Peppol document needs one, and there is none"},
+      {"no reference", [](document& d) { d.references.buyer_reference.clear(); },
+       "buyer reference: a Peppol document needs it or an order reference, and there is neither"},
+      {"the standard's check first", [](document& d) {
+         d.seller.legal_name.clear();
+         d.buyer.endpoint = {};
+       },
+       "seller legal name: is empty"},
+      {"scheme not listed", [](document& d) { d.buyer.endpoint.scheme = "0219"; },
+       "buyer electronic address scheme: \"0219\" is not on the Electronic Address Scheme list"},
+  }, check_peppol_document);
+
+  document plain = plain_document();
+  expect_refusals(plain, {
+      {"scheme not listed", [](document& d) { d.seller.endpoint = {"9999", "GB123456789"}; },
+       "seller electronic address scheme: \"9999\" is not on the Electronic Address Scheme list"},
+      {"scheme as a name", [](document& d) { d.seller.endpoint = {"GB:VAT", "GB123456789"}; },
+       "seller electronic address scheme: \"GB:VAT\" is not on the Electronic Address Scheme list"},
+      {"no scheme", [](document& d) { d.buyer.endpoint = {"", "5060012349998"}; },
+       "buyer electronic address scheme: is empty"},
+      {"no id", [](document& d) { d.buyer.endpoint = {"0088", ""}; }, "buyer electronic address: is empty"},
+      {"id with a control character", [](document& d) { d.buyer.endpoint = {"9932", "GB1\x02"}; },
+       "buyer electronic address: is not UTF-8 text without control characters"},
+      {"GLN check digit", [](document& d) { d.buyer.endpoint = {"0088", "5060012349997"}; },
+       "buyer electronic address: \"5060012349997\" is not a GLN (13 digits, the last their check digit)"},
+  });
+  // An invoice that is not for Peppol needs neither address nor reference.
+  EXPECT_EQ(check_document(plain), "");
+  plain.seller.endpoint = uk_vat_address(plain.seller.vat_number);
+  EXPECT_EQ(check_document(plain), "");
 }
 
 TEST(DocumentCheck, NamesTheFirstFieldThatCannotBeWritten) {

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <exception>
 
+#include "einvoice/xmp_description.h"
 #include "qalo-invoice/io/files.h"
 
 namespace qalo::invoice_tool::einvoice {
@@ -39,6 +40,18 @@ void list_in_af(QPDF& pdf, QPDFObjectHandle filespec, const std::string& name) {
     }
   af.appendItem(filespec);
   root.replaceKey("/AF", af);
+}
+
+// The catalogue's /Metadata: the XMP packet `xmp`, uncompressed as XMP
+// readers want it, in place of any the converter wrote. The converter's
+// packet says only what the document information dictionary says too, so
+// nothing of it is merged.
+void set_metadata(QPDF& pdf, const std::string& xmp) {
+  QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf, xmp);
+  QPDFObjectHandle dict = stream.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
+  pdf.getRoot().replaceKey("/Metadata", stream);
 }
 
 // Writes `pdf` over `path` crash-safe (replace_file()); the file keeps the
@@ -78,6 +91,9 @@ std::string attach_xml(const std::string& pdf_path, std::string_view xml, const 
     QPDFEmbeddedFileDocumentHelper files(pdf);
     files.replaceEmbeddedFile(attachment_name, filespec);
     list_in_af(pdf, spec_object, attachment_name);
+    result<std::string> xmp = hybrid_invoice_xmp(attachment_name);
+    if (!xmp.ok()) return pdf_path + ": " + xmp.error();
+    set_metadata(pdf, xmp.value());
     return write_in_place(pdf, pdf_path);
   } catch (const std::exception& e) {
     return pdf_path + ": " + e.what();

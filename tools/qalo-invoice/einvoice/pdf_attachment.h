@@ -12,7 +12,9 @@ inline constexpr const char* attachment_name = "factur-x.xml";
 // e.g. "D:20261218163000Z"), and a filespec dictionary whose
 // /AFRelationship is /Alternative, listed both in the catalogue's /AF
 // array and in its /Names /EmbeddedFiles tree. An attachment of that name
-// from an earlier run is replaced, never listed twice. The new PDF is
+// from an earlier run is replaced, never listed twice. The catalogue's
+// /Metadata becomes the hybrid invoice's XMP packet (hybrid_invoice_xmp()
+// of attachment_name), replacing any earlier one. The new PDF is
 // written to a temporary file beside the old one, flushed to disk and
 // renamed over it, so the PDF is either the old one or the new one whole.
 // Returns "" or "<pdf_path>: <reason>".

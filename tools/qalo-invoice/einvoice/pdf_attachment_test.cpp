@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "einvoice/xmp_description.h"
 #include "qalo/test_support/files.h"
 #include "tool_runner.h"
 
@@ -83,6 +84,52 @@ TEST_F(PdfAttachment, ReplacesAnEarlierAttachmentInsteadOfAddingOne) {
   std::string af = m[1].str();
   EXPECT_EQ(std::count(af.begin(), af.end(), 'R'), 1) << af;
   EXPECT_EQ(names(), std::vector<std::string>{"invoice_a_16671_2027-01-17.pdf"});
+}
+
+// The XMP packet a PDF reader's own tool finds in the catalogue: what
+// hybrid_invoice_xmp() wrote, byte for byte, read by xmllint. Attaching
+// again replaces it.
+TEST_F(PdfAttachment, DescribesTheHybridInvoiceInTheCataloguesXmp) {
+  ASSERT_EQ(attach_xml(pdf_, "<old/>", "D:20261201000000Z"), "");
+  ASSERT_EQ(attach_xml(pdf_, xml, "D:20261218163000Z"), "");
+  run_result meta = run_program({"pdfinfo", "-meta", pdf_});
+  ASSERT_EQ(meta.status, 0) << meta.err;
+  result<std::string> xmp = hybrid_invoice_xmp("factur-x.xml");
+  ASSERT_EQ(xmp.error(), "");
+  EXPECT_EQ(meta.out, xmp.value() + "\n");  // pdfinfo ends it with a line of its own
+  EXPECT_EQ(meta.out.find("pdfaid"), std::string::npos) << "the PDF is not PDF/A and must not claim it";
+  EXPECT_EQ(meta.out.find("<x:xmpmeta"), meta.out.rfind("<x:xmpmeta")) << "one packet";
+
+  std::string packet = dir_.path() + "/meta.xml";
+  write_file(packet, meta.out);
+  auto xpath = [&](const std::string& path) {
+    run_result r = run_program({"xmllint", "--xpath", path, packet});
+    EXPECT_EQ(r.status, 0) << path << "\n" << r.err;
+    return r.out;
+  };
+  const std::string fx = "namespace-uri()='urn:factur-x:pdfa:CrossIndustryDocument:invoice:1p0#'";
+  auto value = [&](const char* name) {
+    return xpath("string(/*/*/*[local-name()='Description']/*[local-name()='" + std::string(name) + "' and " + fx +
+                 "])");
+  };
+  EXPECT_EQ(value("DocumentType"), "INVOICE\n");
+  EXPECT_EQ(value("DocumentFileName"), "factur-x.xml\n");
+  EXPECT_EQ(value("Version"), "1.0\n");
+  EXPECT_EQ(value("ConformanceLevel"), "EN 16931\n");
+  // The extension schema describes those four properties of that namespace.
+  const std::string schema = "//*[local-name()='schemas']/*/*[*[local-name()='namespaceURI'] = "
+                             "'urn:factur-x:pdfa:CrossIndustryDocument:invoice:1p0#'][*[local-name()='prefix'] = 'fx']";
+  EXPECT_EQ(xpath(schema + "//*[local-name()='li']/*[local-name()='name']/text()"),
+            "DocumentFileName\nDocumentType\nVersion\nConformanceLevel\n");
+  EXPECT_EQ(xpath("count(" + schema + "//*[local-name()='li']/*[local-name()='valueType'][. = 'Text'])"), "4\n");
+
+  // The PDF stays readable, its page and attachment with it.
+  run_result info = run_program({"pdfinfo", pdf_});
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Metadata Stream: yes\n"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
+  EXPECT_EQ(listing(), "1 embedded files\n1: factur-x.xml\n");
+  EXPECT_NE(pdf_text(pdf_).find("Hello invoice"), std::string::npos);
 }
 
 TEST_F(PdfAttachment, ReportsAFileThatIsNotAPdfAndLeavesItAlone) {

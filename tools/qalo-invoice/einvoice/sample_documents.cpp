@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "einvoice/address_schemes.h"
 #include "einvoice/decimal_text.h"
 #include "einvoice/document_sums.h"
 
@@ -285,6 +286,50 @@ document credit_note_of_two_invoices() {
   document d = credit_note_of(plain_document(), "16696", "2027-01-05", "Labels not used");
   d.preceding_invoices.push_back({"16675", "2026-12-20"});
   return d;
+}
+
+document peppol_of(document d) {
+  d.seller.endpoint = uk_vat_address(d.seller.vat_number);
+  d.buyer.endpoint = {gln_scheme, "5060012349998"};
+  if (d.references.buyer_reference.empty() && d.references.order_reference.empty())
+    d.references.buyer_reference = "CC-4410";
+  return d;
+}
+
+std::vector<named_document> peppol_table() {
+  document p = peppol_of(plain_document());
+  document order_only = p;
+  order_only.references = {"", "", "PO 88123", ""};
+  document vat_bare = p;
+  vat_bare.seller.endpoint.id = "123456789";
+  document both_gln = p;
+  both_gln.seller.endpoint = {gln_scheme, "5012345678900"};
+  both_gln.buyer.endpoint = {gln_scheme, "5790000435975"};
+  document buyer_vat = p;
+  buyer_vat.buyer.endpoint = {uk_vat_scheme, "GB987654321"};
+  document referenced = joiners_week();
+  referenced.references = {"2026-12-15", "CC-4410", "PO 88123", "Work at 4 Mill Lane, week 50"};
+  return {
+      {"peppol_one_line", p},
+      {"peppol_order_reference_only", order_only},
+      {"peppol_vat_number_without_prefix", vat_bare},
+      {"peppol_gln_both", both_gln},
+      {"peppol_buyer_vat_number", buyer_vat},
+      {"peppol_one_line_sort_code", sort_code(p)},
+      {"peppol_joiners_week", peppol_of(joiners_week())},
+      {"peppol_joiners_week_sort_code", sort_code(peppol_of(joiners_week()))},
+      {"peppol_mixed_s_z_e", peppol_of(mixed_categories())},
+      {"peppol_tax_point_refs_note", peppol_of(referenced)},
+      {"peppol_hostile_mixed_s_z_e", peppol_of(hostile(mixed_categories(), 200))},
+      {"peppol_lines_500", peppol_of(many_lines(500))},
+  };
+}
+
+std::vector<named_document> peppol_credit_note_table() {
+  std::vector<named_document> notes;
+  for (auto& [name, doc] : credit_note_table()) notes.push_back({"peppol_" + name, peppol_of(doc)});
+  notes.push_back({"peppol_credit_two_invoices", peppol_of(credit_note_of_two_invoices())});
+  return notes;
 }
 
 }  // namespace qalo::invoice_tool::einvoice::testing

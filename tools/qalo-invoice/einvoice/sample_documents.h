@@ -60,4 +60,20 @@ std::vector<named_document> credit_note_table();
 // which CII cannot name both of.
 document credit_note_of_two_invoices();
 
+// `d` as a Peppol document wants it: the seller's electronic address its
+// VAT number (scheme 9932), the buyer's the GLN 5060012349998 (scheme
+// 0088), and, when it has neither reference, the buyer reference "CC-4410".
+document peppol_of(document d);
+
+// The invoices that go through the Peppol rules: one line and many, S, Z
+// and E lines, IBAN and sort-code payment, GLN and VAT-number addresses
+// (the VAT number with and without its prefix), a buyer reference only and
+// an order reference only, hostile texts.
+std::vector<named_document> peppol_table();
+
+// The credit notes that go through the Peppol rules: the credit note table
+// in Peppol form (one with both a reason and a note), and one of two
+// invoices.
+std::vector<named_document> peppol_credit_note_table();
+
 }  // namespace qalo::invoice_tool::einvoice::testing

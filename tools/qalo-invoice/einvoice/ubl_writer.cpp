@@ -45,6 +45,10 @@ void address(xml_out& out, const party_address& a) {
   out.close();
 }
 
+void endpoint(xml_out& out, const electronic_address& a) {
+  if (!a.empty()) out.element("cbc:EndpointID", "schemeID", a.scheme, a.id);
+}
+
 void vat_scheme(xml_out& out) {
   out.open("cac:TaxScheme");
   out.element("cbc:ID", "VAT");
@@ -54,6 +58,7 @@ void vat_scheme(xml_out& out) {
 void seller(xml_out& out, const seller_party& s) {
   out.open("cac:AccountingSupplierParty");
   out.open("cac:Party");
+  endpoint(out, s.endpoint);
   if (!s.trading_name.empty()) {
     out.open("cac:PartyName");
     out.element("cbc:Name", s.trading_name);
@@ -81,6 +86,7 @@ void seller(xml_out& out, const seller_party& s) {
 void buyer(xml_out& out, const buyer_party& b) {
   out.open("cac:AccountingCustomerParty");
   out.open("cac:Party");
+  endpoint(out, b.endpoint);
   address(out, b.address);
   out.open("cac:PartyLegalEntity");
   out.element("cbc:RegistrationName", b.name);
@@ -184,10 +190,30 @@ void line(xml_out& out, const ubl_names& names, const document& doc, const invoi
   out.close();
 }
 
+// What the customization id claims: EN 16931 alone, or its Peppol use.
+const char* const en16931_customization = "urn:cen.eu:en16931:2017";
+const char* const peppol_customization = "urn:cen.eu:en16931:2017#compliant#urn:fdc:peppol.eu:2017:poacc:billing:3.0";
+const char* const peppol_billing_profile = "urn:fdc:peppol.eu:2017:poacc:billing:01:1.0";
+
+// The document's notes: a credit note's reason first, then the note. Peppol
+// takes one note only, so there they are one text.
+void notes(xml_out& out, const document& doc, bool peppol) {
+  const std::string& reason = doc.credit_reason;
+  const std::string& note = doc.references.note;
+  if (peppol && !reason.empty() && !note.empty()) {
+    out.element("cbc:Note", reason + "\n" + note);
+    return;
+  }
+  out.optional("cbc:Note", reason);
+  out.optional("cbc:Note", note);
+}
+
 }  // namespace
 
-result<std::string> to_ubl(const document& doc) {
-  if (std::string problem = check_document(doc); !problem.empty()) return failed{problem};
+result<std::string> to_ubl(const document& doc, ubl_flavour flavour) {
+  const bool peppol = flavour == ubl_flavour::peppol;
+  std::string problem = peppol ? check_peppol_document(doc) : check_document(doc);
+  if (!problem.empty()) return failed{problem};
 
   const bool credit = doc.kind == document_kind::credit_note;
   const ubl_names& names = credit ? credit_note_names : invoice_names;
@@ -198,7 +224,8 @@ result<std::string> to_ubl(const document& doc) {
   out.attribute("xmlns", names.ns);
   out.attribute("xmlns:cac", "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2");
   out.attribute("xmlns:cbc", "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2");
-  out.element("cbc:CustomizationID", "urn:cen.eu:en16931:2017");
+  out.element("cbc:CustomizationID", peppol ? peppol_customization : en16931_customization);
+  if (peppol) out.element("cbc:ProfileID", peppol_billing_profile);
   out.element("cbc:ID", doc.number);
   out.element("cbc:IssueDate", doc.issue_date);
   // A credit note has no due date, and its tax point date comes before
@@ -206,8 +233,7 @@ result<std::string> to_ubl(const document& doc) {
   if (credit) out.optional("cbc:TaxPointDate", r.tax_point_date);
   if (!credit) out.element("cbc:DueDate", doc.due_date);
   out.element(names.type_code, type_code(doc.kind));
-  out.optional("cbc:Note", doc.credit_reason);
-  out.optional("cbc:Note", r.note);
+  notes(out, doc, peppol);
   if (!credit) out.optional("cbc:TaxPointDate", r.tax_point_date);
   out.element("cbc:DocumentCurrencyCode", doc.currency);
   out.optional("cbc:BuyerReference", r.buyer_reference);

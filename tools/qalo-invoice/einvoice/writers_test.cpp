@@ -875,5 +875,76 @@ TEST(Writers, CarryACreditNotesHostileTextsByteForByte) {
   }
 }
 
+// `text` with its first `from` replaced by `to`.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// The Peppol form is the plain one with Peppol's identifiers, and the
+// electronic addresses go in both, first in their party.
+TEST(UblWriter, WritesThePeppolFormWithItsIdentifiersAndTheAddresses) {
+  document d = testing::peppol_of(plain_document());
+  std::string plain = written(syntax::ubl, d);
+  result<std::string> peppol = to_ubl(d, ubl_flavour::peppol);
+  ASSERT_EQ(peppol.error(), "");
+  EXPECT_EQ(peppol.value(),
+            replaced(plain, "  <cbc:CustomizationID>urn:cen.eu:en16931:2017</cbc:CustomizationID>\n",
+                     "  <cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#urn:fdc:peppol.eu:2017:poacc:"
+                     "billing:3.0</cbc:CustomizationID>\n"
+                     "  <cbc:ProfileID>urn:fdc:peppol.eu:2017:poacc:billing:01:1.0</cbc:ProfileID>\n"));
+  expect_fields(peppol.value(),
+                {
+                    {"/inv:Invoice/cbc:CustomizationID/following-sibling::*[1][self::cbc:ProfileID]",
+                     "urn:fdc:peppol.eu:2017:poacc:billing:01:1.0"},
+                    {"//cac:AccountingSupplierParty/cac:Party/*[1][self::cbc:EndpointID][@schemeID='9932']",
+                     "GB123456789"},
+                    {"//cac:AccountingCustomerParty/cac:Party/*[1][self::cbc:EndpointID][@schemeID='0088']",
+                     "5060012349998"},
+                    {"/inv:Invoice/cbc:BuyerReference", "CC-4410"},
+                });
+  // Without addresses the plain form is what it always was.
+  document bare = d;
+  bare.seller.endpoint = bare.buyer.endpoint = {};
+  std::string plain_bare = written(syntax::ubl, bare);
+  EXPECT_EQ(plain_bare, replaced(replaced(plain, "      <cbc:EndpointID schemeID=\"9932\">GB123456789</cbc:EndpointID>\n", ""),
+                                 "      <cbc:EndpointID schemeID=\"0088\">5060012349998</cbc:EndpointID>\n", ""));
+  EXPECT_EQ(to_ubl(bare, ubl_flavour::peppol).error(),
+            "seller electronic address: a Peppol document needs one, and there is none");
+}
+
+TEST(CiiWriter, WritesTheElectronicAddressesAfterThePostalOnes) {
+  parsed cii(written(syntax::cii, testing::peppol_of(plain_document())));
+  std::string a = cii_agreement;
+  EXPECT_EQ(cii.one(a + "ram:SellerTradeParty/ram:PostalTradeAddress/following-sibling::*[1]"
+                        "[self::ram:URIUniversalCommunication]/ram:URIID[@schemeID='9932']"),
+            "GB123456789");
+  EXPECT_EQ(cii.one(a + "ram:BuyerTradeParty/ram:PostalTradeAddress/following-sibling::*[1]"
+                        "[self::ram:URIUniversalCommunication]/ram:URIID[@schemeID='0088']"),
+            "5060012349998");
+  EXPECT_EQ(parsed(written(syntax::cii, plain_document())).one("//ram:URIUniversalCommunication"), "<none>");
+}
+
+// Peppol allows one note: a credit note's reason and note are one, the
+// reason first; the plain form keeps two, and one alone stays as it is.
+TEST(UblWriter, JoinsACreditNotesReasonAndNoteInThePeppolForm) {
+  document d = testing::peppol_of(testing::credit_note_of(joiners_week(), "16695", "2027-01-05", "Kitchen job cancelled"));
+  d.references.note = "Work at 4 Mill Lane";
+  result<std::string> peppol = to_ubl(d, ubl_flavour::peppol);
+  ASSERT_EQ(peppol.error(), "");
+  EXPECT_EQ(parsed(peppol.value()).all("/cn:CreditNote/cbc:Note"),
+            std::vector<std::string>{"Kitchen job cancelled\nWork at 4 Mill Lane"});
+  EXPECT_EQ(parsed(written(syntax::ubl, d)).all("/cn:CreditNote/cbc:Note"),
+            (std::vector<std::string>{"Kitchen job cancelled", "Work at 4 Mill Lane"}));
+  d.references.note.clear();
+  EXPECT_EQ(parsed(to_ubl(d, ubl_flavour::peppol).value()).all("/cn:CreditNote/cbc:Note"),
+            std::vector<std::string>{"Kitchen job cancelled"});
+  document invoice = testing::peppol_of(plain_document());
+  invoice.references.note = "Week 50";
+  EXPECT_EQ(parsed(to_ubl(invoice, ubl_flavour::peppol).value()).all("/inv:Invoice/cbc:Note"),
+            std::vector<std::string>{"Week 50"});
+}
+
 }  // namespace
 }  // namespace qalo::invoice_tool::einvoice

@@ -15,7 +15,7 @@ struct xml_out::state {
   bool failed = false;
 };
 
-xml_out::xml_out() : s_(std::make_unique<state>()) {
+xml_out::xml_out(bool declaration) : s_(std::make_unique<state>()) {
   s_->buffer = xmlBufferCreate();
   if (s_->buffer) s_->writer = xmlNewTextWriterMemory(s_->buffer, 0);
   if (!s_->writer) {
@@ -24,7 +24,7 @@ xml_out::xml_out() : s_(std::make_unique<state>()) {
   }
   check(xmlTextWriterSetIndent(s_->writer, 1));
   check(xmlTextWriterSetIndentString(s_->writer, x("  ")));
-  check(xmlTextWriterStartDocument(s_->writer, nullptr, "UTF-8", nullptr));
+  if (declaration) check(xmlTextWriterStartDocument(s_->writer, nullptr, "UTF-8", nullptr));
 }
 
 xml_out::~xml_out() {
@@ -54,6 +54,10 @@ void xml_out::element(const char* name, const char* attribute_name, const std::s
   attribute(attribute_name, attribute_value);
   text(value);
   close();
+}
+
+void xml_out::instruction(const char* target, const std::string& content) {
+  if (!s_->failed) check(xmlTextWriterWritePI(s_->writer, x(target), x(content.c_str())));
 }
 
 void xml_out::close() {

@@ -9,7 +9,10 @@ namespace qalo::invoice_tool::einvoice {
 // and reported by finish(); later calls are then ignored.
 class xml_out {
  public:
-  xml_out();
+  // The text starts with the XML declaration, or with `declaration` false
+  // with nothing before the first element or instruction (an XMP packet
+  // starts with its own instruction).
+  explicit xml_out(bool declaration = true);
   ~xml_out();
   xml_out(const xml_out&) = delete;
   xml_out& operator=(const xml_out&) = delete;
@@ -23,6 +26,8 @@ class xml_out {
   // <name attribute="attribute_value">value</name>.
   void element(const char* name, const char* attribute_name, const std::string& attribute_value,
                const std::string& value);
+  // The processing instruction <?target content?>.
+  void instruction(const char* target, const std::string& content);
   // Ends the innermost open element.
   void close();
   // <name>value</name>.
