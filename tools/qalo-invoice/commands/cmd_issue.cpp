@@ -29,14 +29,13 @@ namespace {
 
 constexpr int max_address_lines = 3;
 
-struct issue_args : command_args {
+struct issue_args : lines_args {
   std::vector<std::pair<field, field_value>> fields;  // each field's option given, in the table's order
   bool vat_given = false;             // --vat or --vat-rate
   std::vector<field_value> addr;      // each --addr
   bool svg_only = false;
   std::optional<einvoice_syntax> syntax;
   std::string buyer_country;
-  std::map<std::string, std::vector<std::string>> line_values;  // --item and each line option's values
   std::vector<std::string> vat_rates;                           // each --vat-rate
   std::map<std::string, std::string> details;                   // by detail_keys() key
   std::string from;                                             // --from FILE
@@ -59,16 +58,6 @@ option_entry field_option(field id, std::string_view value, std::string help) {
 
 std::string read_country(const std::string& value, std::string& country) { return check_country(value, country); }
 
-// A line option: its values kept in order, to be paired with the --item
-// before each (paired_items()).
-option_entry line_option(std::string_view name, std::string_view value, std::string help) {
-  return {name, value, static_cast<int>(max_lines), std::move(help), "", {}, '\0',
-          [](command_args& args, std::string_view given_name, const std::string& given) {
-            static_cast<issue_args&>(args).line_values[std::string(given_name)].push_back(given);
-            return std::string();
-          }};
-}
-
 option_entry detail_option(std::string_view name, const char* key, std::string_view value, std::string help) {
   return {name, value, 1, std::move(help), "", {}, '\0',
           [key](command_args& args, std::string_view, const std::string& given) {
@@ -79,7 +68,7 @@ option_entry detail_option(std::string_view name, const char* key, std::string_v
 
 std::vector<option_entry> issue_options() {
   const field_info& first_line = all_fields()[static_cast<std::size_t>(field::cli_addr1)];
-  return {
+  std::vector<option_entry> options = {
       home_option_entry(),
       field_option(field::issue_date, "D", "date of issue (required)"),
       field_option(field::due_date, "D", "date payment is due (required)"),
@@ -88,13 +77,9 @@ std::vector<option_entry> issue_options() {
       field_option(field::subtotal, "X", "amount before VAT (required)"),
       field_option(field::total_vat, "Y", "VAT amount"),
       field_option(field::vat_rate, "R", "VAT rate in percent, e.g. 17.5; after --item,\nthat line's"),
-      line_option("item", "TEXT", "a line: its description; the line options\nthat follow are its own"),
-      line_option("qty", "Q", "the line's quantity, up to 4 decimals"),
-      line_option("unit", "CODE", "the line's unit, e.g. HUR, DAY, MTR (default\nC62, one)"),
-      line_option("price", "P", "the line's price of one unit before VAT, up to\n4 decimals"),
-      line_option("discount", "PCT", "the line's discount in percent"),
-      line_option("zero-rated", "", "the line is zero-rated"),
-      line_option("exempt", "REASON", "the line is exempt from VAT, for REASON"),
+  };
+  for (option_entry& option : item_options()) options.push_back(std::move(option));
+  std::vector<option_entry> after_lines = {
       {"from", "FILE", 1, "the invoice as JSON ('-': standard input)", "", {}, '\0', to_field(&issue_args::from)},
       detail_option("tax-point", tags::tax_point, "D", "the tax point, YYYY-MM-DD"),
       detail_option("buyer-ref", tags::buyer_ref, "R", "the buyer's reference"),
@@ -118,6 +103,8 @@ std::vector<option_entry> issue_options() {
        "buyer_country)",
        "", {}, '\0', to_field(&issue_args::buyer_country, std::function(read_country))},
   };
+  for (option_entry& option : after_lines) options.push_back(std::move(option));
+  return options;
 }
 
 // The environment's defaults with the options given laid over them.
@@ -176,11 +163,7 @@ std::vector<std::string> item_invoice(const issue_args& args, invoice_to_issue& 
   }
   std::map<std::string, std::vector<std::string>> values = args.line_values;
   values["vat-rate"] = args.vat_rates;
-  std::vector<line_texts> items = paired_items(args.option_order, values, problems);
-  std::vector<line_problem> line_problems;
-  std::vector<invoice_line> lines;
-  for (std::size_t i = 0; i < items.size(); ++i) lines.push_back(read_line(items[i], i + 1, line_problems));
-  for (const line_problem& problem : line_problems) problems.push_back(option_message(problem));
+  std::vector<invoice_line> lines = item_lines(args.option_order, values, problems);
   if (!problems.empty()) return problems;
   field_set own = given_fields(args);
   without_old_form(own);

@@ -39,8 +39,8 @@ const command_def& paid_command() {
       "is owed of it, or X pounds of it, on day D. What is owed is the\n"
       "invoice's total less its payments not reversed. Refused, with nothing\n"
       "written, for an invoice the ledger does not hold or holds as void, a\n"
-      "date before its issue date or after today, an amount of 0 or below,\n"
-      "more than is owed, or an invoice paid in full already. Prints\n"
+      "credit note, a date before its issue date or after today, an amount of\n"
+      "0 or below, more than is owed, or an invoice paid in full already. Prints\n"
       "\"payment ID: invoice NUMBER paid X on D; Y owed\" (\"nothing owed\" when\n"
       "it is paid in full); ID is what 'qalo-invoice unpaid' names it by.\n",
       {
@@ -79,6 +79,7 @@ int run_paid(command_context& context) {
   const invoice_account& account = read.value();
   if (!account.in_ledger) return context.fail(invoice + "not in the ledger");
   if (account.is_void) return context.fail(invoice + "void, so nothing is owed");
+  if (account.is_credit_note) return context.fail(invoice + "a credit note, not an invoice");
   // Only a date written YYYY-MM-DD can be held against the issue date;
   // older invoices may carry free text.
   if (einvoice::check_iso_date("", account.issue_date).empty() && date < account.issue_date) {

@@ -1,6 +1,8 @@
 #include "qalo-invoice/commands/issue_lines.h"
 
 #include "qalo-invoice/input/invoice_json.h"
+#include "qalo-invoice/input/line_problem.h"
+#include "qalo-invoice/input/line_totals.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/issue/whole_invoice.h"
 
@@ -39,6 +41,37 @@ std::vector<line_texts> paired_items(const std::vector<std::string>& order,
     }
   }
   return items;
+}
+
+option_entry line_option(std::string_view name, std::string_view value, std::string help) {
+  return {name, value, static_cast<int>(max_lines), std::move(help), "", {}, '\0',
+          [](command_args& args, std::string_view given_name, const std::string& given) {
+            static_cast<lines_args&>(args).line_values[std::string(given_name)].push_back(given);
+            return std::string();
+          }};
+}
+
+std::vector<option_entry> item_options() {
+  return {
+      line_option("item", "TEXT", "a line: its description; the line options\nthat follow are its own"),
+      line_option("qty", "Q", "the line's quantity, up to 4 decimals"),
+      line_option("unit", "CODE", "the line's unit, e.g. HUR, DAY, MTR (default\nC62, one)"),
+      line_option("price", "P", "the line's price of one unit before VAT, up to\n4 decimals"),
+      line_option("discount", "PCT", "the line's discount in percent"),
+      line_option("zero-rated", "", "the line is zero-rated"),
+      line_option("exempt", "REASON", "the line is exempt from VAT, for REASON"),
+  };
+}
+
+std::vector<invoice_line> item_lines(const std::vector<std::string>& order,
+                                     const std::map<std::string, std::vector<std::string>>& values,
+                                     std::vector<std::string>& problems) {
+  std::vector<line_texts> items = paired_items(order, values, problems);
+  std::vector<line_problem> line_problems;
+  std::vector<invoice_line> lines;
+  for (std::size_t i = 0; i < items.size(); ++i) lines.push_back(read_line(items[i], i + 1, line_problems));
+  for (const line_problem& problem : line_problems) problems.push_back(option_message(problem));
+  return lines;
 }
 
 invoice_file read_invoice_file(const std::string& path, std::vector<std::string>& problems) {

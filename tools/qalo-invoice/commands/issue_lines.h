@@ -3,11 +3,28 @@
 #include <string>
 #include <vector>
 
+#include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/input/invoice_lines.h"
 #include "qalo-invoice/input/invoice_request.h"
 
-// What issue reads an invoice of lines from: its line options, or a file.
+// What issue and credit read the lines of an invoice from: the line
+// options, or a file.
 namespace qalo::invoice_tool {
+
+// The arguments of a command that takes lines by options: --item and each
+// line option's values, in the order given.
+struct lines_args : command_args {
+  std::map<std::string, std::vector<std::string>> line_values;
+};
+
+// A line option of a command whose arguments derive from lines_args: its
+// values kept in order, to be paired with the --item before each
+// (paired_items()).
+option_entry line_option(std::string_view name, std::string_view value, std::string help);
+
+// The line options but --vat-rate, in the order the help shows them:
+// --item, --qty, --unit, --price, --discount, --zero-rated, --exempt.
+std::vector<option_entry> item_options();
 
 // The options that describe a line, each given after the --item it is
 // for, with the line key each gives: qty, unit, price, discount,
@@ -20,6 +37,13 @@ const std::map<std::string, std::string>& line_option_keys();
 // values in order. Problems, one line each: "--qty: given before any
 // --item", "--item 2: --qty: given twice".
 std::vector<line_texts> paired_items(const std::vector<std::string>& order,
+                                     const std::map<std::string, std::vector<std::string>>& values,
+                                     std::vector<std::string>& problems);
+
+// The lines of the line options (paired_items() of `order` and `values`,
+// each read by read_line()); every problem is added to `problems` as
+// option_message() tells it, and the lines are of no use when any was.
+std::vector<invoice_line> item_lines(const std::vector<std::string>& order,
                                      const std::map<std::string, std::vector<std::string>>& values,
                                      std::vector<std::string>& problems);
 

@@ -7,7 +7,7 @@
 #include "qalo-invoice/cli/command.h"
 
 // What `paid` and `unpaid` share: the invoice number they name and the date
-// of what they record.
+// of what they record (`credit` takes its invoice number so too).
 namespace qalo::invoice_tool {
 
 // The arguments both take: NUMBER and --date D.

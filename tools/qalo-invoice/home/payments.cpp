@@ -288,6 +288,7 @@ result<invoice_account> read_account(const std::string& ledger_path, std::uint64
     }
     issued = true;
     account.is_void = false;
+    account.is_credit_note = entry.is_credit_note();
     account.issue_date = entry.record.issue_date;
     account.total_pence = invoice_total_pence(entry);
   });

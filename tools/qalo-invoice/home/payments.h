@@ -110,6 +110,7 @@ inline std::int64_t owed_pence(std::int64_t total_pence, std::int64_t paid_pence
 struct invoice_account {
   bool in_ledger = false;  // an entry, issued or void, holds its number
   bool is_void = false;    // and no issued one does
+  bool is_credit_note = false;  // its issued entry is a credit note, which nothing is owed of
   std::string issue_date;
   std::int64_t total_pence = 0;
   std::int64_t paid_pence = 0;

@@ -10,6 +10,7 @@
 #include "einvoice/iso_date.h"
 #include "einvoice/writers.h"
 #include "qalo-invoice/input/money.h"
+#include "qalo-invoice/issue/credit_texts.h"
 #include "qalo-invoice/issue/lines_invoice.h"
 
 namespace qalo::invoice_tool {
@@ -140,9 +141,11 @@ result<einvoice::document> document_for(const qalo::bz::invoice& record, const s
   return checked(std::move(d));
 }
 
-result<einvoice::document> document_for_lines(const qalo::bz::invoice& record, const seller_profile& profile,
-                                              const einvoice::itemised_invoice& invoice,
-                                              const std::string& buyer_country) {
+namespace {
+
+// document_for_lines(), not yet checked.
+einvoice::document lines_document(const qalo::bz::invoice& record, const seller_profile& profile,
+                                  const einvoice::itemised_invoice& invoice, const std::string& buyer_country) {
   einvoice::document d = parties_for(record, profile, buyer_country);
   d.buyer.address.town = invoice.buyer_town;
   d.buyer.address.postcode = invoice.buyer_postcode;
@@ -151,7 +154,27 @@ result<einvoice::document> document_for_lines(const qalo::bz::invoice& record, c
   einvoice::document_sums sums = einvoice::sums_of(invoice.lines, invoice.exemption_reason);
   d.vat_breakdown = std::move(sums.vat_breakdown);
   d.totals = sums.totals;
-  return checked(std::move(d));
+  return d;
+}
+
+// A credit note asks for no payment: its seller pays back or sets off, so it
+// has no due date, account or reference to pay with; its terms say how.
+void make_credit_note(einvoice::document& d, const ledger_entry& entry) {
+  d.kind = einvoice::document_kind::credit_note;
+  d.due_date.clear();
+  d.payment = {};
+  d.payment.terms = credit_terms(entry);
+  d.payment_reference.clear();
+  d.preceding_invoices = {{entry.tag(tags::credits), entry.tag(tags::credits_date)}};
+  d.credit_reason = entry.tag(tags::credit_reason);
+}
+
+}  // namespace
+
+result<einvoice::document> document_for_lines(const qalo::bz::invoice& record, const seller_profile& profile,
+                                              const einvoice::itemised_invoice& invoice,
+                                              const std::string& buyer_country) {
+  return checked(lines_document(record, profile, invoice, buyer_country));
 }
 
 namespace {
@@ -222,12 +245,17 @@ result<einvoice::document> entry_document(const ledger_entry& entry, const selle
   }
   result<einvoice::itemised_invoice> itemised = itemised_of(entry);
   if (!itemised.ok()) return failed{itemised.error()};
-  result<einvoice::document> made = document_for_lines(entry.record, profile, itemised.value(), buyer_country);
+  einvoice::document d = lines_document(entry.record, profile, itemised.value(), buyer_country);
+  const bool credit = entry.is_credit_note();
+  if (credit) make_credit_note(d, entry);
+  result<einvoice::document> made = checked(std::move(d));
   if (!made.ok()) return made;
-  // The e-invoice says what the page says, or nothing.
+  // The e-invoice says what the page says, or nothing; a credit note's
+  // record holds the negatives of what it shows.
   const einvoice::document_totals& totals = made.value().totals;
-  if (exact_pence(entry.record.subtotal) != totals.tax_exclusive_pence ||
-      exact_pence(entry.record.total_vat) != totals.vat_pence) {
+  const double sign = credit ? -1.0 : 1.0;
+  if (exact_pence(sign * entry.record.subtotal) != totals.tax_exclusive_pence ||
+      exact_pence(sign * entry.record.total_vat) != totals.vat_pence) {
     return failed{"the lines' net " + einvoice::pence_text(totals.tax_exclusive_pence) + " and VAT " +
                   einvoice::pence_text(totals.vat_pence) + " are not the invoice's subtotal " +
                   amount_or(entry.record.subtotal) + " and VAT " + amount_or(entry.record.total_vat)};
@@ -247,7 +275,8 @@ std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std
            "the vat_rate column)";
   }
   const seller_profile& p = plan.profile;
-  if (p.iban.empty() && (p.sort_code.empty() || p.account_number.empty())) {
+  // A credit note names no account: the seller pays.
+  if (!entry.is_credit_note() && p.iban.empty() && (p.sort_code.empty() || p.account_number.empty())) {
     return "the seller profile has no bank account for the e-invoice: set it with 'qalo-invoice profile set iban "
            "VALUE' (or sort_code and account_number), or issue without an e-invoice (--einvoice none)";
   }

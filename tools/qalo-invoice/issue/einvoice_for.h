@@ -74,8 +74,11 @@ result<einvoice::itemised_invoice> itemised_of(const ledger_entry& entry);
 // The document of a ledger entry, numbered or not: for one with lines,
 // document_for_lines() of itemised_of(), refused when the lines' net total
 // and VAT are not the record's subtotal and VAT (what its page shows); for
-// one of the form of old, document_for() at entry_rate(). `buyer_country`
-// as for document_for().
+// one of the form of old, document_for() at entry_rate(). A credit note's
+// (is_credit_note()) is a document of kind credit_note, of its lines,
+// positive, naming the invoice it credits (tags credits and credits_date)
+// and its reason, without due date, account or payment reference, its
+// payment terms credit_terms(). `buyer_country` as for document_for().
 result<einvoice::document> entry_document(const ledger_entry& entry, const seller_profile& profile,
                                           const std::string& buyer_country);
 
@@ -91,7 +94,7 @@ struct einvoice_plan {
 // before a number is given out, in this order: the issue and due dates
 // (check_due_date()), for an invoice of the form of old a VAT rate
 // (entry_rate() of the record with `tags`), a bank account in the profile
-// (an IBAN, or a sort code and an account number), then entry_document()
+// (an IBAN, or a sort code and an account number; not for a credit note), then entry_document()
 // of the record with `tags`, whose lines tag, when there is one, gives
 // the lines; its refusal of an invoice of lines is told as "e-invoice:
 // REASON (--einvoice none issues the invoice without one)".

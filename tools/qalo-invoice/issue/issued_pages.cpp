@@ -1,6 +1,7 @@
 #include "qalo-invoice/issue/issued_pages.h"
 
 #include "qalo-invoice/home/issued_snapshots.h"
+#include "qalo-invoice/issue/credit_texts.h"
 #include "qalo-invoice/issue/lines_invoice.h"
 #include "qalo-invoice/issue/render_issued.h"
 #include "qalo-invoice/seller/line_pages.h"
@@ -15,9 +16,11 @@ result<std::size_t> issued_pages(const ledger_entry& entry, const home_paths& pa
   if (!source.ok()) return failed{source.error()};
   // The client's town moves into an address line when rendered; that
   // changes no page's rows.
-  result<std::vector<tool_tokens>> pages = make_invoice_pages(source.value().source.profile, renderable(entry),
+  std::optional<credit_page> credit = credit_page_of(entry);
+  result<std::vector<tool_tokens>> pages = make_invoice_pages(source.value().source.profile, shown_record(entry),
                                                               amounts_of(entry), view.value(),
-                                                              source.value().source.template_svg);
+                                                              source.value().source.template_svg,
+                                                              credit ? &*credit : nullptr);
   if (!pages.ok()) return failed{pages.error()};
   return pages.value().size();
 }

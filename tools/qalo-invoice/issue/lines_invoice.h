@@ -50,7 +50,8 @@ result<priced_invoice> priced_entry(const ledger_entry& entry);
 
 // The issued invoice of lines `entry` as its page shows it: priced_entry(),
 // with its details; the tax point only when it is not the issue
-// date, so that one date is not shown twice. Fails as priced_entry() does.
+// date, so that one date is not shown twice; for a credit note first what
+// it credits (credits_text()). Fails as priced_entry() does.
 result<invoice_view> entry_view(const ledger_entry& entry);
 
 // The client's town and postcode as one address line ("Hebden Bridge HX7

@@ -4,6 +4,7 @@
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/input/money.h"
+#include "qalo-invoice/issue/credit_texts.h"
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/issue/lines_invoice.h"
 #include "qalo-invoice/seller/line_pages.h"
@@ -13,7 +14,24 @@ namespace qalo::invoice_tool {
 
 using qalo::bz::invoice;
 
-invoice_amounts amounts_of(const ledger_entry& entry) { return entry_amounts(entry); }
+invoice_amounts amounts_of(const ledger_entry& entry) {
+  invoice_amounts amounts = entry_amounts(entry);
+  if (entry.is_credit_note()) {
+    amounts.subtotal_pence = -amounts.subtotal_pence;
+    amounts.vat_pence = -amounts.vat_pence;
+  }
+  return amounts;
+}
+
+invoice shown_record(const ledger_entry& entry) {
+  invoice record = renderable(entry);
+  if (entry.is_credit_note()) {
+    record.subtotal = -record.subtotal;
+    record.total_vat = -record.total_vat;
+    record.total = -record.total;
+  }
+  return record;
+}
 
 render_mode mode_of(const ledger_entry& entry) {
   return entry.tag(tags::out) == "svg" ? render_mode::svg_only : render_mode::pdf;
@@ -27,7 +45,7 @@ template <typename make_pages>
 invoice_outcome render_pages(const ledger_entry& entry, const render_source& source, const home_paths& paths,
                              render_mode mode, render_stage* stage, make_pages pages_of) {
   invoice_outcome outcome;
-  invoice record = renderable(entry);
+  invoice record = shown_record(entry);
   point_at(paths);
   outcome.path = record.outbox_path(mode == render_mode::pdf ? ".pdf" : ".svg");
   result<std::vector<page_tokens>> pages = pages_of(record);
@@ -36,7 +54,7 @@ invoice_outcome render_pages(const ledger_entry& entry, const render_source& sou
     return outcome;
   }
   // Made first: what cannot carry its e-invoice is not rendered at all.
-  result<einvoice_texts> einvoice = einvoice_of(ledger_entry{record, entry.tags}, source.profile);
+  result<einvoice_texts> einvoice = einvoice_of(ledger_entry{renderable(entry), entry.tags}, source.profile);
   if (!einvoice.ok()) {
     outcome.einvoice_error = einvoice.error();
     return outcome;
@@ -81,7 +99,9 @@ invoice_outcome render_issued(const ledger_entry& entry, const render_source& so
         shown.cli_addr3 += ", " + town;
       }
     }
-    return make_invoice_pages(source.profile, shown, amounts_of(entry), view, source.template_svg);
+    std::optional<credit_page> credit = credit_page_of(entry);
+    return make_invoice_pages(source.profile, shown, amounts_of(entry), view, source.template_svg,
+                              credit ? &*credit : nullptr);
   });
 }
 

@@ -14,15 +14,20 @@
 namespace qalo::invoice_tool {
 
 
-// The entry's amounts in pence, and the rate of its vat_rate tag when it
-// has a readable one.
+// The entry's amounts in pence as its page shows them (a credit note's
+// positive, though its ledger line holds their negatives), and the rate of
+// its vat_rate tag when it has a readable one.
 invoice_amounts amounts_of(const ledger_entry& entry);
+
+// The record of `entry` as its page shows it: renderable(), with a credit
+// note's amounts positive.
+qalo::bz::invoice shown_record(const ledger_entry& entry);
 
 // Renders the issued invoice `entry` (a closed, non-void ledger entry) of
 // the invoice home `paths` into its outbox, from `source` (what it was
 // issued with, see issued_source()): the template filled with the library's
 // tokens and the tool's (make_tool_tokens() of the source's profile and the
-// entry), then, with render_mode::pdf, the PDF, and when the entry's
+// entry; a credit note's page as credit_page_of() says), then, with render_mode::pdf, the PDF, and when the entry's
 // einvoice tag names a syntax, its e-invoice (einvoice_of()), all through
 // render_staged(), so that only whole, checked files reach their final
 // names. Touches neither the counter nor the ledger. Points invoice::homedir

@@ -30,6 +30,7 @@ struct invoice_view {
   std::string net_total;  // excluding VAT
   std::string vat_total;
   std::string total;  // including VAT
+  std::string credits;    // a credit note's: "Credits invoice 16672 of 2026-12-01: REASON"
   std::string tax_point;  // a date, "2026-12-12"
   std::string buyer_reference;
   std::string order_reference;

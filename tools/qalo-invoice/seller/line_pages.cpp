@@ -145,6 +145,7 @@ result<std::vector<tool_tokens>> make_page_tokens(const invoice_view& view, cons
   shared_content shared;
   if (side_payment != nullptr) shared.side_payment = *side_payment;
   std::vector<block_item> details = {
+      {"credits", view.credits},
       {"tax_point", labelled("Tax point: ", view.tax_point)},
       {"buyer_reference", labelled("Buyer reference: ", view.buyer_reference)},
       {"order_reference", labelled("Order reference: ", view.order_reference)},
@@ -226,15 +227,15 @@ result<std::vector<tool_tokens>> make_page_tokens(const invoice_view& view, cons
 
 result<std::vector<tool_tokens>> make_invoice_pages(const seller_profile& profile, const qalo::bz::invoice& record,
                                                     const invoice_amounts& amounts, const invoice_view& view,
-                                                    std::string_view template_svg) {
-  result<tool_tokens> base = make_tool_tokens(profile, record, amounts);
+                                                    std::string_view template_svg, const credit_page* credit) {
+  result<tool_tokens> base = make_tool_tokens(profile, record, amounts, credit);
   if (!base.ok()) return failed{base.error()};
   if (template_svg.find("<:ROW_1_DESCRIPTION:>") == std::string_view::npos) {
     return std::vector<tool_tokens>{base.value()};
   }
   std::optional<block_fit> side;
   if (template_svg.find("<:SIDE_PAYMENT_1:>") != std::string_view::npos) {
-    result<block_fit> fitted = fit_block(payment_items(profile, record), side_payment_block);
+    result<block_fit> fitted = fit_block(payment_items(profile, record, credit), side_payment_block);
     if (fitted.ok()) side = fitted.value();
   }
   result<std::vector<tool_tokens>> pages = make_page_tokens(view, side ? &*side : nullptr);

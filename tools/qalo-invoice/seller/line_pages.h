@@ -36,8 +36,8 @@ tool_tokens concept_page_tokens();
 // to side_payment_block), the last page is the roomy one instead: at most 14
 // row lines, the payment in its side slots beside the VAT summary, the
 // totals in their narrower box, the lower summary and payment hidden. "Page N of M" is on every page of an invoice of
-// several pages. The details block (tax point, references, note, exemption
-// reasons) is on every page. Fails naming the field, for a row that needs more
+// several pages. The details block (what a credit note credits, tax point,
+// references, note, exemption reasons) is on every page. Fails naming the field, for a row that needs more
 // than a page ("line 3: description: too long to fit the line table (28
 // lines of 64 mm)"), a VAT summary of more than its 5 lines, or details that
 // do not fit their block (fit_block()).
@@ -51,9 +51,11 @@ result<std::vector<tool_tokens>> make_page_tokens(const invoice_view& view,
 // shows is the record's concept and amounts. A template with the roomy last
 // page (<:SIDE_PAYMENT_1:>) gets it when the payment fits side_payment_block,
 // else the last page of 7 row lines, so that no invoice is refused for it.
-// Fails as those two do.
+// With `credit`, the pages of a credit note (make_tool_tokens()). Fails as
+// those two do.
 result<std::vector<tool_tokens>> make_invoice_pages(const seller_profile& profile, const qalo::bz::invoice& record,
                                                     const invoice_amounts& amounts, const invoice_view& view,
-                                                    std::string_view template_svg);
+                                                    std::string_view template_svg,
+                                                    const credit_page* credit = nullptr);
 
 }  // namespace qalo::invoice_tool

@@ -8,6 +8,7 @@ namespace qalo::invoice_tool {
 
 // The texts of an invoice's details block; an empty one is not shown.
 struct view_details {
+  std::string credits;  // a credit note's, first
   std::string tax_point;
   std::string buyer_reference;
   std::string order_reference;

@@ -50,7 +50,9 @@ std::string replaced_due_date(std::string terms, const std::string& due_date) {
 
 }  // namespace
 
-std::vector<block_item> payment_items(const seller_profile& p, const qalo::bz::invoice& record) {
+std::vector<block_item> payment_items(const seller_profile& p, const qalo::bz::invoice& record,
+                                      const credit_page* credit) {
+  if (credit != nullptr) return {{"payment_terms", credit->terms}};
   std::string bank_account = p.sort_code.empty() ? labelled("Account number: ", p.account_number)
                              : p.account_number.empty()
                                  ? "Sort code: " + p.sort_code
@@ -68,8 +70,12 @@ std::vector<block_item> payment_items(const seller_profile& p, const qalo::bz::i
 }
 
 result<tool_tokens> make_tool_tokens(const seller_profile& p, const qalo::bz::invoice& record,
-                                     const invoice_amounts& amounts) {
+                                     const invoice_amounts& amounts, const credit_page* credit) {
   tool_tokens out;
+  out.emplace_back("<:TITLE:>", credit != nullptr ? "CREDIT NOTE" : "INVOICE");
+  out.emplace_back("<:NUMBER_LABEL:>", credit != nullptr ? "Credit note number" : "Invoice number");
+  // A credit note asks for nothing, so it is due on no day.
+  out.emplace_back("<:DUE_DISPLAY:>", credit != nullptr ? "none" : "inline");
   if (std::string refusal = add_block("SELLER_NAME", {{"trading_name", p.trading_name}}, seller_name_block, out);
       !refusal.empty()) {
     return failed{refusal};
@@ -105,10 +111,11 @@ result<tool_tokens> make_tool_tokens(const seller_profile& p, const qalo::bz::in
     return failed{refusal};
   }
 
-  std::vector<block_item> payment = payment_items(p, record);
+  std::vector<block_item> payment = payment_items(p, record, credit);
   // The reference, last, is no payment detail on its own.
   bool any_payment = false;
-  for (std::size_t i = 0; i + 1 < payment.size(); ++i) any_payment = any_payment || !payment[i].text.empty();
+  const std::size_t details = credit != nullptr ? payment.size() : payment.size() - 1;
+  for (std::size_t i = 0; i < details; ++i) any_payment = any_payment || !payment[i].text.empty();
   if (std::string refusal = add_block("PAYMENT", payment, payment_block, out); !refusal.empty()) {
     return failed{refusal};
   }

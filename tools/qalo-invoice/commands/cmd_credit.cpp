@@ -1,0 +1,217 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "einvoice/iso_date.h"
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/cli/stop_signals.h"
+#include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/commands/issue_lines.h"
+#include "qalo-invoice/commands/payment_options.h"
+#include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/input/environment.h"
+#include "qalo-invoice/input/line_totals.h"
+#include "qalo-invoice/input/plain_text.h"
+#include "qalo-invoice/issue/credit_note.h"
+#include "qalo-invoice/issue/einvoice_for.h"
+#include "qalo-invoice/issue/issuing.h"
+#include "qalo-invoice/issue/lines_invoice.h"
+#include "qalo-invoice/issue/render_issued.h"
+#include "qalo-invoice/seller/line_pages.h"
+#include "qalo-invoice/seller/profile.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+struct credit_args : lines_args {
+  std::optional<std::string> date;    // --issue-date
+  std::optional<std::string> reason;  // --reason
+  std::string from;                   // --from FILE
+  bool svg_only = false;
+  std::optional<einvoice_syntax> syntax;
+};
+
+// The most characters a reason may hold, as any other text of one line.
+constexpr std::size_t max_reason_characters = 200;
+
+std::vector<option_entry> credit_options() {
+  std::vector<option_entry> options = {
+      home_option_entry(),
+      {"issue-date", "D", 1, "the credit note's date, YYYY-MM-DD (default:\ntoday)", "", {}, '\0',
+       to_field(&credit_args::date)},
+      {"reason", "TEXT", 1, "why the invoice is credited (required)", "", {}, '\0', to_field(&credit_args::reason)},
+  };
+  for (option_entry& option : item_options()) {
+    // The rate is each line's own here: there is no invoice-wide one.
+    if (option.name == "zero-rated") options.push_back(line_option("vat-rate", "R", "the line's VAT rate in percent"));
+    options.push_back(std::move(option));
+  }
+  std::vector<option_entry> after_lines = {
+      {"from", "FILE", 1, "the lines credited as JSON, the \"lines\" of an\ninvoice ('-': standard input)", "", {}, '\0',
+       to_field(&credit_args::from)},
+      svg_only_option(&credit_args::svg_only, "write the SVG only and print its path"),
+      einvoice_option(&credit_args::syntax, "e-invoice: ",
+                      " (default: the profile's\n"
+                      "einvoice_syntax, cii unless set)"),
+  };
+  for (option_entry& option : after_lines) options.push_back(std::move(option));
+  return options;
+}
+
+// The options that say how to issue, which --from takes beside it.
+bool beside_from(const std::string& name) {
+  return name == "home" || name == "from" || name == "svg-only" || name == "einvoice" || name == "issue-date" ||
+         name == "reason";
+}
+
+// The lines of a --from file: only its "lines"; every other key of an
+// invoice is the credited invoice's own, so it is refused.
+std::vector<invoice_line> file_lines(const credit_args& args, std::vector<std::string>& problems) {
+  std::vector<std::string> named;
+  for (const std::string& name : args.option_order) {
+    if (beside_from(name) || std::find(named.begin(), named.end(), name) != named.end()) continue;
+    named.push_back(name);
+    problems.push_back("--" + name + ": not with --from, which gives the lines");
+  }
+  if (!named.empty()) return {};
+  const std::size_t before = problems.size();
+  invoice_file file = read_invoice_file(args.from, problems);
+  if (!file.object) return {};
+  // Without lines the reader took it for the one-line form of old, whose
+  // problems are not this one's.
+  if (!file.has_lines) problems.resize(before);
+  for (const auto& [key, value] : file.request.fields) {
+    problems.push_back(json_message(file.where, {0, key, "is not for a credit note, which takes only \"lines\""}));
+  }
+  if (!file.has_lines) {
+    problems.push_back(json_message(file.where, {0, "lines", reason::missing()}));
+    return {};
+  }
+  return file.request.lines;
+}
+
+int run_credit(command_context& context);
+
+}  // namespace
+
+const command_def& credit_command() {
+  static const command_def command{
+      "credit",
+      "issue a credit note for an invoice, whole or in part",
+      "NUMBER --reason TEXT [OPTION]...",
+      "Issues a credit note for invoice NUMBER: for all that is left of it, or,\n"
+      "given lines, for those. It takes the next number, the same counter as\n"
+      "invoices, and is kept in the ledger and written into HOME/invoice/outbox\n"
+      "as an invoice is (SVG, PDF and e-invoice), titled CREDIT NOTE and naming\n"
+      "the invoice, its date and the reason; it prints the number, a tab and\n"
+      "the PDF's path.\n",
+      credit_options(),
+      "A line credited is matched to the invoice's line of the same description\n"
+      "and VAT; its net may not be more than what earlier credit notes left of\n"
+      "that line's, nor the credit note's total more than what they left of the\n"
+      "invoice's. Refused, with nothing written: an invoice the ledger does not\n"
+      "hold, a void one, a credit note, one credited in full, a date before the\n"
+      "invoice's or after today, a line that matches none, and what 'issue'\n"
+      "refuses. --from takes a JSON object of \"lines\" only.\n",
+      run_credit,
+      true,
+      env_layout::after,
+      {true},
+      [] { return std::make_unique<credit_args>(); },
+  };
+  return command;
+}
+
+namespace {
+
+int run_credit(command_context& context) {
+  const credit_args& args = context.args<credit_args>();
+  std::ostream& err = context.err;
+  std::vector<std::string> problems = context.usage_problems();
+  const std::uint64_t number = invoice_argument(args, problems);
+  const std::string invoice = invoice_prefix(number);
+  if (!args.reason) {
+    problems.emplace_back("missing --reason TEXT");
+  } else if (args.reason->empty()) {
+    problems.emplace_back("--reason: must not be empty");
+  } else if (std::string why = plain_text_problem(*args.reason, max_reason_characters); !why.empty()) {
+    problems.push_back("--reason: " + why);
+  }
+  const std::string today = today_from_environment();
+  const std::string date = args.date.value_or(today);
+  if (std::string why = einvoice::check_iso_date("--issue-date", date); !why.empty()) {
+    problems.push_back(why);
+  } else if (date > today) {
+    problems.push_back(invoice + date + " is after today (" + today + ")");
+  }
+  const bool from_file = !args.from.empty();
+  std::vector<std::string> line_problems;
+  std::vector<invoice_line> given = from_file ? file_lines(args, line_problems)
+                                              : item_lines(args.option_order, args.line_values, line_problems);
+  // Priced now, so that what issue refuses of lines is refused before the home is read.
+  if (line_problems.empty() && !given.empty()) {
+    for (const line_problem& problem : price_invoice(given).problems) {
+      line_problems.push_back(from_file ? json_message(args.from == "-" ? "standard input" : args.from, problem)
+                                        : option_message(problem));
+    }
+  }
+  problems.insert(problems.end(), line_problems.begin(), line_problems.end());
+  if (auto status = context.ready(problems)) return *status;
+
+  if (!context.read_profile()) return exit_failed;
+  const seller_profile& profile = context.profile();
+  const einvoice_plan plan{effective_syntax(args.syntax, &profile), profile};
+  // A stop asked for now waits until the credit note in hand is done.
+  catch_stop_signals();
+  issuer* session = context.start_issuing(args.svg_only ? render_mode::svg_only : render_mode::pdf, plan.syntax);
+  if (session == nullptr) return exit_failed;
+  std::vector<std::string> missing = missing_to_issue(profile);
+  for (const std::string& line : missing) report(err, "credit note not issued: " + line);
+  if (!missing.empty()) return exit_failed;
+  if (int signal = stop_signal()) return stopped_status(signal);
+
+  // Read under the lock, so that no other credit note of it comes between.
+  result<credited_invoice> read = read_credited(context.paths().ledger, number);
+  if (!read.ok()) return context.fail(read.error());
+  const credited_invoice& credited = read.value();
+  if (!credited.in_ledger) return context.fail(invoice + "not in the ledger");
+  if (!credited.invoice) return context.fail(invoice + "void, so there is nothing to credit");
+  const ledger_entry& billed = *credited.invoice;
+  if (billed.is_credit_note()) return context.fail(invoice + "a credit note, not an invoice");
+  const std::string& issued = billed.record.issue_date;
+  if (!einvoice::check_iso_date("", issued).empty()) {
+    return context.fail(invoice + "its issue date '" + issued + "' is not a date YYYY-MM-DD, which a credit note names");
+  }
+  if (date < issued) return context.fail(invoice + date + " is before its issue date " + issued);
+  result<std::vector<invoice_line>> lines = credit_lines(credited, given);
+  if (!lines.ok()) return context.fail(lines.error());
+
+  ledger_entry entry = credit_note_entry(billed, lines.value(), date, *args.reason);
+  qalo::bz::invoice& record = entry.record;
+  std::vector<std::string> refused = close_problems(record);
+  for (const std::string& problem : refused) report(err, "credit note not issued: " + problem);
+  if (!refused.empty()) return exit_failed;
+  // What its page and e-invoice would refuse is refused before it is numbered.
+  std::string refusal = fit_problem(profile, shown_record(entry), amounts_of(entry));
+  if (refusal.empty()) {
+    result<invoice_view> view = entry_view(entry);
+    refusal = !view.ok() ? view.error() : make_page_tokens(view.value()).error();
+  }
+  if (refusal.empty()) refusal = einvoice_problem(record, entry.tags, plan, entry.tag(tags::buyer_country));
+  if (!refusal.empty()) return context.fail("credit note not issued: " + refusal);
+
+  invoice_outcome outcome = session->issue(record, entry.tags);
+  write_library_lines(err, outcome.library_lines);
+  for (const std::string& problem : outcome.problems) report(err, problem);
+  if (!outcome.ok) return exit_failed;
+  context.out << outcome.number << '\t' << outcome.path << '\n';
+  return exit_ok;
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,205 @@
+#include "qalo-invoice/issue/credit_note.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "qalo-invoice/home/entry_lines.h"
+#include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/input/line_totals.h"
+#include "qalo-invoice/input/lines_text.h"
+#include "qalo-invoice/input/money.h"
+#include "qalo-invoice/issue/lines_invoice.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+// What a credited line is matched on.
+struct line_key {
+  std::string description;
+  vat_category category;
+  std::int64_t rate;
+
+  bool operator<(const line_key& o) const {
+    return std::tie(description, category, rate) < std::tie(o.description, o.category, o.rate);
+  }
+};
+
+line_key key_of(const invoice_line& line) {
+  const line_vat& vat = line.vat;
+  return {line.description, vat.category, vat.category == vat_category::standard ? vat.rate_basis_points : 0};
+}
+
+// The invoice's lines of one key, and what credit notes took of them.
+struct line_group {
+  std::size_t first = 0;  // the invoice's line number of the first, from 1
+  std::vector<invoice_line> lines;
+  line_vat vat;
+  std::int64_t net_pence = 0;
+  std::vector<invoice_line> credited;
+  std::int64_t credited_pence = 0;
+
+  std::int64_t left() const { return net_pence - credited_pence; }
+};
+
+std::string no_line_text(const line_key& key) {
+  const std::string text = "'" + key.description + "'";
+  switch (key.category) {
+    case vat_category::zero_rated:
+      return "no zero-rated line " + text;
+    case vat_category::exempt:
+      return "no exempt line " + text;
+    case vat_category::standard:
+      break;
+  }
+  return "no line " + text + " at " + rate_text(key.rate) + "% VAT";
+}
+
+// What is left of a group partly credited, as one line.
+invoice_line left_line(const line_group& group) {
+  const invoice_line& first = group.lines.front();
+  bool alike = group.lines.size() == 1;
+  std::int64_t quantity = first.quantity;
+  for (const invoice_line& taken : group.credited) {
+    alike = alike && taken.unit == first.unit && taken.unit_price == first.unit_price &&
+            taken.discount_basis_points == first.discount_basis_points;
+    quantity -= taken.quantity;
+  }
+  if (alike && quantity > 0) {
+    invoice_line line = first;
+    line.quantity = quantity;
+    if (line_net(line) == group.left()) return line;
+  }
+  invoice_line line;
+  line.description = first.description;
+  line.quantity = ten_thousandths;
+  line.unit_price = group.left() * 100;  // pence in ten-thousandths of a pound
+  line.vat = group.vat;
+  return line;
+}
+
+}  // namespace
+
+result<credited_invoice> read_credited(const std::string& path, std::uint64_t number) {
+  credited_invoice found;
+  const std::string credits = std::to_string(number);
+  result<ledger_summary> read = read_ledger(path, false, [&](std::size_t, ledger_entry& entry) {
+    if (entry.is_credit_note() && entry.tag(tags::credits) == credits) found.credit_notes.push_back(entry);
+    if (entry.record.id != number || found.invoice) return;
+    found.in_ledger = true;
+    found.is_void = entry.is_void();
+    if (!entry.is_void()) found.invoice = std::move(entry);
+  });
+  if (!read.ok()) return failed{read.error()};
+  return found;
+}
+
+result<std::vector<invoice_line>> credit_lines(const credited_invoice& credited,
+                                               const std::vector<invoice_line>& given) {
+  const ledger_entry& invoice = *credited.invoice;
+  const std::string refused = "invoice " + std::to_string(invoice.record.id) + ": ";
+  result<priced_invoice> priced = priced_entry(invoice);
+  if (!priced.ok()) return failed{priced.error()};
+  const priced_invoice& billed = priced.value();
+
+  std::map<line_key, line_group> groups;
+  for (std::size_t i = 0; i < billed.lines.size(); ++i) {
+    const invoice_line& line = billed.lines[i];
+    if (line.vat.fixed_vat_pence) {
+      const invoice_amounts amounts = entry_amounts(invoice);
+      return failed{refused + "its VAT " + pence_text(amounts.vat_pence) + " is not a rate of its subtotal " +
+                    pence_text(amounts.subtotal_pence) + ", so its line cannot be credited"};
+    }
+    line_group& group = groups[key_of(line)];
+    if (group.lines.empty()) {
+      group.first = i + 1;
+      group.vat = line.vat;
+    }
+    group.lines.push_back(line);
+    group.net_pence += billed.line_net_pence[i];
+  }
+  std::int64_t total_left = billed.total_pence;
+  for (const ledger_entry& note : credited.credit_notes) {
+    result<priced_invoice> taken = priced_entry(note);
+    if (!taken.ok()) return failed{taken.error()};
+    total_left -= taken.value().total_pence;
+    for (std::size_t i = 0; i < taken.value().lines.size(); ++i) {
+      auto group = groups.find(key_of(taken.value().lines[i]));
+      if (group == groups.end()) continue;
+      group->second.credited.push_back(taken.value().lines[i]);
+      group->second.credited_pence += taken.value().line_net_pence[i];
+    }
+  }
+  // In the invoice's order, for the lines left and the messages.
+  std::vector<const line_group*> in_order;
+  for (const auto& [key, group] : groups) in_order.push_back(&group);
+  std::sort(in_order.begin(), in_order.end(), [](const line_group* a, const line_group* b) { return a->first < b->first; });
+  const bool any_left = std::any_of(in_order.begin(), in_order.end(), [](const line_group* g) { return g->left() > 0; });
+  if (total_left <= 0 || !any_left) return failed{refused + "credited in full already"};
+
+  std::vector<invoice_line> lines;
+  if (given.empty()) {
+    for (const line_group* group : in_order) {
+      if (group->left() <= 0) continue;
+      if (group->credited.empty()) {
+        lines.insert(lines.end(), group->lines.begin(), group->lines.end());
+      } else {
+        lines.push_back(left_line(*group));
+      }
+    }
+  } else {
+    std::map<const line_group*, std::int64_t> taken;
+    for (const invoice_line& line : given) {
+      auto group = groups.find(key_of(line));
+      if (group == groups.end()) return failed{refused + no_line_text(key_of(line))};
+      invoice_line matched = line;
+      matched.vat = group->second.vat;
+      lines.push_back(matched);
+      taken[&group->second] += line_net(matched);
+    }
+    for (const line_group* group : in_order) {
+      auto credit = taken.find(group);
+      if (credit == taken.end() || credit->second <= group->left()) continue;
+      return failed{refused + "line " + std::to_string(group->first) + " '" + group->lines.front().description +
+                    "': " + pence_text(credit->second) + " is more than the " + pence_text(std::max<std::int64_t>(group->left(), 0)) +
+                    " left of it"};
+    }
+  }
+  priced_result credit = price_invoice(lines);
+  if (!credit.problems.empty()) return failed{"credit note not issued: " + credit.problems.front().reason};
+  if (credit.invoice.total_pence > total_left) {
+    return failed{refused + "total " + pence_text(credit.invoice.total_pence) + " is more than the " +
+                  pence_text(total_left) + " left of it"};
+  }
+  return lines;
+}
+
+ledger_entry credit_note_entry(const ledger_entry& invoice, const std::vector<invoice_line>& lines,
+                               const std::string& date, const std::string& reason) {
+  const qalo::bz::invoice billed = renderable(invoice);
+  const priced_invoice priced = price_invoice(lines).invoice;
+  ledger_entry entry;
+  qalo::bz::invoice& record = entry.record;
+  record.issue_date = date;
+  record.due_date = date;
+  record.client_ref = billed.client_ref;
+  record.cli_addr1 = billed.cli_addr1;
+  record.cli_addr2 = billed.cli_addr2;
+  record.cli_addr3 = billed.cli_addr3;
+  record.file_tag = billed.file_tag;
+  record.concept = "Credit note for invoice " + std::to_string(invoice.record.id);
+  // Negative, so that a sum over the ledger gives what was billed.
+  record.subtotal = static_cast<double>(-priced.net_pence) / 100.0;
+  record.total_vat = static_cast<double>(-priced.vat_pence) / 100.0;
+  entry.tags[tags::lines] = lines_text(lines);
+  entry.tags[tags::credits] = std::to_string(invoice.record.id);
+  entry.tags[tags::credits_date] = invoice.record.issue_date;
+  entry.tags[tags::credit_reason] = reason;
+  for (const char* key : {tags::buyer_country, tags::client, tags::buyer_ref, tags::order_ref, tags::town,
+                          tags::postcode}) {
+    if (std::string value = invoice.tag(key); !value.empty()) entry.tags[key] = value;
+  }
+  return entry;
+}
+
+}  // namespace qalo::invoice_tool

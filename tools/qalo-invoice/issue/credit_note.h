@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/input/invoice_lines.h"
+#include "qalo-invoice/io/result.h"
+
+// Credit notes: what is left of an invoice to credit, the lines a credit
+// note takes of it, and its ledger entry (see docs/credit-notes.md).
+namespace qalo::invoice_tool {
+
+// What the ledger holds of one invoice number: its issued entry, if any
+// (the first, as every reader of the ledger takes it), whether only void
+// entries hold the number, and the credit notes that credit it, in order.
+struct credited_invoice {
+  bool in_ledger = false;
+  bool is_void = false;
+  std::optional<ledger_entry> invoice;
+  std::vector<ledger_entry> credit_notes;
+};
+
+// Reads the ledger at `path` a line at a time for invoice `number`. Fails
+// with the reason when it cannot be read.
+result<credited_invoice> read_credited(const std::string& path, std::uint64_t number);
+
+// The lines a new credit note of `credited.invoice` (an issued invoice, not
+// a credit note) takes. A line given is matched to the invoice's lines of
+// the same description and VAT (category and rate; lines alike are taken
+// as one) and gets their VAT, an exempt one's reason included. Without
+// `given` lines, all that is left: each invoice line no credit note took
+// any of, as it is; of one partly credited, what is left of it (the same
+// line at the quantity left when that prices to exactly what is left of its
+// net, else one of quantity 1 at that net). Refused, each told in one line
+// "invoice N: ...":
+//   "its lines cannot be read: ..." (or a credit note's, naming it);
+//   "its VAT 0.10 is not a rate of its subtotal 1234.56, so its line cannot
+//   be credited" (an invoice of the one-line form of old whose VAT was given
+//   as an amount);
+//   "credited in full already";
+//   "no line 'Travel' at 20% VAT" ("no zero-rated line 'Books'", "no exempt
+//   line 'Exam fees'");
+//   "line 2 'Travel': 40.00 is more than the 25.00 left of it", the net
+//   credited of the invoice's line (the first of those alike) against what
+//   earlier credit notes left of its net;
+//   "total 130.00 is more than the 120.00 left of it", the credit note's
+//   total with VAT against the invoice's less those of earlier credit
+//   notes (VAT rounded per rate can make it so when every line fits);
+// and "credit note not issued: REASON" when the lines cannot be priced
+// (price_invoice()), e.g. a VAT of 0.00.
+result<std::vector<invoice_line>> credit_lines(const credited_invoice& credited,
+                                               const std::vector<invoice_line>& given);
+
+// The entry of a credit note of `invoice`, not yet numbered: the record
+// issued and due on `date` (nothing is due; the record needs a date), the
+// invoice's client and address lines and file tag, the concept "Credit note
+// for invoice N", and the negatives of the lines' net and VAT; the tags of
+// a credit note (credits, credits_date the invoice's issue date, reason,
+// lines) and the invoice's buyer_country, client, buyer_ref, order_ref,
+// town and postcode. The tags entry_for() writes are not among them.
+ledger_entry credit_note_entry(const ledger_entry& invoice, const std::vector<invoice_line>& lines,
+                               const std::string& date, const std::string& reason);
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,23 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/seller/tool_tokens.h"
+
+// What a credit note says of the invoice it credits, on its page and in
+// its e-invoice alike.
+namespace qalo::invoice_tool {
+
+// "Credits invoice 16672 of 2026-12-01: REASON", of a credit note's entry
+// (its tags credits, credits_date and reason).
+std::string credits_text(const ledger_entry& entry);
+
+// How a credit note is settled, its payment terms: "Nothing to pay: set
+// against invoice 16672, or refunded where it is paid already".
+std::string credit_terms(const ledger_entry& entry);
+
+// The page of a credit note's entry (its terms); none for any other entry.
+std::optional<credit_page> credit_page_of(const ledger_entry& entry);
+
+}  // namespace qalo::invoice_tool
