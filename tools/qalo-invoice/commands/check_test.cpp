@@ -551,7 +551,7 @@ TEST_F(Check, RepairNeverLowersTheCounter) {
   EXPECT_EQ(counter(), "3");
   // The void number is listed as such and the next invoice comes after it.
   run_result list = run_tool({"list", "--home", home(), "--format", "tsv"});
-  EXPECT_EQ(lines_of(list.out).back(), "16673\t\t\t\t\t\t\t\t\tvoid");
+  EXPECT_EQ(lines_of(list.out).back(), "16673\t\t\t\t\t\t\t\t\t\tvoid");
   EXPECT_EQ(run_tool(sample_issue()).out.substr(0, 6), "16674\t");
 }
 

@@ -2,48 +2,60 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
 #include <optional>
-#include <sstream>
-#include <utility>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "einvoice/iso_date.h"
 #include "invoice/invoice.h"
-#include "qalo-invoice/input/amount_text.h"
 #include "qalo-invoice/cli/command.h"
-#include "qalo-invoice/commands/command_context.h"
-#include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/cli/exit_status.h"
-#include "qalo-invoice/input/invoice_number.h"
-#include "qalo-invoice/home/ledger.h"
-#include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/cli/table.h"
+#include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/commands/ledger_problems.h"
+#include "qalo-invoice/commands/listing_format.h"
+#include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/accounts.h"
+#include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/input/amount_text.h"
+#include "qalo-invoice/input/environment.h"
+#include "qalo-invoice/input/invoice_number.h"
+#include "qalo-invoice/input/money.h"
 
 namespace qalo::invoice_tool {
 namespace {
 
 const std::vector<column>& listing_columns() {
   static const std::vector<column> columns = {
-      {"number", true},    {"issue_date", false}, {"due_date", false},
-      {"client_ref", false}, {"concept", false},  {"subtotal", true},
-      {"total_vat", true}, {"vat_rate", true},    {"total", true},
-      {"state", false},
+      {"number", true},      {"issue_date", false}, {"due_date", false}, {"client_ref", false},
+      {"concept", false},    {"subtotal", true},    {"total_vat", true}, {"vat_rate", true},
+      {"total", true},       {"owed", true},        {"state", false},
   };
   return columns;
 }
 
-std::string state_of(const ledger_entry& entry) {
-  if (entry.is_void()) return "void";
-  return entry.record.closed ? "closed" : "open";
-}
+// An entry with its account on the day listed.
+struct listed_entry {
+  const ledger_entry& entry;
+  invoice_account account;
+  account_state state;
+
+  // Whether what is owed is shown: for an invoice, not for a void entry
+  // or a credit note.
+  bool shows_owed() const {
+    return state != account_state::void_entry && state != account_state::credit_note;
+  }
+};
 
 // The text form holds no total, so it is the sum, as close() makes it. A
 // void entry holds only its number.
-row listing_row(const ledger_entry& entry) {
-  const qalo::bz::invoice& record = entry.record;
-  if (entry.is_void()) return {std::to_string(record.id), "", "", "", "", "", "", "", "", "void"};
+row listing_row(const listed_entry& listed) {
+  const qalo::bz::invoice& record = listed.entry.record;
+  const std::string state(state_name(listed.state));
+  if (listed.state == account_state::void_entry) return {std::to_string(record.id), "", "", "", "", "", "", "", "", "", state};
   return {std::to_string(record.id),
           escape_cell(record.issue_date),
           escape_cell(record.due_date),
@@ -51,9 +63,10 @@ row listing_row(const ledger_entry& entry) {
           escape_cell(record.concept),
           amount_text(record.subtotal),
           amount_text(record.total_vat),
-          escape_cell(entry.tag(tags::vat_rate)),
+          escape_cell(listed.entry.tag(tags::vat_rate)),
           amount_text(record.subtotal + record.total_vat),
-          state_of(entry)};
+          listed.shows_owed() ? pence_text(listed.account.owed()) : "",
+          state};
 }
 
 // A number the ledger keeps as text (the VAT rate) as a JSON number, or
@@ -68,13 +81,14 @@ nlohmann::json number_or_null(const std::string& text) {
 }
 
 // The listing's columns as typed values: amounts as the ledger holds them,
-// the total to the penny as the table shows it; for a void entry all but
-// the number and the state are null.
-nlohmann::json listing_object(const ledger_entry& entry) {
-  const qalo::bz::invoice& record = entry.record;
+// the total to the penny as the table shows it, what is owed as an exact
+// decimal text; for a void entry all but the number and the state are
+// null, and so is what is owed of a credit note.
+nlohmann::json listing_object(const listed_entry& listed) {
+  const qalo::bz::invoice& record = listed.entry.record;
   nlohmann::json object = nlohmann::json::object();
   object["number"] = record.id;
-  if (entry.is_void()) {
+  if (listed.state == account_state::void_entry) {
     for (const char* key : {"issue_date", "due_date", "client_ref", "concept", "subtotal", "total_vat", "vat_rate",
                             "total"}) {
       object[key] = nullptr;
@@ -86,83 +100,62 @@ nlohmann::json listing_object(const ledger_entry& entry) {
     object["concept"] = record.concept;
     object["subtotal"] = record.subtotal;
     object["total_vat"] = record.total_vat;
-    object["vat_rate"] = number_or_null(entry.tag(tags::vat_rate));
+    object["vat_rate"] = number_or_null(listed.entry.tag(tags::vat_rate));
     object["total"] = std::round((record.subtotal + record.total_vat) * 100) / 100;
   }
-  object["state"] = state_of(entry);
+  object["owed"] = listed.shows_owed() ? nlohmann::json(pence_text(listed.account.owed())) : nullptr;
+  object["state"] = std::string(state_name(listed.state));
   return object;
 }
 
-// Which entries the listing shows.
-struct listing_filter {
-  std::uint64_t from = 0;
-  std::uint64_t to = UINT64_MAX;
-  std::optional<std::string> client;
+// A bound of --from or --to: an invoice number or an issue date.
+struct listing_bound {
+  std::optional<std::uint64_t> number;
+  std::optional<std::string> date;
+};
 
-  bool keeps(const ledger_entry& entry) const {
-    if (entry.record.id < from || entry.record.id > to) return false;
-    if (!client) return true;
-    return !entry.is_void() && entry.record.client_ref.find(*client) != std::string::npos;
+std::string read_bound(const std::string& text, listing_bound& bound) {
+  if (einvoice::check_iso_date("", text).empty()) {
+    bound.date = text;
+    return "";
   }
-};
-
-enum class listing_format { table, tsv, json };
-
-// The formats --format takes, each with what its help says of it.
-struct format_choice {
-  std::string_view name;
-  listing_format format;
-  std::string_view note;
-};
-constexpr format_choice format_choices[] = {
-    {"table", listing_format::table, " (aligned columns, the default)"},
-    {"tsv", listing_format::tsv, ""},
-    {"json", listing_format::json, "\n(one array of objects, amounts as numbers)"},
-};
-
-// The formats' names, blank-separated, for parsing and completion.
-std::string_view format_names() {
-  static const std::string names = [] {
-    std::string all;
-    for (const format_choice& choice : format_choices) all += (all.empty() ? "" : " ") + std::string(choice.name);
-    return all;
-  }();
-  return names;
-}
-
-// The option's help: each format with its note, the last after ", or ".
-std::string format_help() {
-  std::string help;
-  const std::size_t count = std::size(format_choices);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0) help += i + 1 == count ? ", or " : ", ";
-    help += std::string(format_choices[i].name) + std::string(format_choices[i].note);
-  }
-  return help;
+  std::uint64_t number = 0;
+  if (!read_invoice_number(text, number)) return "'" + text + "' is neither an invoice number nor a date YYYY-MM-DD";
+  bound.number = number;
+  return "";
 }
 
 struct list_args : command_args {
   listing_format format = listing_format::table;
-  std::uint64_t from = 0;
-  std::uint64_t to = UINT64_MAX;
+  listing_bound from;
+  listing_bound to;
   std::optional<std::string> client;
+  bool unpaid = false;
+  bool overdue = false;
+  bool paid = false;
 };
 
-// A --format value; refused whole, as the problem names the format.
-std::string read_format(command_args& args, std::string_view, const std::string& value) {
-  for (const format_choice& choice : format_choices) {
-    if (choice.name == value) {
-      static_cast<list_args&>(args).format = choice.format;
-      return "";
+// Which entries the listing shows: those every filter given keeps.
+bool keeps(const list_args& args, const listed_entry& listed) {
+  const ledger_entry& entry = listed.entry;
+  const std::uint64_t id = entry.record.id;
+  if ((args.from.number && id < *args.from.number) || (args.to.number && id > *args.to.number)) return false;
+  if (args.from.date || args.to.date) {
+    // A void entry has no issue date; an older one of free text is none
+    // that can be placed between dates.
+    const std::string& issued = entry.record.issue_date;
+    if (entry.is_void() || !einvoice::check_iso_date("", issued).empty()) return false;
+    if ((args.from.date && issued < *args.from.date) || (args.to.date && issued > *args.to.date)) return false;
+  }
+  if (args.client) {
+    if (entry.is_void()) return false;
+    if (entry.record.client_ref.find(*args.client) == std::string::npos && entry.tag(tags::client) != *args.client) {
+      return false;
     }
   }
-  return "unknown format '" + value + "' (use " + spelled_choices(format_names()) + ")";
-}
-
-std::function<std::string(const std::string&, std::uint64_t&)> invoice_number() {
-  return [](const std::string& text, std::uint64_t& number) {
-    return read_invoice_number(text, number) ? std::string() : "'" + text + "' is not an invoice number";
-  };
+  if (args.unpaid && !is_unpaid(listed.state)) return false;
+  if (args.overdue && listed.state != account_state::overdue) return false;
+  return !args.paid || listed.state == account_state::paid;
 }
 
 int run_list(command_context& context);
@@ -173,20 +166,29 @@ const command_def& list_command() {
   static const command_def command{
       "list",
       "list the invoices in the ledger",
-      "[--home HOME] [--format FORMAT] [--from N] [--to N] [--client TEXT]",
+      "[--home HOME] [--format FORMAT] [FILTER]...",
       "Lists the invoices in HOME/invoice/ledger: number, issue and due date,\n"
-      "client, concept, subtotal, VAT, total and state. A damaged line is\n"
-      "reported as LEDGER:LINE: reason, and so is a word the tool does not\n"
-      "write (a key given twice, an unknown key, a bad value); the listing goes\n"
-      "on, and the exit status is 1.\n",
+      "client, concept, subtotal, VAT, total, what is owed and state. What is\n"
+      "owed is the total less what its credit notes credit and its payments not\n"
+      "reversed (HOME/invoice/payments). The state is open (nothing paid),\n"
+      "part-paid, overdue (either, and today is past its due date), paid,\n"
+      "credited (in full), void or credit note; a credit note and a void number\n"
+      "owe nothing. The filters (the options after --format) all apply at once.\n"
+      "A damaged line is reported as LEDGER:LINE: reason, and so is a word the\n"
+      "tool does not write (a key given twice, an unknown key, a bad value); the\n"
+      "listing goes on, and the exit status is 1.\n",
       {
           home_option_entry(),
-          {"format", "FORMAT", 1, format_help(), "", format_names(), '\0', read_format},
-          {"from", "N", 1, "only invoices numbered N or above", "", {}, '\0',
-           to_field(&list_args::from, invoice_number())},
-          {"to", "N", 1, "only invoices numbered N or below", "", {}, '\0', to_field(&list_args::to, invoice_number())},
-          {"client", "TEXT", 1, "only invoices whose client contains TEXT", "", {}, '\0',
-           to_field(&list_args::client)},
+          listing_format_option(&list_args::format, "\n(one array of objects, amounts as numbers, what is owed as\na decimal text)"),
+          {"from", "N|D", 1, "only invoices numbered N or above, or issued on day D\n(YYYY-MM-DD) or later", "", {},
+           '\0', to_field(&list_args::from, std::function(read_bound))},
+          {"to", "N|D", 1, "only invoices numbered N or below, or issued on day D\n(YYYY-MM-DD) or before", "", {},
+           '\0', to_field(&list_args::to, std::function(read_bound))},
+          {"client", "TEXT", 1, "only invoices whose client contains TEXT, or whose\nclient key is TEXT", "", {},
+           '\0', to_field(&list_args::client)},
+          {"unpaid", "", 1, "only invoices open, part-paid or overdue", "", {}, '\0', to_field(&list_args::unpaid)},
+          {"overdue", "", 1, "only invoices overdue", "", {}, '\0', to_field(&list_args::overdue)},
+          {"paid", "", 1, "only invoices paid", "", {}, '\0', to_field(&list_args::paid)},
       },
       "",
       run_list,
@@ -203,64 +205,46 @@ namespace {
 int run_list(command_context& context) {
   const list_args& args = context.args<list_args>();
   std::ostream& out = context.out;
-  std::ostream& err = context.err;
   std::vector<std::string> problems = context.usage_problems();
   if (!args.positional.empty()) problems.push_back("unexpected argument '" + args.positional.front() + "'");
   if (auto status = context.ready(problems)) return *status;
   const listing_format format = args.format;
-  const listing_filter filter{args.from, args.to, args.client};
+  const std::string today = today_from_environment();
 
-  // Read without the lock: the ledger only ever grows by whole lines. It is
-  // read twice, a line at a time, so that no row is held: first for the
-  // problems and the table's widths, then, up to the lines the first
-  // reading saw, for the rows.
+  // The ledger is read a line at a time, so that no row is held: first for
+  // the problems and what its credit notes credit, then for the table's
+  // widths, then for the rows.
   const std::string& path = context.paths().ledger;
-  table_layout layout(listing_columns());
-  result<ledger_summary> first = read_ledger(path, false, [&](std::size_t, const ledger_entry& entry) {
-    if (format == listing_format::table && filter.keeps(entry)) layout.widen(listing_row(entry));
-  });
-  if (!first.ok()) return context.fail(first.error());
-  // The damaged lines and the entries' word problems, in the order of
-  // their lines.
-  const ledger_summary& summary = first.value();
-  const std::size_t damaged = summary.damaged.size() + summary.word_problems.size();
-  auto broken = summary.damaged.begin();
-  auto words = summary.word_problems.begin();
-  while (broken != summary.damaged.end() || words != summary.word_problems.end()) {
-    const bool damage_first = words == summary.word_problems.end() ||
-                              (broken != summary.damaged.end() && broken->first < words->first);
-    const auto& [line, text] = damage_first ? *broken++ : *words++;
-    err << path << ':' << line << ": " << text << '\n' << std::flush;
-  }
+  result<accounts_book> book = read_accounts_book(path, context.paths().payments);
+  if (!book.ok()) return context.fail(book.error());
+  const std::size_t damaged = report_ledger_problems(context.err, path, book.value().ledger);
 
-  bool first_object = true;
-  if (format == listing_format::table) layout.write_header(out);
+  // Hands each entry the filters keep to `on_listed`, with its account.
+  auto each_listed = [&](const std::function<void(const listed_entry&)>& on_listed) {
+    return each_account(path, book.value(), [&](const ledger_entry& entry, const invoice_account& account) {
+      const listed_entry listed{entry, account, account.state(today)};
+      if (keeps(args, listed)) on_listed(listed);
+    });
+  };
+  table_layout layout(listing_columns());
+  if (format == listing_format::table) {
+    std::string failure = each_listed([&](const listed_entry& listed) { layout.widen(listing_row(listed)); });
+    if (!failure.empty()) return context.fail(failure);
+    layout.write_header(out);
+  }
   if (format == listing_format::tsv) write_tsv_header(out, listing_columns());
-  result<ledger_summary> second = read_ledger(
-      path, false,
-      [&](std::size_t, const ledger_entry& entry) {
-        if (!filter.keeps(entry)) return;
-        if (format == listing_format::json) {
-          // One array, as a whole dump with two blanks of indent writes it.
-          // Texts are bytes; one that is not UTF-8 is written with U+FFFD
-          // in place.
-          std::istringstream lines(
-              listing_object(entry).dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
-          out << (first_object ? "[\n" : ",\n");
-          first_object = false;
-          std::string text;
-          for (bool first_line = true; std::getline(lines, text); first_line = false) {
-            out << (first_line ? "" : "\n") << "  " << text;
-          }
-        } else if (format == listing_format::tsv) {
-          write_tsv_row(out, listing_row(entry));
-        } else {
-          layout.write_row(out, listing_row(entry));
-        }
-      },
-      summary.lines);
-  if (!second.ok()) return context.fail(second.error());
-  if (format == listing_format::json) out << (first_object ? "[]\n" : "\n]\n");
+  json_array_out array(out);
+  std::string failure = each_listed([&](const listed_entry& listed) {
+    if (format == listing_format::json) {
+      array.write(listing_object(listed));
+    } else if (format == listing_format::tsv) {
+      write_tsv_row(out, listing_row(listed));
+    } else {
+      layout.write_row(out, listing_row(listed));
+    }
+  });
+  if (!failure.empty()) return context.fail(failure);
+  if (format == listing_format::json) array.finish();
   return damaged == 0 ? exit_ok : exit_failed;
 }
 

@@ -8,7 +8,7 @@
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/payment_options.h"
 #include "qalo-invoice/commands/shared_options.h"
-#include "qalo-invoice/home/payments.h"
+#include "qalo-invoice/home/accounts.h"
 #include "qalo-invoice/input/money.h"
 
 namespace qalo::invoice_tool {
@@ -37,10 +37,11 @@ const command_def& paid_command() {
       "NUMBER [--home HOME] [--date D] [--amount X] [--ref TEXT]",
       "Records in HOME/invoice/payments that invoice NUMBER was paid: all that\n"
       "is owed of it, or X pounds of it, on day D. What is owed is the\n"
-      "invoice's total less its payments not reversed. Refused, with nothing\n"
-      "written, for an invoice the ledger does not hold or holds as void, a\n"
-      "credit note, a date before its issue date or after today, an amount of\n"
-      "0 or below, more than is owed, or an invoice paid in full already. Prints\n"
+      "invoice's total less what its credit notes credit and its payments not\n"
+      "reversed. Refused, with nothing written, for an invoice the ledger does\n"
+      "not hold or holds as void, a credit note, a date before its issue date\n"
+      "or after today, an amount of 0 or below, more than is owed, or an\n"
+      "invoice credited or paid in full already. Prints\n"
       "\"payment ID: invoice NUMBER paid X on D; Y owed\" (\"nothing owed\" when\n"
       "it is paid in full); ID is what 'qalo-invoice unpaid' names it by.\n",
       {
@@ -79,13 +80,18 @@ int run_paid(command_context& context) {
   const invoice_account& account = read.value();
   if (!account.in_ledger) return context.fail(invoice + "not in the ledger");
   if (account.is_void) return context.fail(invoice + "void, so nothing is owed");
-  if (account.is_credit_note) return context.fail(invoice + "a credit note, not an invoice");
+  // What a credit note gives back is paid against the invoice it credits.
+  if (account.is_credit_note()) {
+    return context.fail(invoice + "a credit note of invoice " + std::to_string(account.credit_of) +
+                        ", so nothing is owed of it");
+  }
   // Only a date written YYYY-MM-DD can be held against the issue date;
   // older invoices may carry free text.
   if (einvoice::check_iso_date("", account.issue_date).empty() && date < account.issue_date) {
     return context.fail(invoice + date + " is before its issue date " + account.issue_date);
   }
   const std::int64_t owed = account.owed();
+  if (account.is_credited()) return context.fail(invoice + "credited in full, so nothing is owed");
   if (owed <= 0) return context.fail(invoice + "paid in full already");
   const std::int64_t amount = args.amount.value_or(owed);
   if (amount > owed) {

@@ -8,7 +8,7 @@
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/payment_options.h"
 #include "qalo-invoice/commands/shared_options.h"
-#include "qalo-invoice/home/payments.h"
+#include "qalo-invoice/home/accounts.h"
 #include "qalo-invoice/input/invoice_number.h"
 #include "qalo-invoice/input/money.h"
 
@@ -97,9 +97,10 @@ int run_unpaid(command_context& context) {
   if (std::string failure = append_payment(path, summary, event); !failure.empty()) return context.fail(failure);
   context.out << "reversal " << event.id << ": " << payment << " of invoice " << number << " ("
               << pence_text(found->pence) << ") reversed on " << date;
-  // An invoice the ledger does not hold as issued has nothing owed to tell.
+  // An invoice the ledger does not hold as issued, or a credit note, has
+  // nothing owed to tell.
   const invoice_account& now = account.value();
-  if (now.in_ledger && !now.is_void) context.out << "; " << pence_text(now.owed() + found->pence) << " owed";
+  if (now.in_ledger && !now.is_void && !now.is_credit_note()) context.out << "; " << pence_text(now.owed() + found->pence) << " owed";
   context.out << '\n';
   return exit_ok;
 }

@@ -319,7 +319,7 @@ TEST_F(CreditNotes, PaidRefusesACreditNote) {
   ASSERT_EQ(credit({"16671", "--reason", "Cancelled"}).status, 0);
   run_result r = run_tool({"paid", "16675", "--home", home()}, {today});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "qalo-invoice: invoice 16675: a credit note, not an invoice\n");
+  EXPECT_EQ(r.err, "qalo-invoice: invoice 16675: a credit note of invoice 16671, so nothing is owed of it\n");
   EXPECT_EQ(read_file(invoice_dir() + "/payments"), std::nullopt);
 }
 

@@ -124,7 +124,8 @@ TEST(Help, ForTheToolAndEachCommand) {
       {{"issue", "-h"}, "Usage: qalo-invoice issue [OPTION]...\n"},
       {{"batch", "--help"}, "Usage: qalo-invoice batch [--home HOME] [--svg-only] [--again] [--einvoice S] [-j N] FILE\n"},
       {{"check", "--help"}, "Usage: qalo-invoice check [--home HOME] [--repair] [-j N]\n"},
-      {{"list", "--help"}, "Usage: qalo-invoice list [--home HOME] [--format FORMAT] [--from N] [--to N] [--client TEXT]\n"},
+      {{"list", "--help"}, "Usage: qalo-invoice list [--home HOME] [--format FORMAT] [FILTER]...\n"},
+      {{"owed", "--help"}, "Usage: qalo-invoice owed [--home HOME] [--format FORMAT]\n"},
       {{"render", "--help"}, "Usage: qalo-invoice render [--home HOME] NUMBER... | --missing\n"},
       {{"profile", "-h"}, "Usage: qalo-invoice profile [--home HOME] [show | set KEY VALUE]\n"},
   };

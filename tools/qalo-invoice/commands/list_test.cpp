@@ -8,6 +8,9 @@
 namespace qalo::invoice_tool::testing {
 namespace {
 
+// The day the listings are made on: what is overdue depends on it.
+const std::string today = "QALO_INVOICE_TODAY=2026-12-20";
+
 class List : public invoice_home {
  protected:
   // An invoice from the tool and one with a tab in its client, as older
@@ -35,23 +38,23 @@ class List : public invoice_home {
 };
 
 TEST_F(List, TableGoesOnPastDamagedLines) {
-  run_result r = run_tool({"list", "--home", home()});
+  run_result r = run_tool({"list", "--home", home()}, {today});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, invoice_dir() + "/ledger:2: unable to parse\n" + invoice_dir() +
                        "/ledger:4: unexpected text after the record\n");
   EXPECT_EQ(r.out,
-            "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate    total  state\n"
-            " 16671  2026-12-18  2027-01-17  Smith & Sons    Boiler repair   1234.56        0.1            1234.66  closed\n"
-            " 16672  2026-12-18  2027-01-17  Caf\xc3\xa9 Tab\\there  Boiler repair       -50      -10.5              -60.5  closed\n");
+            "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate    total     owed  state\n"
+            " 16671  2026-12-18  2027-01-17  Smith & Sons    Boiler repair   1234.56        0.1            1234.66  1234.66  open\n"
+            " 16672  2026-12-18  2027-01-17  Caf\xc3\xa9 Tab\\there  Boiler repair       -50      -10.5              -60.5   -60.50  paid\n");
 }
 
 TEST_F(List, Tsv) {
-  run_result r = run_tool({"list", "--format", "tsv"}, {"QALO_INVOICE_HOME=" + home()});
+  run_result r = run_tool({"list", "--format", "tsv"}, {"QALO_INVOICE_HOME=" + home(), today});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
-            "number\tissue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tvat_rate\ttotal\tstate\n"
-            "16671\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t1234.56\t0.1\t\t1234.66\tclosed\n"
-            "16672\t2026-12-18\t2027-01-17\tCaf\xc3\xa9 Tab\\there\tBoiler repair\t-50\t-10.5\t\t-60.5\tclosed\n");
+            "number\tissue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tvat_rate\ttotal\towed\tstate\n"
+            "16671\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t1234.56\t0.1\t\t1234.66\t1234.66\topen\n"
+            "16672\t2026-12-18\t2027-01-17\tCaf\xc3\xa9 Tab\\there\tBoiler repair\t-50\t-10.5\t\t-60.5\t-60.50\tpaid\n");
 }
 
 // The rate is kept with the invoice: given, or found exact in the amounts.
@@ -64,12 +67,12 @@ TEST_F(List, ShowsTheVatRateKeptWithEachInvoice) {
   std::vector<std::string> exact = with_value(with_value(sample_issue(), "--subtotal", "100"), "--vat", "20.00");
   exact.push_back("--svg-only");
   ASSERT_EQ(run_tool(exact).status, 0);
-  run_result r = run_tool({"list", "--home", home(), "--format", "tsv"});
+  run_result r = run_tool({"list", "--home", home(), "--format", "tsv"}, {today});
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> rows = lines_of(r.out);
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[2], "16672\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t10.1\t1.77\t17.5\t11.87\tclosed");
-  EXPECT_EQ(rows[3], "16673\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t100\t20\t20\t120\tclosed");
+  EXPECT_EQ(rows[2], "16672\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t10.1\t1.77\t17.5\t11.87\t11.87\topen");
+  EXPECT_EQ(rows[3], "16673\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t100\t20\t20\t120\t120.00\topen");
 }
 
 TEST_F(List, CleanLedgerExitsZero) {
@@ -103,7 +106,7 @@ TEST_F(List, ProblemsComeInTheOrderOfTheirLines) {
 // kept as null, texts as they are (the tab escaped by JSON, not by the
 // table's escaping).
 TEST_F(List, Json) {
-  run_result r = run_tool({"list", "--home", home(), "--format", "json"});
+  run_result r = run_tool({"list", "--home", home(), "--format", "json"}, {today});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, invoice_dir() + "/ledger:2: unable to parse\n" + invoice_dir() +
                        "/ledger:4: unexpected text after the record\n");
@@ -115,7 +118,8 @@ TEST_F(List, Json) {
             "    \"due_date\": \"2027-01-17\",\n"
             "    \"issue_date\": \"2026-12-18\",\n"
             "    \"number\": 16671,\n"
-            "    \"state\": \"closed\",\n"
+            "    \"owed\": \"1234.66\",\n"
+            "    \"state\": \"open\",\n"
             "    \"subtotal\": 1234.56,\n"
             "    \"total\": 1234.66,\n"
             "    \"total_vat\": 0.1,\n"
@@ -127,7 +131,8 @@ TEST_F(List, Json) {
             "    \"due_date\": \"2027-01-17\",\n"
             "    \"issue_date\": \"2026-12-18\",\n"
             "    \"number\": 16672,\n"
-            "    \"state\": \"closed\",\n"
+            "    \"owed\": \"-60.50\",\n"
+            "    \"state\": \"paid\",\n"
             "    \"subtotal\": -50.0,\n"
             "    \"total\": -60.5,\n"
             "    \"total_vat\": -10.5,\n"
@@ -159,6 +164,7 @@ TEST_F(List, JsonOfAnEmptyListingAndOfAVoidNumber) {
             "    \"due_date\": null,\n"
             "    \"issue_date\": null,\n"
             "    \"number\": 16673,\n"
+            "    \"owed\": null,\n"
             "    \"state\": \"void\",\n"
             "    \"subtotal\": null,\n"
             "    \"total\": null,\n"
@@ -207,11 +213,11 @@ TEST_F(List, TableAlignsWideCharacters) {
   std::vector<std::string> args = with_value(sample_issue(), "--client-ref", "\xe6\x9d\xb1\xe4\xba\xac\xe5\x95\x86\xe4\xba\x8b");
   args.push_back("--svg-only");
   ASSERT_EQ(run_tool(args).status, 0);
-  run_result r = run_tool({"list", "--home", home()});
+  run_result r = run_tool({"list", "--home", home()}, {today});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "number  issue_date  due_date    client_ref  concept        subtotal  total_vat  vat_rate    total  state\n"
-            " 16672  2026-12-18  2027-01-17  \xe6\x9d\xb1\xe4\xba\xac\xe5\x95\x86\xe4\xba\x8b    Boiler repair   1234.56        0.1            1234.66  closed\n");
+            "number  issue_date  due_date    client_ref  concept        subtotal  total_vat  vat_rate    total     owed  state\n"
+            " 16672  2026-12-18  2027-01-17  \xe6\x9d\xb1\xe4\xba\xac\xe5\x95\x86\xe4\xba\x8b    Boiler repair   1234.56        0.1            1234.66  1234.66  open\n");
 }
 
 TEST(ListWithoutLedger, NamesTheFile) {
@@ -224,10 +230,13 @@ TEST(ListWithoutLedger, NamesTheFile) {
 
 TEST(ListUsage, BadBounds) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"--from", "x"}, "qalo-invoice: --from: 'x' is not an invoice number\n"},
-      {{"--to", "-1"}, "qalo-invoice: --to: '-1' is not an invoice number\n"},
-      {{"--from", ""}, "qalo-invoice: --from: '' is not an invoice number\n"},
-      {{"--from", "99999999999999999999"}, "qalo-invoice: --from: '99999999999999999999' is not an invoice number\n"},
+      {{"--from", "x"}, "qalo-invoice: --from: 'x' is neither an invoice number nor a date YYYY-MM-DD\n"},
+      {{"--to", "-1"}, "qalo-invoice: --to: '-1' is neither an invoice number nor a date YYYY-MM-DD\n"},
+      {{"--from", ""}, "qalo-invoice: --from: '' is neither an invoice number nor a date YYYY-MM-DD\n"},
+      {{"--from", "99999999999999999999"},
+       "qalo-invoice: --from: '99999999999999999999' is neither an invoice number nor a date YYYY-MM-DD\n"},
+      {{"--to", "2026-02-30"}, "qalo-invoice: --to: '2026-02-30' is neither an invoice number nor a date YYYY-MM-DD\n"},
+      {{"--from", "2026-1-5"}, "qalo-invoice: --from: '2026-1-5' is neither an invoice number nor a date YYYY-MM-DD\n"},
   };
   for (const auto& [bounds, err] : cases) {
     std::vector<std::string> args = {"list", "--home", "h"};

@@ -18,6 +18,18 @@ int days_in_month(int year, int month) {
   return month == 2 && leap ? 29 : days[month - 1];
 }
 
+// The day's number counted from 0001-01-01, of a date that checks.
+std::int64_t day_number(std::string_view text) {
+  int year = 0, month = 0, day = 0;
+  digits(text, 0, 4, year);
+  digits(text, 5, 2, month);
+  digits(text, 8, 2, day);
+  const std::int64_t before = year - 1;
+  std::int64_t days = before * 365 + before / 4 - before / 100 + before / 400;
+  for (int m = 1; m < month; ++m) days += days_in_month(year, m);
+  return days + day - 1;
+}
+
 }  // namespace
 
 std::string check_iso_date(std::string_view field, std::string_view text) {
@@ -44,6 +56,11 @@ std::string check_due_date(std::string_view issue, std::string_view due) {
     reason += issue;
   }
   return reason;
+}
+
+std::optional<std::int64_t> days_between(std::string_view from, std::string_view to) {
+  if (!check_iso_date("", from).empty() || !check_iso_date("", to).empty()) return std::nullopt;
+  return day_number(to) - day_number(from);
 }
 
 std::string compact_date(std::string_view iso) {

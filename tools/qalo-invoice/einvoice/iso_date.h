@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,11 @@ std::string check_iso_date(std::string_view field, std::string_view text);
 // otherwise the first failing reason, or
 //   due date 2026-01-31 is before the issue date 2026-02-01
 std::string check_due_date(std::string_view issue, std::string_view due);
+
+// The days from `from` to `to`, negative when `to` is the earlier: 1 from
+// 2026-12-31 to 2027-01-01, -29 from 2028-03-01 to 2028-02-01. None unless
+// both pass check_iso_date().
+std::optional<std::int64_t> days_between(std::string_view from, std::string_view to);
 
 // "YYYY-MM-DD" -> "YYYYMMDD", the compact form of CII's date format 102.
 // `iso` must have passed check_iso_date().

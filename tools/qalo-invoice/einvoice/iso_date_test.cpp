@@ -37,6 +37,27 @@ TEST(DueDate, ReportsTheIssueDateFirstThenTheDueDate) {
   EXPECT_EQ(check_due_date("2026-02-01", "2026-02-31"), "due date \"2026-02-31\" is not a calendar date YYYY-MM-DD");
 }
 
+// Across a year's end and the leap days of the Gregorian rules (none in 2100,
+// one in 2000), and from the first day to the last.
+TEST(DaysBetween, CountsCalendarDays) {
+  const struct {
+    const char* from;
+    const char* to;
+    std::int64_t days;
+  } cases[] = {
+      {"2026-12-18", "2026-12-18", 0},       {"2026-12-31", "2027-01-01", 1},  {"2028-03-01", "2028-02-01", -29},
+      {"2024-02-28", "2024-03-01", 2},       {"2100-02-28", "2100-03-01", 1},  {"2000-02-28", "2000-03-01", 2},
+      {"1970-01-01", "2026-12-18", 20805},   {"0001-01-01", "9999-12-31", 3652058},
+  };
+  for (const auto& c : cases) EXPECT_EQ(days_between(c.from, c.to), c.days) << c.from << " to " << c.to;
+}
+
+TEST(DaysBetween, NoneUnlessBothAreCalendarDates) {
+  EXPECT_EQ(days_between("2026-12-18", "30 days"), std::nullopt);
+  EXPECT_EQ(days_between("2026-02-30", "2026-12-18"), std::nullopt);
+  EXPECT_EQ(days_between("", ""), std::nullopt);
+}
+
 TEST(CompactDate, DropsTheDashes) { EXPECT_EQ(compact_date("2026-12-18"), "20261218"); }
 
 }  // namespace

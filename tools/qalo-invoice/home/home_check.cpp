@@ -14,6 +14,7 @@
 #include "invoice/invoice.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/io/files.h"
+#include "qalo-invoice/home/accounts.h"
 #include "qalo-invoice/home/cut_off_line.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
@@ -167,9 +168,11 @@ std::uint64_t last_counted_by(std::uint64_t counter) {
 }
 
 // The faults of the payments file: its lines, then the invoices it names,
-// against `totals` (of the invoices paid that are issued) and `voided`.
+// against `totals` (of the entries paid that are issued), what `credits`
+// credits of them, `credit_notes` (those of them that are credit notes)
+// and `voided`.
 void check_payments(const home_paths& paths, home_state& state, const std::map<std::uint64_t, std::int64_t>& totals,
-                    const number_set& voided) {
+                    const ledger_credits& credits, const number_set& credit_notes, const number_set& voided) {
   const std::string& file = paths.payments;
   const payments_summary& payments = state.payments;
   for (const auto& [line, problem] : payments.problems) {
@@ -185,10 +188,15 @@ void check_payments(const home_paths& paths, home_state& state, const std::map<s
     if (total == totals.end()) {
       const char* why = voided.contains(number) ? " is void" : " is in no ledger line";
       state.faults.push_back({fault_kind::payments_invoice, invoice + why + ", but payments name it", number});
-    } else if (paid > total->second) {
-      state.faults.push_back({fault_kind::payments_invoice,
-                              invoice + ": " + pence_text(paid) + " paid is more than its total " +
-                                  pence_text(total->second),
+    } else if (credit_notes.contains(number)) {
+      state.faults.push_back({fault_kind::payments_invoice, invoice + " is a credit note, but payments name it", number});
+    } else if (const std::int64_t credited = credits.credited(number); paid > total->second - credited) {
+      std::string owed = "its total " + pence_text(total->second);
+      if (credited != 0) {
+        owed = "the " + pence_text(total->second - credited) + " owed of " + owed + " (" + pence_text(credited) +
+               " credited)";
+      }
+      state.faults.push_back({fault_kind::payments_invoice, invoice + ": " + pence_text(paid) + " paid is more than " + owed,
                               number});
     }
   }
@@ -284,6 +292,8 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   if (!payments.ok()) return failed{payments.error()};
   state.payments = std::move(payments).value();
   std::map<std::uint64_t, std::int64_t> totals_paid;  // invoice paid -> its total
+  ledger_credits credits_paid;                        // what is credited of those
+  number_set credit_notes_paid;
   result<ledger_summary> scanned = read_ledger(ledger, false, [&](std::size_t, const ledger_entry& entry) {
     if (entry.is_void()) {
       ++state.voids;
@@ -294,6 +304,10 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     note_issued(entry.record.id);
     if (state.payments.paid.count(entry.record.id) != 0) {
       totals_paid.emplace(entry.record.id, invoice_total_pence(entry));
+      if (entry.is_credit_note()) credit_notes_paid.insert(entry.record.id);
+    }
+    if (std::optional<std::uint64_t> of = credited_invoice(entry); of && state.payments.paid.count(*of) != 0) {
+      credits_paid.note(entry);
     }
     if (const std::string hash = entry.tag(tags::template_svg); !hash.empty()) {
       state.template_number = entry.record.id;
@@ -474,7 +488,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   for (auto& [line, found] : entry_faults) {
     for (fault& f : found) state.faults.push_back(std::move(f));
   }
-  check_payments(paths, state, totals_paid, voided);
+  check_payments(paths, state, totals_paid, credits_paid, credit_notes_paid, voided);
   report_temporaries(list_directory(directory, home_directory::invoice), state);
   report_temporaries(outbox.listing, state);
   report_temporaries(list_directory(paths.issued, home_directory::issued), state);

@@ -7,7 +7,6 @@
 
 #include "einvoice/iso_date.h"
 #include "qalo-invoice/home/entry_lines.h"
-#include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/home/number_set.h"
 #include "qalo-invoice/input/invoice_number.h"
 #include "qalo-invoice/input/money.h"
@@ -273,28 +272,6 @@ std::string append_payment(const std::string& path, const payments_summary& summ
 std::int64_t invoice_total_pence(const ledger_entry& entry) {
   const invoice_amounts amounts = entry_amounts(entry);
   return amounts.subtotal_pence + amounts.vat_pence;
-}
-
-result<invoice_account> read_account(const std::string& ledger_path, std::uint64_t number,
-                                     const payments_summary& payments) {
-  invoice_account account;
-  bool issued = false;
-  result<ledger_summary> read = read_ledger(ledger_path, false, [&](std::size_t, const ledger_entry& entry) {
-    if (entry.record.id != number || issued) return;
-    account.in_ledger = true;
-    if (entry.is_void()) {
-      account.is_void = true;
-      return;
-    }
-    issued = true;
-    account.is_void = false;
-    account.is_credit_note = entry.is_credit_note();
-    account.issue_date = entry.record.issue_date;
-    account.total_pence = invoice_total_pence(entry);
-  });
-  if (!read.ok()) return failed{read.error()};
-  account.paid_pence = payments.paid_for(number);
-  return account;
 }
 
 }  // namespace qalo::invoice_tool

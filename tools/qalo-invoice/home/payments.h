@@ -56,8 +56,8 @@ bool is_closed_torn_line(const std::string& line);
 // payments.
 struct payments_summary {
   // invoice -> pence received, the payments reversed aside, for every
-  // invoice a payment names (later, credits are subtracted from what is
-  // owed beside these).
+  // invoice a payment names (what is owed subtracts these and the credit
+  // notes, home/accounts.h).
   std::map<std::uint64_t, std::int64_t> paid;
   // (line, text) of every line not read and of every event that does not
   // fit what came before it, in the order of their lines: "bad value: ...",
@@ -100,28 +100,5 @@ std::string append_payment(const std::string& path, const payments_summary& summ
 // The total of an issued invoice in pence: its subtotal and VAT, exactly as
 // the ledger keeps them.
 std::int64_t invoice_total_pence(const ledger_entry& entry);
-
-// What is owed of an invoice of `total_pence` of which `paid_pence` was
-// received (negative when more was received).
-inline std::int64_t owed_pence(std::int64_t total_pence, std::int64_t paid_pence) { return total_pence - paid_pence; }
-
-// An invoice as what is owed of it is told: its entry's total and date,
-// and what the payments file says was received.
-struct invoice_account {
-  bool in_ledger = false;  // an entry, issued or void, holds its number
-  bool is_void = false;    // and no issued one does
-  bool is_credit_note = false;  // its issued entry is a credit note, which nothing is owed of
-  std::string issue_date;
-  std::int64_t total_pence = 0;
-  std::int64_t paid_pence = 0;
-
-  std::int64_t owed() const { return owed_pence(total_pence, paid_pence); }
-};
-
-// The account of invoice `number`: its issued entry in the ledger at
-// `ledger_path` (read a line at a time), and `payments`. Fails when the
-// ledger cannot be read.
-result<invoice_account> read_account(const std::string& ledger_path, std::uint64_t number,
-                                     const payments_summary& payments);
 
 }  // namespace qalo::invoice_tool

@@ -1,0 +1,151 @@
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/cli/table.h"
+#include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/commands/ledger_problems.h"
+#include "qalo-invoice/commands/listing_format.h"
+#include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/accounts.h"
+#include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/input/environment.h"
+#include "qalo-invoice/input/money.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+struct owed_args : command_args {
+  listing_format format = listing_format::table;
+};
+
+// What one client owes, in pence, by ageing bucket.
+struct aged_sums {
+  std::array<std::int64_t, ageing_names.size()> by_age{};
+
+  std::int64_t total() const {
+    std::int64_t sum = 0;
+    for (std::int64_t pence : by_age) sum += pence;
+    return sum;
+  }
+  void add(const aged_sums& other) {
+    for (std::size_t i = 0; i < by_age.size(); ++i) by_age[i] += other.by_age[i];
+  }
+};
+
+const std::vector<column>& owed_columns() {
+  static const std::vector<column> columns = [] {
+    std::vector<column> all = {{"client", false}};
+    for (std::string_view name : ageing_names) all.push_back({std::string(name), true});
+    all.push_back({"total", true});
+    return all;
+  }();
+  return columns;
+}
+
+row owed_row(const std::string& client, const aged_sums& sums) {
+  row cells = {escape_cell(client)};
+  for (std::int64_t pence : sums.by_age) cells.push_back(pence_text(pence));
+  cells.push_back(pence_text(sums.total()));
+  return cells;
+}
+
+nlohmann::json owed_object(const nlohmann::json& client, const aged_sums& sums) {
+  nlohmann::json object = nlohmann::json::object();
+  object["client"] = client;
+  for (std::size_t i = 0; i < ageing_names.size(); ++i) object[std::string(ageing_names[i])] = pence_text(sums.by_age[i]);
+  object["total"] = pence_text(sums.total());
+  object["currency"] = "GBP";
+  return object;
+}
+
+int run_owed(command_context& context);
+
+}  // namespace
+
+const command_def& owed_command() {
+  static const command_def command{
+      "owed",
+      "tell what each client owes, by how long it is past due",
+      "[--home HOME] [--format FORMAT]",
+      "Tells what each client owes today, from HOME/invoice/ledger and\n"
+      "HOME/invoice/payments: of each invoice open, part-paid or overdue (see\n"
+      "'qalo-invoice list'), what is owed, by the days today is past its due\n"
+      "date: not_due (not past it), 1-30, 31-60, 61-90 and over_90, and the\n"
+      "total. An invoice whose due date is not a date YYYY-MM-DD is never past\n"
+      "due. A client is the client key an invoice was issued for, else its\n"
+      "client_ref. One row a client that owes something, in the order of their\n"
+      "names; the table ends with the row \"total\", and says \"nothing is owed\"\n"
+      "when nothing is. The JSON is one array of objects, one a client, each\n"
+      "with its amounts as decimal texts and \"currency\": \"GBP\"; the last object,\n"
+      "with \"client\": null, holds the totals. Damaged ledger lines are reported\n"
+      "as list reports them, and the exit status is then 1.\n",
+      {
+          home_option_entry(),
+          listing_format_option(&owed_args::format, ""),
+      },
+      "",
+      run_owed,
+      true,
+      env_layout::after,
+      {true},
+      [] { return std::make_unique<owed_args>(); },
+  };
+  return command;
+}
+
+namespace {
+
+int run_owed(command_context& context) {
+  const owed_args& args = context.args<owed_args>();
+  std::ostream& out = context.out;
+  std::vector<std::string> problems = context.usage_problems();
+  if (!args.positional.empty()) problems.push_back("unexpected argument '" + args.positional.front() + "'");
+  if (auto status = context.ready(problems)) return *status;
+  const std::string today = today_from_environment();
+
+  // The ledger is read twice, a line at a time: first for the problems and
+  // what its credit notes credit, then for what is owed; only the sums of
+  // each client are kept.
+  const std::string& path = context.paths().ledger;
+  result<accounts_book> book = read_accounts_book(path, context.paths().payments);
+  if (!book.ok()) return context.fail(book.error());
+  const std::size_t damaged = report_ledger_problems(context.err, path, book.value().ledger);
+  std::map<std::string, aged_sums> owed_by;
+  std::string failure = each_account(path, book.value(), [&](const ledger_entry& entry, const invoice_account& account) {
+    if (!is_unpaid(account.state(today))) return;
+    const std::string client = entry.tag(tags::client);
+    aged_sums& sums = owed_by[client.empty() ? entry.record.client_ref : client];
+    sums.by_age[static_cast<std::size_t>(account.age(today))] += account.owed();
+  });
+  if (!failure.empty()) return context.fail(failure);
+
+  aged_sums all;
+  for (const auto& [client, sums] : owed_by) all.add(sums);
+  if (args.format == listing_format::json) {
+    json_array_out array(out);
+    for (const auto& [client, sums] : owed_by) array.write(owed_object(client, sums));
+    if (!owed_by.empty()) array.write(owed_object(nullptr, all));
+    array.finish();
+  } else {
+    std::vector<row> rows;
+    for (const auto& [client, sums] : owed_by) rows.push_back(owed_row(client, sums));
+    if (args.format == listing_format::tsv) {
+      write_tsv(out, owed_columns(), rows);
+    } else if (rows.empty()) {
+      out << "nothing is owed\n";
+    } else {
+      rows.push_back(owed_row("total", all));
+      write_table(out, owed_columns(), rows);
+    }
+  }
+  return damaged == 0 ? exit_ok : exit_failed;
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool

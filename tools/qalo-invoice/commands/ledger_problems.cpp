@@ -1,0 +1,17 @@
+#include "qalo-invoice/commands/ledger_problems.h"
+
+namespace qalo::invoice_tool {
+
+std::size_t report_ledger_problems(std::ostream& err, const std::string& path, const ledger_summary& summary) {
+  auto broken = summary.damaged.begin();
+  auto words = summary.word_problems.begin();
+  while (broken != summary.damaged.end() || words != summary.word_problems.end()) {
+    const bool damage_first = words == summary.word_problems.end() ||
+                              (broken != summary.damaged.end() && broken->first < words->first);
+    const auto& [line, text] = damage_first ? *broken++ : *words++;
+    err << path << ':' << line << ": " << text << '\n' << std::flush;
+  }
+  return summary.damaged.size() + summary.word_problems.size();
+}
+
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "accounts_home.h"
+
+namespace qalo::invoice_tool::testing {
+namespace {
+
+using Owed = accounts_home;
+
+TEST_F(Owed, WhatEachClientOwesByAge) {
+  run_result table = run({"owed"});
+  EXPECT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.err, "");
+  EXPECT_EQ(table.out,
+            "client        not_due    1-30   31-60   61-90  over_90   total\n"
+            "Caf\xc3\xa9 Nord        0.00  120.00    0.00    0.00     0.00  120.00\n"
+            "Old Customer    10.00    0.00    0.00    0.00     0.00   10.00\n"
+            "Smith & Sons   120.00    0.00  200.00  100.00     0.00  420.00\n"
+            "brook            0.00   60.00    0.00    0.00    60.00  120.00\n"
+            "total          130.00  180.00  200.00  100.00    60.00  670.00\n");
+  run_result tsv = run({"owed", "--format", "tsv"});
+  EXPECT_EQ(tsv.status, 0) << tsv.err;
+  EXPECT_EQ(tsv.out,
+            "client\tnot_due\t1-30\t31-60\t61-90\tover_90\ttotal\n"
+            "Caf\xc3\xa9 Nord\t0.00\t120.00\t0.00\t0.00\t0.00\t120.00\n"
+            "Old Customer\t10.00\t0.00\t0.00\t0.00\t0.00\t10.00\n"
+            "Smith & Sons\t120.00\t0.00\t200.00\t100.00\t0.00\t420.00\n"
+            "brook\t0.00\t60.00\t0.00\t0.00\t60.00\t120.00\n");
+  run_result json = run({"owed", "--format=json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "[\n"
+            "  {\n"
+            "    \"1-30\": \"120.00\",\n"
+            "    \"31-60\": \"0.00\",\n"
+            "    \"61-90\": \"0.00\",\n"
+            "    \"client\": \"Caf\xc3\xa9 Nord\",\n"
+            "    \"currency\": \"GBP\",\n"
+            "    \"not_due\": \"0.00\",\n"
+            "    \"over_90\": \"0.00\",\n"
+            "    \"total\": \"120.00\"\n"
+            "  },\n"
+            "  {\n"
+            "    \"1-30\": \"0.00\",\n"
+            "    \"31-60\": \"0.00\",\n"
+            "    \"61-90\": \"0.00\",\n"
+            "    \"client\": \"Old Customer\",\n"
+            "    \"currency\": \"GBP\",\n"
+            "    \"not_due\": \"10.00\",\n"
+            "    \"over_90\": \"0.00\",\n"
+            "    \"total\": \"10.00\"\n"
+            "  },\n"
+            "  {\n"
+            "    \"1-30\": \"0.00\",\n"
+            "    \"31-60\": \"200.00\",\n"
+            "    \"61-90\": \"100.00\",\n"
+            "    \"client\": \"Smith & Sons\",\n"
+            "    \"currency\": \"GBP\",\n"
+            "    \"not_due\": \"120.00\",\n"
+            "    \"over_90\": \"0.00\",\n"
+            "    \"total\": \"420.00\"\n"
+            "  },\n"
+            "  {\n"
+            "    \"1-30\": \"60.00\",\n"
+            "    \"31-60\": \"0.00\",\n"
+            "    \"61-90\": \"0.00\",\n"
+            "    \"client\": \"brook\",\n"
+            "    \"currency\": \"GBP\",\n"
+            "    \"not_due\": \"0.00\",\n"
+            "    \"over_90\": \"60.00\",\n"
+            "    \"total\": \"120.00\"\n"
+            "  },\n"
+            "  {\n"
+            "    \"1-30\": \"180.00\",\n"
+            "    \"31-60\": \"200.00\",\n"
+            "    \"61-90\": \"100.00\",\n"
+            "    \"client\": null,\n"
+            "    \"currency\": \"GBP\",\n"
+            "    \"not_due\": \"130.00\",\n"
+            "    \"over_90\": \"60.00\",\n"
+            "    \"total\": \"670.00\"\n"
+            "  }\n"
+            "]\n");
+}
+
+// Paid, credited, a credit note and a void number owe nothing.
+TEST_F(Owed, NothingOwed) {
+  write_file(invoice_dir() + "/ledger",
+             entry_line(issued_entry(16675, "2027-02-01", "2027-03-01", "Cafe", 100, 20)) +
+                 entry_line(issued_entry(16676, "2027-03-01", "2027-03-31", "Smith & Sons", 100, 20)) +
+                 entry_line(credit_entry(16677, "Smith & Sons", 16676, "2027-03-01", 100, 20)) +
+                 entry_line(void_entry(16679, "render failed")));
+  const std::pair<const char*, const char*> cases[] = {
+      {"table", "nothing is owed\n"},
+      {"tsv", "client\tnot_due\t1-30\t31-60\t61-90\tover_90\ttotal\n"},
+      {"json", "[]\n"},
+  };
+  for (const auto& [format, out] : cases) {
+    run_result r = run({"owed", "--format", format});
+    EXPECT_EQ(r.status, 0) << format;
+    EXPECT_EQ(r.err, "") << format;
+    EXPECT_EQ(r.out, out) << format;
+  }
+}
+
+// A damaged line is told as list tells it; what the other lines owe is
+// still told, and the exit status is 1.
+TEST_F(Owed, DamagedLinesAreTold) {
+  write_file(invoice_dir() + "/ledger",
+             "16670 garbage\n" + entry_line(issued_entry(16671, "2027-06-01", "2027-06-30", "Smith & Sons", 100, 20)));
+  run_result r = run({"owed", "--format", "tsv"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, invoice_dir() + "/ledger:1: unable to parse\n");
+  EXPECT_EQ(r.out,
+            "client\tnot_due\t1-30\t31-60\t61-90\tover_90\ttotal\n"
+            "Smith & Sons\t120.00\t0.00\t0.00\t0.00\t0.00\t120.00\n");
+}
+
+TEST_F(Owed, BadUsage) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"owed", "--format", "csv"}, "qalo-invoice: unknown format 'csv' (use table, tsv or json)\n"},
+      {{"owed", "brook"}, "qalo-invoice: unexpected argument 'brook'\n"},
+  };
+  for (const auto& [args, err] : cases) {
+    run_result r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, err + "Try 'qalo-invoice owed --help'.\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+using ListOfAccounts = accounts_home;
+
+TEST_F(ListOfAccounts, EachFilterAndTheirCombinations) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{},
+       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate  total    owed  state\n"
+       " 16671  2027-06-01  2027-06-30  Smith & Sons    Boiler repair       100         20              120  120.00  open\n"
+       " 16672  2027-05-01  2027-05-30  Smith & Sons    Boiler repair       200         40              240  200.00  overdue\n"
+       " 16673  2027-01-15  2027-03-31  Brook Farm      Boiler repair        50         10               60   60.00  overdue\n"
+       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair       100         20              120   60.00  overdue\n"
+       " 16675  2027-02-01  2027-03-01  Caf\xc3\xa9 Nord       Boiler repair       100         20              120    0.00  paid\n"
+       " 16676  2027-03-01  2027-03-31  Smith & Sons    Boiler repair       100         20              120    0.00  credited\n"
+       " 16677  2027-06-10  2027-06-10  Smith & Sons    Credit             -100        -20             -120          credit note\n"
+       " 16678  2027-06-10  2027-06-10  Brook Farm Ltd  Credit              -50        -10              -60          credit note\n"
+       " 16679                                                                                                       void\n"
+       " 16680  1 March     30 days     Old Customer    Boiler repair        10          2               12   10.00  part-paid\n"
+       " 16681  2027-04-01  2027-04-30  Smith & Sons    Boiler repair       100         20              120  100.00  overdue\n"
+       " 16682  2027-05-01  2027-05-31  Caf\xc3\xa9 Nord       Boiler repair       100         20              120  120.00  overdue\n"},
+      {{"--unpaid"},
+       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate  total    owed  state\n"
+       " 16671  2027-06-01  2027-06-30  Smith & Sons    Boiler repair       100         20              120  120.00  open\n"
+       " 16672  2027-05-01  2027-05-30  Smith & Sons    Boiler repair       200         40              240  200.00  overdue\n"
+       " 16673  2027-01-15  2027-03-31  Brook Farm      Boiler repair        50         10               60   60.00  overdue\n"
+       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair       100         20              120   60.00  overdue\n"
+       " 16680  1 March     30 days     Old Customer    Boiler repair        10          2               12   10.00  part-paid\n"
+       " 16681  2027-04-01  2027-04-30  Smith & Sons    Boiler repair       100         20              120  100.00  overdue\n"
+       " 16682  2027-05-01  2027-05-31  Caf\xc3\xa9 Nord       Boiler repair       100         20              120  120.00  overdue\n"},
+      {{"--overdue"},
+       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate  total    owed  state\n"
+       " 16672  2027-05-01  2027-05-30  Smith & Sons    Boiler repair       200         40              240  200.00  overdue\n"
+       " 16673  2027-01-15  2027-03-31  Brook Farm      Boiler repair        50         10               60   60.00  overdue\n"
+       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair       100         20              120   60.00  overdue\n"
+       " 16681  2027-04-01  2027-04-30  Smith & Sons    Boiler repair       100         20              120  100.00  overdue\n"
+       " 16682  2027-05-01  2027-05-31  Caf\xc3\xa9 Nord       Boiler repair       100         20              120  120.00  overdue\n"},
+      {{"--paid"},
+       "number  issue_date  due_date    client_ref  concept        subtotal  total_vat  vat_rate  total  owed  state\n"
+       " 16675  2027-02-01  2027-03-01  Caf\xc3\xa9 Nord   Boiler repair       100         20              120  0.00  paid\n"},
+      {{"--client", "brook"},
+       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate  total   owed  state\n"
+       " 16673  2027-01-15  2027-03-31  Brook Farm      Boiler repair        50         10               60  60.00  overdue\n"
+       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair       100         20              120  60.00  overdue\n"
+       " 16678  2027-06-10  2027-06-10  Brook Farm Ltd  Credit              -50        -10              -60         credit note\n"},
+      {{"--client", "Smith"},
+       "number  issue_date  due_date    client_ref    concept        subtotal  total_vat  vat_rate  total    owed  state\n"
+       " 16671  2027-06-01  2027-06-30  Smith & Sons  Boiler repair       100         20              120  120.00  open\n"
+       " 16672  2027-05-01  2027-05-30  Smith & Sons  Boiler repair       200         40              240  200.00  overdue\n"
+       " 16676  2027-03-01  2027-03-31  Smith & Sons  Boiler repair       100         20              120    0.00  credited\n"
+       " 16677  2027-06-10  2027-06-10  Smith & Sons  Credit             -100        -20             -120          credit note\n"
+       " 16681  2027-04-01  2027-04-30  Smith & Sons  Boiler repair       100         20              120  100.00  overdue\n"},
+      {{"--from", "2027-05-01", "--to", "2027-06-01"},
+       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate  total    owed  state\n"
+       " 16671  2027-06-01  2027-06-30  Smith & Sons    Boiler repair       100         20              120  120.00  open\n"
+       " 16672  2027-05-01  2027-05-30  Smith & Sons    Boiler repair       200         40              240  200.00  overdue\n"
+       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair       100         20              120   60.00  overdue\n"
+       " 16682  2027-05-01  2027-05-31  Caf\xc3\xa9 Nord       Boiler repair       100         20              120  120.00  overdue\n"},
+      {{"--from", "16675", "--to", "2027-03-31"},
+       "number  issue_date  due_date    client_ref    concept        subtotal  total_vat  vat_rate  total  owed  state\n"
+       " 16675  2027-02-01  2027-03-01  Caf\xc3\xa9 Nord     Boiler repair       100         20              120  0.00  paid\n"
+       " 16676  2027-03-01  2027-03-31  Smith & Sons  Boiler repair       100         20              120  0.00  credited\n"},
+      {{"--unpaid", "--client", "Smith"},
+       "number  issue_date  due_date    client_ref    concept        subtotal  total_vat  vat_rate  total    owed  state\n"
+       " 16671  2027-06-01  2027-06-30  Smith & Sons  Boiler repair       100         20              120  120.00  open\n"
+       " 16672  2027-05-01  2027-05-30  Smith & Sons  Boiler repair       200         40              240  200.00  overdue\n"
+       " 16681  2027-04-01  2027-04-30  Smith & Sons  Boiler repair       100         20              120  100.00  overdue\n"},
+  };
+  for (const auto& [filter, out] : cases) {
+    std::vector<std::string> args = {"list"};
+    args.insert(args.end(), filter.begin(), filter.end());
+    run_result r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, out) << ::testing::PrintToString(filter);
+  }
+}
+
+// The JSON carries the state and what is owed beside the keys it had.
+TEST_F(ListOfAccounts, JsonCarriesStateAndOwed) {
+  run_result r = run({"list", "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json listing = nlohmann::json::parse(r.out);
+  ASSERT_TRUE(listing.is_array());
+  const std::map<std::uint64_t, std::pair<nlohmann::json, std::string>> expected = {
+      {16671, {"120.00", "open"}},         {16672, {"200.00", "overdue"}},   {16673, {"60.00", "overdue"}},
+      {16674, {"60.00", "overdue"}},       {16675, {"0.00", "paid"}},        {16676, {"0.00", "credited"}},
+      {16677, {nullptr, "credit note"}},   {16678, {nullptr, "credit note"}}, {16679, {nullptr, "void"}},
+      {16680, {"10.00", "part-paid"}},     {16681, {"100.00", "overdue"}},   {16682, {"120.00", "overdue"}},
+  };
+  const std::set<std::string> keys = {"client_ref", "concept", "due_date", "issue_date", "number", "owed",
+                                      "state",      "subtotal", "total",   "total_vat",  "vat_rate"};
+  std::map<std::uint64_t, std::pair<nlohmann::json, std::string>> found;
+  for (const nlohmann::json& object : listing) {
+    std::set<std::string> its_keys;
+    for (const auto& item : object.items()) its_keys.insert(item.key());
+    EXPECT_EQ(its_keys, keys);
+    found[object.at("number").get<std::uint64_t>()] = {object.at("owed"), object.at("state").get<std::string>()};
+  }
+  EXPECT_EQ(found, expected);
+  // Filtered as the table is.
+  const nlohmann::json overdue = nlohmann::json::parse(run({"list", "--format", "json", "--overdue", "--client", "brook"}).out);
+  ASSERT_EQ(overdue.size(), 2u);
+  EXPECT_EQ(overdue[0].at("number"), 16673);
+  EXPECT_EQ(overdue[1].at("number"), 16674);
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool::testing

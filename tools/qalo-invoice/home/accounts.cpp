@@ -1,0 +1,132 @@
+#include "qalo-invoice/home/accounts.h"
+
+#include <utility>
+
+#include "einvoice/iso_date.h"
+#include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/input/invoice_number.h"
+
+namespace qalo::invoice_tool {
+
+std::string_view state_name(account_state state) {
+  switch (state) {
+    case account_state::open: return "open";
+    case account_state::part_paid: return "part-paid";
+    case account_state::overdue: return "overdue";
+    case account_state::paid: return "paid";
+    case account_state::credited: return "credited";
+    case account_state::void_entry: return "void";
+    case account_state::credit_note: return "credit note";
+  }
+  return "";
+}
+
+bool is_unpaid(account_state state) {
+  return state == account_state::open || state == account_state::part_paid || state == account_state::overdue;
+}
+
+ageing ageing_of(std::int64_t days) {
+  if (days <= 0) return ageing::not_due;
+  if (days <= 30) return ageing::days_1_30;
+  if (days <= 60) return ageing::days_31_60;
+  if (days <= 90) return ageing::days_61_90;
+  return ageing::over_90;
+}
+
+std::optional<std::int64_t> invoice_account::days_past_due(const std::string& today) const {
+  return einvoice::days_between(due_date, today);
+}
+
+account_state invoice_account::state(const std::string& today) const {
+  if (is_void) return account_state::void_entry;
+  if (is_credit_note()) return account_state::credit_note;
+  if (is_credited()) return account_state::credited;
+  if (owed() <= 0) return account_state::paid;
+  if (days_past_due(today).value_or(0) > 0) return account_state::overdue;
+  return paid_pence > 0 ? account_state::part_paid : account_state::open;
+}
+
+ageing invoice_account::age(const std::string& today) const { return ageing_of(days_past_due(today).value_or(0)); }
+
+std::optional<std::uint64_t> credited_invoice(const ledger_entry& entry) {
+  std::uint64_t number = 0;
+  if (!entry.is_credit_note() || !read_invoice_number(entry.tag(tags::credits), number)) return std::nullopt;
+  return number;
+}
+
+void ledger_credits::note(const ledger_entry& entry) {
+  // A credit note's amounts are the negatives of what it credits.
+  if (std::optional<std::uint64_t> invoice = credited_invoice(entry)) credited_[*invoice] -= invoice_total_pence(entry);
+}
+
+std::int64_t ledger_credits::credited(std::uint64_t invoice) const {
+  auto found = credited_.find(invoice);
+  return found == credited_.end() ? 0 : found->second;
+}
+
+invoice_account account_of(const ledger_entry& entry, std::int64_t credited_pence, std::int64_t paid_pence) {
+  invoice_account account;
+  account.in_ledger = true;
+  account.is_void = entry.is_void();
+  if (account.is_void) return account;
+  account.credit_of = credited_invoice(entry).value_or(0);
+  account.issue_date = entry.record.issue_date;
+  account.due_date = entry.record.due_date;
+  account.total_pence = invoice_total_pence(entry);
+  if (!account.is_credit_note()) {
+    account.credited_pence = credited_pence;
+    account.paid_pence = paid_pence;
+  }
+  return account;
+}
+
+invoice_account account_of(const ledger_entry& entry, const ledger_credits& credits,
+                           const payments_summary& payments) {
+  return account_of(entry, credits.credited(entry.record.id), payments.paid_for(entry.record.id));
+}
+
+result<invoice_account> read_account(const std::string& ledger_path, std::uint64_t number,
+                                     const payments_summary& payments) {
+  // Only the credit notes of `number` are counted, wherever they stand.
+  ledger_credits credits;
+  std::optional<ledger_entry> issued;
+  bool named = false;
+  result<ledger_summary> read = read_ledger(ledger_path, false, [&](std::size_t, const ledger_entry& entry) {
+    if (credited_invoice(entry) == number) credits.note(entry);
+    if (entry.record.id != number) return;
+    named = true;
+    if (!issued && !entry.is_void()) issued = entry;
+  });
+  if (!read.ok()) return failed{read.error()};
+  invoice_account account;
+  if (issued) {
+    account = account_of(*issued, credits, payments);
+  } else {
+    account.is_void = named;
+  }
+  account.in_ledger = named;
+  return account;
+}
+
+result<accounts_book> read_accounts_book(const std::string& ledger_path, const std::string& payments_path) {
+  accounts_book book;
+  result<payments_summary> payments = read_payments(payments_path);
+  if (!payments.ok()) return failed{payments.error()};
+  book.payments = std::move(payments).value();
+  result<ledger_summary> ledger =
+      read_ledger(ledger_path, false, [&](std::size_t, const ledger_entry& entry) { book.credits.note(entry); });
+  if (!ledger.ok()) return failed{ledger.error()};
+  book.ledger = std::move(ledger).value();
+  return book;
+}
+
+std::string each_account(const std::string& ledger_path, const accounts_book& book,
+                         const std::function<void(const ledger_entry& entry, const invoice_account& account)>& on_account) {
+  result<ledger_summary> read = read_ledger(
+      ledger_path, false,
+      [&](std::size_t, const ledger_entry& entry) { on_account(entry, account_of(entry, book.credits, book.payments)); },
+      book.ledger.lines);
+  return read.ok() ? "" : read.error();
+}
+
+}  // namespace qalo::invoice_tool
