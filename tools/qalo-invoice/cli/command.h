@@ -55,6 +55,15 @@ struct command_needs {
   lock_need lock = lock_need::none;
 };
 
+// Words the bash completion offers beyond the options' choices: after the
+// word `previous` (an option, "--client", or a word, "show"), the lines that
+// the shell command `lines` prints; it runs in a subshell of the
+// completion, which may read COMP_WORDS and COMP_CWORD.
+struct completion_words {
+  std::string_view previous;
+  std::string lines;
+};
+
 // Runs a command with its context (command_context.h): its arguments, what
 // it declared it needs, and the streams for its results and messages.
 // Returns the exit status (exit_status.h).
@@ -76,6 +85,7 @@ struct command_def {
   command_needs needs = {};
   // Makes the command's own arguments, for its options to fill.
   std::function<std::unique_ptr<command_args>()> make_args = [] { return std::make_unique<command_args>(); };
+  std::vector<completion_words> completions = {};
 };
 
 // The option table in the parser's form.

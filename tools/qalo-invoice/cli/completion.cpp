@@ -39,13 +39,17 @@ std::string bash_completion(const std::vector<const command_def*>& commands) {
       script += "    '" + std::string(command->name) + " --" + std::string(entry.name) + "') choices='" +
                 std::string(entry.choices) + "' ;;\n";
     }
+    for (const completion_words& words : command->completions) {
+      script += "    '" + std::string(command->name) + " " + std::string(words.previous) + "') choices=$(" +
+                words.lines + ") ;;\n";
+    }
   }
   script +=
       "  esac\n"
-      "  if [[ -n $choices ]]; then\n"
-      "    COMPREPLY=($(compgen -W \"$choices\" -- \"$cur\"))\n"
-      "  elif [[ $cur == -* ]]; then\n"
+      "  if [[ $cur == -* ]]; then\n"
       "    COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
+      "  elif [[ -n $choices ]]; then\n"
+      "    COMPREPLY=($(compgen -W \"$choices\" -- \"$cur\"))\n"
       "  fi\n"
       "  return 0\n"
       "}\n"

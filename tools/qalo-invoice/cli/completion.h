@@ -10,7 +10,8 @@ namespace qalo::invoice_tool {
 // command, --help or --version; after "help", to a command; after a
 // command, a word starting with '-' completes to that command's options
 // and --help, the word after an option with choices to those choices,
-// and any other word to file names (bash's default).
+// the word after a command's completions' `previous` to the lines they
+// print, and any other word to file names (bash's default).
 std::string bash_completion(const std::vector<const command_def*>& commands);
 
 }  // namespace qalo::invoice_tool

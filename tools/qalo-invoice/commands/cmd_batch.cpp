@@ -12,6 +12,7 @@
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/issue/issuing.h"
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/commands/client_options.h"
 #include "qalo-invoice/seller/profile.h"
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/cli/stop_signals.h"
@@ -124,6 +125,11 @@ int run_batch(command_context& context) {
 
   if (!context.read_profile()) return exit_failed;
   const seller_profile& profile = context.profile();
+  // Read only for a batch that may name clients, so that a client file in
+  // need of repair stops no other.
+  std::optional<client_book> clients = client_book{};
+  if (input.may_name_clients()) clients = read_home_clients(context);
+  if (!clients) return exit_failed;
   // A stop asked for now lets the invoices in hand be finished.
   catch_stop_signals();
   render_mode mode = args.svg_only ? render_mode::svg_only : render_mode::pdf;
@@ -134,7 +140,7 @@ int run_batch(command_context& context) {
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "no invoice issued: " + line);
   if (!missing.empty()) return exit_failed;
-  const batch_steps steps = issuer_steps(session, input, profile, plan, args.again);
+  const batch_steps steps = issuer_steps(session, input, profile, *clients, plan, args.again);
   forked_workers workers(mode, jobs, steps.render);
   batch_run_options run;
   run.progress = progress_wanted();

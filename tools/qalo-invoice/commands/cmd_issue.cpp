@@ -7,6 +7,7 @@
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/cli/stop_signals.h"
+#include "qalo-invoice/commands/client_options.h"
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/issue_lines.h"
 #include "qalo-invoice/commands/shared_options.h"
@@ -15,6 +16,7 @@
 #include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/input/fields.h"
 #include "qalo-invoice/input/money.h"
+#include "qalo-invoice/issue/client_fill.h"
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/issue/issuing.h"
 #include "qalo-invoice/issue/lines_invoice.h"
@@ -39,6 +41,7 @@ struct issue_args : lines_args {
   std::vector<std::string> vat_rates;                           // each --vat-rate
   std::map<std::string, std::string> details;                   // by detail_keys() key
   std::string from;                                             // --from FILE
+  std::string client;                                           // --client KEY
 };
 
 // The option of a field: its name and variable come from the field table.
@@ -72,7 +75,8 @@ std::vector<option_entry> issue_options() {
       home_option_entry(),
       field_option(field::issue_date, "D", "date of issue (required)"),
       field_option(field::due_date, "D", "date payment is due (required)"),
-      field_option(field::client_ref, "R", "the client (required)"),
+      field_option(field::client_ref, "R", "the client (required but with --client)"),
+      client_option(&issue_args::client, "the client of the home's client file whose\nvalues stand in for those not given"),
       field_option(field::concept, "C", "what is invoiced (required)"),
       field_option(field::subtotal, "X", "amount before VAT (required)"),
       field_option(field::total_vat, "Y", "VAT amount"),
@@ -107,9 +111,12 @@ std::vector<option_entry> issue_options() {
   return options;
 }
 
-// The environment's defaults with the options given laid over them.
-field_set given_fields(const issue_args& args) {
+// The environment's defaults, the client's values laid over them, and the
+// options given over both; then the due date from the client's
+// payment_days when none is given (its refusal added to `problems`).
+field_set given_fields(const issue_args& args, const client_entry* client, std::vector<std::string>& problems) {
   field_set values = fields_from_environment();
+  if (client) lay_client_fields(*client, values, true);
   // The VAT is given one way: either option sets aside both defaults.
   if (args.vat_given) {
     values[static_cast<std::size_t>(field::total_vat)].reset();
@@ -123,12 +130,15 @@ field_set given_fields(const issue_args& args) {
       if (i < args.addr.size()) slot = args.addr[i];
     }
   }
+  if (client) {
+    if (std::string refused = lay_client_due_date(*client, values); !refused.empty()) problems.push_back(refused);
+  }
   return values;
 }
 
 // The one-line form of old, as issue has always taken it: each detail and
 // line option given is refused, since only lines carry them.
-std::vector<std::string> old_form_invoice(const issue_args& args, invoice_to_issue& into) {
+std::vector<std::string> old_form_invoice(const issue_args& args, const client_entry* client, invoice_to_issue& into) {
   std::vector<std::string> problems;
   // Without --item a rate is the old form's own.
   std::vector<std::string> order;
@@ -139,7 +149,7 @@ std::vector<std::string> old_form_invoice(const issue_args& args, invoice_to_iss
     if (args.details.count(key)) problems.push_back(option_message({0, key, "is only for an invoice of lines (--item)"}));
   }
   if (args.vat_rates.size() > 1) problems.push_back("option '--vat-rate' given more than once");
-  std::vector<std::string> field_problems = fill_record(given_fields(args), into.record, into.amounts);
+  std::vector<std::string> field_problems = fill_record(given_fields(args, client, problems), into.record, into.amounts);
   problems.insert(problems.end(), field_problems.begin(), field_problems.end());
   if (into.amounts.rate_basis_points) into.tags[tags::vat_rate] = rate_text(*into.amounts.rate_basis_points);
   into.buyer_country = args.buyer_country;
@@ -154,7 +164,7 @@ void without_old_form(field_set& values) {
 }
 
 // An invoice of the --item options, with today's fields and the details.
-std::vector<std::string> item_invoice(const issue_args& args, invoice_to_issue& into) {
+std::vector<std::string> item_invoice(const issue_args& args, const client_entry* client, invoice_to_issue& into) {
   std::vector<std::string> problems;
   for (const auto& [id, given] : args.fields) {
     if (id == field::concept || id == field::subtotal || id == field::total_vat) {
@@ -165,10 +175,13 @@ std::vector<std::string> item_invoice(const issue_args& args, invoice_to_issue& 
   values["vat-rate"] = args.vat_rates;
   std::vector<invoice_line> lines = item_lines(args.option_order, values, problems);
   if (!problems.empty()) return problems;
-  field_set own = given_fields(args);
+  field_set own = given_fields(args, client, problems);
+  if (!problems.empty()) return problems;
   without_old_form(own);
   into.buyer_country = args.buyer_country;
-  return lines_to_issue(own, args.details, lines, option_message, into);
+  std::map<std::string, std::string> details = args.details;
+  if (client) details.merge(client_details(*client));
+  return lines_to_issue(own, details, lines, option_message, into);
 }
 
 // The options that say how to issue, which --from takes beside it.
@@ -178,7 +191,10 @@ bool beside_from(const std::string& name) {
 
 // The invoice of a --from file, which alone gives the whole invoice: no
 // option of the invoice and no default of the environment is taken beside it.
-std::vector<std::string> file_invoice(const issue_args& args, invoice_to_issue& into) {
+// The client it names is of the home's client file; `home_failure` says
+// why that file could not be read.
+std::vector<std::string> file_invoice(const issue_args& args, command_context& context, invoice_to_issue& into,
+                                      std::string& home_failure) {
   std::vector<std::string> problems;
   std::vector<std::string> named;
   for (const std::string& name : args.option_order) {
@@ -191,6 +207,16 @@ std::vector<std::string> file_invoice(const issue_args& args, invoice_to_issue& 
   if (!file.object) return problems;
   const bool read_well = problems.empty();
   auto where = [&file](const line_problem& problem) { return json_message(file.where, problem); };
+  // Without a home there is no client file; its absence is told.
+  if (read_well && file.request.fields.count(tags::client) && context.usage_problems().empty()) {
+    result<client_book> book = load_home_clients(context.paths().clients);
+    home_failure = book.error();
+    if (!book.ok()) return problems;
+    for (const line_problem& problem : lay_request_client(book.value(), file.has_lines, file.request)) {
+      problems.push_back(where(problem));
+    }
+    if (!problems.empty()) return problems;
+  }
   std::vector<std::string> more =
       whole_invoice(file.request, file.has_lines, file.old_form, where, false, read_well, into);
   problems.insert(problems.end(), more.begin(), more.end());
@@ -226,12 +252,18 @@ const command_def& issue_command() {
       "--qty, --price, and optionally --unit and --discount, and one of\n"
       "--vat-rate, --zero-rated and --exempt; or the whole invoice as JSON by\n"
       "--from. The tax point, references, note, town and postcode are for\n"
-      "invoices of lines only.\n",
+      "invoices of lines only.\n"
+      "--client KEY issues for a client of HOME/invoice/clients (see 'qalo-invoice\n"
+      "client'): its name, address lines, country and, from its payment_days,\n"
+      "the due date (the issue date and those days), and for an invoice of\n"
+      "lines its town, postcode and buyer reference, stand in for the options\n"
+      "not given and over the variables; the ledger keeps them and the key.\n",
       run_issue,
       true,
       env_layout::column,
       {true},
       [] { return std::make_unique<issue_args>(); },
+      {client_key_words("--client")},
   };
   return command;
 }
@@ -247,12 +279,26 @@ int run_issue(command_context& context) {
   }
 
   std::vector<std::string> problems = context.usage_problems();
+  std::optional<client_entry> client;
+  if (!args.client.empty()) {
+    if (!problems.empty()) return *context.ready(problems);
+    int status = exit_ok;
+    client = find_home_client(context, args.client, status);
+    if (!client) return status;
+  }
   invoice_to_issue invoice;
   const bool items = args.line_values.count("item") != 0;
-  std::vector<std::string> invoice_problems = !args.from.empty() ? file_invoice(args, invoice)
-                                              : items            ? item_invoice(args, invoice)
-                                                                 : old_form_invoice(args, invoice);
+  std::string home_failure;
+  const client_entry* given_client = client ? &*client : nullptr;
+  std::vector<std::string> invoice_problems = !args.from.empty() ? file_invoice(args, context, invoice, home_failure)
+                                              : items ? item_invoice(args, given_client, invoice)
+                                                      : old_form_invoice(args, given_client, invoice);
+  if (!home_failure.empty()) return context.fail(home_failure);
   problems.insert(problems.end(), invoice_problems.begin(), invoice_problems.end());
+  if (client) {
+    invoice.tags[tags::client] = client->key;
+    if (invoice.buyer_country.empty()) invoice.buyer_country = client->country;
+  }
   if (auto status = context.ready(problems)) return *status;
   const std::optional<einvoice_syntax>& syntax = args.syntax;
   const std::string& buyer_country = invoice.buyer_country;

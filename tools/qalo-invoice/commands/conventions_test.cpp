@@ -15,7 +15,7 @@ TEST(Version, OneLineWithTheProjectsVersion) {
 }
 
 TEST(HelpCommand, SameTextAsTheCommandsOwnHelp) {
-  for (const char* command : {"init", "issue", "batch", "list", "check", "render", "profile"}) {
+  for (const char* command : {"init", "issue", "batch", "list", "check", "render", "profile", "client"}) {
     run_result help = run_tool({"help", command});
     run_result own = run_tool({command, "--help"});
     EXPECT_EQ(help.status, 0) << command;

@@ -15,6 +15,7 @@ struct home_paths {
         ledger(invoice + "/ledger"),
         payments(invoice + "/payments"),
         profile(invoice + "/profile"),
+        clients(invoice + "/clients"),
         template_svg(invoice + "/template.svg"),
         outbox(invoice + "/outbox"),
         issued(invoice + "/issued") {}
@@ -25,6 +26,7 @@ struct home_paths {
   std::string ledger;        // HOME/invoice/ledger
   std::string payments;      // HOME/invoice/payments, the money received (home/payments.h)
   std::string profile;       // HOME/invoice/profile, the seller profile
+  std::string clients;       // HOME/invoice/clients, the client file (home/clients.h)
   std::string template_svg;  // HOME/invoice/template.svg
   std::string outbox;        // HOME/invoice/outbox
   std::string issued;        // HOME/invoice/issued, what invoices were issued with

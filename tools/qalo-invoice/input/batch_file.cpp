@@ -52,7 +52,7 @@ batch_origins origins_of(const std::vector<std::string>& lines) {
 
 std::vector<std::string> split_cells(std::string_view line) { return split(line, '\t'); }
 
-header_result parse_header(const std::vector<std::string>& cells) {
+header_result parse_header(const std::vector<std::string>& cells, bool with_client) {
   header_result result;
   for (const std::string& cell : cells) {
     std::optional<field> id = field_by_column(cell);
@@ -66,7 +66,8 @@ header_result parse_header(const std::vector<std::string>& cells) {
   }
   for (const field_info& info : all_fields()) {
     bool present = std::find(result.columns.begin(), result.columns.end(), info.id) != result.columns.end();
-    if (info.required && !present) result.problems.push_back("missing column '" + std::string(info.column) + "'");
+    const bool client_gives = with_client && (info.id == field::client_ref || info.id == field::due_date);
+    if (info.required && !present && !client_gives) result.problems.push_back("missing column '" + std::string(info.column) + "'");
   }
   auto has = [&result](field id) {
     return std::find(result.columns.begin(), result.columns.end(), id) != result.columns.end();

@@ -56,7 +56,9 @@ struct header_result {
 // Reads a header line's cells. Each cell must be a column name of
 // all_fields(); problems, one per fault: "unknown column 'NAME'" and
 // "column 'NAME' given twice" in the header's order, then "missing column
-// 'NAME'" for each required column absent, in field order.
-header_result parse_header(const std::vector<std::string>& cells);
+// 'NAME'" for each required column absent, in field order. Beside a client
+// column (`with_client`), client_ref and due_date are not required: a
+// client gives them.
+header_result parse_header(const std::vector<std::string>& cells, bool with_client = false);
 
 }  // namespace qalo::invoice_tool

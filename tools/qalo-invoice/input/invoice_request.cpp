@@ -49,7 +49,8 @@ void read_old_form(const std::map<std::string, std::string>& texts, invoice_amou
 const std::vector<std::string>& invoice_keys() {
   static const std::vector<std::string> keys = {
       "issue_date",    "due_date",  "client_ref", "cli_addr1", "cli_addr2", "cli_addr3", "file_tag",
-      "buyer_country", "tax_point", "buyer_ref",  "order_ref", "note",      "town",      "postcode"};
+      "buyer_country", "tax_point", "buyer_ref",  "order_ref", "note",      "town",      "postcode",
+      "client"};
   return keys;
 }
 

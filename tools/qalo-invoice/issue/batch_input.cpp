@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "qalo-invoice/input/content_hash.h"
+#include "qalo-invoice/issue/client_fill.h"
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/input/fields.h"
 #include "qalo-invoice/input/invoice_json.h"
@@ -19,11 +20,12 @@
 namespace qalo::invoice_tool {
 namespace {
 
-// The column of the buyer's country, which is not a record field: its
-// position among the header's cells, taken out of them.
+// The columns of the buyer's country and of the client, which are no record
+// fields: a column's position among the header's cells, taken out of them.
 constexpr const char* country_column = "buyer_country";
-std::optional<std::size_t> take_country_column(std::vector<std::string>& cells) {
-  auto found = std::find(cells.begin(), cells.end(), country_column);
+constexpr const char* client_column = "client";
+std::optional<std::size_t> take_column(std::vector<std::string>& cells, const char* column) {
+  auto found = std::find(cells.begin(), cells.end(), column);
   if (found == cells.end()) return std::nullopt;
   std::size_t at = static_cast<std::size_t>(found - cells.begin());
   cells.erase(found);
@@ -54,10 +56,13 @@ constexpr const char* json_lines_identity = "JSON Lines";
 // its problems as "FILE:LINE: PROBLEM".
 void read_record_header(std::vector<std::string> header_cells, std::size_t line, batch_read& read) {
   batch_input& input = read.input;
-  input.country_at = take_country_column(header_cells);
-  bool country_twice = input.country_at && take_country_column(header_cells);
-  header_result parsed = parse_header(header_cells);
+  input.country_at = take_column(header_cells, country_column);
+  bool country_twice = input.country_at && take_column(header_cells, country_column);
+  input.client_at = take_column(header_cells, client_column);
+  bool client_twice = input.client_at && take_column(header_cells, client_column);
+  header_result parsed = parse_header(header_cells, input.client_at.has_value());
   if (country_twice) parsed.problems.push_back(std::string("column '") + country_column + "' given twice");
+  if (client_twice) parsed.problems.push_back(std::string("column '") + client_column + "' given twice");
   for (const std::string& problem : parsed.problems) {
     read.problems.push_back(input.name + ":" + std::to_string(line) + ": " + problem);
   }
@@ -275,12 +280,17 @@ batch_read parse_batch(const std::string& name, const std::string& content) {
   return read;
 }
 
+bool batch_input::may_name_clients() const {
+  if (form == batch_form::json_lines || client_at) return true;
+  return table && std::find(table->columns.begin(), table->columns.end(), client_column) != table->columns.end();
+}
+
 std::vector<std::string> fill_line(const batch_input& input, const batch_line& line, const seller_profile& profile,
-                                   qalo::bz::invoice& record, invoice_amounts& amounts,
+                                   const client_book& clients, qalo::bz::invoice& record, invoice_amounts& amounts,
                                    std::map<std::string, std::string>& tags) {
   const std::vector<field>& columns = input.columns;
   std::vector<std::string> cells = line.cells.empty() ? split_cells(line.text) : line.cells;
-  const std::size_t wanted = columns.size() + (input.country_at ? 1 : 0);
+  const std::size_t wanted = columns.size() + (input.country_at ? 1 : 0) + (input.client_at ? 1 : 0);
   if (cells.size() != wanted) {
     return {std::to_string(cells.size()) + " cells where the header has " + std::to_string(wanted)};
   }
@@ -295,6 +305,11 @@ std::vector<std::string> fill_line(const batch_input& input, const batch_line& l
       tags[tags::buyer_country] = country;
     }
   }
+  std::string client_key;
+  if (input.client_at) {
+    client_key = cells[*input.client_at];
+    cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(*input.client_at));
+  }
   const bool both_vats = std::count(columns.begin(), columns.end(), field::total_vat) +
                             std::count(columns.begin(), columns.end(), field::vat_rate) ==
                         2;
@@ -305,7 +320,23 @@ std::vector<std::string> fill_line(const batch_input& input, const batch_line& l
     if (both_vats && vat_column && cells[i].empty()) continue;
     values[static_cast<std::size_t>(columns[i])] = field_value{cells[i], std::string(info.column)};
   }
-  std::vector<std::string> problems = fill_record(values, record, amounts);
+  if (!client_key.empty()) {
+    std::string refused = check_client_key(client_key);
+    const client_entry* client = refused.empty() ? clients.find(client_key) : nullptr;
+    if (client == nullptr) return {std::string(client_column) + ": " + (refused.empty() ? unknown_client(clients, client_key) : refused)};
+    lay_client_fields(*client, values, false);
+    if (std::string late = lay_client_due_date(*client, values); !late.empty()) return {late};
+    if (!tags.count(tags::buyer_country) && !client->country.empty()) tags[tags::buyer_country] = client->country;
+    tags[tags::client] = client_key;
+  }
+  std::vector<std::string> problems;
+  for (field id : {field::due_date, field::client_ref}) {
+    if (!values[static_cast<std::size_t>(id)]) {
+      problems.push_back(std::string(all_fields()[static_cast<std::size_t>(id)].column) + ": " + reason::missing());
+    }
+  }
+  if (!problems.empty()) return problems;
+  problems = fill_record(values, record, amounts);
   if (problems.empty()) {
     if (std::string fit = fit_problem(profile, record, amounts); !fit.empty()) problems.push_back(fit);
   }
@@ -317,10 +348,17 @@ namespace {
 // The texts of an invoice read whole into the record, its amounts and tags;
 // then, when they are good, checked to fit the profile's template (whose
 // refusal is told apart, in `fit`).
-std::vector<std::string> fill_whole(const invoice_request& request, bool has_lines, bool read_well,
+std::vector<std::string> fill_whole(invoice_request request, bool has_lines, bool read_well,
                                     const problem_text& where, bool place_all, const seller_profile& profile,
-                                    qalo::bz::invoice& record, invoice_amounts& amounts,
+                                    const client_book& clients, qalo::bz::invoice& record, invoice_amounts& amounts,
                                     std::map<std::string, std::string>& tags, std::string& fit) {
+  if (read_well) {
+    std::vector<std::string> problems;
+    for (const line_problem& problem : lay_request_client(clients, has_lines, request)) {
+      problems.push_back(where(problem));
+    }
+    if (!problems.empty()) return problems;
+  }
   std::map<std::string, std::string> old_form;
   if (read_well && !has_lines && request.lines.size() == 1) old_form = old_form_texts(request.lines.front());
   invoice_to_issue invoice;
@@ -337,8 +375,9 @@ std::vector<std::string> fill_whole(const invoice_request& request, bool has_lin
 }  // namespace
 
 std::vector<std::string> fill_invoice(const batch_input& input, const batch_line& line, const seller_profile& profile,
-                                      qalo::bz::invoice& record, invoice_amounts& amounts,
-                                      std::map<std::string, std::string>& tags, bool& placed) {
+                                      const client_book& clients, qalo::bz::invoice& record,
+                                      invoice_amounts& amounts, std::map<std::string, std::string>& tags,
+                                      bool& placed) {
   placed = false;
   if (input.form == batch_form::json_lines) {
     // Told after "FILE:LINE: ", by their path alone.
@@ -349,12 +388,13 @@ std::vector<std::string> fill_invoice(const batch_input& input, const batch_line
     if (!read.object) return problems;
     std::string fit;
     std::vector<std::string> more =
-        fill_whole(read.request, read.has_lines, problems.empty(), where, false, profile, record, amounts, tags, fit);
+        fill_whole(read.request, read.has_lines, problems.empty(), where, false, profile, clients, record, amounts, tags,
+                   fit);
     problems.insert(problems.end(), more.begin(), more.end());
     if (!fit.empty()) problems.push_back(fit);
     return problems;
   }
-  if (!input.table) return fill_line(input, line, profile, record, amounts, tags);
+  if (!input.table) return fill_line(input, line, profile, clients, record, amounts, tags);
   std::vector<std::string> problems;
   rows_invoice gathered(input.name, *input.table, line.invoice);
   for (const table_row& row : line.rows) gathered.add(row, problems);
@@ -366,7 +406,7 @@ std::vector<std::string> fill_invoice(const batch_input& input, const batch_line
     return row_message(input.name, row, invoice.key, problem);
   };
   std::string fit;
-  problems = fill_whole(invoice.request, true, true, where, true, profile, record, amounts, tags, fit);
+  problems = fill_whole(invoice.request, true, true, where, true, profile, clients, record, amounts, tags, fit);
   if (!problems.empty()) return problems;
   // What the template cannot hold is of the invoice: told at its first row.
   placed = false;

@@ -13,6 +13,7 @@
 #include "qalo-invoice/input/csv_rows.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/io/result.h"
+#include "qalo-invoice/home/clients.h"
 #include "qalo-invoice/seller/tool_tokens.h"
 #include "qalo-invoice/seller/profile.h"
 
@@ -42,6 +43,7 @@ struct batch_input {
   std::string name;                        // FILE as given, "-" for standard input
   std::vector<field> columns;              // the header's record columns, in its order
   std::optional<std::size_t> country_at;   // the buyer_country column among the header's cells
+  std::optional<std::size_t> client_at;    // the client column among the others
   std::string identity;                    // batch_origins::identity: the header's hash
   std::string whole_file_hash;             // batch_hash() of all its bytes, as read
   std::size_t data_line_count = 0;
@@ -56,6 +58,9 @@ struct batch_input {
   // The data lines that are invoices: every line but the header and the
   // empty ones.
   std::size_t data_lines() const { return data_line_count; }
+  // Whether its invoices may name clients of the home's client file: a
+  // table with a client column, or JSON Lines, whose objects may each.
+  bool may_name_clients() const;
 };
 
 // One data line of a batch file, as batch_lines gives it.
@@ -121,9 +126,12 @@ batch_read parse_batch(const std::string& name, const std::string& content);
 // the line gives one; the problems say why it cannot be ("N cells where
 // the header has M", "buyer_country: REASON", fill_record()'s problems or
 // fit_problem()'s). With both VAT columns, the empty one of a line is not
-// given.
+// given. A line's client (of `clients`) gives what its cells leave empty
+// (lay_client_fields(), lay_client_due_date(), its country), and its key
+// is tagged; "client: REASON" for a bad or unknown key, "COLUMN: must be
+// given" for a client_ref or due date that neither gives.
 std::vector<std::string> fill_line(const batch_input& input, const batch_line& line, const seller_profile& profile,
-                                   qalo::bz::invoice& record, invoice_amounts& amounts,
+                                   const client_book& clients, qalo::bz::invoice& record, invoice_amounts& amounts,
                                    std::map<std::string, std::string>& tags);
 
 // fill_line() for a data line of any form. An invoice of JSON Lines is
@@ -132,9 +140,11 @@ std::vector<std::string> fill_line(const batch_input& input, const batch_line& l
 // read_invoice_rows() reads it, then so, its problems told each at its row
 // ("line 4 of invoice A7 in FILE: unit: REASON", what is of the invoice as
 // a whole at its first row), and `placed` set. Either takes its lines and
-// details into `tags`.
+// details into `tags`, and the values of the client it names from
+// `clients` (lay_request_client()).
 std::vector<std::string> fill_invoice(const batch_input& input, const batch_line& line, const seller_profile& profile,
-                                      qalo::bz::invoice& record, invoice_amounts& amounts,
-                                      std::map<std::string, std::string>& tags, bool& placed);
+                                      const client_book& clients, qalo::bz::invoice& record,
+                                      invoice_amounts& amounts, std::map<std::string, std::string>& tags,
+                                      bool& placed);
 
 }  // namespace qalo::invoice_tool

@@ -16,7 +16,7 @@
 namespace qalo::invoice_tool {
 
 batch_steps issuer_steps(issuer& session, const batch_input& input, const seller_profile& profile,
-                         const einvoice_plan& plan, bool again) {
+                         const client_book& clients, const einvoice_plan& plan, bool again) {
   batch_steps steps;
   steps.earlier = [&session, &input, again](const batch_line& line) -> std::optional<earlier_issue> {
     if (again) return std::nullopt;
@@ -41,7 +41,7 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
     }
     return earlier;
   };
-  steps.number = [&session, &input, &profile, &plan](const std::vector<batch_line>& block) {
+  steps.number = [&session, &input, &profile, &clients, &plan](const std::vector<batch_line>& block) {
     std::vector<numbered_line> results(block.size());
     std::vector<issuer::to_number> to_number;
     std::vector<std::size_t> numbering;  // indexes into block of to_number's
@@ -54,7 +54,7 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
                                               {tags::key, line.origin.key},
                                               {tags::seq, std::to_string(line.origin.seq)},
                                               {tags::line, std::to_string(line.number)}};
-      outcome.problems = fill_invoice(input, line, profile, record, amounts, tags, results[k].placed);
+      outcome.problems = fill_invoice(input, line, profile, clients, record, amounts, tags, results[k].placed);
       if (!outcome.problems.empty()) continue;
       results[k].placed = false;
       // An invoice of lines keeps its rates in its lines.

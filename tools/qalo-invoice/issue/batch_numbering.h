@@ -12,7 +12,8 @@ namespace qalo::invoice_tool {
 // earlier() looks a line up in the ledger as start() read it
 // (earlier_place(); not with `again`, which issues every line anew), reads
 // that entry again and tells whether its files are missing
-// (files_missing()); number() fills each line of the block (fill_line()),
+// (files_missing()); number() fills each line of the block (fill_invoice(),
+// its clients of `clients`),
 // refuses one, before it is numbered, when the e-invoice of `plan` could
 // not carry it ("invoice not issued: REASON", after what the library
 // refuses itself), and numbers the others together with
@@ -22,6 +23,6 @@ namespace qalo::invoice_tool {
 // of the entry read back from it ("ledger entry to render: REASON" when it
 // cannot be). Everything named must outlive the steps.
 batch_steps issuer_steps(issuer& session, const batch_input& input, const seller_profile& profile,
-                         const einvoice_plan& plan, bool again);
+                         const client_book& clients, const einvoice_plan& plan, bool again);
 
 }  // namespace qalo::invoice_tool

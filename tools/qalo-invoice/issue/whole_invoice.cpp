@@ -85,11 +85,15 @@ std::vector<std::string> whole_invoice(const invoice_request& request, bool has_
     }
   }
   if (!read_well) return problems;
+  // Its client's values are in the texts already (lay_request_client()).
+  auto client = given.find(tags::client);
   if (has_lines) {
     std::vector<std::string> more = lines_into(own, given, request.lines, where, place_all, into);
     problems.insert(problems.end(), more.begin(), more.end());
+    if (client != given.end()) into.tags[tags::client] = client->second;
     return problems;
   }
+  if (client != given.end()) into.tags[tags::client] = client->second;
   for (const std::string& key : detail_keys()) {
     if (given.count(key)) problems.push_back(where({0, key, "is only for an invoice of lines"}));
   }

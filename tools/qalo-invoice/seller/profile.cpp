@@ -7,13 +7,11 @@
 
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
-#include "qalo-invoice/input/plain_text.h"
 #include "qalo-invoice/seller/profile_checks.h"
+#include "qalo-invoice/seller/setting_lines.h"
 
 namespace qalo::invoice_tool {
 namespace {
-
-using checker = std::string (*)(std::string_view, std::string&);
 
 std::string check_syntax(std::string_view value, std::string& normalised) {
   if (!parse_einvoice_syntax(value)) {
@@ -26,7 +24,7 @@ std::string check_syntax(std::string_view value, std::string& normalised) {
 struct key_info {
   std::string_view key;
   std::string seller_profile::*member;
-  checker check;  // null: free text
+  setting_check check;  // null: free text
   bool required;  // may not be empty
   std::string_view comment;  // written above the key
 };
@@ -71,16 +69,6 @@ const key_info* find_key(std::string_view key) {
   return nullptr;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-bool is_key_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
-
 }  // namespace
 
 
@@ -97,18 +85,8 @@ std::string set_profile_value(seller_profile& profile, std::string_view key, std
   const key_info* info = find_key(key);
   std::string prefix = std::string(key) + ": ";
   if (info == nullptr) return prefix + "unknown key";
-  value = trimmed(value);
-  std::string problem = check_plain_text(value);
-  if (!problem.empty()) return prefix + problem;
-  std::string normalised(value);
-  if (value.empty()) {
-    if (info->required) return prefix + "must not be empty";
-  } else if (info->check != nullptr) {
-    problem = info->check(value, normalised);
-    if (!problem.empty()) return prefix + problem;
-  }
-  profile.*(info->member) = normalised;
-  return "";
+  std::string problem = checked_setting(value, info->required, info->check, profile.*(info->member));
+  return problem.empty() ? problem : prefix + problem;
 }
 
 std::string profile_value(const seller_profile& profile, std::string_view key) {
@@ -117,32 +95,18 @@ std::string profile_value(const seller_profile& profile, std::string_view key) {
 }
 
 std::string parse_profile(std::string_view text, const std::string& file_name, seller_profile& profile) {
-  // Some editors start a file with a byte-order mark; it is not part of the
-  // first line.
-  text = without_bom(text);
   seller_profile read;
-  std::map<std::string_view, std::size_t> seen;
-  std::size_t line_number = 0;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    ++line_number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::string where = file_name + ":" + std::to_string(line_number) + ": ";
-    std::string_view content = trimmed(line);
-    if (content.empty() || content.front() == '#') continue;
-    std::size_t equals = content.find('=');
-    std::string_view key = trimmed(content.substr(0, equals));
-    bool key_ok = !key.empty();
-    for (char c : key) key_ok = key_ok && is_key_char(c);
-    if (equals == std::string_view::npos || !key_ok) return where + "expected 'key = value'";
-    if (find_key(key) == nullptr) return where + "unknown key '" + std::string(key) + "'";
-    auto [it, fresh] = seen.emplace(key, line_number);
-    if (!fresh) return where + "'" + std::string(key) + "' is already set on line " + std::to_string(it->second);
-    std::string problem = set_profile_value(read, key, content.substr(equals + 1));
-    if (!problem.empty()) return where + problem;
-  }
+  std::map<std::string, std::size_t> seen;
+  std::string failure = read_setting_lines(text, file_name, [&](std::size_t line, std::string_view content) {
+    std::string_view key;
+    std::string_view value;
+    if (!split_setting(content, key, value)) return std::string("expected 'key = value'");
+    if (find_key(key) == nullptr) return "unknown key '" + std::string(key) + "'";
+    auto [it, fresh] = seen.emplace(std::string(key), line);
+    if (!fresh) return "'" + std::string(key) + "' is already set on line " + std::to_string(it->second);
+    return set_profile_value(read, key, value);
+  });
+  if (!failure.empty()) return failure;
   profile = read;
   return "";
 }

@@ -1,0 +1,205 @@
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/cli/suggest.h"
+#include "qalo-invoice/commands/client_options.h"
+#include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/clients.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+constexpr int max_address_lines = 3;
+
+struct client_args : command_args {
+  std::vector<std::pair<std::string, std::string>> values;  // (option, value) of each value option given
+};
+
+// A value option of `client add`: its value is the client's `field`; the
+// address lines are addr1.. in the order given.
+option_entry value_option(std::string_view name, std::string_view value, std::string help, int max_count = 1) {
+  return {name, value, max_count, std::move(help), "", {}, '\0',
+          [](command_args& args, std::string_view given_name, const std::string& given) {
+            static_cast<client_args&>(args).values.emplace_back(std::string(given_name), given);
+            return std::string();
+          }};
+}
+
+// The client's field an option gives: "vat-number" -> "vat_number".
+std::string field_of(std::string option) {
+  for (char& c : option) c = c == '-' ? '_' : c;
+  return option;
+}
+
+int run_client(command_context& context);
+
+}  // namespace
+
+const command_def& client_command() {
+  static const command_def command{
+      "client",
+      "add, show, list or change the clients of the home",
+      "[--home HOME] [list | show KEY | add KEY --name N [OPTION]... | set KEY FIELD VALUE]",
+      "Keeps the clients of HOME/invoice/clients, each under its KEY, which\n"
+      "'qalo-invoice issue --client KEY' and a batch's client column issue\n"
+      "with. 'list' (the default) prints each client's key, a tab and its name;\n"
+      "'show KEY' prints the client as the file holds it; 'add KEY' adds a\n"
+      "client, its values given by the options below; 'set KEY FIELD VALUE'\n"
+      "changes one value (FIELD: name, addr1..addr3, town, postcode, country,\n"
+      "vat_number, company_number, email, peppol, payment_days, buyer_ref; an\n"
+      "empty VALUE clears it). A KEY is 1 to 40 of a-z, 0-9, '-' and '_',\n"
+      "starting with a letter or digit. Every value is checked first; a refused\n"
+      "one ends the command with status 2 and the file unchanged. The file is\n"
+      "written whole, under the home's lock.\n",
+      {
+          home_option_entry(),
+          value_option("name", "N", "add: the client's name, as invoices show it\n(required)"),
+          value_option("addr", "LINE", "add: an address line, up to 3", max_address_lines),
+          value_option("town", "TOWN", "add: the client's town"),
+          value_option("postcode", "CODE", "add: the client's postcode"),
+          value_option("country", "CC", "add: the client's country, ISO 3166-1 alpha-2\n(default: the profile's "
+                                        "buyer_country)"),
+          value_option("vat-number", "V", "add: the client's VAT number"),
+          value_option("company-number", "C", "add: the client's company number"),
+          value_option("email", "E", "add: the client's email address"),
+          value_option("peppol", "SCHEME:ID", "add: the client's electronic address, e.g.\n0088:5012345678900"),
+          value_option("payment-days", "D", "add: days from the issue date to the due date,\n0 to 365"),
+          value_option("buyer-ref", "R", "add: the client's reference for its invoices"),
+      },
+      "",
+      run_client,
+      true,
+      env_layout::after,
+      {true},
+      [] { return std::make_unique<client_args>(); },
+      {{"client", "printf '%s\\n' add list set show"}, client_key_words("show"), client_key_words("set")},
+  };
+  return command;
+}
+
+namespace {
+
+// The client of `args`' options, its key `key`; each refused value is
+// added to `problems`, named by its option.
+client_entry client_of_options(const client_args& args, const std::string& key, std::vector<std::string>& problems) {
+  client_entry client;
+  client.key = key;
+  int address_lines = 0;
+  bool named = false;
+  for (const auto& [option, value] : args.values) {
+    const std::string field = option == "addr" ? "addr" + std::to_string(++address_lines) : field_of(option);
+    named = named || option == "name";
+    if (std::string refused = set_client_value(client, field, value); !refused.empty()) {
+      problems.push_back("--" + option + refused.substr(field.size()));
+    }
+  }
+  if (!named) problems.emplace_back("missing --name");
+  return client;
+}
+
+// The problems of the command line's words for `action`.
+void check_words(const std::string& action, const std::vector<std::string>& words, const client_args& args,
+                 std::vector<std::string>& problems) {
+  const std::size_t wanted = action == "list" ? 1 : action == "show" || action == "add" ? 2 : 4;
+  if (action != "list" && action != "show" && action != "add" && action != "set") {
+    problems.push_back("unknown action '" + action + "' (use list, show, add or set)");
+    return;
+  }
+  // No action at all is 'list'.
+  if (std::max<std::size_t>(words.size(), 1) != wanted) {
+    const char* takes = action == "list" ? "nothing more" : action == "set" ? "KEY FIELD VALUE" : "KEY";
+    problems.push_back("'client " + action + "' takes " + takes);
+  }
+  if (action != "add" && !args.values.empty()) {
+    problems.push_back("--" + args.values.front().first + ": only for 'client add'");
+  }
+}
+
+// Writes `book` under the home's lock, read again there: `change` makes its
+// change of what the file holds then, or refuses it.
+int write_under_lock(command_context& context, const std::function<std::string(client_book&)>& change) {
+  if (!context.lock(lock_mode::exclusive)) return exit_failed;
+  std::optional<client_book> book = read_home_clients(context);
+  if (!book) return exit_failed;
+  if (std::string refused = change(*book); !refused.empty()) {
+    report(context.err, refused);
+    return exit_usage;
+  }
+  if (std::string failure = write_clients(context.paths().clients, *book); !failure.empty()) {
+    return context.fail(failure);
+  }
+  return exit_ok;
+}
+
+std::string already_given(const std::string& key) {
+  return "client '" + key + "' exists already ('qalo-invoice client set " + key + " FIELD VALUE' changes it)";
+}
+
+int run_client(command_context& context) {
+  const client_args& args = context.args<client_args>();
+  std::ostream& out = context.out;
+  std::ostream& err = context.err;
+  std::vector<std::string> problems = context.usage_problems();
+  const std::vector<std::string>& words = args.positional;
+  const std::string action = words.empty() ? "list" : words.front();
+  check_words(action, words, args, problems);
+  const std::string key = words.size() > 1 ? words[1] : "";
+  if (!problems.empty()) return *context.ready(problems);
+
+  std::optional<client_book> book = read_home_clients(context);
+  if (!book) return exit_failed;
+  if (action == "list") {
+    for (const client_entry& client : book->clients) out << client.key << '\t' << client.name << '\n';
+    return exit_ok;
+  }
+  if (action == "add") {
+    if (std::string bad = check_client_key(key); !bad.empty()) problems.push_back(bad);
+    const client_entry client = client_of_options(args, key, problems);
+    if (book->find(key) != nullptr) problems.push_back(already_given(key));
+    if (auto status = context.ready(problems)) return *status;
+    return write_under_lock(context, [&client](client_book& now) {
+      if (now.find(client.key) != nullptr) return already_given(client.key);
+      now.clients.push_back(client);
+      return std::string();
+    });
+  }
+
+  // show and set name a client there is.
+  if (book->find(key) == nullptr) {
+    report(err, check_client_key(key).empty() ? unknown_client(*book, key) : check_client_key(key));
+    return exit_usage;
+  }
+  if (action == "show") {
+    out << format_client(*book->find(key));
+    return exit_ok;
+  }
+  const std::string& field = words[2];
+  const std::string& value = words[3];
+  const std::vector<std::string_view>& fields = client_fields();
+  if (std::find(fields.begin(), fields.end(), field) == fields.end()) {
+    const std::string near = nearest(field, fields);
+    report(err, "unknown field '" + field + "'" + (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+    return exit_usage;
+  }
+  client_entry checked;
+  if (std::string refused = set_client_value(checked, field, value); !refused.empty()) {
+    report(err, refused);
+    return exit_usage;
+  }
+  return write_under_lock(context, [&](client_book& now) {
+    client_entry* client = now.find(key);
+    if (client == nullptr) return unknown_client(now, key);
+    return set_client_value(*client, field, value);
+  });
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool

@@ -1,0 +1,140 @@
+#include "qalo-invoice/issue/client_fill.h"
+
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "einvoice/iso_date.h"
+#include "qalo-invoice/home/ledger.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+// Days since 1970-01-01 of a civil date, and back (the proleptic
+// Gregorian calendar, as ISO 8601 dates are).
+long days_from_civil(long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+std::string civil_from_days(long z) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  const long y = static_cast<long>(yoe) + era * 400 + (m <= 2);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04ld-%02u-%02u", y, m, d);
+  return text;
+}
+
+std::optional<field_value>& slot(field_set& values, field id) { return values[static_cast<std::size_t>(id)]; }
+
+bool given(const std::optional<field_value>& value) { return value && !value->text.empty(); }
+
+std::string source(const client_entry& client, std::string_view field) {
+  return "client '" + client.key + "' " + std::string(field);
+}
+
+constexpr field address_fields[] = {field::cli_addr1, field::cli_addr2, field::cli_addr3};
+
+const std::string client_entry::* const address_members[] = {&client_entry::addr1, &client_entry::addr2,
+                                                             &client_entry::addr3};
+
+bool has_text(const std::map<std::string, std::string>& texts, const std::string& key) {
+  auto found = texts.find(key);
+  return found != texts.end() && !found->second.empty();
+}
+
+}  // namespace
+
+result<std::string> date_after_days(std::string_view issue, unsigned days) {
+  if (!einvoice::check_iso_date("", issue).empty()) {
+    return failed{"the issue date '" + std::string(issue) +
+                  "' is not a calendar date YYYY-MM-DD, so payment_days cannot give the due date"};
+  }
+  const long year = std::stol(std::string(issue.substr(0, 4)));
+  const unsigned month = static_cast<unsigned>(std::stoul(std::string(issue.substr(5, 2))));
+  const unsigned day = static_cast<unsigned>(std::stoul(std::string(issue.substr(8, 2))));
+  return civil_from_days(days_from_civil(year, month, day) + static_cast<long>(days));
+}
+
+void lay_client_fields(const client_entry& client, field_set& values, bool over) {
+  std::optional<field_value>& name = slot(values, field::client_ref);
+  if (over || !given(name)) name = field_value{client.name, source(client, "name")};
+  bool address_given = false;
+  for (field id : address_fields) address_given = address_given || given(slot(values, id));
+  if (over || !address_given) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      std::optional<field_value>& line = slot(values, address_fields[i]);
+      line.reset();
+      const std::string& text = client.*(address_members[i]);
+      if (!text.empty()) line = field_value{text, source(client, "addr" + std::to_string(i + 1))};
+    }
+  }
+  if (over && !client.payment_days.empty()) slot(values, field::due_date).reset();
+}
+
+std::string lay_client_due_date(const client_entry& client, field_set& values) {
+  std::optional<field_value>& due = slot(values, field::due_date);
+  const std::optional<field_value>& issue = slot(values, field::issue_date);
+  if (given(due) || client.payment_days.empty() || !issue) return "";
+  result<std::string> date = date_after_days(issue->text, static_cast<unsigned>(std::stoul(client.payment_days)));
+  if (!date.ok()) {
+    due = field_value{"-", ""};  // told here, not as missing
+    return source(client, "payment_days") + ": " + date.error();
+  }
+  due = field_value{date.value(), source(client, "payment_days")};
+  return "";
+}
+
+std::map<std::string, std::string> client_details(const client_entry& client) {
+  std::map<std::string, std::string> details;
+  for (const auto& [key, text] : {std::pair{tags::town, &client.town}, std::pair{tags::postcode, &client.postcode},
+                                  std::pair{tags::buyer_ref, &client.buyer_ref}}) {
+    if (!text->empty()) details[key] = *text;
+  }
+  return details;
+}
+
+std::vector<line_problem> lay_request_client(const client_book& book, bool has_lines, invoice_request& request) {
+  std::map<std::string, std::string>& texts = request.fields;
+  auto named = texts.find("client");
+  if (named == texts.end()) return {};
+  const std::string key = named->second;
+  if (std::string bad = check_client_key(key); !bad.empty()) return {{0, "client", bad}};
+  const client_entry* client = book.find(key);
+  if (client == nullptr) return {{0, "client", unknown_client(book, key)}};
+  auto lay = [&texts](const std::string& key, const std::string& text) {
+    if (!text.empty() && !has_text(texts, key)) texts[key] = text;
+  };
+  lay("client_ref", client->name);
+  if (!has_text(texts, "cli_addr1") && !has_text(texts, "cli_addr2") && !has_text(texts, "cli_addr3")) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::string column = "cli_addr" + std::to_string(i + 1);
+      texts.erase(column);
+      lay(column, client->*(address_members[i]));
+    }
+  }
+  lay(tags::buyer_country, client->country);
+  if (has_lines) {
+    for (const auto& [detail, text] : client_details(*client)) lay(detail, text);
+  }
+  if (!has_text(texts, "due_date") && !client->payment_days.empty() && texts.count("issue_date")) {
+    result<std::string> due =
+        date_after_days(texts["issue_date"], static_cast<unsigned>(std::stoul(client->payment_days)));
+    if (!due.ok()) return {{0, "due_date", due.error()}};
+    texts["due_date"] = due.value();
+  }
+  return {};
+}
+
+}  // namespace qalo::invoice_tool
