@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "home_fixture.h"
 #include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/issue/books_journal.h"
 
 // The books of a home, read by the real plain-text accounting programs.
 namespace qalo::invoice_tool::testing {
@@ -134,7 +137,21 @@ TEST_P(BooksOf, HledgerAndLedgerBalanceEachClientAtWhatIsOwed) {
     ASSERT_EQ(r.status, 0) << r.err;
   }
   exported("hledger");
-  EXPECT_EQ(hledger_receivables(), c.owed);
+  const std::map<std::string, std::string> receivables = hledger_receivables();
+  EXPECT_EQ(receivables, c.owed);
+
+  // What the books say each client owes is what the tool says.
+  run_result owed = run({"owed", "--format", "json"});
+  ASSERT_EQ(owed.status, 0) << owed.err;
+  std::map<std::string, std::string> told;
+  for (const nlohmann::json& row : nlohmann::json::parse(owed.out)) {
+    if (row["client"].is_null()) continue;  // the totals
+    told[client_account("Assets:Receivable", row["client"].get<std::string>())] =
+        "\xC2\xA3" + row["total"].get<std::string>();
+  }
+  std::map<std::string, std::string> owing = receivables;
+  for (auto it = owing.begin(); it != owing.end();) it = it->second == "0" ? owing.erase(it) : std::next(it);
+  EXPECT_EQ(owing, told);
 
   // ledger reads the same books, and balances them the same way.
   exported("ledger");
