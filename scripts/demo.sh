@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The README's main job: builds the command-line tool, sets up a fresh demo
 # invoice home under build/ with a sample seller profile, issues a sample
-# invoice of lines at two VAT rates (scripts/demo-invoice.sh), prints the
-# path of its e-invoice and, on the last line, of its PDF.
+# invoice of lines at two VAT rates (scripts/demo-invoice.sh), adds an
+# overdue invoice, a paid one and a credit note (scripts/demo-accounts.sh),
+# shows what is owed, and prints the path of the sample invoice's e-invoice
+# and, on the last line, of its PDF.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh tool
@@ -28,6 +30,13 @@ if [[ ! -s $pdf ]]; then
   echo "demo: no PDF at $pdf" >&2
   exit 1
 fi
+echo "== a month on: an invoice of October unpaid, one of November paid, a credit note"
+credited=$(bash scripts/demo-accounts.sh "$tool" "$home" "$number")
+"$tool" list --home "$home"
+echo "== what each client owes, by days past due"
+"$tool" owed --home "$home"
+echo "== the credit note for the skip hire, its PDF:"
+realpath "${credited#*$'\t'}"
 echo "== the home checked: counter, ledger and outbox agree"
 "$tool" check --home "$home"
 xml=${pdf%.pdf}.xml
