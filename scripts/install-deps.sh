@@ -8,7 +8,7 @@ packages=(
   g++-arm-linux-gnueabihf binutils-arm-linux-gnueabihf qemu-user
   librsvg2-bin poppler-utils libxml2-utils libxml2-dev libqpdf-dev qpdf strace
   default-jre-headless libsaxonhe-java abigail-tools
-  nlohmann-json3-dev libfmt-dev groff-base
+  nlohmann-json3-dev libfmt-dev groff-base bash-completion
   fonts-dejavu-core fonts-wqy-microhei
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev

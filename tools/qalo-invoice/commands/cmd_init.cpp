@@ -39,7 +39,7 @@ std::vector<option_entry> init_options() {
       {"profile", "FILE", 1, "the seller profile to start from", "", {}, '\0', to_field(&init_args::profile_file)}};
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string_view key = profile_keys()[i];
-    all.push_back({names[i], "VALUE", 1, "the profile's value of this key", "", {}, '\0',
+    all.push_back({names[i], "VALUE", 1, "the profile's value of this key", "", profile_key_choices(key), '\0',
                    [key](command_args& args, std::string_view, const std::string& value) {
                      static_cast<init_args&>(args).keys.emplace_back(key, value);
                      return std::string();

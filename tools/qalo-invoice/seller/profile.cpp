@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <map>
 
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/cli/suggest.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/input/plain_text.h"
@@ -15,9 +17,16 @@ namespace {
 
 using checker = std::string (*)(std::string_view, std::string&);
 
+// "; did you mean 'X'?" for the one of `known` near the mistyped `word`,
+// or "" when none is.
+std::string near_one(std::string_view word, const std::vector<std::string_view>& known) {
+  std::string near = nearest(word, known);
+  return near.empty() ? near : "; did you mean '" + near + "'?";
+}
+
 std::string check_syntax(std::string_view value, std::string& normalised) {
   if (!parse_einvoice_syntax(value)) {
-    return "'" + std::string(value) + "' is not one of cii, ubl, none";
+    return "'" + std::string(value) + "' is not one of cii, ubl, none" + near_one(value, choice_words(einvoice_choices));
   }
   normalised = std::string(value);
   return "";
@@ -88,10 +97,14 @@ const std::vector<std::string_view>& profile_keys() {
   return names;
 }
 
+std::string_view profile_key_choices(std::string_view key) {
+  return key == "einvoice_syntax" ? einvoice_choices : std::string_view();
+}
+
 std::string set_profile_value(seller_profile& profile, std::string_view key, std::string_view value) {
   const key_info* info = find_key(key);
   std::string prefix = std::string(key) + ": ";
-  if (info == nullptr) return prefix + "unknown key";
+  if (info == nullptr) return prefix + "unknown key" + near_one(key, profile_keys());
   value = trimmed(value);
   std::string problem = check_plain_text(value);
   if (!problem.empty()) return prefix + problem;
@@ -132,7 +145,7 @@ std::string parse_profile(std::string_view text, const std::string& file_name, s
     bool key_ok = !key.empty();
     for (char c : key) key_ok = key_ok && is_key_char(c);
     if (equals == std::string_view::npos || !key_ok) return where + "expected 'key = value'";
-    if (find_key(key) == nullptr) return where + "unknown key '" + std::string(key) + "'";
+    if (find_key(key) == nullptr) return where + "unknown key '" + std::string(key) + "'" + near_one(key, profile_keys());
     auto [it, fresh] = seen.emplace(key, line_number);
     if (!fresh) return where + "'" + std::string(key) + "' is already set on line " + std::to_string(it->second);
     std::string problem = set_profile_value(read, key, content.substr(equals + 1));
