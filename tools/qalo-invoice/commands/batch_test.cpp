@@ -140,7 +140,7 @@ TEST_F(Batch, ProgressBarOnATerminal) {
              "2026-12-18\t2027-01-17\tA\tX\t1\t2\n"
              "2026-12-18\t2027-01-17\tB\tY\tbad\t4\n");
   // One at a time, so that the failed line is the second one counted.
-  run_result r = run_tool_on_terminal({"batch", "-j", "1", "--svg-only", "--home", home(), file});
+  run_result r = run_tool_on_terminal({"batch", "-j", "1", "--svg-only", "--home", home(), file}, {}, 80);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("\r[############------------] 1/2  "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("\r[########################] 2/2 (1 failed)  "), std::string::npos) << r.err;
