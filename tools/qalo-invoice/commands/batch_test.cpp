@@ -187,7 +187,8 @@ TEST_F(Batch, TheBarIsWipedBeforeALibraryLine) {
              "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
              "2026-12-18\t2027-01-17\tA\tX\t1\t2\n"
              "2026-12-18\t2027-01-17\tB\tY\t3\t4\n");
-  run_result r = run_tool_on_terminal({"batch", "--home", home(), file}, {"PATH=" + bin.path() + ":/usr/bin:/bin"});
+  run_result r =
+      run_tool_on_terminal({"batch", "--home", home(), file}, {"PATH=" + bin.path() + ":/usr/bin:/bin"}, 80);
   EXPECT_EQ(r.status, 1);
   // The second converter line comes after a bar: the bar is wiped first,
   // so the line starts at the left edge of a blank line.
