@@ -57,7 +57,7 @@ TEST(ProgressLine, FitsTheColumns) {
 
 TEST(ProgressBar, RedrawsInPlaceAndWipesItself) {
   std::ostringstream out;
-  progress_bar bar(out, true, 2);
+  progress_bar bar(out, true, 2, {}, 80);
   bar.step(false);
   std::string first = out.str();
   ASSERT_EQ(first.substr(0, 31), "\r[############------------] 1/2");
@@ -107,7 +107,7 @@ TEST(ProgressBar, DisabledWritesNothing) {
 TEST(ProgressBar, DrawsAtMostTenTimesASecond) {
   std::ostringstream out;
   progress_bar::clock::time_point now{};
-  progress_bar bar(out, true, 5, [&now] { return now; });
+  progress_bar bar(out, true, 5, [&now] { return now; }, 80);
   auto draws = [&out] {
     std::size_t n = 0;
     for (char c : out.str()) n += c == '[' ? 1 : 0;
