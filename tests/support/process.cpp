@@ -33,6 +33,8 @@ bool left_out(const char* variable, const process_options& options) {
   return false;
 }
 
+}  // namespace
+
 std::vector<std::string> child_environment(const process_options& options) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -41,6 +43,8 @@ std::vector<std::string> child_environment(const process_options& options) {
   env.insert(env.end(), options.env.begin(), options.env.end());
   return env;
 }
+
+namespace {
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> p;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qalo-invoice/commands/commands.h"
+#include "qalo-invoice/commands/manual.h"
 #include "qalo-invoice/cli/completion.h"
 #include "qalo-invoice/cli/man_page.h"
 
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out << (what == "man" ? man_page(all_commands(), QALO_INVOICE_VERSION) : bash_completion(all_commands()));
+  out << (what == "man" ? man_page(all_commands(), QALO_INVOICE_VERSION, tool_manual_parts(QALO_INVOICE_RELEASE_DATE)) : bash_completion(all_commands()));
   out.close();
   if (!out) {
     std::cerr << "qalo-invoice-docs: cannot write " << argv[2] << '\n';

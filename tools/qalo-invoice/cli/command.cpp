@@ -2,9 +2,8 @@
 
 
 namespace qalo::invoice_tool {
-namespace {
 
-std::vector<std::string_view> words_of(std::string_view text) {
+std::vector<std::string_view> choice_words(std::string_view text) {
   std::vector<std::string_view> words;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find(' ', start);
@@ -15,8 +14,6 @@ std::vector<std::string_view> words_of(std::string_view text) {
   return words;
 }
 
-}  // namespace
-
 std::vector<option_def> option_defs(const std::vector<option_entry>& options) {
   std::vector<option_def> defs;
   for (const option_entry& entry : options) defs.push_back({entry.name, !entry.value.empty(), entry.max_count, entry.letter});
@@ -24,7 +21,7 @@ std::vector<option_def> option_defs(const std::vector<option_entry>& options) {
 }
 
 std::string spelled_choices(std::string_view choices) {
-  std::vector<std::string_view> words = words_of(choices);
+  std::vector<std::string_view> words = choice_words(choices);
   std::string text;
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i > 0) text += i + 1 == words.size() ? " or " : ", ";

@@ -69,6 +69,14 @@ struct completion_words {
 // Returns the exit status (exit_status.h).
 using command_runner = int (*)(command_context& context);
 
+// The words one positional argument of a command takes, for the completion
+// to offer: `choices`, blank-separated, for the argument that follows the
+// positional arguments `after` (none: for the first one).
+struct positional_choices {
+  std::vector<std::string> after;
+  std::string choices;
+};
+
 // One command of the tool. Its help is "Usage: qalo-invoice NAME USAGE",
 // the description, the options (when `list_options`), then the epilogue;
 // each of the last three is set apart by an empty line when not empty.
@@ -86,6 +94,7 @@ struct command_def {
   // Makes the command's own arguments, for its options to fill.
   std::function<std::unique_ptr<command_args>()> make_args = [] { return std::make_unique<command_args>(); };
   std::vector<completion_words> completions = {};
+  std::vector<positional_choices> positionals = {};
 };
 
 // The option table in the parser's form.
@@ -122,6 +131,9 @@ option_setter to_field(T Args::*field, std::function<std::string(const std::stri
     return reason.empty() ? reason : "--" + std::string(name) + ": " + reason;
   };
 }
+
+// The words of blank-separated choices: {"a", "b", "c"} for "a b c".
+std::vector<std::string_view> choice_words(std::string_view choices);
 
 // "a, b or c" for the choices "a b c".
 std::string spelled_choices(std::string_view choices);

@@ -30,7 +30,13 @@ std::optional<int> parse_command_line(const command_def& command, const std::vec
     auto given = parsed.options.values.find(entry.name);
     if (given == parsed.options.values.end() || !entry.set) continue;
     for (const std::string& value : given->second) {
-      if (std::string refused = entry.set(into, entry.name, value); !refused.empty()) refusals.push_back(refused);
+      std::string refused = entry.set(into, entry.name, value);
+      if (refused.empty()) continue;
+      // A value of a few choices, mistyped, is most likely the nearest.
+      if (std::string near = nearest(value, choice_words(entry.choices)); !near.empty() && near != value) {
+        refused += "; did you mean '" + near + "'?";
+      }
+      refusals.push_back(refused);
     }
   }
   into.positional = std::move(parsed.options.positional);

@@ -11,9 +11,15 @@ namespace {
 
 struct send_args : command_args {
   bool dry_run = false;
+  std::string via;
   std::vector<std::string> to;
   std::optional<int> copies;
 };
+
+std::string read_via(const std::string& text, std::string& via) {
+  via = text;
+  return text == "post" || text == "email" || text == "fax" ? "" : "'" + text + "' is not post, email or fax";
+}
 
 std::string read_copies(const std::string& text, std::optional<int>& copies) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return "'" + text + "' is not a count";
@@ -31,7 +37,8 @@ const command_def& send_command() {
       "Sends each invoice.\n",
       {{"to", "ADDRESS", 2, "where they go", "", {}, '\0', to_field(&send_args::to)},
        {"copies", "N", 1, "how many", "", {}, '\0', to_field(&send_args::copies, std::function(read_copies))},
-       {"dry-run", "", 1, "only say what would be sent", "", {}, 'n', to_field(&send_args::dry_run)}},
+       {"dry-run", "", 1, "only say what would be sent", "", {}, 'n', to_field(&send_args::dry_run)},
+       {"via", "HOW", 1, "how they go", "", "post email fax", '\0', to_field(&send_args::via, std::function(read_via))}},
       "",
       no_run,
   };
@@ -71,6 +78,23 @@ TEST(CommandLine, ARefusedValueIsNamedByItsOption) {
   EXPECT_EQ(p.status, std::nullopt);
   EXPECT_EQ(p.refusals, std::vector<std::string>{"--copies: 'many' is not a count"});
   EXPECT_EQ(p.err, "");
+}
+
+// A refused value of an option with choices names the nearest choice, when
+// one is near; a value of no choices gets no guess.
+TEST(CommandLine, ARefusedChoiceNamesTheNearest) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--via", "emial"}, "--via: 'emial' is not post, email or fax; did you mean 'email'?"},
+      {{"--via=pst"}, "--via: 'pst' is not post, email or fax; did you mean 'post'?"},
+      {{"--v", "Fax"}, "--via: 'Fax' is not post, email or fax; did you mean 'fax'?"},
+      {{"--via", "pigeon"}, "--via: 'pigeon' is not post, email or fax"},
+      {{"--copies", "tow"}, "--copies: 'tow' is not a count"},
+  };
+  for (const auto& [words, refusal] : cases) {
+    parsed p = parse(words);
+    EXPECT_EQ(p.status, std::nullopt);
+    EXPECT_EQ(p.refusals, std::vector<std::string>{refusal});
+  }
 }
 
 TEST(CommandLine, HelpAndParseErrorsEndTheCommand) {

@@ -1,6 +1,15 @@
 #include "qalo-invoice/cli/completion.h"
 
 namespace qalo::invoice_tool {
+namespace {
+
+// "'WORDS') choices='CHOICES' ;;", one branch of a case on the words,
+// indented by `indent` blanks.
+std::string choices_branch(std::size_t indent, const std::string& words, std::string_view choices) {
+  return std::string(indent, ' ') + "'" + words + "') choices='" + std::string(choices) + "' ;;\n";
+}
+
+}  // namespace
 
 std::string bash_completion(const std::vector<const command_def*>& commands) {
   std::string names;
@@ -8,36 +17,39 @@ std::string bash_completion(const std::vector<const command_def*>& commands) {
   std::string script =
       "# bash completion for qalo-invoice\n"
       "_qalo_invoice() {\n"
-      "  local cur=${COMP_WORDS[COMP_CWORD]}\n"
+      "  local cur prev words cword split\n"
+      "  _init_completion -s || return\n"
       "  local commands='" + names + "'\n"
-      "  COMPREPLY=()\n"
-      "  if ((COMP_CWORD == 1)); then\n"
-      "    COMPREPLY=($(compgen -W \"$commands --help --version\" -- \"$cur\"))\n"
+      "  if ((cword == 1)); then\n"
+      "    COMPREPLY=($(compgen -W \"$commands help --help --version\" -- \"$cur\"))\n"
       "    return 0\n"
       "  fi\n"
-      "  local options\n"
-      "  case ${COMP_WORDS[1]} in\n"
+      "  local options valued\n"
+      "  case ${words[1]} in\n"
       "    help)\n"
-      "      ((COMP_CWORD == 2)) && COMPREPLY=($(compgen -W \"$commands\" -- \"$cur\"))\n"
+      "      ((cword == 2)) && COMPREPLY=($(compgen -W \"$commands\" -- \"$cur\"))\n"
       "      return 0 ;;\n";
   for (const command_def* command : commands) {
-    std::string options;
+    std::string options, valued;
     for (const option_entry& entry : command->options) {
-      if (entry.letter != '\0') options += std::string("-") + entry.letter + " ";
-      options += "--" + std::string(entry.name) + " ";
+      std::string forms = entry.letter != '\0' ? std::string("-") + entry.letter + " " : std::string();
+      forms += "--" + std::string(entry.name) + " ";
+      options += forms;
+      if (!entry.value.empty()) valued += forms;
     }
-    script += "    " + std::string(command->name) + ") options='" + options + "--help' ;;\n";
+    if (!valued.empty()) valued.pop_back();
+    script += "    " + std::string(command->name) + ") options='" + options + "--help' valued='" + valued + "' ;;\n";
   }
   script +=
       "    *) return 0 ;;\n"
       "  esac\n"
       "  local choices=\n"
-      "  case \"${COMP_WORDS[1]} ${COMP_WORDS[COMP_CWORD-1]}\" in\n";
+      "  case \"${words[1]} $prev\" in\n";
   for (const command_def* command : commands) {
     for (const option_entry& entry : command->options) {
-      if (entry.choices.empty()) continue;
-      script += "    '" + std::string(command->name) + " --" + std::string(entry.name) + "') choices='" +
-                std::string(entry.choices) + "' ;;\n";
+      if (!entry.choices.empty()) {
+        script += choices_branch(4, std::string(command->name) + " --" + std::string(entry.name), entry.choices);
+      }
     }
     for (const completion_words& words : command->completions) {
       script += "    '" + std::string(command->name) + " " + std::string(words.previous) + "') choices=$(" +
@@ -46,7 +58,31 @@ std::string bash_completion(const std::vector<const command_def*>& commands) {
   }
   script +=
       "  esac\n"
-      "  if [[ $cur == -* ]]; then\n"
+      "  if [[ -z $choices && $split != true && $cur != -* ]]; then\n"
+      "    # The positional words before this one, options and their values\n"
+      "    # set aside; none when this word is an option's value.\n"
+      "    local i positional=()\n"
+      "    for ((i = 2; i < cword; i++)); do\n"
+      "      if [[ ${words[i]} == -?* ]]; then\n"
+      "        [[ ${words[i]} != *=* && \" $valued \" == *\" ${words[i]} \"* ]] && ((i++))\n"
+      "      else\n"
+      "        positional+=(\"${words[i]}\")\n"
+      "      fi\n"
+      "    done\n"
+      "    ((i == cword)) && case \"${words[1]} ${positional[*]}\" in\n";
+  for (const command_def* command : commands) {
+    for (const positional_choices& p : command->positionals) {
+      std::string words(command->name);
+      words += ' ';
+      for (std::size_t i = 0; i < p.after.size(); ++i) words += (i > 0 ? " " : "") + p.after[i];
+      script += choices_branch(6, words, p.choices);
+    }
+  }
+  script +=
+      "    esac\n"
+      "  fi\n"
+      "  # A word starting with '-' is an option, even where words are offered.\n"
+      "  if [[ $cur == -* && $split != true ]]; then\n"
       "    COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
       "  elif [[ -n $choices ]]; then\n"
       "    COMPREPLY=($(compgen -W \"$choices\" -- \"$cur\"))\n"

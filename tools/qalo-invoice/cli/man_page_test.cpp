@@ -23,55 +23,111 @@ int no_run(command_context&) { return 0; }
 TEST(ManPage, MadeFromTheTable) {
   const command_def send{"send",
                          "send the invoices",
-                         "[--to ADDRESS]",
-                         "Sends each invoice.\n.dot and \\slash\n",
-                         {{"to", "ADDRESS", 1, "where they go", "SEND_TO"}, {"quiet", "", 1, "say less", ""}},
-                         "",
+                         "[--to ADDRESS] FILE",
+                         "Sends each invoice\nof FILE.\n\n.dot and \\slash\n",
+                         {{"to", "ADDRESS", 1, "where they go,\none a line", "SEND_TO"},
+                          {"quiet", "", 1, "say less", "", {}, 'q'}},
+                         "Nothing is sent twice.\n",
                          no_run};
-  const command_def hidden{"setup", "set up", "[DIR]", "Sets up DIR.\n", {{"force", "", 1, "redo", "SETUP_FORCE"}},
+  const command_def hidden{"setup", "set up", "[DIR]", "Sets up DIR.\n", {{"to", "DIR", 1, "where", "SEND_TO"}},
                            "", no_run, false};
-  EXPECT_EQ(man_page({&send, &hidden}, "1.2.3"),
-            ".TH QALO\\-INVOICE 1 \"\" \"qalo\\-invoice 1.2.3\" \"User Commands\"\n"
+  man_page_parts parts;
+  parts.date = "2026-01-02";
+  parts.environment = {{"TMPDIR", "Where it is kept."}};
+  parts.files = {{"HOME/lastiid", "The counter."}};
+  parts.examples = {{"qalo-invoice send \\\n  f", "Sends f."}};
+  parts.see_also = {"bash(1)", "man-pages(7)"};
+  EXPECT_EQ(man_page({&send, &hidden}, "1.2.3", parts),
+            ".TH QALO\\-INVOICE 1 2026-01-02 \"qalo\\-invoice 1.2.3\" \"User Commands\"\n"
+            ".nh\n"
             ".SH NAME\n"
-            "qalo\\-invoice \\- Issues, renders and lists the invoices of an invoice home.\n"
+            "qalo\\-invoice \\- issues, renders and lists the invoices of an invoice home\n"
             ".SH SYNOPSIS\n"
-            ".nf\n"
-            "\\fBqalo\\-invoice send\\fR [\\-\\-to ADDRESS]\n"
+            ".ad l\n"
+            ".in +4n\n"
+            ".ti -4n\n"
+            "\\fBqalo\\-invoice send\\fR [\\-\\-to\\ ADDRESS] FILE\n"
+            ".br\n"
+            ".ti -4n\n"
             "\\fBqalo\\-invoice setup\\fR [DIR]\n"
-            "\\fBqalo\\-invoice help\\fR [COMMAND]\n"
+            ".br\n"
+            ".ti -4n\n"
+            "\\fBqalo\\-invoice help\\fR [\\fICOMMAND\\fR]\n"
+            ".br\n"
+            ".ti -4n\n"
             "\\fBqalo\\-invoice \\-\\-version\\fR\n"
-            ".fi\n"
+            ".in\n"
+            ".ad\n"
             ".SH DESCRIPTION\n"
             "Issues, renders and lists the invoices of an invoice home.\n"
-            "A FILE given as '\\-' is read from standard input.\n"
             ".SH COMMANDS\n"
-            ".SS send\n"
-            "send the invoices\n"
+            ".SS \\fBsend\\fR [\\-\\-to\\ ADDRESS] FILE\n"
+            "send the invoices.\n"
             ".PP\n"
-            ".nf\n"
-            "Sends each invoice.\n"
+            "Sends each invoice of FILE.\n"
+            ".PP\n"
             "\\&.dot and \\eslash\n"
-            "\n"
-            "  \\-\\-to ADDRESS       where they go (default $SEND_TO)\n"
-            "  \\-\\-quiet            say less\n"
-            ".fi\n"
-            ".SS setup\n"
-            "set up\n"
+            ".TP\n"
+            "\\fB\\-\\-to\\fR \\fIADDRESS\\fR\n"
+            "where they go, one a line (default $SEND_TO)\n"
+            ".TP\n"
+            "\\fB\\-q\\fR, \\fB\\-\\-quiet\\fR\n"
+            "say less\n"
             ".PP\n"
-            ".nf\n"
+            "Nothing is sent twice.\n"
+            ".SS \\fBsetup\\fR [DIR]\n"
+            "set up.\n"
+            ".PP\n"
             "Sets up DIR.\n"
-            ".fi\n"
-            ".SH EXIT STATUS\n"
-            ".nf\n"
-            "Exit status: 0 done, 1 some work failed, 2 bad usage (nothing done),\n"
-            "129, 130 or 143 a batch stopped by SIGHUP, SIGINT or SIGTERM.\n"
-            ".fi\n"
+            ".TP\n"
+            "\\fB\\-\\-to\\fR \\fIDIR\\fR\n"
+            "where (default $SEND_TO)\n"
+            ".SH OPTIONS\n"
+            ".TP\n"
+            "\\fB\\-h\\fR, \\fB\\-\\-help\\fR\n"
+            "Prints the help of the tool, or of the command it follows.\n"
+            ".TP\n"
+            "\\fB\\-\\-version\\fR\n"
+            "Prints the version, the copyright and the licence.\n"
+            ".PP\n"
+            "A long option may be shortened to any beginning of its name that begins no other of the command's (and not \\-\\-help); a name given whole wins over the longer names it begins. An option's value is given as \\-\\-NAME VALUE or \\-\\-NAME=VALUE. An argument \\-\\- ends the options: what follows is read as it is. A FILE given as \\- is read from standard input.\n"
             ".SH ENVIRONMENT\n"
-            "The variables that give the options' defaults:\n"
+            ".TP\n"
+            "\\fBSEND_TO\\fR\n"
+            "The default of \\-\\-to (send, setup).\n"
+            ".TP\n"
+            "\\fBTMPDIR\\fR\n"
+            "Where it is kept.\n"
+            ".SH FILES\n"
+            ".TP\n"
+            "\\fBHOME/lastiid\\fR\n"
+            "The counter.\n"
+            ".SH EXIT STATUS\n"
+            ".TP\n"
+            "\\fB0\\fR\n"
+            "The work was done.\n"
+            ".TP\n"
+            "\\fB1\\fR\n"
+            "Some work failed: a file, the invoice library, a line of a batch, or the state of the home.\n"
+            ".TP\n"
+            "\\fB2\\fR\n"
+            "Bad usage: the command line was wrong, and nothing was done.\n"
+            ".TP\n"
+            "\\fB129, 130, 143\\fR\n"
+            "A run stopped by SIGHUP, SIGINT or SIGTERM, after the work in hand.\n"
+            ".SH EXAMPLES\n"
+            ".PP\n"
+            "Sends f.\n"
+            ".PP\n"
+            ".RS 4n\n"
             ".nf\n"
-            "SEND_TO\n"
-            "SETUP_FORCE\n"
-            ".fi\n");
+            "qalo\\-invoice send \\e\n"
+            "  f\n"
+            ".fi\n"
+            ".RE\n"
+            ".SH SEE ALSO\n"
+            ".BR bash (1) ,\n"
+            ".BR man\\-pages (7)\n");
 }
 
 }  // namespace

@@ -3,6 +3,35 @@
 #include <algorithm>
 
 namespace qalo::invoice_tool {
+namespace {
+
+// The option "--typed" names, as getopt_long finds it: the one of that
+// exact name, else the only one whose name begins with it. "help" is one of
+// the names, last, so that "--he" is "--help" (`help` set, null returned).
+// Null with the error set when none or several begin with it.
+const option_def* long_option(std::string_view typed, const std::vector<option_def>& accepted, bool& help,
+                              parse_result& result) {
+  constexpr std::string_view help_name = "help";
+  auto begins = [typed](std::string_view name) { return !typed.empty() && name.substr(0, typed.size()) == typed; };
+  std::vector<const option_def*> begun;
+  for (const option_def& d : accepted) {
+    if (d.name == typed) return &d;
+    if (begins(d.name)) begun.push_back(&d);
+  }
+  help = typed == help_name || (begins(help_name) && begun.empty());
+  if (help || (begun.size() == 1 && !begins(help_name))) return help ? nullptr : begun.front();
+  if (begun.empty()) {
+    result.error = "unknown option '--" + std::string(typed) + "'";
+    result.unknown = typed;
+    return nullptr;
+  }
+  result.error = "option '--" + std::string(typed) + "' is ambiguous; possibilities:";
+  for (const option_def* d : begun) result.error += " '--" + std::string(d->name) + "'";
+  if (begins(help_name)) result.error += " '--help'";
+  return nullptr;
+}
+
+}  // namespace
 
 bool parsed_options::has(std::string_view name) const { return values.find(name) != values.end(); }
 
@@ -20,7 +49,7 @@ parse_result parse_options(const std::vector<std::string>& args, const std::vect
       out.positional.insert(out.positional.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
       break;
     }
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "-h") {
       out.help = true;
       continue;
     }
@@ -33,15 +62,22 @@ parse_result parse_options(const std::vector<std::string>& args, const std::vect
       continue;
     }
     std::size_t equals = short_form ? std::string::npos : arg.find('=');
-    std::string name = short_form ? std::string(short_def->name)
-                                  : arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    auto def = short_form ? short_def
-                          : std::find_if(accepted.begin(), accepted.end(), [&](const option_def& s) { return s.name == name; });
-    if (def == accepted.end()) {
-      result.error = "unknown option '--" + name + "'";
-      result.unknown = name;
-      return result;
+    const option_def* def = short_form ? &*short_def : nullptr;
+    if (!short_form) {
+      bool help = false;
+      def = long_option(std::string_view(arg).substr(2, equals == std::string::npos ? std::string::npos : equals - 2),
+                        accepted, help, result);
+      if (help && equals != std::string::npos) {
+        result.error = "option '--help' takes no value";
+        return result;
+      }
+      if (help) {
+        out.help = true;
+        continue;
+      }
+      if (def == nullptr) return result;
     }
+    const std::string name(def->name);
     const std::string shown = short_form ? arg.substr(0, 2) : "--" + name;
     std::string value;
     if (short_form && arg.size() > 2) {

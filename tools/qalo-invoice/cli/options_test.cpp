@@ -7,6 +7,11 @@ namespace {
 
 const std::vector<option_def> accepted = {{"home", true, 1}, {"addr", true, 3}, {"svg-only", false, 1}};
 
+struct error_case {
+  std::vector<std::string> args;
+  std::string error;
+};
+
 TEST(ParseOptions, ValuesSeparateOrJoinedAndPositionals) {
   parse_result r = parse_options({"--home", "/h", "file", "--addr=a=b", "--addr", "", "--svg-only", "-"}, accepted);
   ASSERT_EQ(r.error, "");
@@ -31,6 +36,48 @@ TEST(ParseOptions, HelpAnywhere) {
     EXPECT_EQ(r.error, "");
     EXPECT_TRUE(r.options.help) << flag;
   }
+}
+
+// A beginning of a name stands for the one option it begins, as with
+// getopt_long; the value goes under the whole name.
+TEST(ParseOptions, BeginningsOfNames) {
+  const std::vector<option_def> table = {
+      {"vat", true, 1}, {"vat-rate", true, 2}, {"einvoice", true, 1}, {"exempt", true, 1}, {"svg-only", false, 1}};
+  struct prefix_case {
+    std::vector<std::string> args;
+    std::vector<std::string> order;
+  };
+  const prefix_case cases[] = {
+      {{"--vat", "1"}, {"vat"}},               // whole, though it begins --vat-rate
+      {{"--vat-", "1", "--vat-r=2"}, {"vat-rate", "vat-rate"}},
+      {{"--ei=cii", "--ex", "R"}, {"einvoice", "exempt"}},
+      {{"--s", "--vat=3"}, {"svg-only", "vat"}},
+  };
+  for (const prefix_case& c : cases) {
+    parse_result r = parse_options(c.args, table);
+    ASSERT_EQ(r.error, "") << c.args.front();
+    EXPECT_EQ(r.options.order, c.order) << c.args.front();
+  }
+  parse_result joined = parse_options({"--vat-r", "5", "--ein=ubl", "--vat-rate=7"}, table);
+  EXPECT_EQ(joined.options.values.at("vat-rate"), (std::vector<std::string>{"5", "7"}));
+  EXPECT_EQ(joined.options.last("einvoice"), "ubl");
+  for (const char* help : {"--help", "--hel", "--he"}) {
+    parse_result r = parse_options({help}, table);
+    EXPECT_EQ(r.error, "") << help;
+    EXPECT_TRUE(r.options.help) << help;
+  }
+  const error_case errors[] = {
+      {{"--e", "cii"}, "option '--e' is ambiguous; possibilities: '--einvoice' '--exempt'"},
+      {{"--v=1"}, "option '--v' is ambiguous; possibilities: '--vat' '--vat-rate'"},
+      {{"--vat-rates", "1"}, "unknown option '--vat-rates'"},
+      {{"--=1"}, "unknown option '--'"},
+      {{"--help=yes"}, "option '--help' takes no value"},
+      {{"--ein", "cii", "--einvoice", "ubl"}, "option '--einvoice' given more than once"},
+      {{"--s=yes"}, "option '--svg-only' takes no value"},
+      {{"--vat-r"}, "option '--vat-rate' needs a value"},
+  };
+  for (const error_case& c : errors) EXPECT_EQ(parse_options(c.args, table).error, c.error) << c.error;
+  EXPECT_EQ(parse_options({"--h"}, accepted).error, "option '--h' is ambiguous; possibilities: '--home' '--help'");
 }
 
 // Options with a letter as well as a name.
@@ -59,11 +106,6 @@ TEST(ParseOptions, LettersWithSeparateOrJoinedValues) {
   EXPECT_EQ(bare.error, "");
   EXPECT_TRUE(bare.options.has("quiet"));
 }
-
-struct error_case {
-  std::vector<std::string> args;
-  std::string error;
-};
 
 TEST(ParseOptions, Errors) {
   const error_case cases[] = {

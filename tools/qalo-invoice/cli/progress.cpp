@@ -1,6 +1,10 @@
 #include "qalo-invoice/cli/progress.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -9,6 +13,7 @@ namespace qalo::invoice_tool {
 namespace {
 
 constexpr std::size_t bar_cells = 24;
+constexpr std::size_t fewest_cells = 8;
 
 std::string two_digits(long long n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -28,19 +33,52 @@ std::string rate_text(double rate) {
 
 }  // namespace
 
-std::string progress_line(std::size_t done, std::size_t total, std::size_t failed, double elapsed_seconds) {
-  std::size_t filled = total == 0 ? bar_cells : std::min(done, total) * bar_cells / total;
-  std::string line = "[" + std::string(filled, '#') + std::string(bar_cells - filled, '-') + "] ";
-  line += std::to_string(done) + "/" + std::to_string(total);
-  if (failed > 0) line += " (" + std::to_string(failed) + " failed)";
-  if (done == 0 || elapsed_seconds <= 0) return line + "  --/s  --:-- left";
-  double rate = static_cast<double>(done) / elapsed_seconds;
-  double left = static_cast<double>(total > done ? total - done : 0) / rate;
-  return line + "  " + rate_text(rate) + "/s  " + duration_text(std::llround(left)) + " left";
+std::string progress_line(std::size_t done, std::size_t total, std::size_t failed, double elapsed_seconds,
+                          std::size_t columns) {
+  std::string counts = std::to_string(done) + "/" + std::to_string(total);
+  if (failed > 0) counts += " (" + std::to_string(failed) + " failed)";
+  std::string rate = "  --/s";
+  std::string left = "  --:-- left";
+  if (done > 0 && elapsed_seconds > 0) {
+    double per_second = static_cast<double>(done) / elapsed_seconds;
+    rate = "  " + rate_text(per_second) + "/s";
+    left = "  " + duration_text(std::llround(static_cast<double>(total > done ? total - done : 0) / per_second)) +
+           " left";
+  }
+  // Room for the line, the last column kept free: a terminal wraps a line
+  // that fills it.
+  const std::size_t room = columns > 0 ? columns - 1 : 0;
+  // Parts go, least needed first, until a bar of the fewest cells fits.
+  for (std::string* part : {static_cast<std::string*>(nullptr), &rate, &left}) {
+    if (part != nullptr) part->clear();
+    const std::size_t text = counts.size() + rate.size() + left.size();
+    if (room < text + 3 + fewest_cells) continue;
+    std::size_t cells = std::min(bar_cells, room - text - 3);
+    std::size_t filled = total == 0 ? cells : std::min(done, total) * cells / total;
+    return "[" + std::string(filled, '#') + std::string(cells - filled, '-') + "] " + counts + rate + left;
+  }
+  return counts.substr(0, room);
 }
 
-progress_bar::progress_bar(std::ostream& out, bool enabled, std::size_t total, std::function<clock::time_point()> now)
-    : out_(out), enabled_(enabled), total_(total), now_(now ? std::move(now) : [] { return clock::now(); }) {
+std::size_t terminal_columns(int fd) {
+  struct winsize size {};
+  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  const char* given = std::getenv("COLUMNS");
+  if (given != nullptr && *given != '\0') {
+    char* end = nullptr;
+    long columns = std::strtol(given, &end, 10);
+    if (*end == '\0' && columns > 0 && columns <= 10000) return static_cast<std::size_t>(columns);
+  }
+  return 80;
+}
+
+progress_bar::progress_bar(std::ostream& out, bool enabled, std::size_t total, std::function<clock::time_point()> now,
+                           std::size_t columns)
+    : out_(out),
+      enabled_(enabled),
+      total_(total),
+      columns_(columns),
+      now_(now ? std::move(now) : [] { return clock::now(); }) {
   start_ = now_();
 }
 
@@ -53,9 +91,13 @@ void progress_bar::step(bool failed) {
   drawn_once_ = true;
   last_drawn_ = now;
   std::chrono::duration<double> elapsed = now - start_;
-  std::string line = progress_line(done_, total_, failed_, elapsed.count());
+  const std::size_t columns = columns_ > 0 ? columns_ : terminal_columns(STDERR_FILENO);
+  std::string line = progress_line(done_, total_, failed_, elapsed.count(), columns);
   std::size_t width = line.size();
-  if (width < drawn_width_) line += std::string(drawn_width_ - width, ' ');
+  // What is left of the last drawing is blanked, as far as the terminal
+  // is wide now.
+  const std::size_t blank_to = std::min(drawn_width_, columns - 1);
+  if (width < blank_to) line += std::string(blank_to - width, ' ');
   out_ << '\r' << line << std::flush;
   drawn_width_ = width;
 }

@@ -3,8 +3,9 @@
 
 namespace qalo::invoice_tool {
 
-// The answer to --version: "qalo-invoice " and the project's version, then
-// a line end.
-std::string version_line();
+// The answer to --version, in the GNU form: "qalo-invoice " and the
+// project's version, the copyright, the licence and the warranty, each
+// line ended by a line end.
+std::string version_text();
 
 }  // namespace qalo::invoice_tool

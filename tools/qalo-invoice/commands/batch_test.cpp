@@ -140,7 +140,7 @@ TEST_F(Batch, ProgressBarOnATerminal) {
              "2026-12-18\t2027-01-17\tA\tX\t1\t2\n"
              "2026-12-18\t2027-01-17\tB\tY\tbad\t4\n");
   // One at a time, so that the failed line is the second one counted.
-  run_result r = run_tool_on_terminal({"batch", "-j", "1", "--svg-only", "--home", home(), file});
+  run_result r = run_tool_on_terminal({"batch", "-j", "1", "--svg-only", "--home", home(), file}, {}, 80);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("\r[############------------] 1/2  "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("\r[########################] 2/2 (1 failed)  "), std::string::npos) << r.err;
@@ -152,6 +152,33 @@ TEST_F(Batch, ProgressBarOnATerminal) {
   EXPECT_EQ(r.out, "16671\t" + outbox("invoice__16671_2027-01-17.svg") + "\n");
 }
 
+// On a terminal 40 columns wide (and whatever COLUMNS says) the bar of a
+// long batch stays on one line of it: redrawn in place, never wrapped into
+// a line per drawing, and wiped before the summary.
+TEST_F(Batch, TheProgressBarFitsANarrowTerminal) {
+  std::string file = home() + "/orders.tsv";
+  std::string orders = "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n";
+  for (int i = 0; i < 53; ++i) orders += "2026-12-18\t2027-01-17\tA\tX\t1\t2\n";
+  write_file(file, orders);
+  run_result r = run_tool_on_terminal({"batch", "--svg-only", "--home", home(), file}, {"COLUMNS=200"}, 40);
+  EXPECT_EQ(r.status, 0);
+  const std::string summary = file + ": issued 53, failed 0\r\n";
+  ASSERT_GE(r.err.size(), summary.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - summary.size()), summary);
+  const std::string bars = r.err.substr(0, r.err.size() - summary.size());
+  EXPECT_EQ(bars.find('\n'), std::string::npos) << "a line per drawing";
+  std::size_t drawings = 0;
+  for (std::size_t start = 0; start < bars.size();) {
+    ASSERT_EQ(bars[start], '\r') << bars;
+    std::size_t end = std::min(bars.find('\r', start + 1), bars.size());
+    EXPECT_LT(end - start - 1, 40u) << bars.substr(start + 1, end - start - 1);
+    drawings += bars.compare(start + 1, 1, "[") == 0 ? 1 : 0;
+    start = end;
+  }
+  EXPECT_GE(drawings, 2u);
+  EXPECT_NE(bars.find("] 53/53  "), std::string::npos) << bars;
+}
+
 TEST_F(Batch, TheBarIsWipedBeforeALibraryLine) {
   temp_dir bin;
   write_converter(bin.path(), "#!/bin/sh\nexit 3\n");
@@ -160,7 +187,8 @@ TEST_F(Batch, TheBarIsWipedBeforeALibraryLine) {
              "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
              "2026-12-18\t2027-01-17\tA\tX\t1\t2\n"
              "2026-12-18\t2027-01-17\tB\tY\t3\t4\n");
-  run_result r = run_tool_on_terminal({"batch", "--home", home(), file}, {"PATH=" + bin.path() + ":/usr/bin:/bin"});
+  run_result r =
+      run_tool_on_terminal({"batch", "--home", home(), file}, {"PATH=" + bin.path() + ":/usr/bin:/bin"}, 80);
   EXPECT_EQ(r.status, 1);
   // The second converter line comes after a bar: the bar is wiped first,
   // so the line starts at the left edge of a blank line.

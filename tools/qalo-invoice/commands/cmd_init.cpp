@@ -40,7 +40,7 @@ std::vector<option_entry> init_options() {
       {"profile", "FILE", 1, "the seller profile to start from", "", {}, '\0', to_field(&init_args::profile_file)}};
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string_view key = profile_keys()[i];
-    all.push_back({names[i], "VALUE", 1, "the profile's value of this key", "", {}, '\0',
+    all.push_back({names[i], "VALUE", 1, "the profile's value of this key", "", profile_key_choices(key), '\0',
                    [key](command_args& args, std::string_view, const std::string& value) {
                      static_cast<init_args&>(args).keys.emplace_back(key, value);
                      return std::string();
@@ -49,15 +49,29 @@ std::vector<option_entry> init_options() {
   return all;
 }
 
+// The text of --profile FILE, read once ('-': standard input, which can
+// be read only once) and named as its problems name it.
+struct profile_file {
+  std::string text;
+  std::string name;
+};
+
+// Reads the --profile file; "" or why it could not be read.
+std::string read_profile_file(const std::string& path, profile_file& file) {
+  file.name = path == "-" ? "standard input" : path;
+  return path == "-" ? read_standard_input(file.text) : read_whole_file(path, file.text);
+}
+
 // The profile the options ask for, laid over `profile`: the file of
 // --profile first, then each key's option. Problems, one line each.
-std::vector<std::string> given_profile(const init_args& args, seller_profile& profile, bool& any) {
+std::vector<std::string> given_profile(const init_args& args, const std::optional<profile_file>& file,
+                                       seller_profile& profile, bool& any) {
   std::vector<std::string> problems;
   any = false;
-  if (args.profile_file) {
+  if (file) {
     any = true;
     profile = seller_profile{};
-    if (std::string failure = read_profile(*args.profile_file, profile); !failure.empty()) {
+    if (std::string failure = parse_profile(file->text, file->name, profile); !failure.empty()) {
       problems.push_back(failure);
     }
   }
@@ -113,9 +127,19 @@ int run_init(command_context& context) {
   if (home.empty()) return usage_error(err, "init", {std::string("missing HOME (or ") + home_variable + ")"});
   // The values given are checked against the defaults first, so that a
   // refused one stops init before any file is made.
+  std::vector<std::string> problems;
+  std::optional<profile_file> file;
+  if (args.profile_file) {
+    file.emplace();
+    if (std::string failure = read_profile_file(*args.profile_file, *file); !failure.empty()) {
+      problems.push_back(failure);
+      file.reset();
+    }
+  }
   seller_profile checked;
   bool profile_given = false;
-  std::vector<std::string> problems = given_profile(args, checked, profile_given);
+  std::vector<std::string> given = given_profile(args, file, checked, profile_given);
+  problems.insert(problems.end(), given.begin(), given.end());
   if (auto status = context.ready(problems)) return *status;
 
   context.use_home(home);
@@ -143,7 +167,7 @@ int run_init(command_context& context) {
   const bool profile_exists = ::lstat(profile_file.c_str(), &st) == 0;
   std::string profile_failure;
   if (profile_given) {
-    std::vector<std::string> refused = given_profile(args, profile, profile_given);
+    std::vector<std::string> refused = given_profile(args, file, profile, profile_given);
     if (!refused.empty()) profile_failure = refused.front();
   }
   if (profile_failure.empty() && (profile_given || !profile_exists)) {

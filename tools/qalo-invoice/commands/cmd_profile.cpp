@@ -10,6 +10,18 @@ namespace {
 
 int run_profile(command_context& context);
 
+// What the completion offers: the action, the key after set, and the
+// values of a key that takes a fixed few.
+std::vector<positional_choices> profile_words() {
+  std::string keys;
+  for (std::string_view key : profile_keys()) keys += (keys.empty() ? "" : " ") + std::string(key);
+  std::vector<positional_choices> words = {{{}, "show set"}, {{"set"}, keys}};
+  for (std::string_view key : profile_keys()) {
+    if (!profile_key_choices(key).empty()) words.push_back({{"set", std::string(key)}, std::string(profile_key_choices(key))});
+  }
+  return words;
+}
+
 }  // namespace
 
 const command_def& profile_command() {
@@ -26,6 +38,9 @@ const command_def& profile_command() {
       true,
       env_layout::after,
       {true},
+      [] { return std::make_unique<command_args>(); },
+      {},
+      profile_words(),
   };
   return command;
 }

@@ -7,10 +7,15 @@
 namespace qalo::invoice_tool::testing {
 namespace {
 
-TEST(Version, OneLineWithTheProjectsVersion) {
+TEST(Version, TheProjectsVersionThenCopyrightAndLicence) {
   run_result r = run_tool({"--version"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, std::string("qalo-invoice ") + QALO_INVOICE_VERSION + "\n");
+  EXPECT_EQ(r.out, std::string("qalo-invoice ") + QALO_INVOICE_VERSION +
+                       "\n"
+                       "Copyright (C) 2026 The qalo-invoice authors.\n"
+                       "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                       "This is free software: you are free to change and redistribute it.\n"
+                       "There is NO WARRANTY, to the extent permitted by law.\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -30,6 +35,17 @@ struct usage_case {
   std::string err;
 };
 
+// Each case's run refused as bad usage, with its message byte for byte.
+template <std::size_t N>
+void expect_refused(const usage_case (&cases)[N]) {
+  for (const usage_case& c : cases) {
+    run_result r = run_tool(c.args);
+    EXPECT_EQ(r.status, 2) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST(Mistyped, TheNearestNameOnOneLine) {
   const usage_case cases[] = {
       {{"isue"}, "qalo-invoice: unknown command 'isue'; did you mean 'issue'?\n"},
@@ -38,19 +54,77 @@ TEST(Mistyped, TheNearestNameOnOneLine) {
       {{"issue", "--vta", "1"}, "qalo-invoice: unknown option '--vta'; did you mean '--vat'?\n"},
       {{"list", "--fromat=tsv"}, "qalo-invoice: unknown option '--fromat'; did you mean '--format'?\n"},
       {{"batch", "--agian", "f"}, "qalo-invoice: unknown option '--agian'; did you mean '--again'?\n"},
-      {{"init", "h", "--trading-nam", "X"},
-       "qalo-invoice: unknown option '--trading-nam'; did you mean '--trading-name'?\n"},
+      {{"init", "h", "--tradng-name", "X"},
+       "qalo-invoice: unknown option '--tradng-name'; did you mean '--trading-name'?\n"},
+      {{"help", "isue"}, "qalo-invoice: unknown command 'isue'; did you mean 'issue'?\n"},
       // Nothing near: the plain message and where to look.
       {{"help", "show"}, "qalo-invoice: unknown command 'show'\nTry 'qalo-invoice --help'.\n"},
       {{"check", "--force"}, "qalo-invoice: unknown option '--force'\nTry 'qalo-invoice check --help'.\n"},
       {{"help", "init", "issue"}, "qalo-invoice: 'help' takes one COMMAND\nTry 'qalo-invoice --help'.\n"},
   };
-  for (const usage_case& c : cases) {
-    run_result r = run_tool(c.args);
-    EXPECT_EQ(r.status, 2) << c.err;
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, "");
+  expect_refused(cases);
+}
+
+// Mistyped values: of an option of few values, a profile key, a profile
+// value of few; each refused with the nearest, and nothing done.
+TEST(Mistyped, ValuesNameTheNearest) {
+  temp_dir dir;
+  const usage_case cases[] = {
+      {{"list", "--home", dir.path(), "--format", "jsn"},
+       "qalo-invoice: unknown format 'jsn' (use table, tsv or json); did you mean 'json'?\n"
+       "Try 'qalo-invoice list --help'.\n"},
+      {{"batch", "--home", dir.path(), "--einvoice=ubk", "-"},
+       "qalo-invoice: --einvoice: 'ubk' is not cii, ubl or none; did you mean 'ubl'?\n"
+       "Try 'qalo-invoice batch --help'.\n"},
+      {{"batch", "--home", dir.path(), "--einvoice", "xml", "-"},
+       "qalo-invoice: --einvoice: 'xml' is not cii, ubl or none\nTry 'qalo-invoice batch --help'.\n"},
+      {{"profile", "--home", dir.path(), "set", "trading_nme", "X"},
+       "qalo-invoice: trading_nme: unknown key; did you mean 'trading_name'?\n"},
+      {{"profile", "--home", dir.path(), "set", "einvoice_syntax", "cij"},
+       "qalo-invoice: einvoice_syntax: 'cij' is not one of cii, ubl, none; did you mean 'cii'?\n"},
+      {{"init", dir.path() + "/home", "--einvoice-syntax", "nne"},
+       "qalo-invoice: --einvoice-syntax: einvoice_syntax: 'nne' is not one of cii, ubl, none; did you mean "
+       "'none'?\nTry 'qalo-invoice init --help'.\n"},
+  };
+  expect_refused(cases);
+  EXPECT_FALSE(exists(dir.path() + "/invoice"));
+  EXPECT_FALSE(exists(dir.path() + "/home"));
+}
+
+using LongOptions = invoice_home;
+
+// A beginning of a long option's name stands for it, as getopt_long takes
+// it; the environment's default gives way to it as to the whole name, and
+// it counts as that option given.
+TEST_F(LongOptions, ABeginningStandsForTheOptionItBegins) {
+  const std::vector<std::string> not_a_home = {"QALO_INVOICE_HOME=" + home() + "/nowhere"};
+  run_result whole = run_tool({"list", "--home", home(), "--format", "tsv"}, not_a_home);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"list", "--hom", home(), "--form", "tsv"},
+           {"list", "--ho=" + home(), "--fo=tsv"},
+           {"list", "--home=" + home(), "--fo", "tsv"},
+       }) {
+    run_result r = run_tool(args, not_a_home);
+    EXPECT_EQ(r.status, 0) << args[1] << " " << r.err;
+    EXPECT_EQ(r.out, whole.out) << args[1];
   }
+  const usage_case cases[] = {
+      {{"issue", "--e", "cii"},
+       "qalo-invoice: option '--e' is ambiguous; possibilities: '--exempt' '--einvoice'\n"
+       "Try 'qalo-invoice issue --help'.\n"},
+      {{"list", "--h", home()},
+       "qalo-invoice: option '--h' is ambiguous; possibilities: '--home' '--help'\n"
+       "Try 'qalo-invoice list --help'.\n"},
+      {{"list", "--hom", home(), "--home", home()},
+       "qalo-invoice: option '--home' given more than once\nTry 'qalo-invoice list --help'.\n"},
+      {{"list", "--fr=2", "--fr", "3"},
+       "qalo-invoice: option '--from' given more than once\nTry 'qalo-invoice list --help'.\n"},
+  };
+  expect_refused(cases);
+  run_result help = run_tool({"list", "--he"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, run_tool({"list", "--help"}).out);
 }
 
 using BatchFromInput = invoice_home;

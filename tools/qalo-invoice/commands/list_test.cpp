@@ -251,7 +251,11 @@ TEST(ListUsage, BadBounds) {
 TEST(ListUsage, UnknownFormat) {
   run_result r = run_tool({"list", "--home", "h", "--format", "csv"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "qalo-invoice: unknown format 'csv' (use table, tsv or json)\nTry 'qalo-invoice list --help'.\n");
+  EXPECT_EQ(r.err,
+            "qalo-invoice: unknown format 'csv' (use table, tsv or json); did you mean 'tsv'?\n"
+            "Try 'qalo-invoice list --help'.\n");
+  run_result far = run_tool({"list", "--home", "h", "--format", "yaml"});
+  EXPECT_EQ(far.err, "qalo-invoice: unknown format 'yaml' (use table, tsv or json)\nTry 'qalo-invoice list --help'.\n");
 }
 
 }  // namespace

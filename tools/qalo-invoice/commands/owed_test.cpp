@@ -126,7 +126,7 @@ TEST_F(Owed, DamagedLinesAreTold) {
 
 TEST_F(Owed, BadUsage) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"owed", "--format", "csv"}, "qalo-invoice: unknown format 'csv' (use table, tsv or json)\n"},
+      {{"owed", "--format", "csv"}, "qalo-invoice: unknown format 'csv' (use table, tsv or json); did you mean 'tsv'?\n"},
       {{"owed", "brook"}, "qalo-invoice: unexpected argument 'brook'\n"},
   };
   for (const auto& [args, err] : cases) {

@@ -29,7 +29,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   if (args.empty()) return usage_error(err, "", {"missing command"});
   const std::string& name = args.front();
   if (name == "--version") {
-    out << version_line();
+    out << version_text();
     return exit_ok;
   }
   if (name == "--help" || name == "-h" || (name == "help" && args.size() == 1)) {

@@ -381,6 +381,32 @@ TEST(InitProfile, CopiesAProfileAndLaysOptionsOverIt) {
   }
 }
 
+// '-' reads the profile from standard input, once, though init lays it
+// over the defaults to check it and then over the home's own.
+TEST(InitProfile, DashReadsTheProfileFromStandardInput) {
+  temp_dir dir;
+  const std::string profile = "trading_name = Piped Ltd\nvat_number = GB123456789\n";
+  for (const char* home : {"/new", "/kept"}) {
+    if (std::string(home) == "/kept") {
+      ASSERT_EQ(run_tool(init_args(dir.path() + home)).status, 0);
+    }
+    run_result r = run_tool_with_input({"init", dir.path() + home, "--profile", "-", "--postcode", "ZZ9 9ZZ"}, profile);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines = lines_of(run_tool({"profile", "--home", dir.path() + home}).out);
+    for (const char* line : {"trading_name = Piped Ltd", "vat_number = GB123456789", "postcode = ZZ9 9ZZ"}) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << home << ": " << line;
+    }
+  }
+  run_result refused = run_tool_with_input({"init", dir.path() + "/other", "--profile", "-"}, "\ntradng_name = X\n");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "qalo-invoice: standard input:2: unknown key 'tradng_name'; did you mean 'trading_name'?\n"
+            "Try 'qalo-invoice init --help'.\n");
+  EXPECT_EQ(refused.out, "");
+  EXPECT_FALSE(exists(dir.path() + "/other"));
+}
+
 TEST(InitProfile, OptionsOnAnExistingHomeUpdateItsProfileOnly) {
   temp_dir dir;
   const std::string invoice = dir.path() + "/invoice";

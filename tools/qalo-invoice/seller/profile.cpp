@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <map>
 
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/cli/suggest.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/seller/profile_checks.h"
@@ -13,9 +15,16 @@
 namespace qalo::invoice_tool {
 namespace {
 
+// "; did you mean 'X'?" for the one of `known` near the mistyped `word`,
+// or "" when none is.
+std::string near_one(std::string_view word, const std::vector<std::string_view>& known) {
+  std::string near = nearest(word, known);
+  return near.empty() ? near : "; did you mean '" + near + "'?";
+}
+
 std::string check_syntax(std::string_view value, std::string& normalised) {
   if (!parse_einvoice_syntax(value)) {
-    return "'" + std::string(value) + "' is not one of cii, ubl, none";
+    return "'" + std::string(value) + "' is not one of cii, ubl, none" + near_one(value, choice_words(einvoice_choices));
   }
   normalised = std::string(value);
   return "";
@@ -81,10 +90,14 @@ const std::vector<std::string_view>& profile_keys() {
   return names;
 }
 
+std::string_view profile_key_choices(std::string_view key) {
+  return key == "einvoice_syntax" ? einvoice_choices : std::string_view();
+}
+
 std::string set_profile_value(seller_profile& profile, std::string_view key, std::string_view value) {
   const key_info* info = find_key(key);
   std::string prefix = std::string(key) + ": ";
-  if (info == nullptr) return prefix + "unknown key";
+  if (info == nullptr) return prefix + "unknown key" + near_one(key, profile_keys());
   std::string problem = checked_setting(value, info->required, info->check, profile.*(info->member));
   return problem.empty() ? problem : prefix + problem;
 }
@@ -101,7 +114,7 @@ std::string parse_profile(std::string_view text, const std::string& file_name, s
     std::string_view key;
     std::string_view value;
     if (!split_setting(content, key, value)) return std::string("expected 'key = value'");
-    if (find_key(key) == nullptr) return "unknown key '" + std::string(key) + "'";
+    if (find_key(key) == nullptr) return "unknown key '" + std::string(key) + "'" + near_one(key, profile_keys());
     auto [it, fresh] = seen.emplace(std::string(key), line);
     if (!fresh) return "'" + std::string(key) + "' is already set on line " + std::to_string(it->second);
     return set_profile_value(read, key, value);

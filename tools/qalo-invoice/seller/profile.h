@@ -50,6 +50,10 @@ struct seller_profile {
 // The keys in file order.
 const std::vector<std::string_view>& profile_keys();
 
+// The values `key` takes, blank-separated, when they are a fixed few
+// (einvoice_syntax: "cii ubl none"); "" for the keys of any value.
+std::string_view profile_key_choices(std::string_view key);
+
 // Sets the value of `key`, after checking it: "" on success, otherwise a
 // one-line reason starting with the key, e.g. "sort_code: '12345' is not a
 // sort code of 6 digits" or "colour: unknown key". Leading and trailing

@@ -74,6 +74,7 @@ TEST(SetProfileValue, ChecksAndNormalisesValuesWithAForm) {
       {"einvoice_syntax", "ubl", "ubl", ""},
       {"einvoice_syntax", "none", "none", ""},
       {"einvoice_syntax", "UBL", "", "einvoice_syntax: 'UBL' is not one of cii, ubl, none"},
+      {"einvoice_syntax", "ubk", "", "einvoice_syntax: 'ubk' is not one of cii, ubl, none; did you mean 'ubl'?"},
       {"trading_name", "  Acme Ltd  ", "Acme Ltd", ""},
       {"trading_name", "Acme\tLtd", "", "trading_name: holds the control byte 0x09"},
       {"trading_name", "Acme\xC2\x85", "", "trading_name: holds the control character U+0085"},
@@ -83,6 +84,8 @@ TEST(SetProfileValue, ChecksAndNormalisesValuesWithAForm) {
       {"trading_name", "\xED\xA0\x80", "", "trading_name: is not valid UTF-8"},
       {"trading_name", "Caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC", "Caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC", ""},
       {"colour", "blue", "", "colour: unknown key"},
+      {"trading_nme", "X", "", "trading_nme: unknown key; did you mean 'trading_name'?"},
+      {"sortcode", "12-34-56", "", "sortcode: unknown key; did you mean 'sort_code'?"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value);
@@ -187,6 +190,7 @@ TEST(ParseProfile, ReadsCommentsBlanksAndSpacing) {
 TEST(ParseProfile, RefusesWithFileAndLine) {
   const std::pair<const char*, const char*> cases[] = {
       {"trading_name = A\ncolour = blue\n", "home/profile:2: unknown key 'colour'"},
+      {"vat_numbr = GB123456789\n", "home/profile:1: unknown key 'vat_numbr'; did you mean 'vat_number'?"},
       {"# x\nvat_number = GB123456789\n\nvat_number = GB123456789\n",
        "home/profile:4: 'vat_number' is already set on line 2"},
       {"trading_name Acme\n", "home/profile:1: expected 'key = value'"},

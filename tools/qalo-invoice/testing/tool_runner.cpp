@@ -1,5 +1,7 @@
 #include "tool_runner.h"
 
+#include <sys/ioctl.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <stdlib.h>
@@ -55,11 +57,16 @@ run_result run_tool_with_input(const std::vector<std::string>& args, const std::
   return checked(test_support::run_process(tool_argv(args), o));
 }
 
-run_result run_tool_on_terminal(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+run_result run_tool_on_terminal(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                                unsigned short columns) {
   int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) throw std::runtime_error("no terminal");
   int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   if (slave < 0) throw std::runtime_error("no terminal");
+  struct winsize size {};
+  size.ws_col = columns;
+  size.ws_row = 24;
+  if (columns > 0 && ioctl(slave, TIOCSWINSZ, &size) != 0) throw std::runtime_error("no terminal width");
   run_result result = test_support::run_process(tool_argv(args), options(env, slave));
   close(slave);
   if (!result.failure.empty()) {

@@ -32,9 +32,11 @@ run_result run_tool(const std::vector<std::string>& args, const std::vector<std:
 run_result run_tool_with_input(const std::vector<std::string>& args, const std::string& input,
                                const std::vector<std::string>& env = {});
 
-// Like run_tool(), with standard error on a new terminal; `err` holds what
-// the terminal received.
-run_result run_tool_on_terminal(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// Like run_tool(), with standard error on a new terminal, `columns` wide
+// when not 0 (a new terminal has no width); `err` holds what the terminal
+// received.
+run_result run_tool_on_terminal(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                                unsigned short columns = 0);
 
 // The built qalo-invoice started in the background as run_tool() starts it
 // (throws when it cannot be); with `out_fd` >= 0, its standard output goes

@@ -34,6 +34,10 @@ struct process_options {
   int out_fd = -1;
 };
 
+// The environment a child started with `options` gets: the inherited one,
+// less what they drop or replace, and their settings; "NAME=VALUE" each.
+std::vector<std::string> child_environment(const process_options& options);
+
 // Runs argv[0] (looked up on PATH when it has no slash) with argv, waits for
 // it and collects its exit status and output. argv must not be empty.
 process_result run_process(const std::vector<std::string>& argv, const process_options& options = {});
