@@ -1,5 +1,6 @@
 #include "qalo-invoice/commands/manual.h"
 
+#include "qalo-invoice/cli/install_dirs.h"
 #include "qalo-invoice/input/environment.h"
 
 namespace qalo::invoice_tool {
@@ -25,6 +26,10 @@ man_page_parts tool_manual_parts(const std::string& date) {
       {"HOME/invoice/template.svg", "The template each invoice is rendered from."},
       {"HOME/invoice/outbox/", "The issued invoices: their SVG, PDF and e-invoice."},
       {"HOME/invoice/issued/", "What each invoice was issued with: its profile and template, to render it again."},
+      {"HOME/invoice/clients", "The clients, a [KEY] section each with key = value lines, that issue --client fills in."},
+      {doc_directory() + "/",
+       "The documents: the seller profile, the template's tokens, invoices as JSON, e-invoices, clients, payments and "
+       "what is owed, credit notes, the books."},
   };
   // Each line fits a terminal of 60 columns, indented.
   parts.examples = {
@@ -39,9 +44,12 @@ man_page_parts tool_manual_parts(const std::string& date) {
       {"qalo-invoice batch orders.tsv", "Issues one invoice per line of orders.tsv."},
       {"qalo-invoice list --format=json", "Lists the invoices of the ledger as JSON."},
       {"qalo-invoice paid 16671 --amount 50", "Records a payment of 50 pounds against invoice 16671."},
+      {"qalo-invoice credit 16671 --reason 'Wrong rate'", "Issues a credit note for all of invoice 16671."},
+      {"qalo-invoice owed", "Prints what each client owes, by days past due."},
+      {"qalo-invoice export > books.journal", "Writes the books for hledger."},
       {"qalo-invoice check --repair", "Checks the home and mends what can be mended."},
   };
-  parts.see_also = {"rsvg-convert(1)", "pdfinfo(1)", "bash(1)"};
+  parts.see_also = {"rsvg-convert(1)", "pdfinfo(1)", "hledger(1)", "ledger(1)", "bash(1)"};
   return parts;
 }
 
