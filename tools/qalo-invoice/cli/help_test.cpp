@@ -86,7 +86,7 @@ TEST(Synopsis, TheReadmeShowsTheTablesUsageLines) {
   std::ifstream file(QALO_README);
   ASSERT_TRUE(file);
   std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const std::string start = "### SYNOPSIS\n\n```\n";
+  const std::string start = "### SYNOPSIS\n\n```text\n";
   std::size_t begin = readme.find(start);
   ASSERT_NE(begin, std::string::npos);
   begin += start.size();

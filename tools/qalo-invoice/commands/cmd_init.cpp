@@ -9,6 +9,7 @@
 #include "qalo-invoice/issue/issuing.h"
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/seller/library_template.h"
 #include "qalo-invoice/seller/profile.h"
 #include "qalo-invoice/seller/tool_template.h"
 
@@ -26,6 +27,7 @@ std::string option_name(std::string_view key) {
 
 struct init_args : command_args {
   std::optional<std::string> profile_file;                     // --profile FILE
+  bool library_template = false;                               // --library-template
   std::vector<std::pair<std::string_view, std::string>> keys;  // each --KEY VALUE, in the keys' order
 };
 
@@ -37,7 +39,9 @@ std::vector<option_entry> init_options() {
     return all;
   }();
   std::vector<option_entry> all = {
-      {"profile", "FILE", 1, "the seller profile to start from", "", {}, '\0', to_field(&init_args::profile_file)}};
+      {"profile", "FILE", 1, "the seller profile to start from", "", {}, '\0', to_field(&init_args::profile_file)},
+      {"library-template", "", 1, "write the invoice library's own template, not the tool's", "", {}, '\0',
+       to_field(&init_args::library_template)}};
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string_view key = profile_keys()[i];
     all.push_back({names[i], "VALUE", 1, "the profile's value of this key", "", profile_key_choices(key), '\0',
@@ -104,7 +108,12 @@ const command_def& init_command() {
       "--vat-number, --sort-code, ...). Given to a home that has a profile,\n"
       "they change it. A refused value ends init with status 2 before anything\n"
       "is written. Every key and its form are described in\n" +
-          doc_directory() + "/seller-profile.md.\n",
+          doc_directory() + "/seller-profile.md.\n"
+          "\n"
+          "The template is the tool's own, with the seller and payment blocks. A\n"
+          "program that renders with the invoice library alone fills only the\n"
+          "library's tokens and leaves the tool's in, which the converter refuses:\n"
+          "for such a home, --library-template writes the library's own template.\n",
       init_options(),
       "",
       run_init,
@@ -152,7 +161,9 @@ int run_init(command_context& context) {
   // The counter holds plain digits without a line end, as the library
   // itself writes it.
   const std::pair<const std::string&, std::string_view> files[] = {
-      {paths.counter, "0"}, {paths.template_svg, tool_template()}, {paths.ledger, ""}};
+      {paths.counter, "0"},
+      {paths.template_svg, args.library_template ? library_template() : tool_template()},
+      {paths.ledger, ""}};
   for (const auto& [path, content] : files) {
     result<create_outcome> made = create_file_once(path, content);
     if (!made.ok()) return context.fail(made.error());

@@ -30,6 +30,47 @@ TEST(Init, CreatesTheHomeThatTheLibraryReads) {
   EXPECT_EQ(qalo::bz::invoice::prev_id, 0u);
 }
 
+// A home for a program on the library alone: the library's own template,
+// which its plain generate_pdf() fills whole, so the converter takes it.
+TEST(Init, TheLibraryTemplateForAHomeTheLibraryRendersFrom) {
+  temp_dir dir;
+  const std::string& home = dir.path();
+  run_result r = run_tool({"init", home, "--library-template"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "created " + home + "/invoice/lastiid\n" +
+                   "created " + home + "/invoice/template.svg\n" +
+                   "created " + home + "/invoice/ledger\n" +
+                   "created " + home + "/invoice/profile\n");
+  EXPECT_EQ(read_file(home + "/invoice/template.svg"), read_file(QALO_DEFAULT_TEMPLATE).value());
+
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(qalo::bz::invoice::init(home));
+  qalo::bz::invoice record;
+  record.issue_date = "2026-12-18";
+  record.due_date = "2027-01-17";
+  record.client_ref = "Smith & Sons";
+  record.concept = "Monthly support";
+  record.subtotal = 1234.56;
+  record.total_vat = 246.91;
+  record.file_tag = "smith";
+  ASSERT_EQ(record.close(), "");
+  const bool made = record.generate_pdf();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(made);
+  run_result text = run_program({"pdftotext", record.outbox_path(".pdf"), "-"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  for (const char* shown : {"Smith & Sons", "Monthly support", "16671"}) {
+    EXPECT_NE(text.out.find(shown), std::string::npos) << shown << " in " << text.out;
+  }
+
+  // A template that is there is kept, whichever was asked for.
+  write_file(home + "/invoice/template.svg", "<svg>mine</svg>");
+  r = run_tool({"init", home, "--library-template"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("kept " + home + "/invoice/template.svg (it exists)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(home + "/invoice/template.svg"), "<svg>mine</svg>");
+}
+
 TEST(Init, TwiceKeepsWhatIsThere) {
   temp_dir dir;
   const std::string& home = dir.path();
