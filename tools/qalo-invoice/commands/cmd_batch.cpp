@@ -133,7 +133,7 @@ int run_batch(command_context& context) {
   // A stop asked for now lets the invoices in hand be finished.
   catch_stop_signals();
   render_mode mode = args.svg_only ? render_mode::svg_only : render_mode::pdf;
-  const einvoice_plan plan{effective_syntax(syntax, &profile), profile};
+  const einvoice_plan plan{effective_syntax(syntax, &profile), profile, syntax.has_value()};
   issuer* started = context.start_issuing(mode, plan.syntax);
   if (started == nullptr) return exit_failed;
   issuer& session = *started;

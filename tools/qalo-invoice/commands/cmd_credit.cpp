@@ -165,7 +165,7 @@ int run_credit(command_context& context) {
 
   if (!context.read_profile()) return exit_failed;
   const seller_profile& profile = context.profile();
-  const einvoice_plan plan{effective_syntax(args.syntax, &profile), profile};
+  einvoice_plan plan{effective_syntax(args.syntax, &profile), profile, args.syntax.has_value()};
   // A stop asked for now waits until the credit note in hand is done.
   catch_stop_signals();
   issuer* session = context.start_issuing(args.svg_only ? render_mode::svg_only : render_mode::pdf, plan.syntax);
@@ -192,6 +192,11 @@ int run_credit(command_context& context) {
   if (!lines.ok()) return context.fail(lines.error());
 
   ledger_entry entry = credit_note_entry(billed, lines.value(), date, *args.reason);
+  // The credit note of a Peppol invoice goes the way the invoice went.
+  if (!plan.given && parse_einvoice_syntax(billed.tag(tags::einvoice)) == einvoice_syntax::peppol) {
+    plan.syntax = einvoice_syntax::peppol;
+    session->set_einvoice(plan.syntax);
+  }
   qalo::bz::invoice& record = entry.record;
   std::vector<std::string> refused = close_problems(record);
   for (const std::string& problem : refused) report(err, "credit note not issued: " + problem);

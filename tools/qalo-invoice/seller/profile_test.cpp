@@ -73,7 +73,7 @@ TEST(SetProfileValue, ChecksAndNormalisesValuesWithAForm) {
       {"email", "a@", "", "email: 'a@' is not an email address"},
       {"einvoice_syntax", "ubl", "ubl", ""},
       {"einvoice_syntax", "none", "none", ""},
-      {"einvoice_syntax", "UBL", "", "einvoice_syntax: 'UBL' is not one of cii, ubl, none"},
+      {"einvoice_syntax", "UBL", "", "einvoice_syntax: 'UBL' is not one of cii, ubl, peppol, none"},
       {"trading_name", "  Acme Ltd  ", "Acme Ltd", ""},
       {"trading_name", "Acme\tLtd", "", "trading_name: holds the control byte 0x09"},
       {"trading_name", "Acme\xC2\x85", "", "trading_name: holds the control character U+0085"},
