@@ -103,8 +103,8 @@ std::vector<option_entry> issue_options() {
       field_option(field::file_tag, "T", "tag in the file names"),
       svg_only_option(&issue_args::svg_only, "write the SVG only and print its path"),
       einvoice_option(&issue_args::syntax, "e-invoice: ",
-                      " (default: the profile's\n"
-                      "einvoice_syntax, cii unless set)"),
+                      "\n(default: the client's einvoice_syntax, else\n"
+                      "the profile's, cii unless set)"),
       {"buyer-country", "CC", 1,
        "the client's country (default: the profile's\n"
        "buyer_country)",
@@ -258,6 +258,12 @@ const command_def& issue_command() {
       "--vat-rate, --zero-rated and --exempt; or the whole invoice as JSON by\n"
       "--from. The tax point, references, note, town and postcode are for\n"
       "invoices of lines only.\n"
+      "--einvoice peppol writes UBL in its Peppol form, for an invoice of lines\n"
+      "with the buyer's electronic address (--buyer-endpoint, or the client's\n"
+      "peppol) and a buyer or an order reference; the seller's address is the\n"
+      "profile's peppol_scheme and peppol_id, or 9932 and its VAT number. What\n"
+      "the command line lacks ends it with status 2, what the profile lacks\n"
+      "with status 1, nothing written.\n"
       "--client KEY issues for a client of HOME/invoice/clients (see 'qalo-invoice\n"
       "client'): its name, address lines, country and, from its payment_days,\n"
       "the due date (the issue date and those days), and for an invoice of\n"
