@@ -120,8 +120,10 @@ run_blocks() {
         printf '{ eval "$(cat %q)"; } > %q 2>&1 < /dev/null\n' "$cmd" "$block/got_$k" >> "$driver"
       done
     done
+    # A command may fail as the README shows it failing: what it printed is
+    # compared, not how the chain ended.
     env -i PATH="$PATH" HOME="$home" TMPDIR="$runs/$n/tmp" LC_ALL=C.UTF-8 TERM=dumb \
-      QALO_INVOICE_TODAY=2026-12-20 bash --noprofile --norc "$driver"
+      QALO_INVOICE_TODAY=2026-12-20 bash --noprofile --norc "$driver" || true
     for block in ${chains[n]}; do
       for cmd in "$block"/cmd_*; do
         local k=${cmd##*_}

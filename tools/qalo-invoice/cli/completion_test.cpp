@@ -187,7 +187,7 @@ TEST_F(InteractiveCompletion, TabTabOffersWhatTheTableHolds) {
       {"qalo-invoice list --format=j\t", "", "qalo-invoice list --format=json "},
       {"qalo-invoice list --format t\t\t", "table\ntsv\n", "qalo-invoice list --format t"},
       {"qalo-invoice issue --einvoice=u\t", "", "qalo-invoice issue --einvoice=ubl "},
-      {"qalo-invoice batch --einvoice \t\t", "cii\nnone\nubl\n", "qalo-invoice batch --einvoice "},
+      {"qalo-invoice batch --einvoice \t\t", "cii\nnone\npeppol\nubl\n", "qalo-invoice batch --einvoice "},
       {"qalo-invoice issue --vat\t\t", "--vat\n--vat-rate\n", "qalo-invoice issue --vat"},
       {"qalo-invoice profile s\t\t", "set\nshow\n", "qalo-invoice profile s"},
       {"qalo-invoice profile set trad\t", "", "qalo-invoice profile set trading_name "},

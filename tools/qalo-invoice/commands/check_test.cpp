@@ -438,7 +438,7 @@ TEST_F(Check, LedgerWordsTheToolDoesNotWriteAreReported) {
       {"out=svg tag= vat_rate=abc",
        {"bad value: vat_rate=abc (a rate in percent as the tool writes it, e.g. 20 or 17.5)"}},
       {"colour=red out=svg tag=", {"unknown key: colour=red"}},
-      {"einvoice=xml out=svg tag=", {"bad value: einvoice=xml (cii, ubl or none)"}},
+      {"einvoice=xml out=svg tag=", {"bad value: einvoice=xml (cii, ubl, peppol or none)"}},
       {"buyer_country=ZZ out=svg tag=", {"bad value: buyer_country=ZZ (an ISO 3166-1 alpha-2 country code)"}},
       {"batch=123 line=0 out=svg tag=",
        {"bad value: batch=123 (16 lower-case hex digits)", "bad value: line=0 (a whole number of 1 or more)"}},

@@ -87,7 +87,7 @@ const command_def& batch_command() {
           home_option_entry(),
           svg_only_option(&batch_args::svg_only, "write the SVGs only and print their paths"),
           {"again", "", 1, "issue lines already issued once more", "", {}, '\0', to_field(&batch_args::again)},
-          einvoice_option(&batch_args::syntax, "e-invoices: ", " (default: the profile's)"),
+          einvoice_option(&batch_args::syntax, "e-invoices: ", "\n(default: each client's einvoice_syntax, else the\nprofile's)"),
           {"jobs", "N", 1,
            "render up to N invoices at once (default: the number\n"
            "of online processors; 1 renders one after another)",
@@ -133,7 +133,7 @@ int run_batch(command_context& context) {
   // A stop asked for now lets the invoices in hand be finished.
   catch_stop_signals();
   render_mode mode = args.svg_only ? render_mode::svg_only : render_mode::pdf;
-  const einvoice_plan plan{effective_syntax(syntax, &profile), profile};
+  const einvoice_plan plan{effective_syntax(syntax, &profile), profile, syntax.has_value()};
   issuer* started = context.start_issuing(mode, plan.syntax);
   if (started == nullptr) return exit_failed;
   issuer& session = *started;

@@ -54,8 +54,8 @@ const command_def& client_command() {
       "'show KEY' prints the client as the file holds it; 'add KEY' adds a\n"
       "client, its values given by the options below; 'set KEY FIELD VALUE'\n"
       "changes one value (FIELD: name, addr1..addr3, town, postcode, country,\n"
-      "vat_number, company_number, email, peppol, payment_days, buyer_ref; an\n"
-      "empty VALUE clears it). A KEY is 1 to 40 of a-z, 0-9, '-' and '_',\n"
+      "vat_number, company_number, email, peppol, einvoice_syntax, payment_days,\n"
+      "buyer_ref; an empty VALUE clears it). A KEY is 1 to 40 of a-z, 0-9, '-' and '_',\n"
       "starting with a letter or digit. Every value is checked first; a refused\n"
       "one ends the command with status 2 and the file unchanged. The file is\n"
       "written whole, under the home's lock.\n",
@@ -71,6 +71,7 @@ const command_def& client_command() {
           value_option("company-number", "C", "add: the client's company number"),
           value_option("email", "E", "add: the client's email address"),
           value_option("peppol", "SCHEME:ID", "add: the client's electronic address, e.g.\n0088:5012345678900"),
+          value_option("einvoice-syntax", "S", "add: the client's e-invoices: cii, ubl, peppol or\nnone (default: the profile's)"),
           value_option("payment-days", "D", "add: days from the issue date to the due date,\n0 to 365"),
           value_option("buyer-ref", "R", "add: the client's reference for its invoices"),
       },

@@ -56,8 +56,8 @@ std::vector<option_entry> credit_options() {
        to_field(&credit_args::from)},
       svg_only_option(&credit_args::svg_only, "write the SVG only and print its path"),
       einvoice_option(&credit_args::syntax, "e-invoice: ",
-                      " (default: the profile's\n"
-                      "einvoice_syntax, cii unless set)"),
+                      "\n(default: peppol for a Peppol invoice, else\n"
+                      "the profile's einvoice_syntax, cii unless set)"),
   };
   for (option_entry& option : after_lines) options.push_back(std::move(option));
   return options;
@@ -165,7 +165,7 @@ int run_credit(command_context& context) {
 
   if (!context.read_profile()) return exit_failed;
   const seller_profile& profile = context.profile();
-  const einvoice_plan plan{effective_syntax(args.syntax, &profile), profile};
+  einvoice_plan plan{effective_syntax(args.syntax, &profile), profile, args.syntax.has_value()};
   // A stop asked for now waits until the credit note in hand is done.
   catch_stop_signals();
   issuer* session = context.start_issuing(args.svg_only ? render_mode::svg_only : render_mode::pdf, plan.syntax);
@@ -192,6 +192,11 @@ int run_credit(command_context& context) {
   if (!lines.ok()) return context.fail(lines.error());
 
   ledger_entry entry = credit_note_entry(billed, lines.value(), date, *args.reason);
+  // The credit note of a Peppol invoice goes the way the invoice went.
+  if (!plan.given && parse_einvoice_syntax(billed.tag(tags::einvoice)) == einvoice_syntax::peppol) {
+    plan.syntax = einvoice_syntax::peppol;
+    session->set_einvoice(plan.syntax);
+  }
   qalo::bz::invoice& record = entry.record;
   std::vector<std::string> refused = close_problems(record);
   for (const std::string& problem : refused) report(err, "credit note not issued: " + problem);
@@ -201,6 +206,11 @@ int run_credit(command_context& context) {
   if (refusal.empty()) {
     result<invoice_view> view = entry_view(entry);
     refusal = !view.ok() ? view.error() : make_page_tokens(view.value()).error();
+  }
+  // Its buyer's address comes from the invoice alone.
+  if (refusal.empty() && plan.syntax == einvoice_syntax::peppol && entry.tag(tags::buyer_endpoint).empty()) {
+    refusal = "e-invoice peppol: invoice " + std::to_string(number) +
+              " names no electronic address of its buyer for its credit note to take: give another --einvoice";
   }
   if (refusal.empty()) refusal = einvoice_problem(record, entry.tags, plan, entry.tag(tags::buyer_country));
   if (!refusal.empty()) return context.fail("credit note not issued: " + refusal);

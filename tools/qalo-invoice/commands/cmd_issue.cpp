@@ -20,6 +20,7 @@
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/issue/issuing.h"
 #include "qalo-invoice/issue/lines_invoice.h"
+#include "qalo-invoice/issue/peppol_parties.h"
 #include "qalo-invoice/issue/whole_invoice.h"
 #include "qalo-invoice/seller/line_pages.h"
 #include "qalo-invoice/seller/lines_view.h"
@@ -91,6 +92,8 @@ std::vector<option_entry> issue_options() {
       detail_option("note", tags::note, "TEXT", "a note, up to 500 characters"),
       detail_option("town", tags::town, "TOWN", "the client's town"),
       detail_option("postcode", tags::postcode, "CODE", "the client's postcode"),
+      detail_option("buyer-endpoint", tags::buyer_endpoint, "SCHEME:ID",
+                    "the buyer's electronic address, e.g.\n0088:5060012349998 (default: the client's peppol)"),
       {"addr", "LINE", max_address_lines, "client address line, up to 3",
        std::string(first_line.env) + ".." + std::to_string(max_address_lines), {}, '\0',
        [](command_args& args, std::string_view name, const std::string& line) {
@@ -100,8 +103,8 @@ std::vector<option_entry> issue_options() {
       field_option(field::file_tag, "T", "tag in the file names"),
       svg_only_option(&issue_args::svg_only, "write the SVG only and print its path"),
       einvoice_option(&issue_args::syntax, "e-invoice: ",
-                      " (default: the profile's\n"
-                      "einvoice_syntax, cii unless set)"),
+                      "\n(default: the client's einvoice_syntax, else\n"
+                      "the profile's, cii unless set)"),
       {"buyer-country", "CC", 1,
        "the client's country (default: the profile's\n"
        "buyer_country)",
@@ -180,6 +183,7 @@ std::vector<std::string> item_invoice(const issue_args& args, const client_entry
   without_old_form(own);
   into.buyer_country = args.buyer_country;
   std::map<std::string, std::string> details = args.details;
+  // An option given wins: merge() keeps what `details` holds.
   if (client) details.merge(client_details(*client));
   return lines_to_issue(own, details, lines, option_message, into);
 }
@@ -194,7 +198,7 @@ bool beside_from(const std::string& name) {
 // The client it names is of the home's client file; `home_failure` says
 // why that file could not be read.
 std::vector<std::string> file_invoice(const issue_args& args, command_context& context, invoice_to_issue& into,
-                                      std::string& home_failure) {
+                                      std::string& home_failure, std::optional<client_entry>& client_named) {
   std::vector<std::string> problems;
   std::vector<std::string> named;
   for (const std::string& name : args.option_order) {
@@ -215,6 +219,7 @@ std::vector<std::string> file_invoice(const issue_args& args, command_context& c
     for (const line_problem& problem : lay_request_client(book.value(), file.has_lines, file.request)) {
       problems.push_back(where(problem));
     }
+    if (const client_entry* client = book.value().find(file.request.fields[tags::client])) client_named = *client;
     if (!problems.empty()) return problems;
   }
   std::vector<std::string> more =
@@ -253,6 +258,12 @@ const command_def& issue_command() {
       "--vat-rate, --zero-rated and --exempt; or the whole invoice as JSON by\n"
       "--from. The tax point, references, note, town and postcode are for\n"
       "invoices of lines only.\n"
+      "--einvoice peppol writes UBL in its Peppol form, for an invoice of lines\n"
+      "with the buyer's electronic address (--buyer-endpoint, or the client's\n"
+      "peppol) and a buyer or an order reference; the seller's address is the\n"
+      "profile's peppol_scheme and peppol_id, or 9932 and its VAT number. What\n"
+      "the command line lacks ends it with status 2, what the profile lacks\n"
+      "with status 1, nothing written.\n"
       "--client KEY issues for a client of HOME/invoice/clients (see 'qalo-invoice\n"
       "client'): its name, address lines, country and, from its payment_days,\n"
       "the due date (the issue date and those days), and for an invoice of\n"
@@ -290,7 +301,7 @@ int run_issue(command_context& context) {
   const bool items = args.line_values.count("item") != 0;
   std::string home_failure;
   const client_entry* given_client = client ? &*client : nullptr;
-  std::vector<std::string> invoice_problems = !args.from.empty() ? file_invoice(args, context, invoice, home_failure)
+  std::vector<std::string> invoice_problems = !args.from.empty() ? file_invoice(args, context, invoice, home_failure, client)
                                               : items ? item_invoice(args, given_client, invoice)
                                                       : old_form_invoice(args, given_client, invoice);
   if (!home_failure.empty()) return context.fail(home_failure);
@@ -317,11 +328,17 @@ int run_issue(command_context& context) {
   }
   std::map<std::string, std::string>& tags = invoice.tags;
   if (!buyer_country.empty()) tags[tags::buyer_country] = buyer_country;
-  const einvoice_plan plan{effective_syntax(syntax, &profile), profile};
+  const einvoice_plan plan{effective_syntax(syntax, &profile, client ? client->einvoice_syntax : ""), profile};
   // Refused while nothing is counted: a date that is not a calendar date,
   // or anything else the e-invoice could not carry. A profile that lacks
   // what every invoice needs is reported as such under the lock below.
   if (missing_to_issue(profile).empty()) {
+    if (plan.syntax == einvoice_syntax::peppol) {
+      if (std::string seller = seller_endpoint(profile).error(); !seller.empty()) return context.fail(seller);
+      if (client && !tags.count(tags::buyer_endpoint)) {
+        if (std::string bad = client_endpoint_problem(*client); !bad.empty()) return usage_error(err, "issue", {bad});
+      }
+    }
     if (std::string refusal = einvoice_problem(record, tags, plan, buyer_country); !refusal.empty()) {
       return usage_error(err, "issue", {refusal});
     }

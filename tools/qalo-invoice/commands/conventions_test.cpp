@@ -74,16 +74,16 @@ TEST(Mistyped, ValuesNameTheNearest) {
        "qalo-invoice: unknown format 'jsn' (use table, tsv or json); did you mean 'json'?\n"
        "Try 'qalo-invoice list --help'.\n"},
       {{"batch", "--home", dir.path(), "--einvoice=ubk", "-"},
-       "qalo-invoice: --einvoice: 'ubk' is not cii, ubl or none; did you mean 'ubl'?\n"
+       "qalo-invoice: --einvoice: 'ubk' is not cii, ubl, peppol or none; did you mean 'ubl'?\n"
        "Try 'qalo-invoice batch --help'.\n"},
       {{"batch", "--home", dir.path(), "--einvoice", "xml", "-"},
-       "qalo-invoice: --einvoice: 'xml' is not cii, ubl or none\nTry 'qalo-invoice batch --help'.\n"},
+       "qalo-invoice: --einvoice: 'xml' is not cii, ubl, peppol or none\nTry 'qalo-invoice batch --help'.\n"},
       {{"profile", "--home", dir.path(), "set", "trading_nme", "X"},
        "qalo-invoice: trading_nme: unknown key; did you mean 'trading_name'?\n"},
       {{"profile", "--home", dir.path(), "set", "einvoice_syntax", "cij"},
-       "qalo-invoice: einvoice_syntax: 'cij' is not one of cii, ubl, none; did you mean 'cii'?\n"},
+       "qalo-invoice: einvoice_syntax: 'cij' is not one of cii, ubl, peppol, none; did you mean 'cii'?\n"},
       {{"init", dir.path() + "/home", "--einvoice-syntax", "nne"},
-       "qalo-invoice: --einvoice-syntax: einvoice_syntax: 'nne' is not one of cii, ubl, none; did you mean "
+       "qalo-invoice: --einvoice-syntax: einvoice_syntax: 'nne' is not one of cii, ubl, peppol, none; did you mean "
        "'none'?\nTry 'qalo-invoice init --help'.\n"},
   };
   expect_refused(cases);

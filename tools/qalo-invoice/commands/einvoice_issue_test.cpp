@@ -144,7 +144,7 @@ TEST_F(Einvoice, RefusesWhatTheEinvoiceCannotCarryBeforeANumber) {
       {without(without(issue(), "--addr"), "--addr"), "qalo-invoice: buyer address: has 0 lines, not 1 to 3\n"},
       {issue({"--buyer-country", "XX"}),
        "qalo-invoice: --buyer-country: 'XX' is not an ISO 3166-1 alpha-2 country code\n"},
-      {issue({"--einvoice", "pdf"}), "qalo-invoice: --einvoice: 'pdf' is not cii, ubl or none\n"},
+      {issue({"--einvoice", "pdf"}), "qalo-invoice: --einvoice: 'pdf' is not cii, ubl, peppol or none\n"},
   };
   for (const refusal_case& c : cases) {
     run_result r = run_tool(c.args);

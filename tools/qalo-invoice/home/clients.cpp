@@ -6,6 +6,7 @@
 #include <map>
 
 #include "qalo-invoice/cli/suggest.h"
+#include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/seller/profile_checks.h"
 #include "qalo-invoice/seller/setting_lines.h"
@@ -47,6 +48,12 @@ std::string check_peppol(std::string_view value, std::string& normalised) {
   return "";
 }
 
+std::string check_syntax(std::string_view value, std::string& normalised) {
+  if (!parse_einvoice_syntax(value)) return quoted(value) + " is not one of cii, ubl, peppol, none";
+  normalised = std::string(value);
+  return "";
+}
+
 std::string check_payment_days(std::string_view value, std::string& normalised) {
   constexpr unsigned most_days = 365;
   bool ok = value.size() <= 3;
@@ -78,6 +85,7 @@ const field_info fields[] = {
     {"company_number", &client_entry::company_number, nullptr},
     {"email", &client_entry::email, check_email},
     {"peppol", &client_entry::peppol, check_peppol},
+    {"einvoice_syntax", &client_entry::einvoice_syntax, check_syntax},
     {"payment_days", &client_entry::payment_days, check_payment_days},
     {"buyer_ref", &client_entry::buyer_ref, nullptr},
 };

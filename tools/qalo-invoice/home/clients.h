@@ -25,6 +25,7 @@ struct client_entry {
   std::string company_number;
   std::string email;
   std::string peppol;          // electronic address SCHEME:ID, "0088:5012345678900"
+  std::string einvoice_syntax; // "cii", "ubl", "peppol" or "none": the client's e-invoices
   std::string payment_days;    // whole days from the issue date to the due date, 0 to 365
   std::string buyer_ref;
 };
@@ -42,7 +43,7 @@ struct client_book {
 
 // The value keys of a client in file order: name, addr1, addr2, addr3,
 // town, postcode, country, vat_number, company_number, email, peppol,
-// payment_days, buyer_ref.
+// einvoice_syntax, payment_days, buyer_ref.
 const std::vector<std::string_view>& client_fields();
 
 // "" when `key` can name a client: 1 to 40 characters of a-z, 0-9, '-' and
@@ -58,7 +59,8 @@ std::string check_client_key(std::string_view key);
 // profile's; a VAT number starting GB as the profile's, any other two
 // letters and 2 to 12 letters or digits (blanks removed, upper-cased);
 // email as the profile's; peppol SCHEME:ID, SCHEME 4 digits and ID
-// without blanks; payment_days a whole number 0 to 365 (leading zeros
+// without blanks; einvoice_syntax one of cii, ubl, peppol and none;
+// payment_days a whole number 0 to 365 (leading zeros
 // dropped). name may not be empty.
 std::string set_client_value(client_entry& client, std::string_view field, std::string_view value);
 

@@ -20,6 +20,8 @@ TEST(ClientValues, KeptNormalised) {
       {"payment_days", "0", "0"},
       {"payment_days", "365", "365"},
       {"peppol", "9930:DE123456789", "9930:DE123456789"},
+      {"einvoice_syntax", "peppol", "peppol"},
+      {"einvoice_syntax", " none ", "none"},
       {"email", "a.b@c.example", "a.b@c.example"},
       {"addr1", "  1 Main St  ", "1 Main St"},
       {"email", "", ""},
@@ -48,6 +50,7 @@ TEST(ClientValues, RefusedWithTheirReason) {
       {"vat_number", "1234567", "vat_number: '1234567' is not a VAT number (a country prefix and 2 to 12 letters or digits)"},
       {"payment_days", "1000", "payment_days: '1000'" + days},
       {"payment_days", "+5", "payment_days: '+5'" + days},
+      {"einvoice_syntax", "PEPPOL", "einvoice_syntax: 'PEPPOL' is not one of cii, ubl, peppol, none"},
       {"colour", "red", "colour: unknown field"},
   };
   for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 
 #include "einvoice/iso_date.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
+#include "qalo-invoice/input/electronic_address.h"
 #include "qalo-invoice/input/lines_text.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/seller/profile_checks.h"
@@ -61,6 +62,8 @@ bool country_code(std::string_view value) {
 
 bool iso_date(std::string_view value) { return einvoice::check_iso_date("", value).empty(); }
 
+bool endpoint_text(std::string_view value) { return read_electronic_address(value).ok(); }
+
 bool lines_as_written(std::string_view value) { return read_lines_text(value).ok(); }
 
 const tag_form* form_of(std::string_view key) {
@@ -79,11 +82,12 @@ const std::vector<tag_form>& known_tags() {
       {tags::addr3, "any text", any_value},
       {tags::batch, "16 lower-case hex digits", hex16},
       {tags::buyer_country, "an ISO 3166-1 alpha-2 country code", country_code},
+      {tags::buyer_endpoint, "SCHEME:ID of the Peppol list of electronic address schemes", endpoint_text},
       {tags::buyer_ref, "a text", not_empty},
       {tags::client, "a client key", not_empty},
       {tags::credits, "a whole number of 1 or more", whole_from_one},
       {tags::credits_date, "a date YYYY-MM-DD", iso_date},
-      {tags::einvoice, "cii, ubl or none", einvoice_name},
+      {tags::einvoice, "cii, ubl, peppol or none", einvoice_name},
       {tags::einvoice_form, "2", [](std::string_view value) { return value == "2"; }},
       {tags::key, "16 lower-case hex digits", hex16},
       {tags::line, "a whole number of 1 or more", whole_from_one},

@@ -50,7 +50,7 @@ inline constexpr const char* addr2 = "addr2";      //   are not empty
 inline constexpr const char* addr3 = "addr3";
 inline constexpr const char* out = "out";          // out=pdf|svg: what was rendered for it
 inline constexpr const char* vat_rate = "vat_rate";  // vat_rate=R: the VAT rate in percent, as rate_text() writes it
-inline constexpr const char* einvoice = "einvoice";  // einvoice=S: the e-invoice made: cii, ubl or none; an entry
+inline constexpr const char* einvoice = "einvoice";  // einvoice=S: the e-invoice made: cii, ubl, peppol or none; an entry
                                                      //   without it has none
 inline constexpr const char* einvoice_form = "einvoice_form";  // einvoice_form=2: its e-invoice is of the form
                                                                //   written since invoices have lines (payment
@@ -61,6 +61,10 @@ inline constexpr const char* einvoice_form = "einvoice_form";  // einvoice_form=
 inline constexpr const char* buyer_country = "buyer_country";  // buyer_country=C: its buyer's ISO 3166-1 alpha-2
                                                                //   country code, so a re-rendering writes the same
                                                                //   e-invoice
+inline constexpr const char* buyer_endpoint = "buyer_endpoint";  // buyer_endpoint=SCHEME:ID: the buyer's
+                                                                 //   electronic address as it was given
+                                                                 //   (read_electronic_address()), so a
+                                                                 //   re-rendering writes the same
 inline constexpr const char* batch = "batch";  // batch=H: the batch it came from: its header line (see
                                                //   batch_origins); older lines: the whole file
 inline constexpr const char* line = "line";    // line=N: its line number in that batch

@@ -156,7 +156,12 @@ TEST(LedgerEntry, ReportsWordsTheToolDoesNotWrite) {
       {"vat_rate=abc", {"bad value: vat_rate=abc (a rate in percent as the tool writes it, e.g. 20 or 17.5)"}},
       {"vat_rate=20.0", {"bad value: vat_rate=20.0 (a rate in percent as the tool writes it, e.g. 20 or 17.5)"}},
       {"vat_rate=0", {"bad value: vat_rate=0 (a rate in percent as the tool writes it, e.g. 20 or 17.5)"}},
-      {"einvoice=xml", {"bad value: einvoice=xml (cii, ubl or none)"}},
+      {"einvoice=xml", {"bad value: einvoice=xml (cii, ubl, peppol or none)"}},
+      {"buyer_endpoint=0088:5012345678900 einvoice=peppol", {}},
+      {"buyer_endpoint=1234:X", {"bad value: buyer_endpoint=1234:X (SCHEME:ID of the Peppol list of electronic address "
+                                 "schemes)"}},
+      {"buyer_endpoint=0088:5012345678901", {"bad value: buyer_endpoint=0088:5012345678901 (SCHEME:ID of the Peppol list "
+                                             "of electronic address schemes)"}},
       {"buyer_country=gb", {"bad value: buyer_country=gb (an ISO 3166-1 alpha-2 country code)"}},
       {"buyer_country=XX", {"bad value: buyer_country=XX (an ISO 3166-1 alpha-2 country code)"}},
       {"batch=00FF00FF00FF00FF", {"bad value: batch=00FF00FF00FF00FF (16 lower-case hex digits)"}},

@@ -5,6 +5,7 @@ namespace qalo::invoice_tool {
 std::optional<einvoice_syntax> parse_einvoice_syntax(std::string_view text) {
   if (text == "cii") return einvoice_syntax::cii;
   if (text == "ubl") return einvoice_syntax::ubl;
+  if (text == "peppol") return einvoice_syntax::peppol;
   if (text == "none") return einvoice_syntax::none;
   return std::nullopt;
 }
@@ -15,6 +16,8 @@ const char* syntax_name(einvoice_syntax syntax) {
       return "cii";
     case einvoice_syntax::ubl:
       return "ubl";
+    case einvoice_syntax::peppol:
+      return "peppol";
     case einvoice_syntax::none:
       break;
   }

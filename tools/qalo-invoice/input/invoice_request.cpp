@@ -50,7 +50,7 @@ const std::vector<std::string>& invoice_keys() {
   static const std::vector<std::string> keys = {
       "issue_date",    "due_date",  "client_ref", "cli_addr1", "cli_addr2", "cli_addr3", "file_tag",
       "buyer_country", "tax_point", "buyer_ref",  "order_ref", "note",      "town",      "postcode",
-      "client"};
+      "client",        "buyer_endpoint"};
   return keys;
 }
 

@@ -21,7 +21,7 @@ struct invoice_request {
 // The keys of the invoice's own texts, checked later with the fields of
 // today: issue_date, due_date, client_ref, cli_addr1, cli_addr2,
 // cli_addr3, file_tag, buyer_country, tax_point, buyer_ref, order_ref,
-// note, town, postcode, and client (the key of a client of the home's
+// note, town, postcode, buyer_endpoint, and client (the key of a client of the home's
 // client file, whose values stand in for those not given).
 const std::vector<std::string>& invoice_keys();
 

@@ -11,6 +11,7 @@
 #include "qalo-invoice/issue/batch_input.h"
 #include "qalo-invoice/issue/batch_numbering.h"
 #include "qalo-invoice/issue/batch_resume.h"
+#include "qalo-invoice/issue/client_fill.h"
 #include "qalo-invoice/issue/render_issued.h"
 
 namespace qalo::invoice_tool {
@@ -64,8 +65,22 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
       // A line the e-invoice could not carry (a date that is not a
       // calendar date above all) fails before it is numbered; what the
       // library refuses it says itself, first.
-      std::string refusal =
-          close_problems(record).empty() ? einvoice_problem(record, tags, plan, tags[tags::buyer_country]) : "";
+      // A client's syntax stands in for the profile's, line by line.
+      einvoice_plan own;
+      const einvoice_plan* line_plan = &plan;
+      const client_entry* client = tags.count(tags::client) ? clients.find(tags[tags::client]) : nullptr;
+      if (!plan.given && client != nullptr && parse_einvoice_syntax(client->einvoice_syntax)) {
+        own = {effective_syntax(std::nullopt, &profile, client->einvoice_syntax), profile, false};
+        line_plan = &own;
+        tags[tags::einvoice] = syntax_name(own.syntax);
+      }
+      std::string refusal;
+      if (line_plan->syntax == einvoice_syntax::peppol && client != nullptr && !tags.count(tags::buyer_endpoint)) {
+        refusal = client_endpoint_problem(*client);
+      }
+      if (refusal.empty() && close_problems(record).empty()) {
+        refusal = einvoice_problem(record, tags, *line_plan, tags[tags::buyer_country]);
+      }
       if (tags[tags::buyer_country].empty()) tags.erase(tags::buyer_country);
       if (!refusal.empty()) {
         outcome.problems.push_back("invoice not issued: " + refusal);

@@ -6,6 +6,7 @@
 
 #include "einvoice/iso_date.h"
 #include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/input/electronic_address.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -102,7 +103,18 @@ std::map<std::string, std::string> client_details(const client_entry& client) {
                                   std::pair{tags::buyer_ref, &client.buyer_ref}}) {
     if (!text->empty()) details[key] = *text;
   }
+  // Kept form-checked only, so it may name a scheme Peppol does not take:
+  // such an address is not laid in (client_endpoint_problem() tells why).
+  if (read_electronic_address(client.peppol).ok()) details[tags::buyer_endpoint] = client.peppol;
   return details;
+}
+
+std::string client_endpoint_problem(const client_entry& client) {
+  if (client.peppol.empty()) return "";
+  result<einvoice::electronic_address> read = read_electronic_address(client.peppol);
+  if (read.ok()) return "";
+  return "e-invoice peppol: client '" + client.key + "' peppol: " + read.error() +
+         ": set another with 'qalo-invoice client set " + client.key + " peppol SCHEME:ID'";
 }
 
 std::vector<line_problem> lay_request_client(const client_book& book, bool has_lines, invoice_request& request) {

@@ -37,8 +37,15 @@ void lay_client_fields(const client_entry& client, field_set& values, bool over)
 std::string lay_client_due_date(const client_entry& client, field_set& values);
 
 // The details of an invoice of lines that the client gives, by their
-// detail keys: town, postcode and buyer_ref, those it has.
+// detail keys: town, postcode, buyer_ref, and its peppol as
+// buyer_endpoint when read_electronic_address() reads it, those it has.
 std::map<std::string, std::string> client_details(const client_entry& client);
+
+// Why the client's peppol, kept form-checked only, is no electronic address
+// a Peppol e-invoice takes: "e-invoice peppol: client 'KEY' peppol: REASON:
+// set another with 'qalo-invoice client set KEY peppol SCHEME:ID'"; ""
+// when it is one or is not given.
+std::string client_endpoint_problem(const client_entry& client);
 
 // For an invoice a reader gave (JSON, the rows of a table): when its
 // "client" names a client of `book`, lays that client's values under the

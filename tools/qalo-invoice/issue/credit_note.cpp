@@ -196,7 +196,7 @@ ledger_entry credit_note_entry(const ledger_entry& invoice, const std::vector<in
   entry.tags[tags::credits_date] = invoice.record.issue_date;
   entry.tags[tags::credit_reason] = reason;
   for (const char* key : {tags::buyer_country, tags::client, tags::buyer_ref, tags::order_ref, tags::town,
-                          tags::postcode}) {
+                          tags::postcode, tags::buyer_endpoint}) {
     if (std::string value = invoice.tag(key); !value.empty()) entry.tags[key] = value;
   }
   return entry;

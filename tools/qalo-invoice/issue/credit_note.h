@@ -59,7 +59,7 @@ result<std::vector<invoice_line>> credit_lines(const credited_invoice& credited,
 // for invoice N", and the negatives of the lines' net and VAT; the tags of
 // a credit note (credits, credits_date the invoice's issue date, reason,
 // lines) and the invoice's buyer_country, client, buyer_ref, order_ref,
-// town and postcode. The tags entry_for() writes are not among them.
+// town, postcode and buyer_endpoint. The tags entry_for() writes are not among them.
 ledger_entry credit_note_entry(const ledger_entry& invoice, const std::vector<invoice_line>& lines,
                                const std::string& date, const std::string& reason);
 

@@ -12,6 +12,7 @@
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/issue/credit_texts.h"
 #include "qalo-invoice/issue/lines_invoice.h"
+#include "qalo-invoice/issue/peppol_parties.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -39,9 +40,11 @@ std::string amount_or(double amount) {
 
 }  // namespace
 
-einvoice_syntax effective_syntax(const std::optional<einvoice_syntax>& given, const seller_profile* profile) {
+einvoice_syntax effective_syntax(const std::optional<einvoice_syntax>& given, const seller_profile* profile,
+                                 const std::string& client_syntax) {
   if (profile == nullptr) return einvoice_syntax::none;
   if (given) return *given;
+  if (auto client = parse_einvoice_syntax(client_syntax)) return *client;
   return parse_einvoice_syntax(profile->einvoice_syntax).value_or(einvoice_syntax::none);
 }
 
@@ -231,6 +234,9 @@ result<einvoice::itemised_invoice> itemised_of(const ledger_entry& entry) {
 result<einvoice::document> entry_document(const ledger_entry& entry, const seller_profile& profile,
                                           const std::string& buyer_country) {
   if (entry.tags.count(tags::lines) == 0) {
+    if (parse_einvoice_syntax(entry.tag(tags::einvoice)) == einvoice_syntax::peppol) {
+      return failed{peppol_invoice_problem(entry.tags)};
+    }
     std::optional<std::int64_t> rate = entry_rate(entry);
     if (!rate) return failed{"the VAT is not an exact VAT rate of the subtotal"};
     result<einvoice::document> made = document_for(entry.record, profile, *rate, buyer_country);
@@ -248,6 +254,13 @@ result<einvoice::document> entry_document(const ledger_entry& entry, const selle
   einvoice::document d = lines_document(entry.record, profile, itemised.value(), buyer_country);
   const bool credit = entry.is_credit_note();
   if (credit) make_credit_note(d, entry);
+  // Only a Peppol e-invoice names the parties' electronic addresses: the
+  // others are written as they always were.
+  const bool peppol = parse_einvoice_syntax(entry.tag(tags::einvoice)) == einvoice_syntax::peppol;
+  if (peppol) {
+    if (std::string missing = add_peppol_parties(d, entry, profile); !missing.empty()) return failed{missing};
+    if (std::string problem = einvoice::check_peppol_document(d); !problem.empty()) return failed{problem};
+  }
   result<einvoice::document> made = checked(std::move(d));
   if (!made.ok()) return made;
   // The e-invoice says what the page says, or nothing; a credit note's
@@ -268,6 +281,12 @@ std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std
   if (plan.syntax == einvoice_syntax::none) return "";
   if (std::string dates = einvoice::check_due_date(record.issue_date, record.due_date); !dates.empty()) return dates;
   ledger_entry entry{record, tags};
+  entry.tags[tags::einvoice] = syntax_name(plan.syntax);
+  entry.tags[tags::einvoice_form] = "2";
+  if (plan.syntax == einvoice_syntax::peppol) {
+    if (std::string seller = seller_endpoint(plan.profile).error(); !seller.empty()) return seller;
+    if (std::string lacking = peppol_invoice_problem(tags); !lacking.empty()) return lacking;
+  }
   const bool of_lines = tags.count(tags::lines) != 0;
   if (!of_lines && !entry_rate(entry)) {
     return "VAT: " + std::string(amount_or(record.total_vat)) + " is not an exact VAT rate of the subtotal " +

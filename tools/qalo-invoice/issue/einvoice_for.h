@@ -17,8 +17,10 @@
 namespace qalo::invoice_tool {
 
 // The syntax a run uses: the one given for the run (--einvoice) when there
-// is one, otherwise the profile's einvoice_syntax; none without a profile.
-einvoice_syntax effective_syntax(const std::optional<einvoice_syntax>& given, const seller_profile* profile);
+// is one, otherwise the client's einvoice_syntax when it names one, otherwise
+// the profile's einvoice_syntax; none without a profile.
+einvoice_syntax effective_syntax(const std::optional<einvoice_syntax>& given, const seller_profile* profile,
+                                 const std::string& client_syntax = "");
 
 // The whole pence of an amount held as a double, exactly: the amount is
 // taken as the decimal with two places that is nearest to it, and that
@@ -78,7 +80,10 @@ result<einvoice::itemised_invoice> itemised_of(const ledger_entry& entry);
 // (is_credit_note()) is a document of kind credit_note, of its lines,
 // positive, naming the invoice it credits (tags credits and credits_date)
 // and its reason, without due date, account or payment reference, its
-// payment terms credit_terms(). `buyer_country` as for document_for().
+// payment terms credit_terms(). An entry whose einvoice tag is peppol has
+// the parties' electronic addresses (add_peppol_parties()) and is checked by
+// check_peppol_document(); one of the form of old is refused as
+// peppol_invoice_problem() says. `buyer_country` as for document_for().
 result<einvoice::document> entry_document(const ledger_entry& entry, const seller_profile& profile,
                                           const std::string& buyer_country);
 
@@ -87,6 +92,8 @@ result<einvoice::document> entry_document(const ledger_entry& entry, const selle
 struct einvoice_plan {
   einvoice_syntax syntax = einvoice_syntax::none;
   seller_profile profile;
+  // The syntax was given for the run (--einvoice): no client's stands in.
+  bool given = false;
 };
 
 // Why the filled, not yet numbered, `record` could not get its e-invoice,
@@ -98,6 +105,9 @@ struct einvoice_plan {
 // of the record with `tags`, whose lines tag, when there is one, gives
 // the lines; its refusal of an invoice of lines is told as "e-invoice:
 // REASON (--einvoice none issues the invoice without one)".
+// With the syntax peppol, before those: the seller's electronic address
+// (seller_endpoint()) and what the invoice lacks (peppol_invoice_problem());
+// then entry_document() holds the document to check_peppol_document().
 // `buyer_country` as for document_for().
 std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std::string, std::string>& tags,
                              const einvoice_plan& plan, const std::string& buyer_country);

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "einvoice/writers.h"
+#include "qalo-invoice/input/electronic_address.h"
+#include "qalo-invoice/issue/peppol_parties.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -52,7 +54,14 @@ TEST(EinvoiceSyntax, ReadsTheThreeNamesAndTheRunOrTheProfileDecides) {
   profile.einvoice_syntax = "ubl";
   EXPECT_EQ(effective_syntax(einvoice_syntax::none, &profile), einvoice_syntax::none);
   EXPECT_EQ(effective_syntax(einvoice_syntax::cii, nullptr), einvoice_syntax::none);
+  EXPECT_EQ(parse_einvoice_syntax("peppol"), einvoice_syntax::peppol);
+  EXPECT_STREQ(syntax_name(einvoice_syntax::peppol), "peppol");
+  // The client's stands between the run's and the profile's.
+  EXPECT_EQ(effective_syntax(std::nullopt, &profile, "peppol"), einvoice_syntax::peppol);
+  EXPECT_EQ(effective_syntax(einvoice_syntax::cii, &profile, "peppol"), einvoice_syntax::cii);
+  EXPECT_EQ(effective_syntax(std::nullopt, &profile, ""), einvoice_syntax::ubl);
 }
+
 
 TEST(EntryRate, PrefersTheTaggedRateAndElseTheExactRatio) {
   ledger_entry entry;
@@ -342,6 +351,71 @@ TEST(EinvoiceProblem, ChecksDatesFirstThenTheRate) {
   plan.syntax = einvoice_syntax::none;
   r.issue_date = "tomorrow";
   EXPECT_EQ(einvoice_problem(r, {}, plan, ""), "");
+}
+
+TEST(ElectronicAddresses, ReadAsSchemeAndId) {
+  result<einvoice::electronic_address> gln = read_electronic_address("0088:5012345678900");
+  ASSERT_TRUE(gln.ok()) << gln.error();
+  EXPECT_EQ(gln.value().scheme, "0088");
+  EXPECT_EQ(gln.value().id, "5012345678900");
+  EXPECT_EQ(address_text(gln.value()), "0088:5012345678900");
+  EXPECT_EQ(read_electronic_address("9932:GB123456789").error(), "");
+  const std::string list = " is not on the Peppol list of electronic address schemes (e.g. 0088 a GLN, 9932 a UK "
+                           "VAT number)";
+  const struct {
+    const char* text;
+    std::string reason;
+  } refused[] = {
+      {"", "'' is not SCHEME:ID, e.g. 0088:5060012349998"},
+      {"0088", "'0088' is not SCHEME:ID, e.g. 0088:5060012349998"},
+      {":5012345678900", "':5012345678900' is not SCHEME:ID, e.g. 0088:5060012349998"},
+      {"0088:", "'0088:' is not SCHEME:ID, e.g. 0088:5060012349998"},
+      {"9932:GB 123", "'9932:GB 123' is not SCHEME:ID, e.g. 0088:5060012349998"},
+      {"1234:X", "scheme '1234'" + list},
+      {"088:5012345678900", "scheme '088'" + list},
+      {"0088:5012345678901", "'5012345678901' is not a GLN (13 digits, the last their check digit)"},
+      {"0088:501234567890", "'501234567890' is not a GLN (13 digits, the last their check digit)"},
+  };
+  for (const auto& c : refused) EXPECT_EQ(read_electronic_address(c.text).error(), c.reason) << c.text;
+}
+
+TEST(SellerEndpoint, TheProfilesOrItsVatNumber) {
+  seller_profile profile = sample_profile();
+  profile.vat_number = "GB123456789";
+  result<einvoice::electronic_address> vat = seller_endpoint(profile);
+  ASSERT_TRUE(vat.ok()) << vat.error();
+  EXPECT_EQ(address_text(vat.value()), "9932:GB123456789");
+  profile.peppol_scheme = "0088";
+  profile.peppol_id = "5060012349998";
+  result<einvoice::electronic_address> gln = seller_endpoint(profile);
+  ASSERT_TRUE(gln.ok()) << gln.error();
+  EXPECT_EQ(address_text(gln.value()), "0088:5060012349998");
+
+  const std::string prefix = "e-invoice peppol: ";
+  const struct {
+    const char* scheme;
+    const char* id;
+    const char* vat;
+    std::string reason;
+  } refused[] = {
+      {"", "", "", prefix + "the seller has no electronic address, nor a VAT number to take as one: set it with "
+                            "'qalo-invoice profile set peppol_id ID' and 'qalo-invoice profile set peppol_scheme SCHEME'"},
+      {"0088", "", "GB123456789",
+       prefix + "the seller profile has peppol_scheme 0088 but no peppol_id: set it with 'qalo-invoice profile set "
+                "peppol_id ID'"},
+      {"", "5060012349998", "GB123456789",
+       prefix + "the seller profile has peppol_id 5060012349998 but no peppol_scheme: set it with 'qalo-invoice "
+                "profile set peppol_scheme SCHEME'"},
+      {"0088", "5060012349999", "GB123456789",
+       prefix + "the seller profile's peppol_id 5060012349999 is not a GLN (13 digits, the last their check digit), "
+                "as scheme 0088 needs: set it with 'qalo-invoice profile set peppol_id ID'"},
+  };
+  for (const auto& c : refused) {
+    profile.peppol_scheme = c.scheme;
+    profile.peppol_id = c.id;
+    profile.vat_number = c.vat;
+    EXPECT_EQ(seller_endpoint(profile).error(), c.reason) << c.scheme << ":" << c.id;
+  }
 }
 
 }  // namespace

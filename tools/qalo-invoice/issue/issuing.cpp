@@ -172,8 +172,11 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block) 
     entry = entry_for(record, pdf);
     for (const auto& [key, value] : block[i].extra_tags) entry.tags[key] = value;
     for (const auto& [key, value] : snapshots_) entry.tags[key] = value;
-    if (einvoice_ != einvoice_syntax::none) {
-      entry.tags[tags::einvoice] = syntax_name(einvoice_);
+    // A record may bring a syntax of its own (its client's).
+    const einvoice_syntax syntax = parse_einvoice_syntax(entry.tag(tags::einvoice)).value_or(einvoice_);
+    entry.tags.erase(tags::einvoice);
+    if (syntax != einvoice_syntax::none) {
+      entry.tags[tags::einvoice] = syntax_name(syntax);
       entry.tags[tags::einvoice_form] = "2";
       if (entry.tag(tags::buyer_country).empty()) entry.tags[tags::buyer_country] = profile_.buyer_country;
     }

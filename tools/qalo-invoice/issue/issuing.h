@@ -59,7 +59,8 @@ std::string repair_advice(const home_paths& paths);
 //    rendering also writes its e-invoice (render_issued()); a failure gives
 //    "invoice N is issued and in the ledger, but its e-invoice was not
 //    made: REASON".
-// With such a syntax the ledger entry also keeps it as the tag
+// A record whose extra tags name a syntax (einvoice) is made in that one
+// instead of the run's. With such a syntax the ledger entry also keeps it as the tag
 // einvoice, and the buyer's country as the tag buyer_country: the one given
 // in `extra_tags`, else the profile's. Every entry names the run's
 // snapshots (tags profile and template, see snapshot_tags()).

@@ -2,6 +2,7 @@
 
 #include "einvoice/iso_date.h"
 #include "qalo-invoice/home/entry_lines.h"
+#include "qalo-invoice/input/electronic_address.h"
 #include "qalo-invoice/input/lines_text.h"
 #include "qalo-invoice/input/plain_text.h"
 #include "qalo-invoice/issue/credit_texts.h"
@@ -10,8 +11,8 @@
 namespace qalo::invoice_tool {
 
 const std::vector<std::string>& detail_keys() {
-  static const std::vector<std::string> keys = {tags::tax_point, tags::buyer_ref, tags::order_ref,
-                                                tags::note,      tags::town,      tags::postcode};
+  static const std::vector<std::string> keys = {tags::tax_point, tags::buyer_ref, tags::order_ref, tags::note,
+                                                tags::town,      tags::postcode,  tags::buyer_endpoint};
   return keys;
 }
 
@@ -22,6 +23,7 @@ std::string detail_problem(const std::string& key, const std::string& text) {
     if (!einvoice::check_iso_date("", text).empty()) return "'" + text + "' is not a calendar date YYYY-MM-DD";
     return "";
   }
+  if (key == tags::buyer_endpoint) return read_electronic_address(text).error();
   return plain_text_problem(text, key == tags::note ? max_note_characters : 200);
 }
 

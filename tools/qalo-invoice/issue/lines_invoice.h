@@ -16,7 +16,7 @@ namespace qalo::invoice_tool {
 
 // The details an invoice of lines may give beside today's fields, by their
 // keys (those of invoice_keys() and of tags::): tax_point, buyer_ref,
-// order_ref, note, town, postcode.
+// order_ref, note, town, postcode, buyer_endpoint.
 const std::vector<std::string>& detail_keys();
 
 // The most characters a note may hold; the other details hold up to 200.

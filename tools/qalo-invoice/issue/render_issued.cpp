@@ -114,8 +114,10 @@ result<einvoice_texts> einvoice_of(const ledger_entry& entry, const seller_profi
   result<std::string> cii = einvoice::to_cii(doc.value());
   if (!cii.ok()) return failed{"e-invoice: " + cii.error()};
   made.cii = cii.value();
-  if (syntax == einvoice_syntax::ubl) {
-    result<std::string> ubl = einvoice::to_ubl(doc.value());
+  if (syntax == einvoice_syntax::ubl || syntax == einvoice_syntax::peppol) {
+    // The CII in the PDF stays the plain EN 16931 one for both.
+    result<std::string> ubl = einvoice::to_ubl(
+        doc.value(), syntax == einvoice_syntax::peppol ? einvoice::ubl_flavour::peppol : einvoice::ubl_flavour::en16931);
     if (!ubl.ok()) return failed{"e-invoice: " + ubl.error()};
     made.xml = ubl.value();
   } else {

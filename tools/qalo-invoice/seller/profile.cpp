@@ -7,6 +7,7 @@
 
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/cli/suggest.h"
+#include "einvoice/address_schemes.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/seller/profile_checks.h"
@@ -24,8 +25,23 @@ std::string near_one(std::string_view word, const std::vector<std::string_view>&
 
 std::string check_syntax(std::string_view value, std::string& normalised) {
   if (!parse_einvoice_syntax(value)) {
-    return "'" + std::string(value) + "' is not one of cii, ubl, none" + near_one(value, choice_words(einvoice_choices));
+    return "'" + std::string(value) + "' is not one of cii, ubl, peppol, none" + near_one(value, choice_words(einvoice_choices));
   }
+  normalised = std::string(value);
+  return "";
+}
+
+std::string check_scheme(std::string_view value, std::string& normalised) {
+  if (!value.empty() && !einvoice::is_address_scheme(std::string(value))) {
+    return "'" + std::string(value) +
+           "' is not on the Peppol list of electronic address schemes (e.g. 0088 a GLN, 9932 a UK VAT number)";
+  }
+  normalised = std::string(value);
+  return "";
+}
+
+std::string check_address_id(std::string_view value, std::string& normalised) {
+  if (value.find_first_of(" \t") != std::string_view::npos) return "'" + std::string(value) + "' holds a blank";
   normalised = std::string(value);
   return "";
 }
@@ -61,7 +77,11 @@ const key_info keys[] = {
     {"payment_terms", &seller_profile::payment_terms, nullptr, false,
      "Printed in the payment block; <due date> stands for the invoice's due date."},
     {"einvoice_syntax", &seller_profile::einvoice_syntax, check_syntax, true,
-     "Electronic invoice written beside the PDF: cii, ubl or none."},
+     "Electronic invoice written beside the PDF: cii, ubl, peppol or none."},
+    {"peppol_scheme", &seller_profile::peppol_scheme, check_scheme, false,
+     "Peppol: scheme of the electronic address, e.g. 0088 (GLN); empty: 9932 (VAT number)."},
+    {"peppol_id", &seller_profile::peppol_id, check_address_id, false,
+     "Peppol: electronic address under that scheme; empty: the VAT number."},
     {"buyer_country", &seller_profile::buyer_country, check_country, true,
      "Country assumed for a client, ISO 3166-1 alpha-2."},
     {"books_receivable", &seller_profile::books_receivable, check_books_account, true,

@@ -33,8 +33,13 @@ struct seller_profile {
   std::string bic;
   // "<due date>" in it stands for the invoice's due date.
   std::string payment_terms = "Payment due by <due date>";
-  // Electronic invoice written beside the PDF: "cii", "ubl" or "none".
+  // Electronic invoice written beside the PDF: "cii", "ubl", "peppol" or "none".
   std::string einvoice_syntax = "cii";
+  // The seller's electronic address (BT-34), which a Peppol e-invoice
+  // needs: a scheme of the Peppol list ("0088" a GLN, "9932" a UK VAT
+  // number) and the id under it. Both empty: 9932 and the VAT number.
+  std::string peppol_scheme;
+  std::string peppol_id;
   // Country assumed for a client whose country is not given.
   std::string buyer_country = "GB";
   // The accounts of the books 'qalo-invoice export' writes: what clients
