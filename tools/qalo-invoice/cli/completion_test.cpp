@@ -39,7 +39,7 @@ TEST(BashCompletion, OffersWhatTheTableHolds) {
       {{"qalo-invoice", "list", "--f"}, "--format\n--from\n"},
       {{"qalo-invoice", "batch", "--home", "h", "--a"}, "--again\n"},
       {{"qalo-invoice", "check", "--h"}, "--home\n--help\n"},
-      {{"qalo-invoice", "list", "--format", ""}, "table\ntsv\njson\n"},
+      {{"qalo-invoice", "list", "--format", ""}, "table\ntsv\ncsv\njson\n"},
       {{"qalo-invoice", "list", "--home", "h", "--p"}, "--paid\n"},
       {{"qalo-invoice", "o"}, "owed\n"},
       {{"qalo-invoice", "owed", "--format", "t"}, "table\ntsv\n"},
