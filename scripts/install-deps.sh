@@ -16,11 +16,11 @@ tool_packages=(
   librsvg2-bin fonts-dejavu-core fonts-wqy-microhei
 )
 # What the tests add: the ARM cross compiler and its emulator, the readers
-# and validators used as oracles, the test and benchmark frameworks, and
+# and validators used as oracles (csvtool and jq read the listings), the test and benchmark frameworks, and
 # clang for the fuzzers.
 test_packages=(
   g++-arm-linux-gnueabihf binutils-arm-linux-gnueabihf qemu-user
-  poppler-utils libxml2-utils qpdf strace groff-base bash-completion hledger ledger
+  poppler-utils libxml2-utils qpdf strace groff-base bash-completion hledger ledger csvtool jq
   default-jre-headless libsaxonhe-java abigail-tools
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev

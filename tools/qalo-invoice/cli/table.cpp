@@ -74,6 +74,31 @@ void write_tsv(std::ostream& out, const std::vector<column>& columns, const std:
   for (const row& cells : rows) write_tsv_row(out, cells);
 }
 
+namespace {
+
+std::string csv_cell(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+}  // namespace
+
+void write_csv_row(std::ostream& out, const row& cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) out << (i > 0 ? "," : "") << csv_cell(cells[i]);
+  out << "\r\n";
+}
+
+void write_csv_header(std::ostream& out, const std::vector<column>& columns) {
+  write_csv_row(out, header_row(columns));
+}
+
+void write_csv(std::ostream& out, const std::vector<column>& columns, const std::vector<row>& rows) {
+  write_csv_header(out, columns);
+  for (const row& cells : rows) write_csv_row(out, cells);
+}
+
 table_layout::table_layout(const std::vector<column>& columns) : columns_(columns) {
   for (const column& c : columns_) widths_.push_back(display_width(c.header));
 }

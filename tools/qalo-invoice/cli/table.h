@@ -49,4 +49,12 @@ class table_layout {
 void write_tsv_header(std::ostream& out, const std::vector<column>& columns);
 void write_tsv_row(std::ostream& out, const row& cells);
 
+// A line of RFC 4180 CSV: the cells joined by ',', a cell holding a comma,
+// a quote, a CR or a LF quoted with its quotes doubled, the line ended by
+// CR LF. Cells are otherwise written as they are, not escaped.
+void write_csv_row(std::ostream& out, const row& cells);
+// The header line of `columns`, and write_csv_row() of each row after it.
+void write_csv_header(std::ostream& out, const std::vector<column>& columns);
+void write_csv(std::ostream& out, const std::vector<column>& columns, const std::vector<row>& rows);
+
 }  // namespace qalo::invoice_tool

@@ -55,10 +55,11 @@ const command_def& batch_command() {
       "issue one invoice per line of a tab-separated file",
       "[--home HOME] [--svg-only] [--again] [--einvoice S] [-j N] FILE",
       "Issues one invoice per line of FILE, in order. FILE is tab-separated; its\n"
-      "first line names the columns, in any order: issue_date, due_date,\n"
-      "client_ref, concept, subtotal and total_vat or vat_rate are required;\n"
-      "cli_addr1, cli_addr2, cli_addr3, file_tag and buyer_country (the\n"
-      "client's country for the e-invoice) may be added. With both\n"
+      "first line names the columns, in any order: due_date, client_ref,\n"
+      "concept, subtotal and total_vat or vat_rate are required; issue_date\n"
+      "(without it, or empty: today), cli_addr1, cli_addr2, cli_addr3,\n"
+      "file_tag and buyer_country (the client's country for the e-invoice)\n"
+      "may be added. Dates take the forms of issue's (today, +N). With both\n"
       "VAT columns, each line fills exactly one. Empty lines are skipped.\n"
       "A line that fails is reported as FILE:LINE: reason and the rest go on.\n"
       "Prints the number and the PDF's path of each issued invoice, and ends\n"

@@ -14,6 +14,7 @@
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/input/date_forms.h"
 #include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/input/line_totals.h"
 #include "qalo-invoice/input/plain_text.h"
@@ -42,7 +43,7 @@ constexpr std::size_t max_reason_characters = 200;
 std::vector<option_entry> credit_options() {
   std::vector<option_entry> options = {
       home_option_entry(),
-      {"issue-date", "D", 1, "the credit note's date, YYYY-MM-DD (default:\ntoday)", "", {}, '\0',
+      {"issue-date", "D", 1, "the credit note's date, YYYY-MM-DD or 'today'\n(the default)", "", {}, '\0',
        to_field(&credit_args::date)},
       {"reason", "TEXT", 1, "why the invoice is credited (required)", "", {}, '\0', to_field(&credit_args::reason)},
   };
@@ -143,7 +144,7 @@ int run_credit(command_context& context) {
     problems.push_back("--reason: " + why);
   }
   const std::string today = today_from_environment();
-  const std::string date = args.date.value_or(today);
+  const std::string date = issue_date_meant(args.date, today);
   if (std::string why = einvoice::check_iso_date("--issue-date", date); !why.empty()) {
     problems.push_back(why);
   } else if (date > today) {
@@ -204,7 +205,7 @@ int run_credit(command_context& context) {
   // What its page and e-invoice would refuse is refused before it is numbered.
   std::string refusal = fit_problem(profile, shown_record(entry), amounts_of(entry));
   if (refusal.empty()) {
-    result<invoice_view> view = entry_view(entry);
+    result<invoice_view> view = entry_view(entry, profile.date_format);
     refusal = !view.ok() ? view.error() : make_page_tokens(view.value()).error();
   }
   // Its buyer's address comes from the invoice alone.

@@ -13,6 +13,7 @@
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/input/date_forms.h"
 #include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/input/fields.h"
 #include "qalo-invoice/input/money.h"
@@ -26,6 +27,7 @@
 #include "qalo-invoice/seller/lines_view.h"
 #include "qalo-invoice/seller/profile.h"
 #include "qalo-invoice/seller/profile_checks.h"
+#include "qalo-invoice/seller/profile_dates.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -74,8 +76,8 @@ std::vector<option_entry> issue_options() {
   const field_info& first_line = all_fields()[static_cast<std::size_t>(field::cli_addr1)];
   std::vector<option_entry> options = {
       home_option_entry(),
-      field_option(field::issue_date, "D", "date of issue (required)"),
-      field_option(field::due_date, "D", "date payment is due (required)"),
+      field_option(field::issue_date, "D", "date of issue, or 'today' (the default)"),
+      field_option(field::due_date, "D", "date payment is due, 'today', or +N: N days\nafter the issue date (default: the client's or\nthe profile's payment_days)"),
       field_option(field::client_ref, "R", "the client (required but with --client)"),
       client_option(&issue_args::client, "the client of the home's client file whose\nvalues stand in for those not given"),
       field_option(field::concept, "C", "what is invoiced (required)"),
@@ -115,9 +117,12 @@ std::vector<option_entry> issue_options() {
 }
 
 // The environment's defaults, the client's values laid over them, and the
-// options given over both; then the due date from the client's
-// payment_days when none is given (its refusal added to `problems`).
-field_set given_fields(const issue_args& args, const client_entry* client, std::vector<std::string>& problems) {
+// options given over both; then the dates they stand for: the issue date
+// today's when none is given, and the due date from the client's
+// payment_days, else from the profile's `due`, when none is given (their
+// refusals added to `problems`).
+field_set given_fields(const issue_args& args, const client_entry* client, const std::optional<due_days>& due,
+                       std::vector<std::string>& problems) {
   field_set values = fields_from_environment();
   if (client) lay_client_fields(*client, values, true);
   // The VAT is given one way: either option sets aside both defaults.
@@ -133,15 +138,19 @@ field_set given_fields(const issue_args& args, const client_entry* client, std::
       if (i < args.addr.size()) slot = args.addr[i];
     }
   }
+  const std::string today = today_from_environment();
+  lay_issue_date(values, today);
   if (client) {
     if (std::string refused = lay_client_due_date(*client, values); !refused.empty()) problems.push_back(refused);
   }
+  if (std::string refused = lay_due_date(values, today, due); !refused.empty()) problems.push_back(refused);
   return values;
 }
 
 // The one-line form of old, as issue has always taken it: each detail and
 // line option given is refused, since only lines carry them.
-std::vector<std::string> old_form_invoice(const issue_args& args, const client_entry* client, invoice_to_issue& into) {
+std::vector<std::string> old_form_invoice(const issue_args& args, const client_entry* client,
+                                          const std::optional<due_days>& due, invoice_to_issue& into) {
   std::vector<std::string> problems;
   // Without --item a rate is the old form's own.
   std::vector<std::string> order;
@@ -152,7 +161,7 @@ std::vector<std::string> old_form_invoice(const issue_args& args, const client_e
     if (args.details.count(key)) problems.push_back(option_message({0, key, "is only for an invoice of lines (--item)"}));
   }
   if (args.vat_rates.size() > 1) problems.push_back("option '--vat-rate' given more than once");
-  std::vector<std::string> field_problems = fill_record(given_fields(args, client, problems), into.record, into.amounts);
+  std::vector<std::string> field_problems = fill_record(given_fields(args, client, due, problems), into.record, into.amounts);
   problems.insert(problems.end(), field_problems.begin(), field_problems.end());
   if (into.amounts.rate_basis_points) into.tags[tags::vat_rate] = rate_text(*into.amounts.rate_basis_points);
   into.buyer_country = args.buyer_country;
@@ -167,7 +176,8 @@ void without_old_form(field_set& values) {
 }
 
 // An invoice of the --item options, with today's fields and the details.
-std::vector<std::string> item_invoice(const issue_args& args, const client_entry* client, invoice_to_issue& into) {
+std::vector<std::string> item_invoice(const issue_args& args, const client_entry* client,
+                                      const std::optional<due_days>& due, invoice_to_issue& into) {
   std::vector<std::string> problems;
   for (const auto& [id, given] : args.fields) {
     if (id == field::concept || id == field::subtotal || id == field::total_vat) {
@@ -178,7 +188,7 @@ std::vector<std::string> item_invoice(const issue_args& args, const client_entry
   values["vat-rate"] = args.vat_rates;
   std::vector<invoice_line> lines = item_lines(args.option_order, values, problems);
   if (!problems.empty()) return problems;
-  field_set own = given_fields(args, client, problems);
+  field_set own = given_fields(args, client, due, problems);
   if (!problems.empty()) return problems;
   without_old_form(own);
   into.buyer_country = args.buyer_country;
@@ -197,7 +207,8 @@ bool beside_from(const std::string& name) {
 // option of the invoice and no default of the environment is taken beside it.
 // The client it names is of the home's client file; `home_failure` says
 // why that file could not be read.
-std::vector<std::string> file_invoice(const issue_args& args, command_context& context, invoice_to_issue& into,
+std::vector<std::string> file_invoice(const issue_args& args, command_context& context,
+                                      const std::optional<due_days>& due, invoice_to_issue& into,
                                       std::string& home_failure, std::optional<client_entry>& client_named) {
   std::vector<std::string> problems;
   std::vector<std::string> named;
@@ -211,6 +222,8 @@ std::vector<std::string> file_invoice(const issue_args& args, command_context& c
   if (!file.object) return problems;
   const bool read_well = problems.empty();
   auto where = [&file](const line_problem& problem) { return json_message(file.where, problem); };
+  const std::string today = today_from_environment();
+  lay_issue_date(file.request.fields, today);
   // Without a home there is no client file; its absence is told.
   if (read_well && file.request.fields.count(tags::client) && context.usage_problems().empty()) {
     result<client_book> book = load_home_clients(context.paths().clients);
@@ -222,10 +235,25 @@ std::vector<std::string> file_invoice(const issue_args& args, command_context& c
     if (const client_entry* client = book.value().find(file.request.fields[tags::client])) client_named = *client;
     if (!problems.empty()) return problems;
   }
+  if (read_well) {
+    if (std::string refused = lay_due_date(file.request.fields, today, due); !refused.empty()) {
+      problems.push_back(where({0, "due_date", refused}));
+      return problems;
+    }
+  }
   std::vector<std::string> more =
       whole_invoice(file.request, file.has_lines, file.old_form, where, false, read_well, into);
   problems.insert(problems.end(), more.begin(), more.end());
   return problems;
+}
+
+// The profile's payment_days, when the home is known and its profile can
+// be read; a profile that cannot is told when it is read to issue.
+std::optional<due_days> peeked_due_days(const command_context& context) {
+  if (!context.usage_problems().empty()) return std::nullopt;
+  seller_profile profile;
+  if (!load_home_profile(context.paths().profile, profile).empty()) return std::nullopt;
+  return profile_due_days(profile);
 }
 
 int run_issue(command_context& context);
@@ -301,9 +329,11 @@ int run_issue(command_context& context) {
   const bool items = args.line_values.count("item") != 0;
   std::string home_failure;
   const client_entry* given_client = client ? &*client : nullptr;
-  std::vector<std::string> invoice_problems = !args.from.empty() ? file_invoice(args, context, invoice, home_failure, client)
-                                              : items ? item_invoice(args, given_client, invoice)
-                                                      : old_form_invoice(args, given_client, invoice);
+  const std::optional<due_days> due = peeked_due_days(context);
+  std::vector<std::string> invoice_problems =
+      !args.from.empty() ? file_invoice(args, context, due, invoice, home_failure, client)
+      : items            ? item_invoice(args, given_client, due, invoice)
+                         : old_form_invoice(args, given_client, due, invoice);
   if (!home_failure.empty()) return context.fail(home_failure);
   problems.insert(problems.end(), invoice_problems.begin(), invoice_problems.end());
   if (client) {

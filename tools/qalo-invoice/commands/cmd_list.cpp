@@ -50,28 +50,44 @@ struct listed_entry {
   }
 };
 
-// The text form holds no total, so it is the sum, as close() makes it. A
-// void entry holds only its number.
-row listing_row(const listed_entry& listed) {
+// The ledger's amounts to the penny, as the accounts count them; the text
+// form holds no total, so it is the sum, as close() makes it.
+struct listed_money {
+  std::int64_t subtotal;
+  std::int64_t vat;
+  std::int64_t total() const { return subtotal + vat; }
+};
+
+listed_money money_of(const qalo::bz::invoice& record) {
+  return {std::llround(record.subtotal * 100), std::llround(record.total_vat * 100)};
+}
+
+// The row of the table, TSV and CSV, money with two decimals; texts escaped
+// by `cell` (escape_cell() for a table and TSV; CSV quotes instead). A void
+// entry holds only its number.
+row listing_row(const listed_entry& listed, std::string (*cell)(std::string_view) = escape_cell) {
   const qalo::bz::invoice& record = listed.entry.record;
   const std::string state(state_name(listed.state));
   if (listed.state == account_state::void_entry) return {std::to_string(record.id), "", "", "", "", "", "", "", "", "", state};
+  const listed_money money = money_of(record);
   return {std::to_string(record.id),
-          escape_cell(record.issue_date),
-          escape_cell(record.due_date),
-          escape_cell(record.client_ref),
-          escape_cell(record.concept),
-          amount_text(record.subtotal),
-          amount_text(record.total_vat),
-          escape_cell(listed.entry.tag(tags::vat_rate)),
-          amount_text(record.subtotal + record.total_vat),
+          cell(record.issue_date),
+          cell(record.due_date),
+          cell(record.client_ref),
+          cell(record.concept),
+          pence_text(money.subtotal),
+          pence_text(money.vat),
+          cell(listed.entry.tag(tags::vat_rate)),
+          pence_text(money.total()),
           listed.shows_owed() ? pence_text(listed.account.owed()) : "",
           state};
 }
 
+std::string raw_cell(std::string_view text) { return std::string(text); }
+
 // A number the ledger keeps as text (the VAT rate) as a JSON number, or
 // null when it is absent or not a plain decimal.
-nlohmann::json number_or_null(const std::string& text) {
+nlohmann::ordered_json number_or_null(const std::string& text) {
   if (text.empty() || text.find_first_not_of("-0123456789.") != std::string::npos) return nullptr;
   char* end = nullptr;
   errno = 0;
@@ -80,31 +96,30 @@ nlohmann::json number_or_null(const std::string& text) {
   return value;
 }
 
-// The listing's columns as typed values: amounts as the ledger holds them,
-// the total to the penny as the table shows it, what is owed as an exact
-// decimal text; for a void entry all but the number and the state are
-// null, and so is what is owed of a credit note.
-nlohmann::json listing_object(const listed_entry& listed) {
+// The listing's columns as typed values, in the table's order: money as
+// exact decimal texts with two decimals, as the table shows it, then its
+// currency; for a void entry all but the number and the state are null,
+// and so is what is owed of a credit note.
+nlohmann::ordered_json listing_object(const listed_entry& listed) {
   const qalo::bz::invoice& record = listed.entry.record;
-  nlohmann::json object = nlohmann::json::object();
+  const bool void_entry = listed.state == account_state::void_entry;
+  const listed_money money = money_of(record);
+  auto text_or_null = [void_entry](const std::string& text) {
+    return void_entry ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
+  };
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
   object["number"] = record.id;
-  if (listed.state == account_state::void_entry) {
-    for (const char* key : {"issue_date", "due_date", "client_ref", "concept", "subtotal", "total_vat", "vat_rate",
-                            "total"}) {
-      object[key] = nullptr;
-    }
-  } else {
-    object["issue_date"] = record.issue_date;
-    object["due_date"] = record.due_date;
-    object["client_ref"] = record.client_ref;
-    object["concept"] = record.concept;
-    object["subtotal"] = record.subtotal;
-    object["total_vat"] = record.total_vat;
-    object["vat_rate"] = number_or_null(listed.entry.tag(tags::vat_rate));
-    object["total"] = std::round((record.subtotal + record.total_vat) * 100) / 100;
-  }
-  object["owed"] = listed.shows_owed() ? nlohmann::json(pence_text(listed.account.owed())) : nullptr;
+  object["issue_date"] = text_or_null(record.issue_date);
+  object["due_date"] = text_or_null(record.due_date);
+  object["client_ref"] = text_or_null(record.client_ref);
+  object["concept"] = text_or_null(record.concept);
+  object["subtotal"] = text_or_null(pence_text(money.subtotal));
+  object["total_vat"] = text_or_null(pence_text(money.vat));
+  object["vat_rate"] = void_entry ? nullptr : number_or_null(listed.entry.tag(tags::vat_rate));
+  object["total"] = text_or_null(pence_text(money.total()));
+  object["owed"] = listed.shows_owed() ? nlohmann::ordered_json(pence_text(listed.account.owed())) : nullptr;
   object["state"] = std::string(state_name(listed.state));
+  object["currency"] = text_or_null("GBP");
   return object;
 }
 
@@ -179,7 +194,7 @@ const command_def& list_command() {
       "listing goes on, and the exit status is 1.\n",
       {
           home_option_entry(),
-          listing_format_option(&list_args::format, "\n(one array of objects, amounts as numbers, what is owed as\na decimal text)"),
+          listing_format_option(&list_args::format, "\n(one array of objects, money as decimal texts and its\ncurrency)"),
           {"from", "N|D", 1, "only invoices numbered N or above, or issued on day D\n(YYYY-MM-DD) or later", "", {},
            '\0', to_field(&list_args::from, std::function(read_bound))},
           {"to", "N|D", 1, "only invoices numbered N or below, or issued on day D\n(YYYY-MM-DD) or before", "", {},
@@ -233,12 +248,15 @@ int run_list(command_context& context) {
     layout.write_header(out);
   }
   if (format == listing_format::tsv) write_tsv_header(out, listing_columns());
+  if (format == listing_format::csv) write_csv_header(out, listing_columns());
   json_array_out array(out);
   std::string failure = each_listed([&](const listed_entry& listed) {
     if (format == listing_format::json) {
       array.write(listing_object(listed));
     } else if (format == listing_format::tsv) {
       write_tsv_row(out, listing_row(listed));
+    } else if (format == listing_format::csv) {
+      write_csv_row(out, listing_row(listed, raw_cell));
     } else {
       layout.write_row(out, listing_row(listed));
     }

@@ -48,8 +48,9 @@ const std::vector<column>& owed_columns() {
   return columns;
 }
 
-row owed_row(const std::string& client, const aged_sums& sums) {
-  row cells = {escape_cell(client)};
+// The client escaped for a table or TSV; CSV quotes what it must instead.
+row owed_row(const std::string& client, const aged_sums& sums, bool escaped = true) {
+  row cells = {escaped ? escape_cell(client) : client};
   for (std::int64_t pence : sums.by_age) cells.push_back(pence_text(pence));
   cells.push_back(pence_text(sums.total()));
   return cells;
@@ -134,9 +135,13 @@ int run_owed(command_context& context) {
     array.finish();
   } else {
     std::vector<row> rows;
-    for (const auto& [client, sums] : owed_by) rows.push_back(owed_row(client, sums));
+    for (const auto& [client, sums] : owed_by) {
+      rows.push_back(owed_row(client, sums, args.format != listing_format::csv));
+    }
     if (args.format == listing_format::tsv) {
       write_tsv(out, owed_columns(), rows);
+    } else if (args.format == listing_format::csv) {
+      write_csv(out, owed_columns(), rows);
     } else if (rows.empty()) {
       out << "nothing is owed\n";
     } else {

@@ -71,7 +71,7 @@ TEST(Mistyped, ValuesNameTheNearest) {
   temp_dir dir;
   const usage_case cases[] = {
       {{"list", "--home", dir.path(), "--format", "jsn"},
-       "qalo-invoice: unknown format 'jsn' (use table, tsv or json); did you mean 'json'?\n"
+       "qalo-invoice: unknown format 'jsn' (use table, tsv, csv or json); did you mean 'json'?\n"
        "Try 'qalo-invoice list --help'.\n"},
       {{"batch", "--home", dir.path(), "--einvoice=ubk", "-"},
        "qalo-invoice: --einvoice: 'ubk' is not cii, ubl, peppol or none; did you mean 'ubl'?\n"

@@ -38,7 +38,7 @@ TEST_F(PaidWithCredits, PaysOnlyWhatTheCreditNotesLeave) {
   EXPECT_EQ(read_file(payments_path()).value_or("<missing>"),
             before + "payment id=7 invoice=16674 date=2027-06-30 amount=60.00\n");
   EXPECT_EQ(lines_of(run({"list", "--format", "tsv", "--from", "16674", "--to", "16674"}).out).back(),
-            "16674\t2027-06-01\t2027-06-29\tBrook Farm Ltd\tBoiler repair\t100\t20\t\t120\t0.00\tpaid");
+            "16674\t2027-06-01\t2027-06-29\tBrook Farm Ltd\tBoiler repair\t100.00\t20.00\t\t120.00\t0.00\tpaid");
   run_result reversed = run({"unpaid", "16674", "--payment", "7"});
   EXPECT_EQ(reversed.out, "reversal 8: payment 7 of invoice 16674 (60.00) reversed on 2027-06-30; 60.00 owed\n");
 }

@@ -110,8 +110,8 @@ TEST_F(Issue, RefusedInputsWriteNothing) {
        "qalo-invoice: QALO_INVOICE_SUBTOTAL: '12,5' is not a decimal number\n"},
       {"missing client", without(sample, "--client-ref"), {},
        "qalo-invoice: missing --client-ref (or QALO_INVOICE_CLIENT_REF)\n"},
+      // The issue date is today's when none is given.
       {"missing all", {"issue", "--home", home()}, {},
-       "qalo-invoice: missing --issue-date (or QALO_INVOICE_ISSUE_DATE)\n"
        "qalo-invoice: missing --due-date (or QALO_INVOICE_DUE_DATE)\n"
        "qalo-invoice: missing --client-ref (or QALO_INVOICE_CLIENT_REF)\n"
        "qalo-invoice: missing --concept (or QALO_INVOICE_CONCEPT)\n"

@@ -174,6 +174,10 @@ TEST_F(Issued, RenderAndRepairReproduceTheIssuedInvoiceWhateverChangedSince) {
                     "iban = GB82WEST12345698765432\n");
        }},
       {"profile emptied", [](const Issued&, const std::string& profile, const std::string&) { write_file(profile, ""); }},
+      {"date format changed",
+       [](const Issued&, const std::string& profile, const std::string&) {
+         write_file(profile, std::string(einvoice_profile_text) + "date_format = long\n");
+       }},
       {"profile deleted",
        [](const Issued&, const std::string& profile, const std::string&) { std::filesystem::remove(profile); }},
       {"template changed",
@@ -270,6 +274,108 @@ TEST_F(Issued, AMissingOrChangedSnapshotRefusesAndLeavesTheFilesAsTheyWere) {
     write_file(template_path, saved_template);
     ASSERT_EQ(run_tool({"render", "--home", home(), "16671"}).status, 0);
   }
+}
+
+// `text` with each run of blanks and line ends one blank: the page wraps
+// its blocks where it must.
+std::string one_line(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\f';
+    if (!blank) {
+      out += c;
+    } else if (!out.empty() && out.back() != ' ') {
+      out += ' ';
+    }
+  }
+  return out;
+}
+
+// The page prints its dates as the profile's date_format says; the ledger
+// and the e-invoice keep them YYYY-MM-DD.
+TEST_F(Issued, ThePagePrintsItsDatesInTheProfilesDateFormat) {
+  const struct {
+    const char* format;
+    const char* issue_date;
+    const char* due_date;
+  } cases[] = {
+      {"iso", "2026-12-18", "2027-01-17"},
+      {"uk", "18/12/2026", "17/01/2027"},
+      {"long", "18 December 2026", "17 January 2027"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    write_file(invoice_dir() + "/lastiid", "0");
+    write_file(invoice_dir() + "/ledger", "");
+    for (const char* extension : {".pdf", ".xml", ".svg"}) std::filesystem::remove(file(extension));
+    write_file(profile(), std::string(einvoice_profile_text) + "date_format = " + c.format + "\n");
+    issue_one();
+    const std::string page = one_line(files().pdf_text);
+    EXPECT_NE(page.find(std::string("Issue date ") + c.issue_date), std::string::npos) << page;
+    EXPECT_NE(page.find(std::string("Due date ") + c.due_date), std::string::npos) << page;
+    EXPECT_NE(page.find(std::string("Payment due by ") + c.due_date), std::string::npos) << page;
+    if (std::string(c.format) != "iso") {
+      EXPECT_EQ(page.find("2026-12-18"), std::string::npos) << page;
+    }
+    EXPECT_NE(files().xml.find("20261218"), std::string::npos);
+    EXPECT_EQ(entries().at(0).record.issue_date, "2026-12-18");
+    EXPECT_EQ(entries().at(0).record.due_date, "2027-01-17");
+  }
+}
+
+// The tax point and what a credit note credits are dates of the page too;
+// a date of free text is printed as it is.
+TEST_F(Issued, TheDetailsAndACreditNotePrintTheirDatesSo) {
+  write_file(profile(), std::string(einvoice_profile_text) + "date_format = uk\n");
+  run_result lines = run_tool({"issue", "--home", home(), "--issue-date", "2026-12-18", "--due-date", "+30",
+                               "--client-ref", "Smith & Sons", "--addr", "4 Mill Lane", "--item", "Survey", "--qty",
+                               "1", "--price", "100", "--vat-rate", "20", "--tax-point", "2026-12-10"});
+  ASSERT_EQ(lines.status, 0) << lines.err;
+  const std::string invoice_pdf = lines.out.substr(lines.out.find('\t') + 1, lines.out.size() - lines.out.find('\t') - 2);
+  const std::string page = one_line(pdf_text(invoice_pdf));
+  EXPECT_NE(page.find("Tax point: 10/12/2026"), std::string::npos) << page;
+  EXPECT_NE(page.find("Due date 17/01/2027"), std::string::npos) << page;
+
+  run_result credit =
+      run_tool({"credit", "16671", "--home", home(), "--reason", "Wrong rate", "--issue-date", "today"},
+               {"QALO_INVOICE_TODAY=2026-12-20"});
+  ASSERT_EQ(credit.status, 0) << credit.err;
+  const std::string credit_pdf = credit.out.substr(credit.out.find('\t') + 1, credit.out.size() - credit.out.find('\t') - 2);
+  const std::string note = one_line(pdf_text(credit_pdf));
+  EXPECT_NE(note.find("Credits invoice 16671 of 18/12/2026: Wrong rate"), std::string::npos) << note;
+  EXPECT_NE(note.find("20/12/2026"), std::string::npos) << note;
+  EXPECT_EQ(note.find("2026-12-"), std::string::npos) << note;
+
+  std::vector<std::string> free_text = with_value(issue(), "--issue-date", "18 Dec");
+  free_text = with_value(free_text, "--due-date", "in 30 days");
+  free_text.insert(free_text.end(), {"--einvoice", "none"});
+  run_result older = run_tool(free_text);
+  ASSERT_EQ(older.status, 0) << older.err;
+  const std::string older_page = one_line(pdf_text(outbox("invoice_smith_16673_in 30 days.pdf")));
+  EXPECT_NE(older_page.find("Issue date 18 Dec"), std::string::npos) << older_page;
+  EXPECT_NE(older_page.find("Payment due by in 30 days"), std::string::npos) << older_page;
+}
+
+// A profile snapshot of the tool before it printed dates in other forms
+// holds no date_format: such an invoice renders ISO dates, as it was issued.
+TEST_F(Issued, AnOlderSnapshotWithoutADateFormatRendersIsoDates) {
+  issue_one();
+  const issued_files issued = files();
+  const std::string hex = entries().at(0).tag("profile");
+  std::string older;
+  for (const std::string& line : lines_of(read_file(issued_dir() + "/profile-" + hex).value_or(""))) {
+    if (line.rfind("date_format", 0) != 0 && line.rfind("payment_days", 0) != 0) older += line + "\n";
+  }
+  ASSERT_NE(older.find("iban"), std::string::npos);
+  const std::string older_hex = batch_hash(older);
+  write_file(issued_dir() + "/profile-" + older_hex, older);
+  rewrite_ledger([&](std::string line) { return line.replace(line.find("profile=" + hex), 8 + hex.size(), "profile=" + older_hex); });
+  write_file(profile(), std::string(einvoice_profile_text) + "date_format = long\n");
+  run_result render = run_tool({"render", "--home", home(), "16671"});
+  EXPECT_EQ(render.status, 0) << render.err;
+  EXPECT_EQ(render.err, "");
+  EXPECT_EQ(files(), issued);
+  EXPECT_NE(one_line(files().pdf_text).find("Issue date 2026-12-18"), std::string::npos);
 }
 
 TEST_F(Issued, AnOlderLedgerLineRendersWithTodaysProfileAndTemplateAndSaysSo) {

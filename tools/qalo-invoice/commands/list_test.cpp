@@ -44,8 +44,8 @@ TEST_F(List, TableGoesOnPastDamagedLines) {
                        "/ledger:4: unexpected text after the record\n");
   EXPECT_EQ(r.out,
             "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate    total     owed  state\n"
-            " 16671  2026-12-18  2027-01-17  Smith & Sons    Boiler repair   1234.56        0.1            1234.66  1234.66  open\n"
-            " 16672  2026-12-18  2027-01-17  Caf\xc3\xa9 Tab\\there  Boiler repair       -50      -10.5              -60.5   -60.50  paid\n");
+            " 16671  2026-12-18  2027-01-17  Smith & Sons    Boiler repair   1234.56       0.10            1234.66  1234.66  open\n"
+            " 16672  2026-12-18  2027-01-17  Caf\xc3\xa9 Tab\\there  Boiler repair    -50.00     -10.50             -60.50   -60.50  paid\n");
 }
 
 TEST_F(List, Tsv) {
@@ -53,8 +53,8 @@ TEST_F(List, Tsv) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,
             "number\tissue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tvat_rate\ttotal\towed\tstate\n"
-            "16671\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t1234.56\t0.1\t\t1234.66\t1234.66\topen\n"
-            "16672\t2026-12-18\t2027-01-17\tCaf\xc3\xa9 Tab\\there\tBoiler repair\t-50\t-10.5\t\t-60.5\t-60.50\tpaid\n");
+            "16671\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t1234.56\t0.10\t\t1234.66\t1234.66\topen\n"
+            "16672\t2026-12-18\t2027-01-17\tCaf\xc3\xa9 Tab\\there\tBoiler repair\t-50.00\t-10.50\t\t-60.50\t-60.50\tpaid\n");
 }
 
 // The rate is kept with the invoice: given, or found exact in the amounts.
@@ -71,8 +71,8 @@ TEST_F(List, ShowsTheVatRateKeptWithEachInvoice) {
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> rows = lines_of(r.out);
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[2], "16672\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t10.1\t1.77\t17.5\t11.87\t11.87\topen");
-  EXPECT_EQ(rows[3], "16673\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t100\t20\t20\t120\t120.00\topen");
+  EXPECT_EQ(rows[2], "16672\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t10.10\t1.77\t17.5\t11.87\t11.87\topen");
+  EXPECT_EQ(rows[3], "16673\t2026-12-18\t2027-01-17\tSmith & Sons\tBoiler repair\t100.00\t20.00\t20\t120.00\t120.00\topen");
 }
 
 TEST_F(List, CleanLedgerExitsZero) {
@@ -91,7 +91,7 @@ TEST_F(List, ProblemsComeInTheOrderOfTheirLines) {
   write_file(invoice_dir() + "/ledger",
              lines[0] + " colour=red\n" + lines[1] + "\n" + lines[2] + " shade=dark\n" + lines[3] + "\n");
   const std::string at = invoice_dir() + "/ledger:";
-  for (const char* format : {"table", "tsv", "json"}) {
+  for (const char* format : {"table", "tsv", "csv", "json"}) {
     run_result r = run_tool({"list", "--home", home(), "--format", format});
     EXPECT_EQ(r.status, 1) << format;
     EXPECT_EQ(r.err, at + "1: unknown key: colour=red\n" + at + "2: unable to parse\n" + at +
@@ -102,9 +102,10 @@ TEST_F(List, ProblemsComeInTheOrderOfTheirLines) {
   }
 }
 
-// Typed values: the number and the amounts as JSON numbers, a rate not
-// kept as null, texts as they are (the tab escaped by JSON, not by the
-// table's escaping).
+// Typed values in the table's column order: the number as a JSON number,
+// money as exact texts of two decimals and its currency, a rate not kept
+// as null, texts as they are (the tab escaped by JSON, not by the table's
+// escaping).
 TEST_F(List, Json) {
   run_result r = run_tool({"list", "--home", home(), "--format", "json"}, {today});
   EXPECT_EQ(r.status, 1);
@@ -113,32 +114,85 @@ TEST_F(List, Json) {
   EXPECT_EQ(r.out,
             "[\n"
             "  {\n"
+            "    \"number\": 16671,\n"
+            "    \"issue_date\": \"2026-12-18\",\n"
+            "    \"due_date\": \"2027-01-17\",\n"
             "    \"client_ref\": \"Smith & Sons\",\n"
             "    \"concept\": \"Boiler repair\",\n"
-            "    \"due_date\": \"2027-01-17\",\n"
-            "    \"issue_date\": \"2026-12-18\",\n"
-            "    \"number\": 16671,\n"
+            "    \"subtotal\": \"1234.56\",\n"
+            "    \"total_vat\": \"0.10\",\n"
+            "    \"vat_rate\": null,\n"
+            "    \"total\": \"1234.66\",\n"
             "    \"owed\": \"1234.66\",\n"
             "    \"state\": \"open\",\n"
-            "    \"subtotal\": 1234.56,\n"
-            "    \"total\": 1234.66,\n"
-            "    \"total_vat\": 0.1,\n"
-            "    \"vat_rate\": null\n"
+            "    \"currency\": \"GBP\"\n"
             "  },\n"
             "  {\n"
+            "    \"number\": 16672,\n"
+            "    \"issue_date\": \"2026-12-18\",\n"
+            "    \"due_date\": \"2027-01-17\",\n"
             "    \"client_ref\": \"Caf\xc3\xa9 Tab\\there\",\n"
             "    \"concept\": \"Boiler repair\",\n"
-            "    \"due_date\": \"2027-01-17\",\n"
-            "    \"issue_date\": \"2026-12-18\",\n"
-            "    \"number\": 16672,\n"
+            "    \"subtotal\": \"-50.00\",\n"
+            "    \"total_vat\": \"-10.50\",\n"
+            "    \"vat_rate\": null,\n"
+            "    \"total\": \"-60.50\",\n"
             "    \"owed\": \"-60.50\",\n"
             "    \"state\": \"paid\",\n"
-            "    \"subtotal\": -50.0,\n"
-            "    \"total\": -60.5,\n"
-            "    \"total_vat\": -10.5,\n"
-            "    \"vat_rate\": null\n"
+            "    \"currency\": \"GBP\"\n"
             "  }\n"
             "]\n");
+}
+
+// RFC 4180: a cell with a comma or a quote quoted, its quotes doubled, lines
+// ended by CR LF, texts not escaped as the table escapes them; the real
+// csvtool reads back every cell as it was given.
+TEST_F(List, Csv) {
+  std::vector<std::string> lines = lines_of(ledger());
+  write_file(invoice_dir() + "/ledger", lines[0] + "\n");
+  std::vector<std::string> quoted = with_value(sample_issue(), "--concept", "Boiler, \"gas\" repair");
+  quoted.push_back("--svg-only");
+  ASSERT_EQ(run_tool(quoted).status, 0);
+  run_result r = run_tool({"list", "--home", home(), "--format", "csv"}, {today});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "number,issue_date,due_date,client_ref,concept,subtotal,total_vat,vat_rate,total,owed,state\r\n"
+            "16671,2026-12-18,2027-01-17,Smith & Sons,Boiler repair,1234.56,0.10,,1234.66,1234.66,open\r\n"
+            "16672,2026-12-18,2027-01-17,Smith & Sons,\"Boiler, \"\"gas\"\" repair\",1234.56,0.10,,1234.66,1234.66,open\r\n");
+  write_file(home() + "/list.csv", r.out);
+  run_result read = run_program({"csvtool", "format", "%(1)|%(5)|%(6)|%(11)\n", home() + "/list.csv"});
+  ASSERT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out,
+            "number|concept|subtotal|state\n"
+            "16671|Boiler repair|1234.56|open\n"
+            "16672|Boiler, \"gas\" repair|1234.56|open\n");
+  run_result width = run_program({"csvtool", "width", home() + "/list.csv"});
+  EXPECT_EQ(width.out, "11\n");
+}
+
+// The tab the table escapes is a byte of its own in CSV.
+TEST_F(List, CsvKeepsTextsAsTheyAre) {
+  run_result r = run_tool({"list", "--home", home(), "--format", "csv", "--from", "16672"}, {today});
+  EXPECT_EQ(r.status, 1);
+  write_file(home() + "/list.csv", r.out);
+  run_result read = run_program({"csvtool", "format", "%(4)|%(9)\n", home() + "/list.csv"});
+  ASSERT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out, "client_ref|total\nCaf\xc3\xa9 Tab\there|-60.50\n");
+}
+
+// The real jq reads the listing: its keys in the table's order, money as
+// texts, the number as a number.
+TEST_F(List, JsonReadByJq) {
+  run_result r = run_tool({"list", "--home", home(), "--format", "json"}, {today});
+  write_file(home() + "/list.json", r.out);
+  run_result read = run_program(
+      {"jq", "-r", ".[] | [(keys_unsorted | join(\",\")), (.number | type), (.subtotal | type), .total, .currency] | "
+                   "join(\" \")",
+       home() + "/list.json"});
+  ASSERT_EQ(read.status, 0) << read.err;
+  const std::string keys =
+      "number,issue_date,due_date,client_ref,concept,subtotal,total_vat,vat_rate,total,owed,state,currency";
+  EXPECT_EQ(read.out, keys + " number string 1234.66 GBP\n" + keys + " number string -60.50 GBP\n");
 }
 
 TEST_F(List, JsonOfAnEmptyListingAndOfAVoidNumber) {
@@ -159,22 +213,24 @@ TEST_F(List, JsonOfAnEmptyListingAndOfAVoidNumber) {
   EXPECT_EQ(r.out,
             "[\n"
             "  {\n"
+            "    \"number\": 16673,\n"
+            "    \"issue_date\": null,\n"
+            "    \"due_date\": null,\n"
             "    \"client_ref\": null,\n"
             "    \"concept\": null,\n"
-            "    \"due_date\": null,\n"
-            "    \"issue_date\": null,\n"
-            "    \"number\": 16673,\n"
+            "    \"subtotal\": null,\n"
+            "    \"total_vat\": null,\n"
+            "    \"vat_rate\": null,\n"
+            "    \"total\": null,\n"
             "    \"owed\": null,\n"
             "    \"state\": \"void\",\n"
-            "    \"subtotal\": null,\n"
-            "    \"total\": null,\n"
-            "    \"total_vat\": null,\n"
-            "    \"vat_rate\": null\n"
+            "    \"currency\": null\n"
             "  }\n"
             "]\n");
   run_result rated = run_tool({"list", "--home", home(), "--format", "json", "--to", "16672"});
-  EXPECT_NE(rated.out.find("\"total_vat\": 1.77,\n    \"vat_rate\": 17.5\n"), std::string::npos) << rated.out;
-  EXPECT_NE(rated.out.find("\"total\": 11.87,\n"), std::string::npos) << rated.out;
+  EXPECT_NE(rated.out.find("\"total_vat\": \"1.77\",\n    \"vat_rate\": 17.5,\n    \"total\": \"11.87\",\n"),
+            std::string::npos)
+      << rated.out;
 }
 
 TEST_F(List, FiltersByNumberAndClient) {
@@ -217,7 +273,7 @@ TEST_F(List, TableAlignsWideCharacters) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "number  issue_date  due_date    client_ref  concept        subtotal  total_vat  vat_rate    total     owed  state\n"
-            " 16672  2026-12-18  2027-01-17  \xe6\x9d\xb1\xe4\xba\xac\xe5\x95\x86\xe4\xba\x8b    Boiler repair   1234.56        0.1            1234.66  1234.66  open\n");
+            " 16672  2026-12-18  2027-01-17  \xe6\x9d\xb1\xe4\xba\xac\xe5\x95\x86\xe4\xba\x8b    Boiler repair   1234.56       0.10            1234.66  1234.66  open\n");
 }
 
 TEST(ListWithoutLedger, NamesTheFile) {
@@ -249,13 +305,14 @@ TEST(ListUsage, BadBounds) {
 }
 
 TEST(ListUsage, UnknownFormat) {
-  run_result r = run_tool({"list", "--home", "h", "--format", "csv"});
+  run_result r = run_tool({"list", "--home", "h", "--format", "xml"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
-            "qalo-invoice: unknown format 'csv' (use table, tsv or json); did you mean 'tsv'?\n"
+            "qalo-invoice: unknown format 'xml' (use table, tsv, csv or json)\nTry 'qalo-invoice list --help'.\n");
+  run_result near = run_tool({"list", "--home", "h", "--format", "jsn"});
+  EXPECT_EQ(near.err,
+            "qalo-invoice: unknown format 'jsn' (use table, tsv, csv or json); did you mean 'json'?\n"
             "Try 'qalo-invoice list --help'.\n");
-  run_result far = run_tool({"list", "--home", "h", "--format", "yaml"});
-  EXPECT_EQ(far.err, "qalo-invoice: unknown format 'yaml' (use table, tsv or json)\nTry 'qalo-invoice list --help'.\n");
 }
 
 }  // namespace

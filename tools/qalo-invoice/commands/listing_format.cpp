@@ -15,6 +15,7 @@ struct format_choice {
 constexpr format_choice format_choices[] = {
     {"table", listing_format::table, " (aligned columns, the default)"},
     {"tsv", listing_format::tsv, ""},
+    {"csv", listing_format::csv, " (RFC 4180)"},
     {"json", listing_format::json, ""},
 };
 
@@ -51,7 +52,15 @@ std::string read_listing_format(const std::string& value, listing_format& format
 }
 
 void json_array_out::write(const nlohmann::json& object) {
-  std::istringstream lines(object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+  write_dumped(object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void json_array_out::write(const nlohmann::ordered_json& object) {
+  write_dumped(object.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void json_array_out::write_dumped(const std::string& dumped) {
+  std::istringstream lines(dumped);
   out_ << (empty_ ? "[\n" : ",\n");
   empty_ = false;
   std::string text;

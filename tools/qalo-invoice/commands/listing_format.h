@@ -11,10 +11,10 @@
 // takes, and the JSON array written an object at a time.
 namespace qalo::invoice_tool {
 
-enum class listing_format { table, tsv, json };
+enum class listing_format { table, tsv, csv, json };
 
 // Reads a --format value into `format`; the whole problem line when it is
-// none of the formats: "unknown format 'csv' (use table, tsv or json)".
+// none of the formats: "unknown format 'xml' (use table, tsv, csv or json)".
 std::string read_listing_format(const std::string& value, listing_format& format);
 
 // --format FORMAT, bound to `field`: its help names each format, the
@@ -29,17 +29,21 @@ option_entry listing_format_option(listing_format Args::*field, std::string_view
           }};
 }
 
-// A JSON array written one object at a time, as a whole dump with two
+// A JSON array written one object at a time (an ordered object keeps its
+// keys in the order set), as a whole dump with two
 // blanks of indent writes it: "[]\n" when it has none. Texts are bytes; one
 // that is not UTF-8 is written with U+FFFD in its place.
 class json_array_out {
  public:
   explicit json_array_out(std::ostream& out) : out_(out) {}
   void write(const nlohmann::json& object);
+  void write(const nlohmann::ordered_json& object);
   // Closes the array; call once, after the last object.
   void finish();
 
  private:
+  void write_dumped(const std::string& dumped);
+
   std::ostream& out_;
   bool empty_ = true;
 };

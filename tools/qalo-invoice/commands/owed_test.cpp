@@ -34,6 +34,14 @@ TEST_F(Owed, WhatEachClientOwesByAge) {
             "Old Customer\t10.00\t0.00\t0.00\t0.00\t0.00\t10.00\n"
             "Smith & Sons\t120.00\t0.00\t200.00\t100.00\t0.00\t420.00\n"
             "brook\t0.00\t60.00\t0.00\t0.00\t60.00\t120.00\n");
+  run_result csv = run({"owed", "--format", "csv"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out,
+            "client,not_due,1-30,31-60,61-90,over_90,total\r\n"
+            "Caf\xc3\xa9 Nord,0.00,120.00,0.00,0.00,0.00,120.00\r\n"
+            "Old Customer,10.00,0.00,0.00,0.00,0.00,10.00\r\n"
+            "Smith & Sons,120.00,0.00,200.00,100.00,0.00,420.00\r\n"
+            "brook,0.00,60.00,0.00,0.00,60.00,120.00\r\n");
   run_result json = run({"owed", "--format=json"});
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(json.out,
@@ -126,7 +134,7 @@ TEST_F(Owed, DamagedLinesAreTold) {
 
 TEST_F(Owed, BadUsage) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"owed", "--format", "csv"}, "qalo-invoice: unknown format 'csv' (use table, tsv or json); did you mean 'tsv'?\n"},
+      {{"owed", "--format", "xml"}, "qalo-invoice: unknown format 'xml' (use table, tsv, csv or json)\n"},
       {{"owed", "brook"}, "qalo-invoice: unexpected argument 'brook'\n"},
   };
   for (const auto& [args, err] : cases) {
@@ -142,65 +150,65 @@ using ListOfAccounts = accounts_home;
 TEST_F(ListOfAccounts, EachFilterAndTheirCombinations) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{},
-       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate  total    owed  state\n"
-       " 16671  2027-06-01  2027-06-30  Smith & Sons    Boiler repair       100         20              120  120.00  open\n"
-       " 16672  2027-05-01  2027-05-30  Smith & Sons    Boiler repair       200         40              240  200.00  overdue\n"
-       " 16673  2027-01-15  2027-03-31  Brook Farm      Boiler repair        50         10               60   60.00  overdue\n"
-       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair       100         20              120   60.00  overdue\n"
-       " 16675  2027-02-01  2027-03-01  Caf\xc3\xa9 Nord       Boiler repair       100         20              120    0.00  paid\n"
-       " 16676  2027-03-01  2027-03-31  Smith & Sons    Boiler repair       100         20              120    0.00  credited\n"
-       " 16677  2027-06-10  2027-06-10  Smith & Sons    Credit             -100        -20             -120          credit note\n"
-       " 16678  2027-06-10  2027-06-10  Brook Farm Ltd  Credit              -50        -10              -60          credit note\n"
-       " 16679                                                                                                       void\n"
-       " 16680  1 March     30 days     Old Customer    Boiler repair        10          2               12   10.00  part-paid\n"
-       " 16681  2027-04-01  2027-04-30  Smith & Sons    Boiler repair       100         20              120  100.00  overdue\n"
-       " 16682  2027-05-01  2027-05-31  Caf\xc3\xa9 Nord       Boiler repair       100         20              120  120.00  overdue\n"},
+       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate    total    owed  state\n"
+       " 16671  2027-06-01  2027-06-30  Smith & Sons    Boiler repair    100.00      20.00             120.00  120.00  open\n"
+       " 16672  2027-05-01  2027-05-30  Smith & Sons    Boiler repair    200.00      40.00             240.00  200.00  overdue\n"
+       " 16673  2027-01-15  2027-03-31  Brook Farm      Boiler repair     50.00      10.00              60.00   60.00  overdue\n"
+       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair    100.00      20.00             120.00   60.00  overdue\n"
+       " 16675  2027-02-01  2027-03-01  Caf\xc3\xa9 Nord       Boiler repair    100.00      20.00             120.00    0.00  paid\n"
+       " 16676  2027-03-01  2027-03-31  Smith & Sons    Boiler repair    100.00      20.00             120.00    0.00  credited\n"
+       " 16677  2027-06-10  2027-06-10  Smith & Sons    Credit          -100.00     -20.00            -120.00          credit note\n"
+       " 16678  2027-06-10  2027-06-10  Brook Farm Ltd  Credit           -50.00     -10.00             -60.00          credit note\n"
+       " 16679                                                                                                         void\n"
+       " 16680  1 March     30 days     Old Customer    Boiler repair     10.00       2.00              12.00   10.00  part-paid\n"
+       " 16681  2027-04-01  2027-04-30  Smith & Sons    Boiler repair    100.00      20.00             120.00  100.00  overdue\n"
+       " 16682  2027-05-01  2027-05-31  Caf\xc3\xa9 Nord       Boiler repair    100.00      20.00             120.00  120.00  overdue\n"},
       {{"--unpaid"},
-       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate  total    owed  state\n"
-       " 16671  2027-06-01  2027-06-30  Smith & Sons    Boiler repair       100         20              120  120.00  open\n"
-       " 16672  2027-05-01  2027-05-30  Smith & Sons    Boiler repair       200         40              240  200.00  overdue\n"
-       " 16673  2027-01-15  2027-03-31  Brook Farm      Boiler repair        50         10               60   60.00  overdue\n"
-       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair       100         20              120   60.00  overdue\n"
-       " 16680  1 March     30 days     Old Customer    Boiler repair        10          2               12   10.00  part-paid\n"
-       " 16681  2027-04-01  2027-04-30  Smith & Sons    Boiler repair       100         20              120  100.00  overdue\n"
-       " 16682  2027-05-01  2027-05-31  Caf\xc3\xa9 Nord       Boiler repair       100         20              120  120.00  overdue\n"},
+       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate   total    owed  state\n"
+       " 16671  2027-06-01  2027-06-30  Smith & Sons    Boiler repair    100.00      20.00            120.00  120.00  open\n"
+       " 16672  2027-05-01  2027-05-30  Smith & Sons    Boiler repair    200.00      40.00            240.00  200.00  overdue\n"
+       " 16673  2027-01-15  2027-03-31  Brook Farm      Boiler repair     50.00      10.00             60.00   60.00  overdue\n"
+       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair    100.00      20.00            120.00   60.00  overdue\n"
+       " 16680  1 March     30 days     Old Customer    Boiler repair     10.00       2.00             12.00   10.00  part-paid\n"
+       " 16681  2027-04-01  2027-04-30  Smith & Sons    Boiler repair    100.00      20.00            120.00  100.00  overdue\n"
+       " 16682  2027-05-01  2027-05-31  Caf\xc3\xa9 Nord       Boiler repair    100.00      20.00            120.00  120.00  overdue\n"},
       {{"--overdue"},
-       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate  total    owed  state\n"
-       " 16672  2027-05-01  2027-05-30  Smith & Sons    Boiler repair       200         40              240  200.00  overdue\n"
-       " 16673  2027-01-15  2027-03-31  Brook Farm      Boiler repair        50         10               60   60.00  overdue\n"
-       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair       100         20              120   60.00  overdue\n"
-       " 16681  2027-04-01  2027-04-30  Smith & Sons    Boiler repair       100         20              120  100.00  overdue\n"
-       " 16682  2027-05-01  2027-05-31  Caf\xc3\xa9 Nord       Boiler repair       100         20              120  120.00  overdue\n"},
+       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate   total    owed  state\n"
+       " 16672  2027-05-01  2027-05-30  Smith & Sons    Boiler repair    200.00      40.00            240.00  200.00  overdue\n"
+       " 16673  2027-01-15  2027-03-31  Brook Farm      Boiler repair     50.00      10.00             60.00   60.00  overdue\n"
+       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair    100.00      20.00            120.00   60.00  overdue\n"
+       " 16681  2027-04-01  2027-04-30  Smith & Sons    Boiler repair    100.00      20.00            120.00  100.00  overdue\n"
+       " 16682  2027-05-01  2027-05-31  Caf\xc3\xa9 Nord       Boiler repair    100.00      20.00            120.00  120.00  overdue\n"},
       {{"--paid"},
-       "number  issue_date  due_date    client_ref  concept        subtotal  total_vat  vat_rate  total  owed  state\n"
-       " 16675  2027-02-01  2027-03-01  Caf\xc3\xa9 Nord   Boiler repair       100         20              120  0.00  paid\n"},
+       "number  issue_date  due_date    client_ref  concept        subtotal  total_vat  vat_rate   total  owed  state\n"
+       " 16675  2027-02-01  2027-03-01  Caf\xc3\xa9 Nord   Boiler repair    100.00      20.00            120.00  0.00  paid\n"},
       {{"--client", "brook"},
-       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate  total   owed  state\n"
-       " 16673  2027-01-15  2027-03-31  Brook Farm      Boiler repair        50         10               60  60.00  overdue\n"
-       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair       100         20              120  60.00  overdue\n"
-       " 16678  2027-06-10  2027-06-10  Brook Farm Ltd  Credit              -50        -10              -60         credit note\n"},
+       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate   total   owed  state\n"
+       " 16673  2027-01-15  2027-03-31  Brook Farm      Boiler repair     50.00      10.00             60.00  60.00  overdue\n"
+       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair    100.00      20.00            120.00  60.00  overdue\n"
+       " 16678  2027-06-10  2027-06-10  Brook Farm Ltd  Credit           -50.00     -10.00            -60.00         credit note\n"},
       {{"--client", "Smith"},
-       "number  issue_date  due_date    client_ref    concept        subtotal  total_vat  vat_rate  total    owed  state\n"
-       " 16671  2027-06-01  2027-06-30  Smith & Sons  Boiler repair       100         20              120  120.00  open\n"
-       " 16672  2027-05-01  2027-05-30  Smith & Sons  Boiler repair       200         40              240  200.00  overdue\n"
-       " 16676  2027-03-01  2027-03-31  Smith & Sons  Boiler repair       100         20              120    0.00  credited\n"
-       " 16677  2027-06-10  2027-06-10  Smith & Sons  Credit             -100        -20             -120          credit note\n"
-       " 16681  2027-04-01  2027-04-30  Smith & Sons  Boiler repair       100         20              120  100.00  overdue\n"},
+       "number  issue_date  due_date    client_ref    concept        subtotal  total_vat  vat_rate    total    owed  state\n"
+       " 16671  2027-06-01  2027-06-30  Smith & Sons  Boiler repair    100.00      20.00             120.00  120.00  open\n"
+       " 16672  2027-05-01  2027-05-30  Smith & Sons  Boiler repair    200.00      40.00             240.00  200.00  overdue\n"
+       " 16676  2027-03-01  2027-03-31  Smith & Sons  Boiler repair    100.00      20.00             120.00    0.00  credited\n"
+       " 16677  2027-06-10  2027-06-10  Smith & Sons  Credit          -100.00     -20.00            -120.00          credit note\n"
+       " 16681  2027-04-01  2027-04-30  Smith & Sons  Boiler repair    100.00      20.00             120.00  100.00  overdue\n"},
       {{"--from", "2027-05-01", "--to", "2027-06-01"},
-       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate  total    owed  state\n"
-       " 16671  2027-06-01  2027-06-30  Smith & Sons    Boiler repair       100         20              120  120.00  open\n"
-       " 16672  2027-05-01  2027-05-30  Smith & Sons    Boiler repair       200         40              240  200.00  overdue\n"
-       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair       100         20              120   60.00  overdue\n"
-       " 16682  2027-05-01  2027-05-31  Caf\xc3\xa9 Nord       Boiler repair       100         20              120  120.00  overdue\n"},
+       "number  issue_date  due_date    client_ref      concept        subtotal  total_vat  vat_rate   total    owed  state\n"
+       " 16671  2027-06-01  2027-06-30  Smith & Sons    Boiler repair    100.00      20.00            120.00  120.00  open\n"
+       " 16672  2027-05-01  2027-05-30  Smith & Sons    Boiler repair    200.00      40.00            240.00  200.00  overdue\n"
+       " 16674  2027-06-01  2027-06-29  Brook Farm Ltd  Boiler repair    100.00      20.00            120.00   60.00  overdue\n"
+       " 16682  2027-05-01  2027-05-31  Caf\xc3\xa9 Nord       Boiler repair    100.00      20.00            120.00  120.00  overdue\n"},
       {{"--from", "16675", "--to", "2027-03-31"},
-       "number  issue_date  due_date    client_ref    concept        subtotal  total_vat  vat_rate  total  owed  state\n"
-       " 16675  2027-02-01  2027-03-01  Caf\xc3\xa9 Nord     Boiler repair       100         20              120  0.00  paid\n"
-       " 16676  2027-03-01  2027-03-31  Smith & Sons  Boiler repair       100         20              120  0.00  credited\n"},
+       "number  issue_date  due_date    client_ref    concept        subtotal  total_vat  vat_rate   total  owed  state\n"
+       " 16675  2027-02-01  2027-03-01  Caf\xc3\xa9 Nord     Boiler repair    100.00      20.00            120.00  0.00  paid\n"
+       " 16676  2027-03-01  2027-03-31  Smith & Sons  Boiler repair    100.00      20.00            120.00  0.00  credited\n"},
       {{"--unpaid", "--client", "Smith"},
-       "number  issue_date  due_date    client_ref    concept        subtotal  total_vat  vat_rate  total    owed  state\n"
-       " 16671  2027-06-01  2027-06-30  Smith & Sons  Boiler repair       100         20              120  120.00  open\n"
-       " 16672  2027-05-01  2027-05-30  Smith & Sons  Boiler repair       200         40              240  200.00  overdue\n"
-       " 16681  2027-04-01  2027-04-30  Smith & Sons  Boiler repair       100         20              120  100.00  overdue\n"},
+       "number  issue_date  due_date    client_ref    concept        subtotal  total_vat  vat_rate   total    owed  state\n"
+       " 16671  2027-06-01  2027-06-30  Smith & Sons  Boiler repair    100.00      20.00            120.00  120.00  open\n"
+       " 16672  2027-05-01  2027-05-30  Smith & Sons  Boiler repair    200.00      40.00            240.00  200.00  overdue\n"
+       " 16681  2027-04-01  2027-04-30  Smith & Sons  Boiler repair    100.00      20.00            120.00  100.00  overdue\n"},
   };
   for (const auto& [filter, out] : cases) {
     std::vector<std::string> args = {"list"};
@@ -223,8 +231,8 @@ TEST_F(ListOfAccounts, JsonCarriesStateAndOwed) {
       {16677, {nullptr, "credit note"}},   {16678, {nullptr, "credit note"}}, {16679, {nullptr, "void"}},
       {16680, {"10.00", "part-paid"}},     {16681, {"100.00", "overdue"}},   {16682, {"120.00", "overdue"}},
   };
-  const std::set<std::string> keys = {"client_ref", "concept", "due_date", "issue_date", "number", "owed",
-                                      "state",      "subtotal", "total",   "total_vat",  "vat_rate"};
+  const std::set<std::string> keys = {"client_ref", "concept",  "currency",  "due_date", "issue_date", "number",
+                                      "owed",       "state",    "subtotal",  "total",    "total_vat",  "vat_rate"};
   std::map<std::uint64_t, std::pair<nlohmann::json, std::string>> found;
   for (const nlohmann::json& object : listing) {
     std::set<std::string> its_keys;

@@ -1,5 +1,8 @@
 #include "einvoice/iso_date.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace qalo::invoice_tool::einvoice {
 namespace {
 
@@ -28,6 +31,27 @@ std::int64_t day_number(std::string_view text) {
   std::int64_t days = before * 365 + before / 4 - before / 100 + before / 400;
   for (int m = 1; m < month; ++m) days += days_in_month(year, m);
   return days + day - 1;
+}
+
+// The date of a day's number counted from 0001-01-01, the inverse of
+// day_number(): whole 400-year cycles, then centuries, 4-year cycles, years.
+std::string date_of_day(std::int64_t number) {
+  constexpr std::int64_t cycle400 = 146097, century = 36524, cycle4 = 1461, year_days = 365;
+  std::int64_t year = 1 + 400 * (number / cycle400);
+  std::int64_t rest = number % cycle400;
+  std::int64_t centuries = std::min<std::int64_t>(rest / century, 3);
+  year += 100 * centuries;
+  rest -= centuries * century;
+  year += 4 * (rest / cycle4);
+  rest %= cycle4;
+  std::int64_t years = std::min<std::int64_t>(rest / year_days, 3);
+  year += years;
+  rest -= years * year_days;
+  int month = 1;
+  while (rest >= days_in_month(static_cast<int>(year), month)) rest -= days_in_month(static_cast<int>(year), month++);
+  char text[48];
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02d", static_cast<long long>(year), month, static_cast<int>(rest + 1));
+  return text;
 }
 
 }  // namespace
@@ -62,6 +86,8 @@ std::optional<std::int64_t> days_between(std::string_view from, std::string_view
   if (!check_iso_date("", from).empty() || !check_iso_date("", to).empty()) return std::nullopt;
   return day_number(to) - day_number(from);
 }
+
+std::string date_after(std::string_view iso, std::int64_t days) { return date_of_day(day_number(iso) + days); }
 
 std::string compact_date(std::string_view iso) {
   std::string compact;

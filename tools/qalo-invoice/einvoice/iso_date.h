@@ -22,6 +22,11 @@ std::string check_due_date(std::string_view issue, std::string_view due);
 // both pass check_iso_date().
 std::optional<std::int64_t> days_between(std::string_view from, std::string_view to);
 
+// The date `days` after `iso` (before it when negative), "YYYY-MM-DD":
+// 2027-01-01 is 1 after 2026-12-31. `iso` must have passed check_iso_date()
+// and the result must fall within years 0001 to 9999.
+std::string date_after(std::string_view iso, std::int64_t days);
+
 // "YYYY-MM-DD" -> "YYYYMMDD", the compact form of CII's date format 102.
 // `iso` must have passed check_iso_date().
 std::string compact_date(std::string_view iso);

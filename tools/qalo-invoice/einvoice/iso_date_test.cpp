@@ -49,7 +49,27 @@ TEST(DaysBetween, CountsCalendarDays) {
       {"2024-02-28", "2024-03-01", 2},       {"2100-02-28", "2100-03-01", 1},  {"2000-02-28", "2000-03-01", 2},
       {"1970-01-01", "2026-12-18", 20805},   {"0001-01-01", "9999-12-31", 3652058},
   };
-  for (const auto& c : cases) EXPECT_EQ(days_between(c.from, c.to), c.days) << c.from << " to " << c.to;
+  for (const auto& c : cases) {
+    EXPECT_EQ(days_between(c.from, c.to), c.days) << c.from << " to " << c.to;
+    // Counting the days forward lands on the same date, and back again.
+    EXPECT_EQ(date_after(c.from, c.days), c.to) << c.from << " + " << c.days;
+    EXPECT_EQ(date_after(c.to, -c.days), c.from) << c.to << " - " << c.days;
+  }
+}
+
+// Every month end, the leap days of a 400-year cycle among them.
+TEST(DateAfter, StepsOverEachMonthEnd) {
+  const struct {
+    const char* from;
+    std::int64_t days;
+    const char* to;
+  } cases[] = {
+      {"2026-01-31", 1, "2026-02-01"}, {"2026-02-28", 1, "2026-03-01"}, {"2024-02-28", 1, "2024-02-29"},
+      {"2000-02-28", 1, "2000-02-29"}, {"1900-02-28", 1, "1900-03-01"}, {"2026-12-18", 30, "2027-01-17"},
+      {"2026-12-18", 365, "2027-12-18"}, {"2027-12-31", 1, "2028-01-01"}, {"2000-12-31", 1, "2001-01-01"},
+      {"2400-12-31", -366, "2399-12-31"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(date_after(c.from, c.days), c.to) << c.from << " + " << c.days;
 }
 
 TEST(DaysBetween, NoneUnlessBothAreCalendarDates) {

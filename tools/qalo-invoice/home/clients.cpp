@@ -7,6 +7,7 @@
 
 #include "qalo-invoice/cli/suggest.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
+#include "qalo-invoice/input/date_forms.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/seller/profile_checks.h"
 #include "qalo-invoice/seller/setting_lines.h"
@@ -54,26 +55,13 @@ std::string check_syntax(std::string_view value, std::string& normalised) {
   return "";
 }
 
-std::string check_payment_days(std::string_view value, std::string& normalised) {
-  constexpr unsigned most_days = 365;
-  bool ok = value.size() <= 3;
-  unsigned days = 0;
-  for (char c : value) {
-    ok = ok && is_digit(c);
-    days = days * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (!ok || days > most_days) return quoted(value) + " is not a whole number of days from 0 to 365";
-  normalised = std::to_string(days);
-  return "";
-}
-
-struct field_info {
+struct client_field {
   std::string_view name;
   std::string client_entry::*member;
   setting_check check;  // null: free text
 };
 
-const field_info fields[] = {
+const client_field fields[] = {
     {"name", &client_entry::name, nullptr},
     {"addr1", &client_entry::addr1, nullptr},
     {"addr2", &client_entry::addr2, nullptr},
@@ -90,7 +78,7 @@ const field_info fields[] = {
     {"buyer_ref", &client_entry::buyer_ref, nullptr},
 };
 
-const field_info* find_field(std::string_view name) {
+const client_field* find_field(std::string_view name) {
   for (const auto& f : fields) {
     if (f.name == name) return &f;
   }
@@ -140,7 +128,7 @@ std::string check_client_key(std::string_view key) {
 }
 
 std::string set_client_value(client_entry& client, std::string_view field, std::string_view value) {
-  const field_info* info = find_field(field);
+  const client_field* info = find_field(field);
   std::string prefix = std::string(field) + ": ";
   if (info == nullptr) return prefix + "unknown field";
   const bool required = info->member == &client_entry::name;
@@ -149,7 +137,7 @@ std::string set_client_value(client_entry& client, std::string_view field, std::
 }
 
 std::string client_value(const client_entry& client, std::string_view field) {
-  const field_info* info = find_field(field);
+  const client_field* info = find_field(field);
   return info == nullptr ? std::string() : client.*(info->member);
 }
 

@@ -67,7 +67,9 @@ header_result parse_header(const std::vector<std::string>& cells, bool with_clie
   for (const field_info& info : all_fields()) {
     bool present = std::find(result.columns.begin(), result.columns.end(), info.id) != result.columns.end();
     const bool client_gives = with_client && (info.id == field::client_ref || info.id == field::due_date);
-    if (info.required && !present && !client_gives) result.problems.push_back("missing column '" + std::string(info.column) + "'");
+    // Without its column every invoice is issued today.
+    const bool today = info.id == field::issue_date;
+    if (info.required && !present && !client_gives && !today) result.problems.push_back("missing column '" + std::string(info.column) + "'");
   }
   auto has = [&result](field id) {
     return std::find(result.columns.begin(), result.columns.end(), id) != result.columns.end();

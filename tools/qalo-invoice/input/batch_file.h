@@ -58,7 +58,8 @@ struct header_result {
 // "column 'NAME' given twice" in the header's order, then "missing column
 // 'NAME'" for each required column absent, in field order. Beside a client
 // column (`with_client`), client_ref and due_date are not required: a
-// client gives them.
+// client gives them. issue_date never is: without it, each invoice is
+// issued today.
 header_result parse_header(const std::vector<std::string>& cells, bool with_client = false);
 
 }  // namespace qalo::invoice_tool

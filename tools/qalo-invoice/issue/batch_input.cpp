@@ -7,6 +7,8 @@
 #include "qalo-invoice/input/content_hash.h"
 #include "qalo-invoice/issue/client_fill.h"
 #include "qalo-invoice/issue/einvoice_for.h"
+#include "qalo-invoice/input/date_forms.h"
+#include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/input/fields.h"
 #include "qalo-invoice/input/invoice_json.h"
 #include "qalo-invoice/input/invoice_rows.h"
@@ -16,6 +18,7 @@
 #include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/issue/whole_invoice.h"
 #include "qalo-invoice/seller/profile_checks.h"
+#include "qalo-invoice/seller/profile_dates.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -320,6 +323,8 @@ std::vector<std::string> fill_line(const batch_input& input, const batch_line& l
     if (both_vats && vat_column && cells[i].empty()) continue;
     values[static_cast<std::size_t>(columns[i])] = field_value{cells[i], std::string(info.column)};
   }
+  const std::string today = today_from_environment();
+  lay_issue_date(values, today);
   if (!client_key.empty()) {
     std::string refused = check_client_key(client_key);
     const client_entry* client = refused.empty() ? clients.find(client_key) : nullptr;
@@ -329,6 +334,7 @@ std::vector<std::string> fill_line(const batch_input& input, const batch_line& l
     if (!tags.count(tags::buyer_country) && !client->country.empty()) tags[tags::buyer_country] = client->country;
     tags[tags::client] = client_key;
   }
+  if (std::string refused = lay_due_date(values, today, profile_due_days(profile)); !refused.empty()) return {refused};
   std::vector<std::string> problems;
   for (field id : {field::due_date, field::client_ref}) {
     if (!values[static_cast<std::size_t>(id)]) {
@@ -352,10 +358,15 @@ std::vector<std::string> fill_whole(invoice_request request, bool has_lines, boo
                                     const problem_text& where, bool place_all, const seller_profile& profile,
                                     const client_book& clients, qalo::bz::invoice& record, invoice_amounts& amounts,
                                     std::map<std::string, std::string>& tags, std::string& fit) {
+  const std::string today = today_from_environment();
+  lay_issue_date(request.fields, today);
   if (read_well) {
     std::vector<std::string> problems;
     for (const line_problem& problem : lay_request_client(clients, has_lines, request)) {
       problems.push_back(where(problem));
+    }
+    if (std::string refused = lay_due_date(request.fields, today, profile_due_days(profile)); !refused.empty()) {
+      problems.push_back(where({0, "due_date", refused}));
     }
     if (!problems.empty()) return problems;
   }

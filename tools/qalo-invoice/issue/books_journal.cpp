@@ -75,20 +75,6 @@ void write_journal(std::ostream& out, books_format format, const transaction& t)
   out << '\n';
 }
 
-// RFC 4180: a cell holding a comma, a quote or a line end is quoted, its
-// quotes doubled.
-std::string csv_cell(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
-void write_csv_row(std::ostream& out, const std::vector<std::string>& cells) {
-  for (std::size_t i = 0; i < cells.size(); ++i) out << (i > 0 ? "," : "") << csv_cell(cells[i]);
-  out << "\r\n";
-}
-
 const std::vector<std::string> csv_header = {"date", "document", "number", "invoice", "client",
                                              "net", "vat", "total", "received", "reference"};
 

@@ -1,6 +1,5 @@
 #include "qalo-invoice/issue/client_fill.h"
 
-#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -10,32 +9,6 @@
 
 namespace qalo::invoice_tool {
 namespace {
-
-// Days since 1970-01-01 of a civil date, and back (the proleptic
-// Gregorian calendar, as ISO 8601 dates are).
-long days_from_civil(long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long>(doe) - 719468;
-}
-
-std::string civil_from_days(long z) {
-  z += 719468;
-  const long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  const long y = static_cast<long>(yoe) + era * 400 + (m <= 2);
-  char text[48];
-  std::snprintf(text, sizeof text, "%04ld-%02u-%02u", y, m, d);
-  return text;
-}
 
 std::optional<field_value>& slot(field_set& values, field id) { return values[static_cast<std::size_t>(id)]; }
 
@@ -62,10 +35,7 @@ result<std::string> date_after_days(std::string_view issue, unsigned days) {
     return failed{"the issue date '" + std::string(issue) +
                   "' is not a calendar date YYYY-MM-DD, so payment_days cannot give the due date"};
   }
-  const long year = std::stol(std::string(issue.substr(0, 4)));
-  const unsigned month = static_cast<unsigned>(std::stoul(std::string(issue.substr(5, 2))));
-  const unsigned day = static_cast<unsigned>(std::stoul(std::string(issue.substr(8, 2))));
-  return civil_from_days(days_from_civil(year, month, day) + static_cast<long>(days));
+  return einvoice::date_after(issue, days);
 }
 
 void lay_client_fields(const client_entry& client, field_set& values, bool over) {

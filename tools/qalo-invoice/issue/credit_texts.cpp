@@ -1,9 +1,11 @@
 #include "qalo-invoice/issue/credit_texts.h"
 
+#include "qalo-invoice/seller/profile_dates.h"
+
 namespace qalo::invoice_tool {
 
-std::string credits_text(const ledger_entry& entry) {
-  return "Credits invoice " + entry.tag(tags::credits) + " of " + entry.tag(tags::credits_date) + ": " +
+std::string credits_text(const ledger_entry& entry, std::string_view date_format) {
+  return "Credits invoice " + entry.tag(tags::credits) + " of " + shown_date(date_format, entry.tag(tags::credits_date)) + ": " +
          entry.tag(tags::credit_reason);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/seller/tool_tokens.h"
@@ -10,8 +11,9 @@
 namespace qalo::invoice_tool {
 
 // "Credits invoice 16672 of 2026-12-01: REASON", of a credit note's entry
-// (its tags credits, credits_date and reason).
-std::string credits_text(const ledger_entry& entry);
+// (its tags credits, credits_date and reason), the date as
+// shown_date(date_format) prints it.
+std::string credits_text(const ledger_entry& entry, std::string_view date_format);
 
 // How a credit note is settled, its payment terms: "Nothing to pay: set
 // against invoice 16672, or refunded where it is paid already".

@@ -10,10 +10,10 @@ namespace qalo::invoice_tool {
 
 result<std::size_t> issued_pages(const ledger_entry& entry, const home_paths& paths) {
   if (entry.tags.count(tags::lines) == 0) return std::size_t{1};
-  result<invoice_view> view = entry_view(entry);
-  if (!view.ok()) return failed{view.error()};
   result<issued_from> source = issued_source(entry, paths);
   if (!source.ok()) return failed{source.error()};
+  result<invoice_view> view = entry_view(entry, source.value().source.profile.date_format);
+  if (!view.ok()) return failed{view.error()};
   // The client's town moves into an address line when rendered; that
   // changes no page's rows.
   std::optional<credit_page> credit = credit_page_of(entry);

@@ -6,6 +6,7 @@
 #include "qalo-invoice/input/lines_text.h"
 #include "qalo-invoice/input/plain_text.h"
 #include "qalo-invoice/issue/credit_texts.h"
+#include "qalo-invoice/seller/profile_dates.h"
 #include "qalo-invoice/seller/lines_view.h"
 
 namespace qalo::invoice_tool {
@@ -76,12 +77,14 @@ result<priced_invoice> priced_entry(const ledger_entry& entry) {
   return priced.invoice;
 }
 
-result<invoice_view> entry_view(const ledger_entry& entry) {
+result<invoice_view> entry_view(const ledger_entry& entry, std::string_view date_format) {
   result<priced_invoice> priced = priced_entry(entry);
   if (!priced.ok()) return failed{priced.error()};
   view_details details;
-  if (entry.is_credit_note()) details.credits = credits_text(entry);
-  if (entry.tag(tags::tax_point) != entry.record.issue_date) details.tax_point = entry.tag(tags::tax_point);
+  if (entry.is_credit_note()) details.credits = credits_text(entry, date_format);
+  if (entry.tag(tags::tax_point) != entry.record.issue_date) {
+    details.tax_point = shown_date(date_format, entry.tag(tags::tax_point));
+  }
   details.buyer_reference = entry.tag(tags::buyer_ref);
   details.order_reference = entry.tag(tags::order_ref);
   details.note = entry.tag(tags::note);

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "invoice/invoice.h"
@@ -51,8 +52,9 @@ result<priced_invoice> priced_entry(const ledger_entry& entry);
 // The issued invoice of lines `entry` as its page shows it: priced_entry(),
 // with its details; the tax point only when it is not the issue
 // date, so that one date is not shown twice; for a credit note first what
-// it credits (credits_text()). Fails as priced_entry() does.
-result<invoice_view> entry_view(const ledger_entry& entry);
+// it credits (credits_text()); its dates as the profile's `date_format`
+// prints them (shown_date()). Fails as priced_entry() does.
+result<invoice_view> entry_view(const ledger_entry& entry, std::string_view date_format);
 
 // The client's town and postcode as one address line ("Hebden Bridge HX7
 // 8AB"), "" when the entry has neither.

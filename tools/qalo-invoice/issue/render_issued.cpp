@@ -68,7 +68,7 @@ invoice_outcome render_pages(const ledger_entry& entry, const render_source& sou
 invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
                              render_mode mode, render_stage* stage) {
   if (entry.tags.count(tags::lines) != 0) {
-    result<invoice_view> view = entry_view(entry);
+    result<invoice_view> view = entry_view(entry, source.profile.date_format);
     if (!view.ok()) {
       invoice_outcome outcome;
       outcome.problems.push_back(view.error());

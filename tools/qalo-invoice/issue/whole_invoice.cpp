@@ -21,7 +21,9 @@ std::vector<std::string> lines_into(const field_set& own, const std::map<std::st
   into.tags = invoice.tags;
   if (!problems.empty()) return problems;
   ledger_entry entry{invoice.record, invoice.tags};
-  result<invoice_view> view = entry_view(entry);
+  // Checked in the longest date form, so that it fits whichever the
+  // profile prints.
+  result<invoice_view> view = entry_view(entry, "long");
   std::string refusal;
   if (!view.ok()) {
     refusal = view.error();

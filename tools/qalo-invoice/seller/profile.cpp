@@ -9,7 +9,9 @@
 #include "qalo-invoice/cli/suggest.h"
 #include "einvoice/address_schemes.h"
 #include "qalo-invoice/io/files.h"
+#include "qalo-invoice/input/date_forms.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
+#include "qalo-invoice/seller/profile_dates.h"
 #include "qalo-invoice/seller/profile_checks.h"
 #include "qalo-invoice/seller/setting_lines.h"
 
@@ -74,6 +76,10 @@ const key_info keys[] = {
     {"account_number", &seller_profile::account_number, check_account_number, false, "Payment: account number, eight digits."},
     {"iban", &seller_profile::iban, check_iban, false, "Payment from abroad: IBAN, checked by its check digits."},
     {"bic", &seller_profile::bic, check_bic, false, "Payment from abroad: BIC of the bank, 8 or 11 characters."},
+    {"payment_days", &seller_profile::payment_days, check_payment_days, false,
+     "Payment: days after the issue date the invoice is due, 0 to 365, unless the invoice or its client says."},
+    {"date_format", &seller_profile::date_format, check_date_format, true,
+     "How the invoice page prints dates: iso (2026-12-18), uk (18/12/2026) or long (18 December 2026)."},
     {"payment_terms", &seller_profile::payment_terms, nullptr, false,
      "Printed in the payment block; <due date> stands for the invoice's due date."},
     {"einvoice_syntax", &seller_profile::einvoice_syntax, check_syntax, true,

@@ -31,6 +31,11 @@ struct seller_profile {
   std::string account_number;  // eight digits
   std::string iban;            // electronic form, no blanks
   std::string bic;
+  // Days after the issue date that give the due date when neither the
+  // invoice nor its client gives one: 0 to 365; empty: none.
+  std::string payment_days;
+  // How the page prints its dates: "iso", "uk" or "long" (profile_dates.h).
+  std::string date_format = "iso";
   // "<due date>" in it stands for the invoice's due date.
   std::string payment_terms = "Payment due by <due date>";
   // Electronic invoice written beside the PDF: "cii", "ubl", "peppol" or "none".

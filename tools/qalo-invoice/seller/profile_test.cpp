@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "qalo-invoice/seller/profile_checks.h"
+#include "qalo-invoice/seller/profile_dates.h"
 #include "tool_runner.h"
 
 namespace qalo::invoice_tool {
@@ -80,6 +81,18 @@ TEST(SetProfileValue, ChecksAndNormalisesValuesWithAForm) {
       {"peppol_id", "5060 012349998", "", "peppol_id: '5060 012349998' holds a blank"},
       {"einvoice_syntax", "UBL", "", "einvoice_syntax: 'UBL' is not one of cii, ubl, peppol, none"},
       {"einvoice_syntax", "ubk", "", "einvoice_syntax: 'ubk' is not one of cii, ubl, peppol, none; did you mean 'ubl'?"},
+      {"payment_days", "30", "30", ""},
+      {"payment_days", "007", "7", ""},
+      {"payment_days", "0", "0", ""},
+      {"payment_days", "365", "365", ""},
+      {"payment_days", "", "", ""},
+      {"payment_days", "366", "", "payment_days: '366' is not a whole number of days from 0 to 365"},
+      {"payment_days", "+30", "", "payment_days: '+30' is not a whole number of days from 0 to 365"},
+      {"date_format", "uk", "uk", ""},
+      {"date_format", "long", "long", ""},
+      {"date_format", "iso", "iso", ""},
+      {"date_format", "", "", "date_format: must not be empty"},
+      {"date_format", "UK", "", "date_format: 'UK' is not one of iso, uk, long"},
       {"trading_name", "  Acme Ltd  ", "Acme Ltd", ""},
       {"trading_name", "Acme\tLtd", "", "trading_name: holds the control byte 0x09"},
       {"trading_name", "Acme\xC2\x85", "", "trading_name: holds the control character U+0085"},
@@ -137,6 +150,8 @@ seller_profile full_profile() {
   p.payment_terms = "Payment due by <due date> = 30 days # net";
   p.einvoice_syntax = "ubl";
   p.buyer_country = "IE";
+  p.payment_days = "30";
+  p.date_format = "long";
   return p;
 }
 
@@ -168,6 +183,8 @@ TEST(FormatProfile, DefaultsAndLayout) {
   EXPECT_NE(text.find("\ncountry = GB\n"), std::string::npos);
   EXPECT_NE(text.find("\npayment_terms = Payment due by <due date>\n"), std::string::npos);
   EXPECT_NE(text.find("\neinvoice_syntax = cii\n"), std::string::npos);
+  EXPECT_NE(text.find("\npayment_days =\n"), std::string::npos);
+  EXPECT_NE(text.find("\ndate_format = iso\n"), std::string::npos);
   EXPECT_NE(text.find("\nbuyer_country = GB\n"), std::string::npos);
   EXPECT_NE(text.find("\nvat_number =\n"), std::string::npos);
   // Every key once, in file order.
@@ -306,6 +323,22 @@ TEST_F(ProfileFile, ReadNamesTheFileAndLine) {
   testing::write_file(path, "trading_name = A\niban = GB00\n");
   EXPECT_EQ(read_profile(path, p),
             path + ":2: iban: 'GB00' is not an IBAN: an IBAN of GB has 22 characters");
+}
+
+// The page's forms of a date; what is no calendar date stays as it is.
+TEST(ShownDate, EachFormAndFreeText) {
+  const struct {
+    const char* format;
+    const char* date;
+    const char* shown;
+  } cases[] = {
+      {"iso", "2026-12-18", "2026-12-18"},      {"uk", "2026-12-18", "18/12/2026"},
+      {"long", "2026-12-18", "18 December 2026"}, {"long", "2027-03-01", "1 March 2027"},
+      {"uk", "2027-03-01", "01/03/2027"},       {"long", "2026-01-31", "31 January 2026"},
+      {"long", "2026-02-30", "2026-02-30"},     {"uk", "30 days", "30 days"},
+      {"long", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown_date(c.format, c.date), c.shown) << c.format << " " << c.date;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "qalo-invoice/seller/tool_tokens.h"
 
 #include "qalo-invoice/input/money.h"
+#include "qalo-invoice/seller/profile_dates.h"
 #include "qalo-invoice/seller/line_pages.h"
 #include "qalo-invoice/seller/profile_checks.h"
 #include "qalo-invoice/seller/text_fit.h"
@@ -64,7 +65,7 @@ std::vector<block_item> payment_items(const seller_profile& p, const qalo::bz::i
       {"sort_code", bank_account},
       {"iban", labelled("IBAN: ", iban_groups(p.iban))},
       {"bic", labelled("BIC: ", p.bic)},
-      {"payment_terms", replaced_due_date(p.payment_terms, record.due_date)},
+      {"payment_terms", replaced_due_date(p.payment_terms, shown_date(p.date_format, record.due_date))},
       {"id", labelled("Payment reference: ", reference)},
   };
 }
@@ -76,6 +77,10 @@ result<tool_tokens> make_tool_tokens(const seller_profile& p, const qalo::bz::in
   out.emplace_back("<:NUMBER_LABEL:>", credit != nullptr ? "Credit note number" : "Invoice number");
   // A credit note asks for nothing, so it is due on no day.
   out.emplace_back("<:DUE_DISPLAY:>", credit != nullptr ? "none" : "inline");
+  // The library's own date tokens keep the dates as given, for the
+  // templates made before the profile chose how dates are printed.
+  out.emplace_back("<:ISSUE_DATE_SHOWN:>", shown_date(p.date_format, record.issue_date));
+  out.emplace_back("<:DUE_DATE_SHOWN:>", shown_date(p.date_format, record.due_date));
   if (std::string refusal = add_block("SELLER_NAME", {{"trading_name", p.trading_name}}, seller_name_block, out);
       !refusal.empty()) {
     return failed{refusal};

@@ -34,7 +34,8 @@ struct credit_page {
 // given. The page's tokens are those of concept_page_tokens(): the template's
 // concept block shown, its line table hidden. The heading's tokens are an
 // invoice's, or with `credit` a credit note's (<:TITLE:>, <:NUMBER_LABEL:>,
-// <:DUE_DISPLAY:>).
+// <:DUE_DISPLAY:>). The dates, and the due date in the payment terms, are
+// printed in the profile's date_format (shown_date()).
 result<tool_tokens> make_tool_tokens(const seller_profile& profile, const qalo::bz::invoice& record,
                                      const invoice_amounts& amounts, const credit_page* credit = nullptr);
 
