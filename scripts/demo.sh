@@ -3,7 +3,8 @@
 # invoice home under build/ with a sample seller profile, issues a sample
 # invoice of lines at two VAT rates (scripts/demo-invoice.sh), adds an
 # overdue invoice, a paid one and a credit note (scripts/demo-accounts.sh),
-# shows what is owed, and prints the path of the sample invoice's e-invoice
+# shows what is owed, invoices a client kept in the home over Peppol
+# (scripts/demo-peppol.sh), and prints the path of the sample invoice's e-invoice
 # and, on the last line, of its PDF.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,6 +38,10 @@ echo "== what each client owes, by days past due"
 "$tool" owed --home "$home"
 echo "== the credit note for the skip hire, its PDF:"
 realpath "${credited#*$'\t'}"
+echo "== a public buyer kept as a client (qalo-invoice client show riverside), invoiced over Peppol:"
+peppol=$(bash scripts/demo-peppol.sh "$tool" "$home")
+peppol_pdf=${peppol#*$'\t'}
+realpath "${peppol_pdf%.pdf}.xml"
 echo "== the home checked: counter, ledger and outbox agree"
 "$tool" check --home "$home"
 xml=${pdf%.pdf}.xml
