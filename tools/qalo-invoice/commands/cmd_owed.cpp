@@ -56,8 +56,9 @@ row owed_row(const std::string& client, const aged_sums& sums, bool escaped = tr
   return cells;
 }
 
-nlohmann::json owed_object(const nlohmann::json& client, const aged_sums& sums) {
-  nlohmann::json object = nlohmann::json::object();
+// Keyed in the table's column order, then the currency.
+nlohmann::ordered_json owed_object(const nlohmann::json& client, const aged_sums& sums) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
   object["client"] = client;
   for (std::size_t i = 0; i < ageing_names.size(); ++i) object[std::string(ageing_names[i])] = pence_text(sums.by_age[i]);
   object["total"] = pence_text(sums.total());
