@@ -3,6 +3,7 @@
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/cli/suggest.h"
 #include "qalo-invoice/seller/profile.h"
 
 namespace qalo::invoice_tool {
@@ -58,7 +59,9 @@ int run_profile(command_context& context) {
   } else if (action == "set") {
     if (words.size() != 3) problems.emplace_back("'profile set' takes KEY VALUE");
   } else {
-    problems.push_back("unknown action '" + action + "' (use show or set)");
+    const std::string near = nearest(action, {"show", "set"});
+    problems.push_back("unknown action '" + action + "' (use show or set)" +
+                       (near.empty() ? "" : "; did you mean '" + near + "'?"));
   }
   if (auto status = context.ready(problems)) return *status;
 

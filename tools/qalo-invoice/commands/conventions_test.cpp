@@ -78,6 +78,11 @@ TEST(Mistyped, ValuesNameTheNearest) {
        "Try 'qalo-invoice batch --help'.\n"},
       {{"batch", "--home", dir.path(), "--einvoice", "xml", "-"},
        "qalo-invoice: --einvoice: 'xml' is not cii, ubl, peppol or none\nTry 'qalo-invoice batch --help'.\n"},
+      {{"profile", "--home", dir.path(), "shwo"},
+       "qalo-invoice: unknown action 'shwo' (use show or set); did you mean 'show'?\n"
+       "Try 'qalo-invoice profile --help'.\n"},
+      {{"profile", "--home", dir.path(), "list"},
+       "qalo-invoice: unknown action 'list' (use show or set)\nTry 'qalo-invoice profile --help'.\n"},
       {{"profile", "--home", dir.path(), "set", "trading_nme", "X"},
        "qalo-invoice: trading_nme: unknown key; did you mean 'trading_name'?\n"},
       {{"profile", "--home", dir.path(), "set", "einvoice_syntax", "cij"},
