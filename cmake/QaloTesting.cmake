@@ -11,13 +11,14 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# qalo_add_test(NAME SOURCES... [LIBS ...]): one GoogleTest binary, its cases
-# registered with CTest (run through the emulator in the cross tree).
+# qalo_add_test(NAME SOURCES... [LIBS ...] [LABELS ...]): one GoogleTest
+# binary, its cases registered with CTest (run through the emulator in the
+# cross tree) under the labels given.
 function(qalo_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock qalo::warnings)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QALO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "QALO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" LABELS "${T_LABELS}")
 endfunction()

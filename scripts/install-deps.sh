@@ -20,7 +20,7 @@ tool_packages=(
 # clang for the fuzzers.
 test_packages=(
   g++-arm-linux-gnueabihf binutils-arm-linux-gnueabihf qemu-user
-  poppler-utils libxml2-utils qpdf strace groff-base bash-completion hledger ledger csvtool jq
+  poppler-utils libxml2-utils qpdf strace groff-base bash-completion hledger ledger csvtool jq faketime
   default-jre-headless libsaxonhe-java abigail-tools
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev

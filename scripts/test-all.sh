@@ -14,6 +14,9 @@ for preset in native arm asan; do
   cmake --preset "${preset}" -DQALO_WERROR=ON
   cmake --build --preset "${preset}"
   ctest --preset "${preset}"
+  if [[ ${preset} == native ]]; then
+    bash scripts/moved-clock.sh build/native
+  fi
 done
 
 echo "== fuzz: bounded runs of every target"

@@ -12,6 +12,13 @@ namespace {
 const std::string today = "QALO_INVOICE_TODAY=2026-12-18";
 const std::string try_issue = "Try 'qalo-invoice issue --help'.\n";
 
+bool sets_today(const std::vector<std::string>& env) {
+  for (const std::string& e : env) {
+    if (e.rfind("QALO_INVOICE_TODAY=", 0) == 0) return true;
+  }
+  return false;
+}
+
 class Dates : public invoice_home {
  protected:
   // An invoice whose dates are all the case gives.
@@ -40,16 +47,7 @@ class Dates : public invoice_home {
     run_result r = run_tool({"list", "--home", home(), "--format", "tsv"});
     std::vector<std::string> rows = lines_of(r.out);
     if (rows.size() < 2) return "<none>";
-    std::vector<std::string> cells;
-    std::string cell;
-    for (char c : rows.back() + "\t") {
-      if (c == '\t') {
-        cells.push_back(cell);
-        cell.clear();
-      } else {
-        cell += c;
-      }
-    }
+    std::vector<std::string> cells = tab_cells(rows.back());
     return cells[1] + " " + cells[2];
   }
 };
@@ -95,6 +93,21 @@ TEST_F(Dates, EachFormAndWhereTheDueDateComesFrom) {
        "2026-12-18 2026-12-25", ""},
       {"the environment's +N refused", "", false, {}, {"QALO_INVOICE_DUE_DATE=+x"}, "",
        "qalo-invoice: QALO_INVOICE_DUE_DATE: '+x' is not '+' and a whole number of days from 0 to 365\n"},
+      // Where calendars bite.
+      {"+30 over a leap day", "", false, {"--issue-date", "2028-02-15", "--due-date", "+30"}, {},
+       "2028-02-15 2028-03-16", ""},
+      {"+90 over a year's end and a leap day", "", false, {"--issue-date", "2027-12-15", "--due-date", "+90"}, {},
+       "2027-12-15 2028-03-14", ""},
+      {"+365 from a leap day", "", false, {"--issue-date", "2028-02-29", "--due-date", "+365"}, {},
+       "2028-02-29 2029-02-28", ""},
+      {"+1 on a year's last day", "", false, {"--issue-date", "2026-12-31", "--due-date", "+1"}, {},
+       "2026-12-31 2027-01-01", ""},
+      {"+30 past 32-bit time", "", false, {"--issue-date", "2038-01-19", "--due-date", "+30"}, {},
+       "2038-01-19 2038-02-18", ""},
+      {"today a leap day, and the profile's days", "30", false, {}, {"QALO_INVOICE_TODAY=2028-02-29"},
+       "2028-02-29 2028-03-30", ""},
+      {"today in 2040, due +1 in the next year", "", false, {"--due-date", "+1"}, {"QALO_INVOICE_TODAY=2040-12-31"},
+       "2040-12-31 2041-01-01", ""},
   };
   add_client();
   for (const date_case& c : cases) {
@@ -102,7 +115,7 @@ TEST_F(Dates, EachFormAndWhereTheDueDateComesFrom) {
     set_payment_days(c.profile_days);
     write_file(invoice_dir() + "/ledger", "");
     std::vector<std::string> env = c.env;
-    env.push_back(today);
+    if (!sets_today(env)) env.push_back(today);
     run_result r = run_tool(issue(c.options, c.for_client), env);
     if (c.dates.empty()) {
       EXPECT_EQ(r.status, 2);
@@ -126,7 +139,7 @@ TEST_F(Dates, BatchCells) {
              "Brook Farm\tHill Top\t\tBoiler repair\t100\t20\n");
   run_result r = run_tool({"batch", "--svg-only", "--home", home(), file}, {today});
   ASSERT_EQ(r.status, 0) << r.err;
-  run_result listed = run_tool({"list", "--home", home(), "--format", "csv"});
+  run_result listed = run_tool({"list", "--home", home(), "--format", "csv"}, {today});
   EXPECT_EQ(listed.out,
             "number,issue_date,due_date,client_ref,concept,subtotal,total_vat,vat_rate,total,owed,state\r\n"
             "16671,2026-12-18,2026-12-25,Smith & Sons,Boiler repair,100.00,20.00,20,120.00,120.00,open\r\n"
@@ -145,6 +158,59 @@ TEST_F(Dates, BatchCells) {
                             "give the due date\n" +
                             dated + ": issued 1, failed 1\n");
   EXPECT_EQ(last_dates(), "2026-12-18 2026-12-19");
+}
+
+// What is owed and how late, on the days where calendars bite: a year's
+// end, a leap day and the day after it, and past 32-bit time.
+TEST_F(Dates, StatesAndAgeingWhereCalendarsBite) {
+  const std::vector<std::vector<std::string>> invoices = {
+      {"Abbey", "2027-12-01", "2027-12-31"},
+      {"Brook", "2028-01-30", "2028-02-29"},
+      {"Croft", "2037-12-20", "2038-01-19"},
+  };
+  for (const std::vector<std::string>& i : invoices) {
+    run_result r = run_tool({"issue", "--home", home(), "--svg-only", "--client-ref", i[0], "--concept", "Survey",
+                             "--subtotal", "100", "--vat", "20", "--issue-date", i[1], "--due-date", i[2]});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  struct day_case {
+    const char* today;
+    const char* states;  // of Abbey, Brook and Croft, as list shows them
+    const char* owed;    // owed's rows, without the header
+  };
+  const day_case cases[] = {
+      {"2027-12-31", "open open open",
+       "Abbey,120.00,0.00,0.00,0.00,0.00,120.00\r\nBrook,120.00,0.00,0.00,0.00,0.00,120.00\r\n"
+       "Croft,120.00,0.00,0.00,0.00,0.00,120.00\r\n"},
+      {"2028-01-01", "overdue open open",
+       "Abbey,0.00,120.00,0.00,0.00,0.00,120.00\r\nBrook,120.00,0.00,0.00,0.00,0.00,120.00\r\n"
+       "Croft,120.00,0.00,0.00,0.00,0.00,120.00\r\n"},
+      // Abbey is 60 days past due on the leap day, 61 the day after.
+      {"2028-02-29", "overdue open open",
+       "Abbey,0.00,0.00,120.00,0.00,0.00,120.00\r\nBrook,120.00,0.00,0.00,0.00,0.00,120.00\r\n"
+       "Croft,120.00,0.00,0.00,0.00,0.00,120.00\r\n"},
+      {"2028-03-01", "overdue overdue open",
+       "Abbey,0.00,0.00,0.00,120.00,0.00,120.00\r\nBrook,0.00,120.00,0.00,0.00,0.00,120.00\r\n"
+       "Croft,120.00,0.00,0.00,0.00,0.00,120.00\r\n"},
+      {"2038-01-20", "overdue overdue overdue",
+       "Abbey,0.00,0.00,0.00,0.00,120.00,120.00\r\nBrook,0.00,0.00,0.00,0.00,120.00,120.00\r\n"
+       "Croft,0.00,120.00,0.00,0.00,0.00,120.00\r\n"},
+  };
+  for (const day_case& c : cases) {
+    SCOPED_TRACE(c.today);
+    const std::string on = std::string("QALO_INVOICE_TODAY=") + c.today;
+    run_result listed = run_tool({"list", "--home", home(), "--format", "tsv"}, {on});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::string states;
+    for (const std::string& row : lines_of(listed.out)) {
+      if (row.rfind("number", 0) == 0) continue;
+      states += (states.empty() ? "" : " ") + row.substr(row.rfind('\t') + 1);
+    }
+    EXPECT_EQ(states, c.states);
+    run_result owed = run_tool({"owed", "--home", home(), "--format", "csv"}, {on});
+    ASSERT_EQ(owed.status, 0) << owed.err;
+    EXPECT_EQ(owed.out, std::string("client,not_due,1-30,31-60,61-90,over_90,total\r\n") + c.owed);
+  }
 }
 
 // An invoice as JSON: a missing or empty issue_date is today, and its due

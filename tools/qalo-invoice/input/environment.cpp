@@ -31,15 +31,20 @@ std::chrono::milliseconds lock_notice_from_environment() {
   return std::chrono::milliseconds(std::stol(value));
 }
 
-std::string today_from_environment() {
-  const char* given = std::getenv(today_variable);
-  if (given != nullptr && *given != '\0') return given;
-  const std::time_t now = std::time(nullptr);
+std::string local_date(std::time_t now) {
+  // localtime_r() need not look at TZ again once it has been read.
+  tzset();
   std::tm local{};
   localtime_r(&now, &local);
   char text[16];
   std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
+}
+
+std::string today_from_environment() {
+  const char* given = std::getenv(today_variable);
+  if (given != nullptr && *given != '\0') return given;
+  return local_date(std::time(nullptr));
 }
 
 }  // namespace qalo::invoice_tool

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <ctime>
 #include <string>
 
 #include "qalo-invoice/input/fields.h"
@@ -29,7 +30,13 @@ std::chrono::milliseconds lock_notice_from_environment();
 // told which day it is; tests set it so that none depends on the real date.
 constexpr const char* today_variable = "QALO_INVOICE_TODAY";
 
-// Today's date as YYYY-MM-DD in local time, or QALO_INVOICE_TODAY's value.
+// The date a calendar on the wall shows at `now`, YYYY-MM-DD: the local
+// date in the time zone TZ names (the system's when TZ is unset), read
+// afresh at each call.
+std::string local_date(std::time_t now);
+
+// Today's date: QALO_INVOICE_TODAY's value, else local_date() of the
+// machine's clock.
 std::string today_from_environment();
 
 }  // namespace qalo::invoice_tool

@@ -74,6 +74,17 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// The cells of a row of list's tsv.
+inline std::vector<std::string> tab_cells(const std::string& row) {
+  std::vector<std::string> cells;
+  std::size_t start = 0;
+  for (std::size_t end; (end = row.find('\t', start)) != std::string::npos; start = end + 1) {
+    cells.push_back(row.substr(start, end - start));
+  }
+  cells.push_back(row.substr(start));
+  return cells;
+}
+
 // A ledger line without its words profile=H and template=H, which name the
 // snapshots of what the invoice was issued with (checked by tests of their
 // own).

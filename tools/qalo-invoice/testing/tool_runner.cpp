@@ -12,13 +12,25 @@
 namespace qalo::invoice_tool::testing {
 namespace {
 
+// Whether `env` sets the variable of `setting` ("NAME=VALUE").
+bool sets(const std::vector<std::string>& env, const std::string& setting) {
+  const std::string name = setting.substr(0, setting.find('=') + 1);
+  for (const std::string& e : env) {
+    if (e.compare(0, name.size(), name) == 0) return true;
+  }
+  return false;
+}
+
 // The tool's own settings from the caller's environment never leak into a
 // test; `env` sets what the test wants over the rest. A run waiting for a
 // home's lock says so after 50 ms, not a second, so that the tests that
-// wait for that line are quick.
+// wait for that line are quick; and every run is told which day it is, so
+// that no test depends on the day it runs on.
 test_support::process_options options(const std::vector<std::string>& env, int err_fd = -1, int out_fd = -1) {
   test_support::process_options o;
-  o.env = {"QALO_INVOICE_LOCK_NOTICE_MS=50"};
+  for (const std::string& fixed : {std::string("QALO_INVOICE_LOCK_NOTICE_MS=50"), fixed_today}) {
+    if (!sets(env, fixed)) o.env.push_back(fixed);
+  }
   o.env.insert(o.env.end(), env.begin(), env.end());
   o.drop_env_prefixes = {"QALO_INVOICE_"};
   o.err_fd = err_fd;

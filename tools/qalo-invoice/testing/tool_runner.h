@@ -16,10 +16,17 @@ namespace qalo::invoice_tool::testing {
 // signal: the signal that ended it, when one did; out, err: what it wrote.
 using run_result = test_support::process_result;
 
+// The day every run below takes for today unless its `env` says otherwise.
+inline const std::string fixed_today = "QALO_INVOICE_TODAY=2026-12-20";
+// Given in `env`, the run takes today from the machine's clock, as a user's
+// run does; a test that does is labelled "clock", so that it also runs with
+// the clock moved.
+inline const std::string machine_clock = "QALO_INVOICE_TODAY=";
+
 // Runs `argv` (argv[0] looked up on PATH) with standard input from /dev/null
 // and both output streams captured. Its environment is this process's
-// without any QALO_INVOICE_* variable, with `env` ("NAME=VALUE" each) set
-// over it. Throws when it cannot be started.
+// without any QALO_INVOICE_* variable, with fixed_today and `env`
+// ("NAME=VALUE" each) set over it. Throws when it cannot be started.
 run_result run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env = {});
 
 // The path of the built qalo-invoice.
