@@ -78,6 +78,8 @@ const command_def& batch_command() {
       "by a process of its own; the lines printed keep the order of FILE.\n"
       "A FILE of '-' is read whole from standard input before the first line is\n"
       "issued; its lines are known as a file's are.\n"
+      "A line (a CSV record) longer than 4 MiB stops the batch before anything\n"
+      "is issued.\n"
       "FILE may hold invoices of lines: JSON Lines (a name ending in .jsonl or\n"
       ".ndjson, or a first line starting with '{'), one invoice object a line;\n"
       "or a table, CSV (a name ending in .csv, or a first line with commas and\n"

@@ -4,6 +4,7 @@
 
 #include "qalo-invoice/cli/suggest.h"
 #include "qalo-invoice/input/batch_file.h"
+#include "qalo-invoice/input/input_limits.h"
 #include "qalo-invoice/input/plain_text.h"
 
 namespace qalo::invoice_tool {
@@ -13,11 +14,14 @@ using json = nlohmann::ordered_json;
 
 // Builds the document as nlohmann's own parser would, except that a number
 // with a fraction or exponent is kept as the text it was written as, and a
-// key given twice in an object stops the parse with its path.
+// key given twice in an object, or a container deeper than max_json_depth,
+// stops the parse (the former with its path), before it is built: each
+// open container costs its path.
 class exact_builder : public nlohmann::json_sax<json> {
  public:
   json root;
   std::string duplicate;  // the path of a key given twice
+  bool too_deep = false;
   std::string error;      // the parser's own message
 
   bool null() override { return add(nullptr); }
@@ -75,6 +79,10 @@ class exact_builder : public nlohmann::json_sax<json> {
     return true;
   }
   bool open(json container) {
+    if (stack_.size() == max_json_depth) {
+      too_deep = true;
+      return false;
+    }
     std::string path = stack_.empty()                ? ""
                        : stack_.back()->is_array() ? paths_.back() + "[" + std::to_string(stack_.back()->size()) + "]"
                                                    : child_path(key_);
@@ -129,8 +137,9 @@ json_read read_invoice_json(std::string_view text) {
   exact_builder builder;
   const std::string bytes(without_bom(text));
   if (!json::sax_parse(bytes, &builder)) {
-    out.problems.push_back(builder.duplicate.empty() ? line_problem{0, "", reason::not_json(builder.error)}
-                                                     : line_problem{0, builder.duplicate, reason::given_twice()});
+    out.problems.push_back(builder.too_deep            ? line_problem{0, "", reason::too_deep()}
+                           : builder.duplicate.empty() ? line_problem{0, "", reason::not_json(builder.error)}
+                                                       : line_problem{0, builder.duplicate, reason::given_twice()});
     return out;
   }
   const json& top = builder.root;
