@@ -77,7 +77,7 @@ const command_def& batch_command() {
       "Invoices are numbered in the order of FILE and rendered N at a time, each\n"
       "by a process of its own; the lines printed keep the order of FILE.\n"
       "A FILE of '-' is read whole from standard input before the first line is\n"
-      "issued; its lines are known as a file's are.\n"
+      "issued, and so is a named pipe; their lines are known as a file's are.\n"
       "A line (a CSV record) longer than 4 MiB stops the batch before anything\n"
       "is issued.\n"
       "FILE may hold invoices of lines: JSON Lines (a name ending in .jsonl or\n"

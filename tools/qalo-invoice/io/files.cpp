@@ -220,6 +220,12 @@ result<open_file> copy_of_standard_input(std::size_t max_line) {
   return copy_to_unnamed(STDIN_FILENO, "standard input", max_line);
 }
 
+result<open_file> readable_at_any_offset(open_file file, const std::string& what, std::size_t max_line) {
+  if (::lseek(file.fd(), 0, SEEK_CUR) >= 0) return file;
+  if (errno != ESPIPE) return failed{file_error(what, errno)};
+  return copy_to_unnamed(file.fd(), what, max_line);
+}
+
 result<open_file> unnamed_file_holding(std::string_view content) {
   result<open_file> made = unnamed_temporary();
   if (made.ok() && !write_all(made.value().fd(), content)) return failed{file_error("a temporary file", errno)};

@@ -107,6 +107,13 @@ result<open_file> open_for_reading(const std::string& path);
 // input", or of the temporary file.
 result<open_file> copy_of_standard_input(std::size_t max_line = std::numeric_limits<std::size_t>::max());
 
+// `file` itself when it can be read at any offset (a regular file, a
+// device such as /dev/zero); else, for a named pipe or a terminal, a copy
+// of what it gives, made as copy_of_standard_input() makes it, `what`
+// naming it in a failure.
+result<open_file> readable_at_any_offset(open_file file, const std::string& what,
+                                         std::size_t max_line = std::numeric_limits<std::size_t>::max());
+
 // An unnamed temporary file (as copy_of_standard_input() makes) holding
 // `content`. Fails with file_error() of the temporary file.
 result<open_file> unnamed_file_holding(std::string_view content);

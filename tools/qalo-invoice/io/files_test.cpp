@@ -147,6 +147,28 @@ TEST(ReadWholeFile, ReadsNoFurtherThanTheByteAfterTheMost) {
   EXPECT_EQ(content, "12345");
 }
 
+// A pipe is copied, to be read at any offset, and the copy stops within
+// its first line too long; a regular file is read itself.
+TEST(ReadableAtAnyOffset, CopiesAPipeUpToALineTooLong) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string given = "ab\nabcdefg\nzz\n";
+  ASSERT_EQ(::write(ends[1], given.data(), given.size()), static_cast<ssize_t>(given.size()));
+  ::close(ends[1]);
+  result<open_file> copy = readable_at_any_offset(open_file(ends[0]), "the pipe", 3);
+  ASSERT_TRUE(copy.ok()) << copy.error();
+  bool too_long = false;
+  EXPECT_EQ(lines_within(copy.value(), 100, too_long), (std::vector<std::string>{"ab", "abcd"}));
+
+  temp_dir dir;
+  write_file(dir.path() + "/f", "one\n");
+  result<open_file> file = open_for_reading(dir.path() + "/f");
+  ASSERT_TRUE(file.ok()) << file.error();
+  result<open_file> same = readable_at_any_offset(file.value(), "f", 3);
+  ASSERT_TRUE(same.ok()) << same.error();
+  EXPECT_EQ(same.value().fd(), file.value().fd());
+}
+
 TEST(TemporaryPattern, PutsThePrefixBeforeTheFileName) {
   const std::pair<const char*, const char*> cases[] = {
       {"/home/a/invoice/ledger", "/home/a/invoice/.qalo-tmp-ledger.XXXXXX"},

@@ -215,6 +215,8 @@ bool batch_lines::next(batch_line& line) {
 
 result<batch_read> read_batch(const std::string& file) {
   result<open_file> opened = file == "-" ? copy_of_standard_input(max_invoice_bytes) : open_for_reading(file);
+  // A named pipe is read once, as standard input is; the passes read a copy.
+  if (opened.ok() && file != "-") opened = readable_at_any_offset(opened.value(), file, max_invoice_bytes);
   if (!opened.ok()) return failed{opened.error()};
   return parse_open_batch(file, opened.value());
 }

@@ -113,9 +113,9 @@ struct batch_read {
 
 // Reads the batch file `file`, or standard input for "-" (copied whole to
 // an unnamed temporary file before its first line is issued, so that its
-// lines are known by their content and numbers just as a file's are), and
-// parses it with parse_open_batch(). Fails with file_error() (for report())
-// when it cannot be read.
+// lines are known by their content and numbers just as a file's are; a
+// named pipe is copied so too), and parses it with parse_open_batch().
+// Fails with file_error() (for report()) when it cannot be read.
 result<batch_read> read_batch(const std::string& file);
 
 // Parses the batch file called `name`, open as `file`, in one pass; a line
