@@ -380,16 +380,16 @@ std::vector<std::string> fill_whole(invoice_request request, bool has_lines, boo
                                     std::map<std::string, std::string>& tags, std::string& fit) {
   const std::string today = today_from_environment();
   lay_issue_date(request.fields, today);
+  std::vector<std::string> laid;
   if (read_well) {
-    std::vector<std::string> problems;
-    for (const line_problem& problem : lay_request_client(clients, has_lines, request)) {
-      problems.push_back(where(problem));
-    }
-    if (std::string refused = lay_due_date(request.fields, today, profile_due_days(profile)); !refused.empty()) {
-      problems.push_back(where({0, "due_date", refused}));
-    }
-    if (!problems.empty()) return problems;
+    for (const line_problem& problem : lay_request_client(clients, has_lines, request)) laid.push_back(where(problem));
   }
+  // Whatever the reader refused, so that a due date the profile gives is
+  // not told missing.
+  if (std::string refused = lay_due_date(request.fields, today, profile_due_days(profile)); !refused.empty()) {
+    laid.push_back(where({0, "due_date", refused}));
+  }
+  if (!laid.empty()) return laid;
   std::map<std::string, std::string> old_form;
   if (read_well && !has_lines && request.lines.size() == 1) old_form = old_form_texts(request.lines.front());
   invoice_to_issue invoice;
