@@ -265,7 +265,6 @@ TEST_F(BatchLines, RefusalsSayWhereAndTheRestGoOn) {
   EXPECT_EQ(r.out, "16672\t" + outbox("invoice__16672_2026-02-04.pdf") + "\n");
   EXPECT_EQ(r.err, jsonl + ":1: lines[0].unit: 'HRS' is not a known unit code (did you mean HUR?)\n" +
                    jsonl + ":2: clent_ref: unknown key (did you mean client_ref?)\n" +
-                   jsonl + ":2: client_ref: must be given\n" +
                    jsonl + ":3: is not valid JSON: line 1, column 2: syntax error while parsing value - invalid literal; last read: 'no'\n" +
                    jsonl + ": issued 1, failed 3\n");
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -427,6 +431,40 @@ TEST_F(Batch, AnEditedFileAfterAPartialRunBillsNoLineTwice) {
   EXPECT_EQ(renamed.out, "");
   EXPECT_EQ(lines_of(renamed.err).back(), moved + ": issued 0, failed 0, skipped 8 already issued");
   EXPECT_EQ(counter(), "8");
+}
+
+// A named pipe is read once, as standard input is: the passes over the
+// batch read a copy, and its lines are known as a file's.
+TEST_F(Batch, ANamedPipeIsReadAsStandardInputIs) {
+  const std::string content = header +
+                              "Smith & Sons\t2026-12-18\t2027-01-17\tRepairs\t1234.56\t0.1\tacme\t1 High Street\n"
+                              "Jones\t2026-12-19\t2027-01-18\tParts\t100\t21\t\t\n";
+  const std::string fifo = home() + "/orders.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The writer waits for a reader; it fits the pipe's buffer, and a
+  // reader gone is an error for it, not a signal for the test.
+  std::thread writer([&fifo, &content] {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    static_cast<void>(::write(fd, content.data(), content.size()));
+    ::close(fd);
+  });
+  run_result r = run_tool({"batch", "--home", home(), "--svg-only", fifo});
+  // A run that never opened the pipe leaves the writer waiting: this frees it.
+  const int freeing = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (freeing >= 0) ::close(freeing);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "16671\t" + outbox("invoice_acme_16671_2027-01-17.svg") + "\n" + "16672\t" +
+                       outbox("invoice__16672_2027-01-18.svg") + "\n");
+  EXPECT_EQ(r.err, fifo + ": issued 2, failed 0\n");
+  run_result again = run_tool_with_input({"batch", "--home", home(), "--svg-only", "-"}, content);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(lines_of(again.err).back(), "-: issued 0, failed 0, skipped 2 already issued");
 }
 
 // A run killed while it renders leaves its invoice numbered without files;

@@ -235,11 +235,11 @@ std::vector<std::string> file_invoice(const issue_args& args, command_context& c
     if (const client_entry* client = book.value().find(file.request.fields[tags::client])) client_named = *client;
     if (!problems.empty()) return problems;
   }
-  if (read_well) {
-    if (std::string refused = lay_due_date(file.request.fields, today, due); !refused.empty()) {
-      problems.push_back(where({0, "due_date", refused}));
-      return problems;
-    }
+  // Laid whatever the reader refused, so that a due date the profile gives
+  // is not told missing.
+  if (std::string refused = lay_due_date(file.request.fields, today, due); !refused.empty()) {
+    problems.push_back(where({0, "due_date", refused}));
+    return problems;
   }
   std::vector<std::string> more =
       whole_invoice(file.request, file.has_lines, file.old_form, where, false, read_well, into);

@@ -1,5 +1,6 @@
 #include "qalo-invoice/commands/issue_lines.h"
 
+#include "qalo-invoice/input/input_limits.h"
 #include "qalo-invoice/input/invoice_json.h"
 #include "qalo-invoice/input/line_problem.h"
 #include "qalo-invoice/input/line_totals.h"
@@ -78,7 +79,11 @@ invoice_file read_invoice_file(const std::string& path, std::vector<std::string>
   invoice_file file;
   file.where = path == "-" ? "standard input" : path;
   std::string text;
-  if (std::string failure = path == "-" ? read_standard_input(text) : read_whole_file(path, text); !failure.empty()) {
+  // Read no further than the limit: a file may have no end (/dev/zero).
+  std::string failure = path == "-" ? read_standard_input(text, max_invoice_bytes)
+                                    : read_whole_file(path, text, max_invoice_bytes);
+  if (failure.empty() && text.size() > max_invoice_bytes) failure = file.where + ": " + reason::too_large();
+  if (!failure.empty()) {
     problems.push_back("--from: " + failure);
     return file;
   }

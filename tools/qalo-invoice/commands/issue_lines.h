@@ -60,7 +60,8 @@ struct invoice_file {
 
 // Reads `path` as one invoice (read_invoice_json()); every problem is
 // added to `problems` as json_message() tells it, or "--from: REASON" when
-// the file cannot be read.
+// the file cannot be read or is larger than max_invoice_bytes ("--from:
+// WHERE: reason::too_large()"), which is not read past.
 invoice_file read_invoice_file(const std::string& path, std::vector<std::string>& problems);
 
 }  // namespace qalo::invoice_tool

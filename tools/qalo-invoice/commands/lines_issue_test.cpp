@@ -205,6 +205,56 @@ TEST_F(LinesIssue, RefusalsSayEveryProblemAndWriteNothing) {
   }
 }
 
+// A key mistyped, or a value of the wrong type, is told as such and not
+// again as a field missing: not the one it may stand for, not those given
+// beside it, not the due date the profile gives. By --from and as a line
+// of a batch alike; a field missing indeed still is told, after.
+TEST_F(LinesIssue, AMistypedKeyIsNotToldAsAFieldMissing) {
+  run_result set = run_tool({"profile", "--home", home(), "set", "payment_days", "30"});
+  ASSERT_EQ(set.status, 0) << set.err;
+  const std::string line = R"({"description": "Labour", "qty": 1, "price": 10, "vat_rate": 20})";
+  const struct {
+    const char* name;
+    std::string json;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"client_ref mistyped", R"({"clent_ref": "Bob", "lines": [)" + line + "]}",
+       {"clent_ref: unknown key (did you mean client_ref?)"}},
+      {"due_date mistyped", R"({"due_dat": "2027-01-10", "client_ref": "Bob", "lines": [)" + line + "]}",
+       {"due_dat: unknown key (did you mean due_date?)"}},
+      {"a line's key mistyped",
+       R"({"client_ref": "Bob", "lines": [{"descripton": "Labour", "qty": 1, "price": 10, "vat_rate": 20}]})",
+       {"lines[0].descripton: unknown key (did you mean description?)"}},
+      {"lines mistyped", R"({"client_ref": "Bob", "line": [)" + line + "]}",
+       {"line: unknown key (did you mean lines?)"}},
+      {"a value of the wrong type",
+       R"({"client_ref": ["Bob"], "concept": "Work", "subtotal": "10", "vat_rate": "20"})",
+       {"client_ref: must be a string or a number"}},
+      {"the old form beside an unknown key",
+       R"({"client_ref": "Bob", "concept": "Work", "subtotal": "10", "vat_rate": "20", "fo": "x"})",
+       {"fo: unknown key"}},
+      {"a field missing indeed", R"({"customer": "Bob", "lines": [)" + line + "]}",
+       {"customer: unknown key", "client_ref: must be given"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_result r = run_tool_with_input({"issue", "--home", home(), "--svg-only", "--from", "-"}, c.json);
+    std::string err;
+    for (const std::string& problem : c.problems) err += "qalo-invoice: standard input: " + problem + "\n";
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, err + try_help);
+
+    const std::string batch = home() + "/one.jsonl";
+    write_file(batch, c.json + "\n");
+    r = run_tool({"batch", "--home", home(), "--svg-only", batch});
+    err.clear();
+    for (const std::string& problem : c.problems) err += batch + ":1: " + problem + "\n";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, err + batch + ": issued 0, failed 1\n");
+  }
+  EXPECT_EQ(counter(), "0");
+}
+
 TEST_F(LinesIssue, FromTakesNoInvoiceOptionBesideIt) {
   run_result r = run_tool_with_input({"issue", "--home", home(), "--from", "-", "--client-ref", "Bob", "--item", "x",
                                       "--svg-only"},

@@ -5,6 +5,8 @@
 
 #include "qalo-invoice/input/batch_file.h"
 #include "qalo-invoice/input/csv_rows.h"
+#include "qalo-invoice/input/input_limits.h"
+#include "qalo-invoice/input/line_problem.h"
 #include "qalo-invoice/input/plain_text.h"
 
 namespace qalo::invoice_tool {
@@ -31,11 +33,20 @@ batch_form form_of(std::string_view name, std::string_view first_line) {
 
 batch_records::batch_records(batch_form form, open_file file, std::string name, std::uint64_t from,
                              std::size_t line_before)
-    : form_(form), lines_(file, name, from), name_(std::move(name)), at_start_(from == 0), line_(line_before) {}
+    : form_(form),
+      lines_(file, name, from, max_invoice_bytes),
+      name_(std::move(name)),
+      at_start_(from == 0),
+      line_(line_before) {}
+
+bool batch_records::too_long(std::size_t line) {
+  failure_ = file_line_message(name_, line, {0, "", reason::too_long()});
+  return false;
+}
 
 bool batch_records::read_line(std::string& line) {
   bool line_end = false;
-  if (!lines_.next(line, line_end)) return false;
+  if (!lines_.next(line, line_end)) return lines_.too_long() ? too_long(line_ + 1) : false;
   ++line_;
   if (at_start_) line = std::string(without_bom(line));
   at_start_ = false;
@@ -53,11 +64,12 @@ bool batch_records::next(batch_record& record, bool keep_blank) {
       std::size_t quotes = static_cast<std::size_t>(std::count(record.text.begin(), record.text.end(), '"'));
       std::string more;
       while (quotes % 2 == 1 && read_line(more)) {
+        if (more.size() >= max_invoice_bytes - record.text.size()) return too_long(record.line);
         record.text += '\n';
         record.text += more;
         quotes += static_cast<std::size_t>(std::count(more.begin(), more.end(), '"'));
       }
-      if (!lines_.failure().empty()) return false;
+      if (!failure_.empty() || !lines_.failure().empty()) return false;
       drop_carriage_return(record.text);
       table_read read = read_csv(record.text);
       if (!read.error.empty()) {

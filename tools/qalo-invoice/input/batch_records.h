@@ -33,8 +33,9 @@ struct batch_record {
 // Reads the records of `file` from byte `from`, the line before which is
 // `line_before`. A record is a line of TSV (its cells split at tabs) or of
 // JSON Lines, or a CSV record (read_csv()'s, over as many lines as its
-// quoted cells span). A byte-order mark at the start of the file is
-// skipped.
+// quoted cells span), of at most max_invoice_bytes: a longer one is a
+// fault of the file, not read whole. A byte-order mark at the start of the
+// file is skipped.
 class batch_records {
  public:
   batch_records(batch_form form, open_file file, std::string name, std::uint64_t from = 0,
@@ -50,11 +51,14 @@ class batch_records {
   // Whether failure() is a fault of the file's text rather than of reading it.
   bool faulty() const { return !failure_.empty(); }
   // "" or file_error() of the file, or "NAME:LINE: REASON" for a fault of
-  // a CSV record (read_csv()'s reasons).
+  // a CSV record (read_csv()'s reasons) or a record too long
+  // (reason::too_long()).
   const std::string& failure() const { return failure_.empty() ? lines_.failure() : failure_; }
 
  private:
   bool read_line(std::string& line);
+  // Fails the reading at the record that starts on `line`, too long.
+  bool too_long(std::size_t line);
 
   batch_form form_;
   file_lines lines_;

@@ -2,8 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <set>
+#include <utility>
+
 #include "qalo-invoice/cli/suggest.h"
 #include "qalo-invoice/input/batch_file.h"
+#include "qalo-invoice/input/input_limits.h"
 #include "qalo-invoice/input/plain_text.h"
 
 namespace qalo::invoice_tool {
@@ -13,11 +18,14 @@ using json = nlohmann::ordered_json;
 
 // Builds the document as nlohmann's own parser would, except that a number
 // with a fraction or exponent is kept as the text it was written as, and a
-// key given twice in an object stops the parse with its path.
+// key given twice in an object, or a container deeper than max_json_depth,
+// stops the parse (the former with its path), before it is built: each
+// open container costs its path.
 class exact_builder : public nlohmann::json_sax<json> {
  public:
   json root;
   std::string duplicate;  // the path of a key given twice
+  bool too_deep = false;
   std::string error;      // the parser's own message
 
   bool null() override { return add(nullptr); }
@@ -75,6 +83,10 @@ class exact_builder : public nlohmann::json_sax<json> {
     return true;
   }
   bool open(json container) {
+    if (stack_.size() == max_json_depth) {
+      too_deep = true;
+      return false;
+    }
     std::string path = stack_.empty()                ? ""
                        : stack_.back()->is_array() ? paths_.back() + "[" + std::to_string(stack_.back()->size()) + "]"
                                                    : child_path(key_);
@@ -93,33 +105,52 @@ std::vector<std::string_view> views(const std::vector<std::string>& names) {
   return std::vector<std::string_view>(names.begin(), names.end());
 }
 
+// The keys of a line (from 1; 0 for the invoice) whose problem is told
+// already: a value of the wrong type, or the known key nearest to an
+// unknown one, which may be it mistyped. "" for a line that is no object.
+using told_keys = std::set<std::pair<std::size_t, std::string>>;
+
 // The texts of one object's values under `known` keys; the others and
-// values of the wrong type are problems at `line` (0 for the invoice), and
-// the latter make `typed` false.
+// values of the wrong type are problems at `line` (0 for the invoice),
+// their keys `told`.
 std::map<std::string, std::string> texts_of(const json& object, const std::vector<std::string>& known, std::size_t line,
-                                            std::vector<line_problem>& problems, bool& typed) {
+                                            std::vector<line_problem>& problems, told_keys& told) {
   std::map<std::string, std::string> texts;
   for (const auto& [key, value] : object.items()) {
     if (line == 0 && key == "lines") continue;
     if (std::find(known.begin(), known.end(), key) == known.end()) {
       std::vector<std::string_view> names = views(known);
       if (line == 0) names.push_back("lines");
-      problems.push_back({line, key, reason::unknown_key(nearest(key, names))});
+      const std::string meant = nearest(key, names);
+      problems.push_back({line, key, reason::unknown_key(meant)});
+      if (!meant.empty()) told.insert({line, meant});
     } else if (key == "zero_rated") {
       if (value.is_boolean()) {
         texts[key] = value.get<bool>() ? "true" : "false";
       } else {
         problems.push_back({line, key, reason::must_be("true or false")});
-        typed = false;
+        told.insert({line, key});
       }
     } else if (value.is_string()) {
       texts[key] = value.get<std::string>();
     } else {
       problems.push_back({line, key, reason::must_be("a string or a number")});
-      typed = false;
+      told.insert({line, key});
     }
   }
   return texts;
+}
+
+// Whether `problem` says no more than that keys are missing when one of
+// them, or its whole line, is `told`: it would tell the same fault again,
+// as made up.
+bool told_already(const line_problem& problem, const told_keys& told) {
+  if (problem.line > 0 && told.count({problem.line, ""})) return true;
+  std::vector<std::string> keys;
+  if (problem.reason == reason::missing()) keys = {problem.field};
+  if (problem.reason == reason::vat_choice_missing()) keys = {"vat_rate", "zero_rated", "exempt"};
+  if (problem.reason == reason::vat_amount_missing()) keys = {"total_vat", "vat_rate"};
+  return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return told.count({problem.line, key}); });
 }
 
 }  // namespace
@@ -129,8 +160,9 @@ json_read read_invoice_json(std::string_view text) {
   exact_builder builder;
   const std::string bytes(without_bom(text));
   if (!json::sax_parse(bytes, &builder)) {
-    out.problems.push_back(builder.duplicate.empty() ? line_problem{0, "", reason::not_json(builder.error)}
-                                                     : line_problem{0, builder.duplicate, reason::given_twice()});
+    out.problems.push_back(builder.too_deep            ? line_problem{0, "", reason::too_deep()}
+                           : builder.duplicate.empty() ? line_problem{0, "", reason::not_json(builder.error)}
+                                                       : line_problem{0, builder.duplicate, reason::given_twice()});
     return out;
   }
   const json& top = builder.root;
@@ -142,8 +174,8 @@ json_read read_invoice_json(std::string_view text) {
   out.has_lines = top.contains("lines");
   std::vector<std::string> known = invoice_keys();
   known.insert(known.end(), old_form_keys().begin(), old_form_keys().end());
-  bool typed = true;
-  std::map<std::string, std::string> invoice_texts = texts_of(top, known, 0, out.problems, typed);
+  told_keys told;
+  std::map<std::string, std::string> invoice_texts = texts_of(top, known, 0, out.problems, told);
   std::optional<std::vector<line_texts>> lines;
   if (auto found = top.find("lines"); found != top.end()) {
     if (!found->is_array()) {
@@ -155,16 +187,27 @@ json_read read_invoice_json(std::string_view text) {
       const json& item = (*found)[i];
       if (!item.is_object()) {
         out.problems.push_back({i + 1, "", reason::must_be("an object")});
+        told.insert({i + 1, ""});
+        lines->emplace_back();  // so that the others keep their numbers
       } else {
-        lines->push_back(texts_of(item, line_keys(), i + 1, out.problems, typed));
+        lines->push_back(texts_of(item, line_keys(), i + 1, out.problems, told));
       }
     }
-    // Lines that are not objects would number the others wrongly.
-    if (lines->size() != found->size()) return out;
   }
-  // A value of the wrong type would be told again as one not given.
-  if (!typed) return out;
-  out.request = build_request(invoice_texts, lines, out.problems);
+  // "lines" mistyped leaves the old form's keys missing, as made up.
+  if (told.count({0, "lines"})) {
+    for (const std::string& key : old_form_keys()) told.insert({0, key});
+  }
+  // Built whatever was refused, so that what was given is known, and every
+  // other fault told; but not again what is told already.
+  std::vector<line_problem> built;
+  out.request = build_request(invoice_texts, lines, built);
+  for (const line_problem& problem : built) {
+    if (!told_already(problem, told)) out.problems.push_back(problem);
+  }
+  for (const auto& [line, key] : told) {
+    if (line == 0) out.request.told.insert(key);
+  }
   return out;
 }
 

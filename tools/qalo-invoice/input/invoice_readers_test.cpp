@@ -98,7 +98,7 @@ TEST(InvoiceJson, RefusesWithThePath) {
       {"unknown keys, nearest named",
        R"({"clent_ref": "x", "line": [], "lines": [{"description": "a", "qtty": 1, "price": 1, "vat_rate": 20}]})",
        {"in.json: clent_ref: unknown key (did you mean client_ref?)", "in.json: line: unknown key (did you mean lines?)",
-        "in.json: lines[0].qtty: unknown key (did you mean qty?)", "in.json: lines[0].qty: must be given"}},
+        "in.json: lines[0].qtty: unknown key (did you mean qty?)"}},
       {"numbers as written, not through a double",
        R"({"lines": [{"description": "a", "qty": 1.23456, "price": 1e2, "vat_rate": 17.50, "discount": 2.505}]})",
        {"in.json: lines[0].qty: '1.23456' has more than 4 decimals",

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,14 @@ namespace qalo::invoice_tool {
 struct invoice_request {
   std::map<std::string, std::string> fields;  // by invoice_keys() key, as given
   std::vector<invoice_line> lines;
+  // Keys of the invoice whose problem its reader has told (a value of the
+  // wrong type, the key nearest to an unknown one): not missing, or not
+  // known to be, so never told as such.
+  std::set<std::string> told;
 
-  bool operator==(const invoice_request& o) const { return fields == o.fields && lines == o.lines; }
+  bool operator==(const invoice_request& o) const {
+    return fields == o.fields && lines == o.lines && told == o.told;
+  }
 };
 
 // The keys of the invoice's own texts, checked later with the fields of

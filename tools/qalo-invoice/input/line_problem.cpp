@@ -1,11 +1,17 @@
 #include "qalo-invoice/input/line_problem.h"
 
+#include "qalo-invoice/input/input_limits.h"
 #include "qalo-invoice/input/money.h"
 
 namespace qalo::invoice_tool {
 namespace {
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// "4 MiB (4194304 bytes)".
+std::string invoice_bytes_text() {
+  return std::to_string(max_invoice_bytes >> 20) + " MiB (" + std::to_string(max_invoice_bytes) + " bytes)";
+}
 
 std::string did_you_mean(const std::string& suggestion) {
   return suggestion.empty() ? "" : " (did you mean " + suggestion + "?)";
@@ -45,6 +51,12 @@ std::string not_json(std::string_view detail) { return "is not valid JSON: " + s
 std::string unknown_key(const std::string& suggestion) { return "unknown key" + did_you_mean(suggestion); }
 std::string given_twice() { return "given twice"; }
 std::string must_be(std::string_view what) { return "must be " + std::string(what); }
+std::string too_deep() {
+  return "has arrays or objects nested more than " + std::to_string(max_json_depth) + " deep";
+}
+
+std::string too_large() { return "is larger than " + invoice_bytes_text() + ", the most an invoice may take"; }
+std::string too_long() { return "is longer than " + invoice_bytes_text() + ", the most a line may be"; }
 
 std::string unclosed_quote() { return "a quoted cell is not closed by the end of the file"; }
 std::string after_quote() { return "text after the closing quote of a cell"; }

@@ -59,6 +59,11 @@ std::string not_json(std::string_view detail);  // "is not valid JSON: DETAIL"
 std::string unknown_key(const std::string& suggestion);  // "unknown key (did you mean qty?)"
 std::string given_twice();                      // "given twice"
 std::string must_be(std::string_view what);     // "must be a string", must_be("an object")
+std::string too_deep();  // "has arrays or objects nested more than 64 deep"
+
+// Of what is read, past input_limits.h.
+std::string too_large();  // "is larger than 4 MiB (4194304 bytes), the most an invoice may take"
+std::string too_long();   // "is longer than 4 MiB (4194304 bytes), the most a line may be"
 
 // Of a table of rows.
 std::string unclosed_quote();    // "a quoted cell is not closed by the end of the file"

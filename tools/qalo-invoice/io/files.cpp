@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -71,25 +72,28 @@ result<create_outcome> create_file_once(const std::string& path, std::string_vie
 
 namespace {
 
-// Reads `fd` to its end into `content`; the errno of a failed read, or 0.
-int read_to_end(int fd, std::string& content) {
+// Reads `fd` to its end into `content`, or no further than the byte after
+// `max_bytes`; the errno of a failed read, or 0.
+int read_to_end(int fd, std::string& content, std::size_t max_bytes) {
   content.clear();
+  const std::size_t most = max_bytes == std::numeric_limits<std::size_t>::max() ? max_bytes : max_bytes + 1;
   char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (content.size() < most) {
+    ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - content.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return 0;
     content.append(buffer, static_cast<std::size_t>(n));
   }
+  return 0;
 }
 
 }  // namespace
 
-std::string read_whole_file(const std::string& path, std::string& content) {
+std::string read_whole_file(const std::string& path, std::string& content, std::size_t max_bytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return file_error(path, errno);
-  int error_number = read_to_end(fd, content);
+  int error_number = read_to_end(fd, content, max_bytes);
   ::close(fd);
   return error_number == 0 ? "" : file_error(path, error_number);
 }
@@ -133,8 +137,8 @@ std::string read_lines(const std::string& path, const std::function<bool(const s
   return "";
 }
 
-std::string read_standard_input(std::string& content) {
-  int error_number = read_to_end(STDIN_FILENO, content);
+std::string read_standard_input(std::string& content, std::size_t max_bytes) {
+  int error_number = read_to_end(STDIN_FILENO, content, max_bytes);
   return error_number == 0 ? "" : file_error("standard input", error_number);
 }
 
@@ -168,23 +172,58 @@ result<open_file> unnamed_temporary() {
   return open_file(fd);
 }
 
-}  // namespace
+// How much of `chunk` to copy when the line being copied has `run` bytes
+// before it: all of it, or (`stop` set) up to the byte that makes a line
+// longer than `max_line`. `run` becomes that of the line at its end.
+std::size_t bytes_to_copy(std::string_view chunk, std::size_t max_line, std::size_t& run, bool& stop) {
+  for (std::size_t at = 0; at < chunk.size();) {
+    const std::size_t end = chunk.find('\n', at);
+    const std::size_t part = (end == std::string_view::npos ? chunk.size() : end) - at;
+    if (part > max_line - run) {
+      stop = true;
+      return at + (max_line - run) + 1;
+    }
+    if (end == std::string_view::npos) {
+      run += part;
+      break;
+    }
+    run = 0;
+    at = end + 1;
+  }
+  return chunk.size();
+}
 
-result<open_file> copy_of_standard_input() {
+// Copies what `fd` gives to its end into an unnamed temporary file, or up
+// to the byte that makes a line longer than `max_line`.
+result<open_file> copy_to_unnamed(int fd, const std::string& what, std::size_t max_line) {
   result<open_file> made = unnamed_temporary();
   if (!made.ok()) return made;
-  const int fd = made.value().fd();
+  const int copy = made.value().fd();
   std::vector<char> buffer(1 << 16);
-  for (;;) {
-    ssize_t n = ::read(STDIN_FILENO, buffer.data(), buffer.size());
+  std::size_t run = 0;
+  for (bool stop = false; !stop;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failed{file_error("standard input", errno)};
+    if (n < 0) return failed{file_error(what, errno)};
     if (n == 0) break;
-    if (!write_all(fd, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
-      return failed{file_error("a temporary copy of standard input", errno)};
+    const std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+    if (!write_all(copy, chunk.substr(0, bytes_to_copy(chunk, max_line, run, stop)))) {
+      return failed{file_error("a temporary copy of " + what, errno)};
     }
   }
   return made;
+}
+
+}  // namespace
+
+result<open_file> copy_of_standard_input(std::size_t max_line) {
+  return copy_to_unnamed(STDIN_FILENO, "standard input", max_line);
+}
+
+result<open_file> readable_at_any_offset(open_file file, const std::string& what, std::size_t max_line) {
+  if (::lseek(file.fd(), 0, SEEK_CUR) >= 0) return file;
+  if (errno != ESPIPE) return failed{file_error(what, errno)};
+  return copy_to_unnamed(file.fd(), what, max_line);
 }
 
 result<open_file> unnamed_file_holding(std::string_view content) {
@@ -193,14 +232,21 @@ result<open_file> unnamed_file_holding(std::string_view content) {
   return made;
 }
 
-file_lines::file_lines(open_file file, std::string what, std::uint64_t from)
-    : file_(std::move(file)), what_(std::move(what)), read_at_(from), offset_(from) {}
+file_lines::file_lines(open_file file, std::string what, std::uint64_t from, std::size_t max_line)
+    : file_(std::move(file)), what_(std::move(what)), max_line_(max_line), read_at_(from), offset_(from) {}
 
 bool file_lines::next(std::string& line, bool& line_end) {
   line.clear();
-  if (!failure_.empty()) return false;
+  if (!failure_.empty() || too_long_) return false;
   for (;;) {
     const std::size_t end = buffer_.find('\n', at_);
+    const std::size_t part = (end == std::string::npos ? buffer_.size() : end) - at_;
+    // A line too long is dropped, not held: the file may have no line end.
+    if (part > max_line_ - line.size()) {
+      too_long_ = true;
+      line.clear();
+      return false;
+    }
     if (end != std::string::npos) {
       line.append(buffer_, at_, end - at_);
       offset_ += end + 1 - at_;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,8 +51,12 @@ enum class create_outcome { created, kept };
 // linked into place. Fails with file_error() of `path`.
 result<create_outcome> create_file_once(const std::string& path, std::string_view content);
 
-// Reads the whole file into `content`. Returns "" or file_error().
-std::string read_whole_file(const std::string& path, std::string& content);
+// Reads the whole file into `content`; of a file longer than `max_bytes`,
+// only its first max_bytes + 1 bytes, so that the caller can tell it is
+// longer without holding it all (/dev/zero has no end). Returns "" or
+// file_error().
+std::string read_whole_file(const std::string& path, std::string& content,
+                            std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
 // What read_lines() saw of the file besides its lines.
 struct lines_read {
@@ -66,9 +71,11 @@ struct lines_read {
 std::string read_lines(const std::string& path, const std::function<bool(const std::string& line)>& on_line,
                        lines_read* seen = nullptr);
 
-// Reads standard input to its end into `content`. Returns "" or
-// file_error() of "standard input".
-std::string read_standard_input(std::string& content);
+// Reads standard input to its end into `content`, or its first
+// max_bytes + 1 bytes when it gives more, as read_whole_file() reads a
+// file. Returns "" or file_error() of "standard input".
+std::string read_standard_input(std::string& content,
+                                std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
 // A file open for reading, closed when the last copy goes; several readers
 // may read it at once (file_lines reads at its own offset).
@@ -94,8 +101,18 @@ result<open_file> open_for_reading(const std::string& path);
 // Copies standard input to its end into an unnamed temporary file (in
 // TMPDIR, else the system's temporary directory), so that it can be read
 // as often as a file; nothing is left behind, whatever ends the process.
-// Fails with file_error() of "standard input", or of the temporary file.
-result<open_file> copy_of_standard_input();
+// The copy stops within the first line longer than `max_line` bytes, after
+// max_line + 1 of them, so that its reader finds that line too long
+// without the rest being read. Fails with file_error() of "standard
+// input", or of the temporary file.
+result<open_file> copy_of_standard_input(std::size_t max_line = std::numeric_limits<std::size_t>::max());
+
+// `file` itself when it can be read at any offset (a regular file, a
+// device such as /dev/zero); else, for a named pipe or a terminal, a copy
+// of what it gives, made as copy_of_standard_input() makes it, `what`
+// naming it in a failure.
+result<open_file> readable_at_any_offset(open_file file, const std::string& what,
+                                         std::size_t max_line = std::numeric_limits<std::size_t>::max());
 
 // An unnamed temporary file (as copy_of_standard_input() makes) holding
 // `content`. Fails with file_error() of the temporary file.
@@ -105,19 +122,26 @@ result<open_file> unnamed_file_holding(std::string_view content);
 // without reading ahead more than a buffer; the file's offset is left alone.
 class file_lines {
  public:
-  // `what` names the file in a failure.
-  file_lines(open_file file, std::string what, std::uint64_t from = 0);
+  // `what` names the file in a failure. A line longer than `max_line`
+  // bytes is not read whole: the reading stops there (too_long()).
+  file_lines(open_file file, std::string what, std::uint64_t from = 0,
+             std::size_t max_line = std::numeric_limits<std::size_t>::max());
   // The next line, without its "\n"; `line_end` tells whether it had one
-  // (only the last line can lack it). False at the end, and on a failure,
-  // which failure() then gives (file_error() of `what`).
+  // (only the last line can lack it). False at the end, on a failure,
+  // which failure() then gives (file_error() of `what`), and at a line
+  // longer than max_line, and after.
   bool next(std::string& line, bool& line_end);
   // Where the line next() gives next starts.
   std::uint64_t offset() const { return offset_; }
   const std::string& failure() const { return failure_; }
+  // Whether next() stopped at a line longer than max_line.
+  bool too_long() const { return too_long_; }
 
  private:
   open_file file_;
   std::string what_;
+  std::size_t max_line_;
+  bool too_long_ = false;
   std::uint64_t read_at_;   // the file offset of the buffer's end
   std::uint64_t offset_;    // the file offset of buffer_[at_]
   std::string buffer_;

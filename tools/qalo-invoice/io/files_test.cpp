@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -94,6 +95,78 @@ TEST(ReadLines, StopsWhenToldAndReportsAFileItCannotRead) {
   auto none = [](const std::string&) { return true; };
   EXPECT_EQ(read_lines(dir.path() + "/missing", none), dir.path() + "/missing: No such file or directory");
   EXPECT_EQ(read_lines(dir.path(), none), dir.path() + ": Is a directory");
+}
+
+// The lines of an open file up to the first one longer than `max_line`.
+std::vector<std::string> lines_within(open_file file, std::size_t max_line, bool& too_long) {
+  file_lines lines(file, "f", 0, max_line);
+  std::vector<std::string> got;
+  std::string line;
+  bool line_end = false;
+  while (lines.next(line, line_end)) got.push_back(line);
+  too_long = lines.too_long();
+  EXPECT_EQ(lines.failure(), "");
+  return got;
+}
+
+TEST(FileLines, StopsAtALineLongerThanTheMostWithoutHoldingIt) {
+  const std::string piece(70000, 'x');  // longer than a block
+  const struct {
+    std::string content;
+    std::size_t max_line;
+    std::vector<std::string> lines;
+    bool too_long;
+  } cases[] = {
+      {"abcd\nabc", 4, {"abcd", "abc"}, false},
+      {"ab\nabcde\nab\n", 4, {"ab"}, true},
+      {"ab\nabcde", 4, {"ab"}, true},
+      {piece + "\n" + piece + "y", piece.size(), {piece}, true},
+  };
+  for (const auto& c : cases) {
+    result<open_file> file = unnamed_file_holding(c.content);
+    ASSERT_TRUE(file.ok()) << file.error();
+    bool too_long = false;
+    EXPECT_EQ(lines_within(file.value(), c.max_line, too_long), c.lines) << c.content.size();
+    EXPECT_EQ(too_long, c.too_long) << c.content.size();
+  }
+  // A device without end, a line of it too long.
+  result<open_file> zero = open_for_reading("/dev/zero");
+  ASSERT_TRUE(zero.ok()) << zero.error();
+  bool too_long = false;
+  EXPECT_EQ(lines_within(zero.value(), 1 << 20, too_long), std::vector<std::string>{});
+  EXPECT_TRUE(too_long);
+}
+
+TEST(ReadWholeFile, ReadsNoFurtherThanTheByteAfterTheMost) {
+  std::string content;
+  EXPECT_EQ(read_whole_file("/dev/zero", content, 10), "");
+  EXPECT_EQ(content, std::string(11, '\0'));
+  temp_dir dir;
+  write_file(dir.path() + "/f", "12345");
+  EXPECT_EQ(read_whole_file(dir.path() + "/f", content, 5), "");
+  EXPECT_EQ(content, "12345");
+}
+
+// A pipe is copied, to be read at any offset, and the copy stops within
+// its first line too long; a regular file is read itself.
+TEST(ReadableAtAnyOffset, CopiesAPipeUpToALineTooLong) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string given = "ab\nabcdefg\nzz\n";
+  ASSERT_EQ(::write(ends[1], given.data(), given.size()), static_cast<ssize_t>(given.size()));
+  ::close(ends[1]);
+  result<open_file> copy = readable_at_any_offset(open_file(ends[0]), "the pipe", 3);
+  ASSERT_TRUE(copy.ok()) << copy.error();
+  bool too_long = false;
+  EXPECT_EQ(lines_within(copy.value(), 100, too_long), (std::vector<std::string>{"ab", "abcd"}));
+
+  temp_dir dir;
+  write_file(dir.path() + "/f", "one\n");
+  result<open_file> file = open_for_reading(dir.path() + "/f");
+  ASSERT_TRUE(file.ok()) << file.error();
+  result<open_file> same = readable_at_any_offset(file.value(), "f", 3);
+  ASSERT_TRUE(same.ok()) << same.error();
+  EXPECT_EQ(same.value().fd(), file.value().fd());
 }
 
 TEST(TemporaryPattern, PutsThePrefixBeforeTheFileName) {

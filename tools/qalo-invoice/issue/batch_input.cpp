@@ -10,9 +10,11 @@
 #include "qalo-invoice/input/date_forms.h"
 #include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/input/fields.h"
+#include "qalo-invoice/input/input_limits.h"
 #include "qalo-invoice/input/invoice_json.h"
 #include "qalo-invoice/input/invoice_rows.h"
 #include "qalo-invoice/input/line_problem.h"
+#include "qalo-invoice/input/line_totals.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/input/plain_text.h"
 #include "qalo-invoice/home/preflight.h"
@@ -177,9 +179,18 @@ bool batch_lines::next(batch_line& line) {
     line.number = pending_->line;
     line.invoice = row_key(*input_.table, {pending_->line, pending_->cells});
     line.rows.clear();
+    line.row_count = 0;
+    line.row_bytes = 0;
     for (;;) {
       add_row(key, pending_->text);
-      line.rows.push_back({pending_->line, std::move(pending_->cells)});
+      ++line.row_count;
+      line.row_bytes += pending_->text.size();
+      // Past a limit the rows are counted, not held: the invoice is refused.
+      if (line.row_count > max_lines || line.row_bytes > max_invoice_bytes) {
+        line.rows.clear();
+      } else {
+        line.rows.push_back({pending_->line, std::move(pending_->cells)});
+      }
       batch_record row;
       if (!records_.next(row)) {
         pending_.reset();
@@ -203,7 +214,9 @@ bool batch_lines::next(batch_line& line) {
 }
 
 result<batch_read> read_batch(const std::string& file) {
-  result<open_file> opened = file == "-" ? copy_of_standard_input() : open_for_reading(file);
+  result<open_file> opened = file == "-" ? copy_of_standard_input(max_invoice_bytes) : open_for_reading(file);
+  // A named pipe is read once, as standard input is; the passes read a copy.
+  if (opened.ok() && file != "-") opened = readable_at_any_offset(opened.value(), file, max_invoice_bytes);
   if (!opened.ok()) return failed{opened.error()};
   return parse_open_batch(file, opened.value());
 }
@@ -217,7 +230,8 @@ result<batch_read> parse_open_batch(const std::string& name, open_file file) {
   std::string text;
   bool line_end = false;
   {
-    file_lines first(file, name);
+    // A first line too long is refused by the pass below.
+    file_lines first(file, name, 0, max_invoice_bytes);
     if (!first.next(text, line_end) && !first.failure().empty()) return failed{first.failure()};
   }
   input.form = form_of(name, text);
@@ -234,10 +248,12 @@ result<batch_read> parse_open_batch(const std::string& name, open_file file) {
     }
     return parsed;
   }
-  file_lines lines(file, name);
+  file_lines lines(file, name, 0, max_invoice_bytes);
   content_hasher whole;
   bool header = true;
+  std::size_t line_number = 0;
   while (lines.next(text, line_end)) {
+    ++line_number;
     whole.add(text);
     if (line_end) whole.add("\n");
     if (header) {
@@ -258,6 +274,10 @@ result<batch_read> parse_open_batch(const std::string& name, open_file file) {
     keys.push_back(key_of(text));
   }
   if (!lines.failure().empty()) return failed{lines.failure()};
+  if (lines.too_long()) {
+    read.problems.push_back(file_line_message(name, line_number + 1, {0, "", reason::too_long()}));
+    return read;
+  }
   if (input.identity.empty()) {
     read.problems.push_back(name + ": no header line");
     return read;
@@ -360,16 +380,16 @@ std::vector<std::string> fill_whole(invoice_request request, bool has_lines, boo
                                     std::map<std::string, std::string>& tags, std::string& fit) {
   const std::string today = today_from_environment();
   lay_issue_date(request.fields, today);
+  std::vector<std::string> laid;
   if (read_well) {
-    std::vector<std::string> problems;
-    for (const line_problem& problem : lay_request_client(clients, has_lines, request)) {
-      problems.push_back(where(problem));
-    }
-    if (std::string refused = lay_due_date(request.fields, today, profile_due_days(profile)); !refused.empty()) {
-      problems.push_back(where({0, "due_date", refused}));
-    }
-    if (!problems.empty()) return problems;
+    for (const line_problem& problem : lay_request_client(clients, has_lines, request)) laid.push_back(where(problem));
   }
+  // Whatever the reader refused, so that a due date the profile gives is
+  // not told missing.
+  if (std::string refused = lay_due_date(request.fields, today, profile_due_days(profile)); !refused.empty()) {
+    laid.push_back(where({0, "due_date", refused}));
+  }
+  if (!laid.empty()) return laid;
   std::map<std::string, std::string> old_form;
   if (read_well && !has_lines && request.lines.size() == 1) old_form = old_form_texts(request.lines.front());
   invoice_to_issue invoice;
@@ -406,6 +426,12 @@ std::vector<std::string> fill_invoice(const batch_input& input, const batch_line
     return problems;
   }
   if (!input.table) return fill_line(input, line, profile, clients, record, amounts, tags);
+  if (line.rows.empty()) {
+    // Its rows were too many or too long to be held.
+    placed = true;
+    const std::string why = line.row_count > max_lines ? reason::too_many_lines(line.row_count) : reason::too_large();
+    return {row_message(input.name, line.number, line.invoice, {0, "", why})};
+  }
   std::vector<std::string> problems;
   rows_invoice gathered(input.name, *input.table, line.invoice);
   for (const table_row& row : line.rows) gathered.add(row, problems);

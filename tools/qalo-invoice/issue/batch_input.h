@@ -71,6 +71,10 @@ struct batch_line {
   std::vector<std::string> cells;  // a row of a table: its cells
   std::vector<table_row> rows;     // an invoice of a table with an 'invoice' column: its rows
   std::string invoice;             // and their key
+  // How many rows it has, and their bytes: past max_lines rows or
+  // max_invoice_bytes, `rows` is empty, for the invoice is refused.
+  std::size_t row_count = 0;
+  std::size_t row_bytes = 0;
 };
 
 // Reads the data lines of a batch_input again, in file order, skipping the
@@ -109,12 +113,14 @@ struct batch_read {
 
 // Reads the batch file `file`, or standard input for "-" (copied whole to
 // an unnamed temporary file before its first line is issued, so that its
-// lines are known by their content and numbers just as a file's are), and
-// parses it with parse_open_batch(). Fails with file_error() (for report())
-// when it cannot be read.
+// lines are known by their content and numbers just as a file's are; a
+// named pipe is copied so too), and parses it with parse_open_batch().
+// Fails with file_error() (for report()) when it cannot be read.
 result<batch_read> read_batch(const std::string& file);
 
-// Parses the batch file called `name`, open as `file`, in one pass.
+// Parses the batch file called `name`, open as `file`, in one pass; a line
+// longer than max_invoice_bytes is a problem ("FILE:LINE:
+// reason::too_long()"), read no further.
 result<batch_read> parse_open_batch(const std::string& name, open_file file);
 
 // Parses the bytes of the batch file called `name`, by way of an unnamed
@@ -139,9 +145,10 @@ std::vector<std::string> fill_line(const batch_input& input, const batch_line& l
 // ("lines[0].unit: REASON"); an invoice of a table's rows as
 // read_invoice_rows() reads it, then so, its problems told each at its row
 // ("line 4 of invoice A7 in FILE: unit: REASON", what is of the invoice as
-// a whole at its first row), and `placed` set. Either takes its lines and
-// details into `tags`, and the values of the client it names from
-// `clients` (lay_request_client()).
+// a whole at its first row, rows too many or too large to be held among
+// it: "has 600 lines, at most 500", reason::too_large()), and `placed`
+// set. Either takes its lines and details into `tags`, and the values of
+// the client it names from `clients` (lay_request_client()).
 std::vector<std::string> fill_invoice(const batch_input& input, const batch_line& line, const seller_profile& profile,
                                       const client_book& clients, qalo::bz::invoice& record,
                                       invoice_amounts& amounts, std::map<std::string, std::string>& tags,

@@ -62,6 +62,9 @@ std::vector<std::string> whole_invoice(const invoice_request& request, bool has_
                                        bool place_all, bool read_well, invoice_to_issue& into) {
   std::vector<std::string> problems;
   const std::map<std::string, std::string>& given = request.fields;
+  // A client not laid in (its reader refused some of the invoice) may give
+  // any field.
+  const bool client_unlaid = !read_well && (given.count(tags::client) || request.told.count(tags::client));
   field_set own;
   for (const field_info& info : all_fields()) {
     const std::string column(info.column);
@@ -70,7 +73,11 @@ std::vector<std::string> whole_invoice(const invoice_request& request, bool has_
       if (auto found = texts->find(column); text == nullptr && found != texts->end()) text = &found->second;
     }
     if (text == nullptr) {
-      if (info.required && (!has_lines || (info.id != field::concept && info.id != field::subtotal))) {
+      const bool old_form_key = info.id == field::concept || info.id == field::subtotal;
+      // Without read_well its reader has checked the old form's keys, and
+      // told those it refused.
+      const bool told = !read_well && (old_form_key || request.told.count(column) || client_unlaid);
+      if (info.required && !(has_lines && old_form_key) && !told) {
         problems.push_back(where({0, column, reason::missing()}));
         own[static_cast<std::size_t>(info.id)] = field_value{"-", ""};  // told already
       }

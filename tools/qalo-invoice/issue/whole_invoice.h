@@ -44,7 +44,9 @@ std::map<std::string, std::string> old_form_texts(const invoice_line& line);
 // too (the pages' refusals), so that every problem says where it is.
 // Without `read_well` (its reader refused some of it, and told why) only
 // the fields missing and the buyer's country are checked, so that nothing
-// is told twice.
+// is told twice; and of the fields missing, not those the reader told of
+// (request.told) or checked (the old form's), nor any when the request
+// names a client, whose values were not laid in.
 std::vector<std::string> whole_invoice(const invoice_request& request, bool has_lines,
                                        const std::map<std::string, std::string>& old_form, const problem_text& where,
                                        bool place_all, bool read_well, invoice_to_issue& into);

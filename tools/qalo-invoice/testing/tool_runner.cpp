@@ -69,6 +69,19 @@ run_result run_tool_with_input(const std::vector<std::string>& args, const std::
   return checked(test_support::run_process(tool_argv(args), o));
 }
 
+run_result run_tool_within(std::size_t max_bytes, const std::vector<std::string>& args,
+                           const std::optional<std::string>& input, const std::vector<std::string>& env) {
+  std::vector<std::string> argv = tool_argv(args);
+#if !defined(__SANITIZE_ADDRESS__)
+  argv.insert(argv.begin(), {"prlimit", "--as=" + std::to_string(max_bytes), "--"});
+#else
+  static_cast<void>(max_bytes);
+#endif
+  test_support::process_options o = options(env);
+  o.input = input;
+  return checked(test_support::run_process(argv, o));
+}
+
 run_result run_tool_on_terminal(const std::vector<std::string>& args, const std::vector<std::string>& env,
                                 unsigned short columns) {
   int master = posix_openpt(O_RDWR | O_NOCTTY);

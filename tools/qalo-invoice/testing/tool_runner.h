@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ run_result run_tool(const std::vector<std::string>& args, const std::vector<std:
 // Like run_tool(), with `input` on standard input.
 run_result run_tool_with_input(const std::vector<std::string>& args, const std::string& input,
                                const std::vector<std::string>& env = {});
+
+// Like run_tool_with_input() (run_tool() without `input`), with the tool's
+// address space limited to `max_bytes` (setrlimit RLIMIT_AS, by prlimit),
+// so that a run that would take more fails to allocate instead of growing:
+// a memory bound tested without timing. Under AddressSanitizer, whose
+// shadow memory takes terabytes of address space, it runs unlimited.
+run_result run_tool_within(std::size_t max_bytes, const std::vector<std::string>& args,
+                           const std::optional<std::string>& input = std::nullopt,
+                           const std::vector<std::string>& env = {});
 
 // Like run_tool(), with standard error on a new terminal, `columns` wide
 // when not 0 (a new terminal has no width); `err` holds what the terminal
