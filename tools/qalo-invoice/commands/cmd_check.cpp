@@ -67,11 +67,11 @@ const command_def& check_command() {
       "missing or changed, the payments file (damaged lines, a last line cut\n"
       "short, reversals of payments it does not hold or reversed already,\n"
       "payments of invoices not issued, more paid than an invoice's total),\n"
-      "and stray temporaries (named .qalo-tmp-...). A\n"
-      "damaged line whose first word, the number, reads still holds that\n"
-      "number. Prints one line per problem, a line for each file named like a\n"
-      "temporary that is not the tool's (left alone, no problem), and a\n"
-      "verdict; exit status 0 only when all is consistent.\n"
+      "the client file (as the commands read it), and stray temporaries\n"
+      "(named .qalo-tmp-...). A damaged line whose first word, the number,\n"
+      "reads still holds that number. Prints one line per problem, a line for\n"
+      "each file named like a temporary that is not the tool's (left alone, no\n"
+      "problem), and a verdict; exit status 0 only when all is consistent.\n"
       "It reads under the home's lock, shared with other checks: while a run\n"
       "writes into the home, it waits.\n",
       {

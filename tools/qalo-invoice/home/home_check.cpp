@@ -15,6 +15,7 @@
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/home/accounts.h"
+#include "qalo-invoice/home/clients.h"
 #include "qalo-invoice/home/cut_off_line.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
@@ -225,7 +226,8 @@ bool repairable(const fault& f) {
     case fault_kind::lines_lost:
     case fault_kind::not_reproducible:
     case fault_kind::payments_line:
-    case fault_kind::payments_invoice: return false;
+    case fault_kind::payments_invoice:
+    case fault_kind::clients_file: return false;
     case fault_kind::counted_unrecorded: return f.last - f.number < max_void_entries;
     default: return true;
   }
@@ -489,6 +491,9 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     for (fault& f : found) state.faults.push_back(std::move(f));
   }
   check_payments(paths, state, totals_paid, credits_paid, credit_notes_paid, voided);
+  if (result<client_book> clients = load_home_clients(paths.clients); !clients.ok()) {
+    state.faults.push_back({fault_kind::clients_file, clients.error()});
+  }
   report_temporaries(list_directory(directory, home_directory::invoice), state);
   report_temporaries(outbox.listing, state);
   report_temporaries(list_directory(paths.issued, home_directory::issued), state);

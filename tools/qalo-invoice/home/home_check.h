@@ -37,6 +37,7 @@ enum class fault_kind {
   payments_line,       // a payments line damaged or not fitting those before it; not repaired
   payments_torn,       // the payments file's last line was cut short; repair: closed (torn_line_close)
   payments_invoice,    // payments of an invoice no entry holds as issued, or past its total; not repaired
+  clients_file,        // the client file cannot be read, or its reader refuses a line; not repaired
 };
 
 struct fault {
@@ -95,6 +96,7 @@ std::string page_file_extension(std::size_t page, const std::string& extension);
 // SVG is known, and the SVGs of further pages are neither checked nor
 // faults), so that a missing page is found without rendering; page files
 // are the invoice's own, never files of an invoice no line names.
+// The client file must read as the commands read it (load_home_clients()).
 // Fails when the ledger or the payments file cannot be read (read_ledger()'s
 // or read_payments()' failure), the
 // home's other faults being in the state.
