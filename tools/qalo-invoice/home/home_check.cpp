@@ -16,7 +16,9 @@
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/home/accounts.h"
 #include "qalo-invoice/home/clients.h"
+#include "qalo-invoice/home/credit_checks.h"
 #include "qalo-invoice/home/cut_off_line.h"
+#include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/library_statics.h"
@@ -227,6 +229,8 @@ bool repairable(const fault& f) {
     case fault_kind::not_reproducible:
     case fault_kind::payments_line:
     case fault_kind::payments_invoice:
+    case fault_kind::lines_disagree:
+    case fault_kind::credit_note:
     case fault_kind::clients_file: return false;
     case fault_kind::counted_unrecorded: return f.last - f.number < max_void_entries;
     default: return true;
@@ -296,6 +300,10 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   std::map<std::uint64_t, std::int64_t> totals_paid;  // invoice paid -> its total
   ledger_credits credits_paid;                        // what is credited of those
   number_set credit_notes_paid;
+  // Every credit note's number, and what the credit notes credit of each
+  // invoice they name: only these are kept of them.
+  number_set credit_notes;
+  std::map<std::uint64_t, credits_of_invoice> credited;
   result<ledger_summary> scanned = read_ledger(ledger, false, [&](std::size_t, const ledger_entry& entry) {
     if (entry.is_void()) {
       ++state.voids;
@@ -304,6 +312,15 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     }
     ++state.invoices;
     note_issued(entry.record.id);
+    if (entry.is_credit_note()) {
+      credit_notes.insert(entry.record.id);
+      if (std::optional<std::uint64_t> of = credited_invoice(entry)) {
+        credits_of_invoice& credits = credited[*of];
+        // Its amounts are the negatives of what it credits.
+        credits.pence -= invoice_total_pence(entry);
+        credits.notes.push_back(entry.record.id);
+      }
+    }
     if (state.payments.paid.count(entry.record.id) != 0) {
       totals_paid.emplace(entry.record.id, invoice_total_pence(entry));
       if (entry.is_credit_note()) credit_notes_paid.insert(entry.record.id);
@@ -348,6 +365,9 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   // free much of what another thread made; the faults of an entry are kept
   // with its line, to be put back in order.
   std::vector<std::pair<std::size_t, std::vector<fault>>> entry_faults;
+  // Of each invoice credit notes credit, its first issued entry's line and
+  // total.
+  std::map<std::uint64_t, std::pair<std::size_t, std::int64_t>> credited_totals;
   if (state.invoices > 0) {
     constexpr std::size_t lines_per_batch = 64;
     std::mutex found_lock;
@@ -363,18 +383,30 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
         if (!parse_entry(line_text, entry).empty() || entry.is_void()) continue;
         const std::uint64_t number = entry.record.id;
         auto repeated = lines_of_repeated.find(number);
-        if (repeated == lines_of_repeated.end() && voided.contains(number)) continue;
+        const bool void_too = voided.contains(number);
+        if (repeated == lines_of_repeated.end() && void_too) continue;
         std::vector<fault> found;
-        if (!voided.contains(number)) {
+        if (!void_too) {
           check_outputs(entry, pages_of, found);
           if (std::string problem = snapshot_problem(entry, paths, snapshots_seen[worker]); !problem.empty()) {
             found.push_back({fault_kind::not_reproducible, problem, number});
           }
+          if (entry.is_credit_note()) {
+            check_credit_note(entry, issued, voided, credit_notes, found);
+          } else if (std::string why = lines_disagreement(entry); !why.empty()) {
+            found.push_back({fault_kind::lines_disagree, "invoice " + std::to_string(number) + ": " + why, number});
+          }
         }
-        if (found.empty() && repeated == lines_of_repeated.end()) continue;
+        const bool is_credited = !void_too && !entry.is_credit_note() && credited.count(number) != 0;
+        if (found.empty() && repeated == lines_of_repeated.end() && !is_credited) continue;
         std::lock_guard<std::mutex> hold(found_lock);
         if (repeated != lines_of_repeated.end()) repeated->second.push_back(line);
         if (!found.empty()) entry_faults.emplace_back(line, std::move(found));
+        if (is_credited) {
+          // The first line, as every reader of the ledger takes it.
+          auto [at, fresh] = credited_totals.emplace(number, std::make_pair(line, invoice_total_pence(entry)));
+          if (!fresh && line < at->second.first) at->second = {line, invoice_total_pence(entry)};
+        }
       }
     };
     prepare_xml_threads();
@@ -397,8 +429,13 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     if (!batch.empty()) hand_over();
     pool.finish();
     if (!failure.empty()) return failed{failure};
-    std::sort(entry_faults.begin(), entry_faults.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // With the faults of the invoice's own line, after them.
+    for (const auto& [number, line_total] : credited_totals) {
+      const std::string text = over_credit_text(number, line_total.second, credited.at(number));
+      if (!text.empty()) entry_faults.push_back({line_total.first, {fault{fault_kind::credit_note, text, number}}});
+    }
+    std::stable_sort(entry_faults.begin(), entry_faults.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
   }
 
   if (!state.counter) {

@@ -37,6 +37,9 @@ enum class fault_kind {
   payments_line,       // a payments line damaged or not fitting those before it; not repaired
   payments_torn,       // the payments file's last line was cut short; repair: closed (torn_line_close)
   payments_invoice,    // payments of an invoice no entry holds as issued, or past its total; not repaired
+  lines_disagree,      // an entry's lines tag disagrees with its amounts (lines_disagreement()); not repaired
+  credit_note,         // a credit note credits no issued invoice, itself or a later number, its amounts are
+                       // not negative, or credit notes credit more than their invoice's total; not repaired
   clients_file,        // the client file cannot be read, or its reader refuses a line; not repaired
 };
 
@@ -96,6 +99,10 @@ std::string page_file_extension(std::size_t page, const std::string& extension);
 // SVG is known, and the SVGs of further pages are neither checked nor
 // faults), so that a missing page is found without rendering; page files
 // are the invoice's own, never files of an invoice no line names.
+// Each entry's lines must agree with its amounts, and each credit note
+// must credit an issued invoice of a lower number than its own, with
+// amounts that are not positive, and the credit notes of an invoice must
+// credit no more than its total (check_credit_note(), over_credit_text()).
 // The client file must read as the commands read it (load_home_clients()).
 // Fails when the ledger or the payments file cannot be read (read_ledger()'s
 // or read_payments()' failure), the

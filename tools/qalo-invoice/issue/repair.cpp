@@ -134,6 +134,8 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
       case fault_kind::not_reproducible:
       case fault_kind::payments_line:
       case fault_kind::payments_invoice:
+      case fault_kind::lines_disagree:
+      case fault_kind::credit_note:
       case fault_kind::clients_file:
         break;
     }
