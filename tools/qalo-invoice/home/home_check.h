@@ -40,6 +40,8 @@ enum class fault_kind {
   lines_disagree,      // an entry's lines tag disagrees with its amounts (lines_disagreement()); not repaired
   credit_note,         // a credit note credits no issued invoice, itself or a later number, its amounts are
                        // not negative, or credit notes credit more than their invoice's total; not repaired
+  page_changed,        // a page of an invoice of several pages is another page or changed; repair: rendered again
+  stale_page,          // a page file that no issued invoice's pages account for; not repaired
   clients_file,        // the client file cannot be read, or its reader refuses a line; not repaired
 };
 
@@ -76,10 +78,18 @@ struct home_state {
   std::vector<std::string> left_alone;
 };
 
-// How many pages the issued, non-void `entry` has, as its renderer lays
-// them out; called from several threads at once. Fails with why it cannot
-// be told.
-using page_counter = std::function<result<std::size_t>(const ledger_entry& entry)>;
+// The pages of an issued invoice, as its renderer lays them out.
+struct issued_page_set {
+  std::size_t count = 1;
+  // For an invoice of several pages that renders as it was issued (from
+  // its snapshots), each page's SVG as it was issued, page 1 first; empty
+  // otherwise.
+  std::vector<std::string> svgs;
+};
+
+// The pages of the issued, non-void `entry`; called from several threads
+// at once. Fails with why they cannot be told.
+using page_counter = std::function<result<issued_page_set>(const ledger_entry& entry)>;
 
 // The file of page `page` (from 1) of an invoice beside its first page's:
 // `extension` for page 1, ".page-N" + `extension` for page N, so that
@@ -98,7 +108,11 @@ std::string page_file_extension(std::size_t page, const std::string& extension);
 // (one when it is not given, or when it fails: then only the first page's
 // SVG is known, and the SVGs of further pages are neither checked nor
 // faults), so that a missing page is found without rendering; page files
-// are the invoice's own, never files of an invoice no line names.
+// are the invoice's own, never files of an invoice no line names. Each page
+// of an invoice of several must hold the SVG `pages_of` gives for it; a
+// page file (invoice_..._NUMBER_DUE.page-N.svg) that names a number of an
+// undamaged line must be a page of an issued invoice that says what it
+// made (its out tag), unless its pages cannot be told.
 // Each entry's lines must agree with its amounts, and each credit note
 // must credit an issued invoice of a lower number than its own, with
 // amounts that are not positive, and the credit notes of an invoice must
