@@ -111,8 +111,9 @@ std::string page_file_extension(std::size_t page, const std::string& extension);
 // are the invoice's own, never files of an invoice no line names. Each page
 // of an invoice of several must hold the SVG `pages_of` gives for it; a
 // page file (invoice_..._NUMBER_DUE.page-N.svg) that names a number of an
-// undamaged line must be a page of an issued invoice that says what it
-// made (its out tag), unless its pages cannot be told.
+// undamaged line must be a page of an issued invoice; of one whose pages
+// cannot be told (an older line that does not say what was made, pages
+// `pages_of` cannot tell, a number also void) any page file of its name is.
 // Each entry's lines must agree with its amounts, and each credit note
 // must credit an issued invoice of a lower number than its own, with
 // amounts that are not positive, and the credit notes of an invoice must
