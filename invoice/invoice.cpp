@@ -534,21 +534,9 @@ std::string invoice::outbox_path(const std::string& extension) const {
 
 namespace {
 
-// The SVG of `r` in the outbox, the template filled with the record's tokens
-// and `extra` (all escaped for XML but the numbers and amounts).
-bool write_svg(const invoice& r, const token_list& extra, diagnostics_list& lines) {
-  if (invoice::homedir.empty()) {
-    lines.push_back({home_not_set, ""});
-    return false;
-  }
-  const std::string template_path = invoice::homedir + "/template.svg";
-  std::vector<unsigned char> bytes;
-  if (const char* error = qalo::gov::io::read_file_(template_path, bytes)) {
-    lines.push_back({std::string(error) + ". Cannot read invoice template " + template_path, ""});
-    return false;
-  }
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-
+// The template `text` filled with the record's tokens and `extra` (all
+// escaped for XML but the numbers and amounts).
+std::string filled_svg(const invoice& r, std::string_view text, const token_list& extra) {
   token_list pairs = {
       {"<:ID:>", r.closed ? std::to_string(r.id) : invalid},
       {"<:ISSUE_DATE:>", xml_escaped(r.issue_date)},
@@ -563,7 +551,23 @@ bool write_svg(const invoice& r, const token_list& extra, diagnostics_list& line
       {"<:TOTAL:>", r.closed ? to_string(r.total, true) : invalid},
   };
   for (const auto& [token, value] : extra) pairs.emplace_back(token, xml_escaped(value));
-  const std::string filled = fill_tokens(text, pairs);
+  return fill_tokens(text, pairs);
+}
+
+// The SVG of `r` in the outbox, homedir's template filled by filled_svg().
+bool write_svg(const invoice& r, const token_list& extra, diagnostics_list& lines) {
+  if (invoice::homedir.empty()) {
+    lines.push_back({home_not_set, ""});
+    return false;
+  }
+  const std::string template_path = invoice::homedir + "/template.svg";
+  std::vector<unsigned char> bytes;
+  if (const char* error = qalo::gov::io::read_file_(template_path, bytes)) {
+    lines.push_back({std::string(error) + ". Cannot read invoice template " + template_path, ""});
+    return false;
+  }
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string filled = filled_svg(r, text, extra);
 
   const std::string outbox = invoice::homedir + "/outbox";
   const std::string svg_path = r.outbox_path(".svg");
@@ -657,6 +661,11 @@ bool invoice::generate_pdf(const std::vector<std::pair<std::string, std::string>
   const bool ok = write_pdf(*this, extra_tokens, lines);
   append(diagnostics, lines);
   return ok;
+}
+
+std::string invoice::fill_template(const std::string& template_text,
+                                   const std::vector<std::pair<std::string, std::string>>& extra_tokens) const {
+  return filled_svg(*this, template_text, extra_tokens);
 }
 
 }  // namespace qalo::bz

@@ -227,6 +227,7 @@ TEST_F(Svg, AllTokensAreReplacedInOnePass) {
     EXPECT_EQ(GetCapturedStderr(), "");
     EXPECT_EQ(diagnostics, "");
     EXPECT_EQ(read_file(r.outbox_path(".svg")), c.filled);
+    EXPECT_EQ(r.fill_template(c.text, c.extra), c.filled) << "filled in memory as generate_svg writes it";
   }
 }
 
@@ -332,6 +333,19 @@ TEST_F(Svg, RenamedOntoItsNameWhenComplete) {
   EXPECT_EQ(render(r), "second 42");
   EXPECT_EQ(read_file(other_link), "first 42");
   EXPECT_EQ(testing::entries(inv() + "/outbox"), std::vector<std::string>{"invoice_acme_42_2021-03-31.svg"});
+}
+
+// Filled in memory, the template is the caller's: neither the home's
+// template.svg nor the outbox is touched, nor needed.
+TEST_F(Svg, FillTemplateTouchesNoFile) {
+  use_template("home <:ID:>");
+  invoice r = closed_as(42, "acme");
+  r.client_ref = "Smith & Sons";
+  EXPECT_EQ(r.fill_template("own <:ID:> <:CLIENT_REF:> <:SELLER:>", {{"<:SELLER:>", "A<B"}}),
+            "own 42 Smith &amp; Sons A&lt;B");
+  EXPECT_EQ(testing::entries(inv() + "/outbox"), std::vector<std::string>{});
+  invoice::homedir.clear();
+  EXPECT_EQ(r.fill_template("<:ID:>", {}), "42");
 }
 
 TEST_F(Svg, RefusedWhileTheInvoiceHomeIsNotSet) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -682,6 +683,95 @@ TEST_F(CheckPages, EveryPageIsTheInvoicesOwnAndALostOneIsRenderedAgain) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "repaired: invoice 16671 rendered again\n" + ok);
     EXPECT_EQ(read_file(path).value_or(""), before);
+  }
+}
+
+// A page file must hold its own page, and every page file must be a page of
+// an issued invoice: pages swapped or taken from another invoice are
+// rendered again from what the invoice was issued with; a page file no
+// invoice has (left by a copy, or by a rendering of more pages) is told and
+// left to a person.
+TEST_F(CheckPages, APageHoldingAnotherOrOfNoInvoiceIsFound) {
+  // 16672 of several pages too, 16673 of one.
+  std::string json = R"({"issue_date": "2026-01-05", "due_date": "2026-02-04", "client_ref": "Oak Lane", "lines": [)";
+  for (int i = 1; i <= 60; ++i) {
+    json += (i > 1 ? "," : "") + std::string(R"({"description": "Item )") + std::to_string(i) +
+            R"(", "qty": 1, "price": ")" + std::to_string(i) + R"(", "vat_rate": 20})";
+  }
+  write_file(home() + "/other.json", json + "]}");
+  ASSERT_EQ(run_tool({"issue", "--home", home(), "--svg-only", "--from", home() + "/other.json"}).status, 0);
+  std::vector<std::string> one = with_value(sample_issue(), "--due-date", "2026-02-04");
+  one.push_back("--svg-only");
+  ASSERT_EQ(run_tool(one).status, 0);
+  auto page_of = [this](int number, int n) {
+    return outbox("invoice__" + std::to_string(number) + "_2026-02-04" +
+                  (n == 1 ? std::string() : ".page-" + std::to_string(n)) + ".svg");
+  };
+  ASSERT_TRUE(exists(page_of(16672, 2)));
+  ASSERT_FALSE(exists(page_of(16673, 2)));
+  const int last = last_page();
+  const std::string ok = "counter 3, ledger 3 invoices, 0 void\n";
+  ASSERT_EQ(run_tool({"check", "--home", home()}).out, ok + "consistent\n");
+
+  auto copy = [](const std::string& from, const std::string& to) { write_file(to, read_file(from).value_or("")); };
+  const std::string mends = "; 'qalo-invoice check --repair' mends ";
+  const std::string rendered = "repaired: invoice 16671 rendered again\n";
+  auto stale = [](const std::string& path) {
+    return "stale page file " + path + ": no issued invoice has such a page\n1 problem\n";
+  };
+  const std::string old_name = outbox("invoice_old_16671_2026-02-04.page-2.svg");
+  struct page_case {
+    const char* what;
+    std::function<void()> damage;
+    std::string found;     // the fault lines and the verdict
+    std::string repaired;  // what --repair says before its verdict
+    std::string after;     // the fault lines and the verdict after --repair
+  };
+  const page_case cases[] = {
+      {"page 2 holds page 1", [&] { copy(page(1), page(2)); },
+       "invoice 16671: " + page(2) + " holds its page 1, not page 2\n1 problem" + mends + "1 of them\n", rendered,
+       "consistent\n"},
+      {"pages 2 and 3 swapped",
+       [&] {
+         const std::string second = read_file(page(2)).value_or("");
+         copy(page(3), page(2));
+         write_file(page(3), second);
+       },
+       "invoice 16671: " + page(2) + " holds its page 3, not page 2\ninvoice 16671: " + page(3) +
+           " holds its page 2, not page 3\n2 problems" + mends + "2 of them\n",
+       rendered, "consistent\n"},
+      {"page 1 holds the last", [&] { copy(page(last), page(1)); },
+       "invoice 16671: " + page(1) + " holds its page " + std::to_string(last) + ", not page 1\n1 problem" + mends +
+           "1 of them\n",
+       rendered, "consistent\n"},
+      {"another invoice's page", [&] { copy(page_of(16672, 2), page(2)); },
+       "invoice 16671: " + page(2) + " is not its page 2 as it was issued\n1 problem" + mends + "1 of them\n",
+       rendered, "consistent\n"},
+      {"a page past the last", [&] { copy(page(last), page(last + 1)); }, stale(page(last + 1)), "",
+       stale(page(last + 1))},
+      {"a page of an invoice of one page", [&] { copy(page(2), page_of(16673, 2)); }, stale(page_of(16673, 2)), "",
+       stale(page_of(16673, 2))},
+      {"a page under a name no invoice has", [&] { copy(page(2), old_name); }, stale(old_name), "", stale(old_name)},
+  };
+  std::map<std::string, std::string> issued;
+  for (const auto& item : std::filesystem::directory_iterator(invoice_dir() + "/outbox")) {
+    issued[item.path().string()] = read_file(item.path().string()).value_or("");
+  }
+  for (const page_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& item : std::filesystem::directory_iterator(invoice_dir() + "/outbox")) {
+      if (issued.count(item.path().string()) == 0) std::filesystem::remove(item.path());
+    }
+    for (const auto& [path, content] : issued) write_file(path, content);
+    c.damage();
+    run_result found = run_tool({"check", "--home", home()});
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.out, ok + c.found);
+    EXPECT_EQ(run_tool({"check", "--home", home(), "-j", "4"}).out, found.out);
+    run_result repair = run_tool({"check", "--home", home(), "--repair"});
+    EXPECT_EQ(repair.out, c.repaired + ok + c.after);
+    EXPECT_EQ(repair.status, c.repaired.empty() ? 1 : 0) << repair.err;
+    for (const auto& [path, content] : issued) EXPECT_EQ(read_file(path), content) << path;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "qalo-invoice/input/line_totals.h"
 #include "qalo-invoice/input/lines_text.h"
 
 namespace qalo::invoice_tool {
@@ -25,6 +26,22 @@ result<std::vector<invoice_line>> lines_of(const ledger_entry& entry) {
   result<std::vector<invoice_line>> lines = read_lines_text(given->second);
   if (!lines.ok()) return failed{"invoice " + std::to_string(entry.record.id) + ": " + lines.error()};
   return lines;
+}
+
+std::string lines_disagreement(const ledger_entry& entry) {
+  if (entry.tags.count(tags::lines) == 0) return "";
+  result<std::vector<invoice_line>> lines = lines_of(entry);
+  if (!lines.ok()) return "";
+  const priced_result priced = price_invoice(lines.value());
+  if (!priced.problems.empty()) return "";
+  const invoice_amounts held = entry_amounts(entry);
+  // A credit note's ledger line holds the negatives of what it credits.
+  const std::int64_t sign = entry.is_credit_note() ? -1 : 1;
+  const priced_invoice& sums = priced.invoice;
+  if (sign * sums.net_pence == held.subtotal_pence && sign * sums.vat_pence == held.vat_pence) return "";
+  return std::string(entry.is_credit_note() ? "its lines credit" : "its lines come to") + " net " +
+         pence_text(sums.net_pence) + " and VAT " + pence_text(sums.vat_pence) + ", but its ledger line holds net " +
+         pence_text(held.subtotal_pence) + " and VAT " + pence_text(held.vat_pence);
 }
 
 }  // namespace qalo::invoice_tool

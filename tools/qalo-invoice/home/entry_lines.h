@@ -22,4 +22,13 @@ invoice_amounts entry_amounts(const ledger_entry& entry);
 // reason when the lines tag cannot be read.
 result<std::vector<invoice_line>> lines_of(const ledger_entry& entry);
 
+// Why the lines tag of `entry` and its record's amounts disagree, the lines
+// priced (price_invoice()) against the record's subtotal and VAT, which for
+// a credit note are their negatives: "its lines come to net 400.00 and VAT
+// 80.00, but its ledger line holds net 300.00 and VAT 60.00" ("its lines
+// credit ..." for a credit note). "" when they agree, for an entry without
+// a lines tag (its one line is made of its amounts), and for lines that
+// cannot be read or priced, which their readers refuse.
+std::string lines_disagreement(const ledger_entry& entry);
+
 }  // namespace qalo::invoice_tool

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -15,7 +16,10 @@
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/home/accounts.h"
+#include "qalo-invoice/home/clients.h"
+#include "qalo-invoice/home/credit_checks.h"
 #include "qalo-invoice/home/cut_off_line.h"
+#include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/library_statics.h"
@@ -35,38 +39,84 @@ std::string join_lines(const std::vector<std::size_t>& lines) {
   return out;
 }
 
-void check_outputs(const ledger_entry& entry, const page_counter& pages_of, std::vector<fault>& faults) {
+// What a page file of an invoice of several pages holds instead of its
+// page: another of the invoice's pages, or what none of them is.
+std::string page_change_text(const std::string& invoice_text, const std::string& path, std::size_t page,
+                             const std::vector<std::string>& svgs, const std::string& content) {
+  const auto same = std::find(svgs.begin(), svgs.end(), content);
+  if (same != svgs.end()) {
+    return invoice_text + path + " holds its page " + std::to_string(same - svgs.begin() + 1) + ", not page " +
+           std::to_string(page);
+  }
+  return invoice_text + path + " is not its page " + std::to_string(page) + " as it was issued";
+}
+
+// Checks the files of the issued `entry`; returns how many pages it has,
+// or none when that cannot be told (an older line that does not say what
+// was made, pages that `pages_of` cannot tell).
+std::optional<std::size_t> check_outputs(const ledger_entry& entry, const page_counter& pages_of,
+                                         std::vector<fault>& faults) {
   std::string out = entry.tag(tags::out);
-  if (out != "pdf" && out != "svg") return;  // older lines do not say what was made
+  if (out != "pdf" && out != "svg") return std::nullopt;  // older lines do not say what was made
   invoice record = renderable(entry);
-  std::vector<std::string> extensions = {".svg"};
-  std::size_t pages = 1;
+  std::optional<issued_page_set> told;
   if (pages_of) {
-    if (result<std::size_t> counted = pages_of(entry); counted.ok()) pages = counted.value();
+    if (result<issued_page_set> counted = pages_of(entry); counted.ok()) told = std::move(counted).value();
   }
-  for (std::size_t page = 2; page <= pages; ++page) extensions.push_back(page_file_extension(page, ".svg"));
-  if (out == "pdf") extensions.push_back(".pdf");
-  if (parse_einvoice_syntax(entry.tag(tags::einvoice)).value_or(einvoice_syntax::none) != einvoice_syntax::none) {
-    extensions.push_back(".xml");
-  }
-  for (const std::string& extension : extensions) {
+  const std::size_t pages = told ? told->count : 1;
+  const std::vector<std::string> none;
+  const std::vector<std::string>& svgs = told ? told->svgs : none;
+  // Each file with its page, 0 for the PDF and the XML.
+  std::vector<std::pair<std::string, std::size_t>> files;
+  for (std::size_t page = 1; page <= pages; ++page) files.emplace_back(page_file_extension(page, ".svg"), page);
+  if (out == "pdf") files.emplace_back(".pdf", 0);
+  const bool has_xml =
+      parse_einvoice_syntax(entry.tag(tags::einvoice)).value_or(einvoice_syntax::none) != einvoice_syntax::none;
+  if (has_xml) files.emplace_back(".xml", 0);
+  const std::string number = std::to_string(record.id);
+  const std::string invoice_text = "invoice " + number + ": ";
+  for (const auto& [extension, page] : files) {
     std::string path = record.outbox_path(extension);
     std::string content;
-    std::string number = std::to_string(record.id);
     if (!read_whole_file(path, content).empty()) {
-      faults.push_back({fault_kind::output_missing, "invoice " + number + ": " + path + " is missing", record.id, 0, path});
+      faults.push_back({fault_kind::output_missing, invoice_text + path + " is missing", record.id, 0, path});
       continue;
     }
     bool whole = extension == ".pdf" ? einvoice::is_whole_pdf(content) : xml_problem(content).empty();
     if (!whole) {
-      faults.push_back({fault_kind::output_cut_short, "invoice " + number + ": " + path + " is cut short", record.id, 0, path});
-    } else if (extension == ".pdf" && extensions.back() == ".xml" &&
+      faults.push_back({fault_kind::output_cut_short, invoice_text + path + " is cut short", record.id, 0, path});
+    } else if (extension == ".pdf" && has_xml &&
                !einvoice::read_attachment(path, einvoice::attachment_name).error.empty()) {
       faults.push_back({fault_kind::einvoice_missing,
-                        "invoice " + number + ": " + path + " does not carry its e-invoice " +
-                            einvoice::attachment_name,
+                        invoice_text + path + " does not carry its e-invoice " + einvoice::attachment_name,
+                        record.id, 0, path});
+    } else if (page > 0 && page <= svgs.size() && content != svgs[page - 1]) {
+      faults.push_back({fault_kind::page_changed, page_change_text(invoice_text, path, page, svgs, content),
                         record.id, 0, path});
     }
+  }
+  if (!told) return std::nullopt;
+  return told->count;
+}
+
+// Puts into `own` the files of `page_files` that are pages of the issued
+// `entry` of `pages` pages, from page 2 on (page 1 has the invoice's own
+// name); every page file of its name when `pages` is none.
+void note_own_pages(const ledger_entry& entry, std::optional<std::size_t> pages,
+                    const std::set<std::string>& page_files, std::vector<std::string>& own) {
+  if (page_files.empty()) return;
+  const invoice record = renderable(entry);
+  if (!pages) {
+    const std::string prefix = record.outbox_path(".page-");
+    for (auto it = page_files.lower_bound(prefix); it != page_files.end() && it->compare(0, prefix.size(), prefix) == 0;
+         ++it) {
+      own.push_back(*it);
+    }
+    return;
+  }
+  for (std::size_t page = 2; page <= *pages; ++page) {
+    std::string path = record.outbox_path(page_file_extension(page, ".svg"));
+    if (page_files.count(path) != 0) own.push_back(std::move(path));
   }
 }
 
@@ -141,9 +191,28 @@ struct outbox_numbers {
   std::set<std::uint64_t> unnamed;
   // Every number a file's name holds that is not in `named`.
   std::set<std::uint64_t> with_files;
+  // With `with_pages`, the paths of the files named as the page files of
+  // an invoice (...page-N.svg) that hold a number of `named`: the few an
+  // outbox holds beside the invoices' own names.
+  std::set<std::string> page_files;
 };
 
-outbox_numbers read_outbox(const home_paths& paths, const number_set& named) {
+// Whether an outbox file's name is that of a page after the first:
+// invoice_TAG_NUMBER_DUE.page-N.svg.
+bool is_page_file(const std::string& name) {
+  const std::string tail = ".svg";
+  if (name.rfind("invoice_", 0) != 0 || name.size() < tail.size() ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0) {
+    return false;
+  }
+  std::size_t digits = name.size() - tail.size();
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(name[digits - 1]))) --digits;
+  const std::string mark = ".page-";
+  return digits < name.size() - tail.size() && digits >= mark.size() &&
+         name.compare(digits - mark.size(), mark.size(), mark) == 0;
+}
+
+outbox_numbers read_outbox(const home_paths& paths, const number_set& named, bool with_pages = false) {
   outbox_numbers found;
   found.listing = list_directory(paths.outbox, home_directory::outbox, [&](const std::string& name) {
     std::vector<std::uint64_t> numbers = numbers_in_name(name);
@@ -156,6 +225,7 @@ outbox_numbers read_outbox(const home_paths& paths, const number_set& named) {
       }
     }
     if (!any_named) found.unnamed.insert(numbers.begin(), numbers.end());
+    if (with_pages && any_named && is_page_file(name)) found.page_files.insert(paths.outbox + "/" + name);
   });
   return found;
 }
@@ -225,7 +295,11 @@ bool repairable(const fault& f) {
     case fault_kind::lines_lost:
     case fault_kind::not_reproducible:
     case fault_kind::payments_line:
-    case fault_kind::payments_invoice: return false;
+    case fault_kind::payments_invoice:
+    case fault_kind::lines_disagree:
+    case fault_kind::credit_note:
+    case fault_kind::stale_page:
+    case fault_kind::clients_file: return false;
     case fault_kind::counted_unrecorded: return f.last - f.number < max_void_entries;
     default: return true;
   }
@@ -294,6 +368,10 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   std::map<std::uint64_t, std::int64_t> totals_paid;  // invoice paid -> its total
   ledger_credits credits_paid;                        // what is credited of those
   number_set credit_notes_paid;
+  // Every credit note's number, and what the credit notes credit of each
+  // invoice they name: only these are kept of them.
+  number_set credit_notes;
+  std::map<std::uint64_t, credits_of_invoice> credited;
   result<ledger_summary> scanned = read_ledger(ledger, false, [&](std::size_t, const ledger_entry& entry) {
     if (entry.is_void()) {
       ++state.voids;
@@ -302,6 +380,15 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     }
     ++state.invoices;
     note_issued(entry.record.id);
+    if (entry.is_credit_note()) {
+      credit_notes.insert(entry.record.id);
+      if (std::optional<std::uint64_t> of = credited_invoice(entry)) {
+        credits_of_invoice& credits = credited[*of];
+        // Its amounts are the negatives of what it credits.
+        credits.pence -= invoice_total_pence(entry);
+        credits.notes.push_back(entry.record.id);
+      }
+    }
     if (state.payments.paid.count(entry.record.id) != 0) {
       totals_paid.emplace(entry.record.id, invoice_total_pence(entry));
       if (entry.is_credit_note()) credit_notes_paid.insert(entry.record.id);
@@ -327,9 +414,20 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   const number_set& named = state.ledger.named;
   // An invoice whose files are in the outbox was issued; when no line names
   // it, the ledger lost lines, and nothing can be told from it alone.
-  const outbox_numbers outbox = read_outbox(paths, named);
+  outbox_numbers outbox = read_outbox(paths, named, true);
   const std::set<std::uint64_t>& unnamed = outbox.unnamed;
   const std::set<std::uint64_t>& with_files = outbox.with_files;
+  // The page files of a damaged line's number may be its own: whose they
+  // are cannot be told.
+  std::set<std::string>& page_files = outbox.page_files;
+  std::set<std::uint64_t> damaged_numbers;
+  for (const auto& [line, number] : state.ledger.damaged_numbers) damaged_numbers.insert(number);
+  for (auto it = page_files.begin(); it != page_files.end();) {
+    const std::vector<std::uint64_t> numbers = numbers_in_name(it->substr(paths.outbox.size() + 1));
+    const bool damaged = std::any_of(numbers.begin(), numbers.end(),
+                                     [&](std::uint64_t n) { return damaged_numbers.count(n) != 0; });
+    it = damaged ? page_files.erase(it) : std::next(it);
+  }
   const bool empty_ledger = state.invoices == 0 && state.voids == 0 && state.ledger.damaged.empty();
   std::string lost;
   if (!unnamed.empty()) {
@@ -346,6 +444,10 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   // free much of what another thread made; the faults of an entry are kept
   // with its line, to be put back in order.
   std::vector<std::pair<std::size_t, std::vector<fault>>> entry_faults;
+  // Of each invoice credit notes credit, its first issued entry's line and
+  // total.
+  std::map<std::uint64_t, std::pair<std::size_t, std::int64_t>> credited_totals;
+  std::vector<std::vector<std::string>> own_pages(std::max<std::size_t>(jobs, 1));
   if (state.invoices > 0) {
     constexpr std::size_t lines_per_batch = 64;
     std::mutex found_lock;
@@ -361,18 +463,32 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
         if (!parse_entry(line_text, entry).empty() || entry.is_void()) continue;
         const std::uint64_t number = entry.record.id;
         auto repeated = lines_of_repeated.find(number);
-        if (repeated == lines_of_repeated.end() && voided.contains(number)) continue;
+        const bool void_too = voided.contains(number);
+        // Its files are not checked, and so whatever page files it has are its own.
+        if (void_too) note_own_pages(entry, std::nullopt, page_files, own_pages[worker]);
+        if (repeated == lines_of_repeated.end() && void_too) continue;
         std::vector<fault> found;
-        if (!voided.contains(number)) {
-          check_outputs(entry, pages_of, found);
+        if (!void_too) {
+          note_own_pages(entry, check_outputs(entry, pages_of, found), page_files, own_pages[worker]);
           if (std::string problem = snapshot_problem(entry, paths, snapshots_seen[worker]); !problem.empty()) {
             found.push_back({fault_kind::not_reproducible, problem, number});
           }
+          if (entry.is_credit_note()) {
+            check_credit_note(entry, issued, voided, credit_notes, found);
+          } else if (std::string why = lines_disagreement(entry); !why.empty()) {
+            found.push_back({fault_kind::lines_disagree, "invoice " + std::to_string(number) + ": " + why, number});
+          }
         }
-        if (found.empty() && repeated == lines_of_repeated.end()) continue;
+        const bool is_credited = !void_too && !entry.is_credit_note() && credited.count(number) != 0;
+        if (found.empty() && repeated == lines_of_repeated.end() && !is_credited) continue;
         std::lock_guard<std::mutex> hold(found_lock);
         if (repeated != lines_of_repeated.end()) repeated->second.push_back(line);
         if (!found.empty()) entry_faults.emplace_back(line, std::move(found));
+        if (is_credited) {
+          // The first line, as every reader of the ledger takes it.
+          auto [at, fresh] = credited_totals.emplace(number, std::make_pair(line, invoice_total_pence(entry)));
+          if (!fresh && line < at->second.first) at->second = {line, invoice_total_pence(entry)};
+        }
       }
     };
     prepare_xml_threads();
@@ -395,8 +511,13 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     if (!batch.empty()) hand_over();
     pool.finish();
     if (!failure.empty()) return failed{failure};
-    std::sort(entry_faults.begin(), entry_faults.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    // With the faults of the invoice's own line, after them.
+    for (const auto& [number, line_total] : credited_totals) {
+      const std::string text = over_credit_text(number, line_total.second, credited.at(number));
+      if (!text.empty()) entry_faults.push_back({line_total.first, {fault{fault_kind::credit_note, text, number}}});
+    }
+    std::stable_sort(entry_faults.begin(), entry_faults.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
   }
 
   if (!state.counter) {
@@ -488,7 +609,17 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   for (auto& [line, found] : entry_faults) {
     for (fault& f : found) state.faults.push_back(std::move(f));
   }
+  for (const std::vector<std::string>& own : own_pages) {
+    for (const std::string& path : own) page_files.erase(path);
+  }
+  for (const std::string& path : page_files) {
+    state.faults.push_back({fault_kind::stale_page, "stale page file " + path + ": no issued invoice has such a page",
+                            0, 0, path});
+  }
   check_payments(paths, state, totals_paid, credits_paid, credit_notes_paid, voided);
+  if (result<client_book> clients = load_home_clients(paths.clients); !clients.ok()) {
+    state.faults.push_back({fault_kind::clients_file, clients.error()});
+  }
   report_temporaries(list_directory(directory, home_directory::invoice), state);
   report_temporaries(outbox.listing, state);
   report_temporaries(list_directory(paths.issued, home_directory::issued), state);

@@ -37,6 +37,12 @@ enum class fault_kind {
   payments_line,       // a payments line damaged or not fitting those before it; not repaired
   payments_torn,       // the payments file's last line was cut short; repair: closed (torn_line_close)
   payments_invoice,    // payments of an invoice no entry holds as issued, or past its total; not repaired
+  lines_disagree,      // an entry's lines tag disagrees with its amounts (lines_disagreement()); not repaired
+  credit_note,         // a credit note credits no issued invoice, itself or a later number, its amounts are
+                       // not negative, or credit notes credit more than their invoice's total; not repaired
+  page_changed,        // a page of an invoice of several pages is another page or changed; repair: rendered again
+  stale_page,          // a page file that no issued invoice's pages account for; not repaired
+  clients_file,        // the client file cannot be read, or its reader refuses a line; not repaired
 };
 
 struct fault {
@@ -72,10 +78,18 @@ struct home_state {
   std::vector<std::string> left_alone;
 };
 
-// How many pages the issued, non-void `entry` has, as its renderer lays
-// them out; called from several threads at once. Fails with why it cannot
-// be told.
-using page_counter = std::function<result<std::size_t>(const ledger_entry& entry)>;
+// The pages of an issued invoice, as its renderer lays them out.
+struct issued_page_set {
+  std::size_t count = 1;
+  // For an invoice of several pages that renders as it was issued (from
+  // its snapshots), each page's SVG as it was issued, page 1 first; empty
+  // otherwise.
+  std::vector<std::string> svgs;
+};
+
+// The pages of the issued, non-void `entry`; called from several threads
+// at once. Fails with why they cannot be told.
+using page_counter = std::function<result<issued_page_set>(const ledger_entry& entry)>;
 
 // The file of page `page` (from 1) of an invoice beside its first page's:
 // `extension` for page 1, ".page-N" + `extension` for page N, so that
@@ -94,7 +108,17 @@ std::string page_file_extension(std::size_t page, const std::string& extension);
 // (one when it is not given, or when it fails: then only the first page's
 // SVG is known, and the SVGs of further pages are neither checked nor
 // faults), so that a missing page is found without rendering; page files
-// are the invoice's own, never files of an invoice no line names.
+// are the invoice's own, never files of an invoice no line names. Each page
+// of an invoice of several must hold the SVG `pages_of` gives for it; a
+// page file (invoice_..._NUMBER_DUE.page-N.svg) that names a number of an
+// undamaged line must be a page of an issued invoice; of one whose pages
+// cannot be told (an older line that does not say what was made, pages
+// `pages_of` cannot tell, a number also void) any page file of its name is.
+// Each entry's lines must agree with its amounts, and each credit note
+// must credit an issued invoice of a lower number than its own, with
+// amounts that are not positive, and the credit notes of an invoice must
+// credit no more than its total (check_credit_note(), over_credit_text()).
+// The client file must read as the commands read it (load_home_clients()).
 // Fails when the ledger or the payments file cannot be read (read_ledger()'s
 // or read_payments()' failure), the
 // home's other faults being in the state.

@@ -100,6 +100,11 @@ result<std::vector<invoice_line>> credit_lines(const credited_invoice& credited,
   const std::string refused = "invoice " + std::to_string(invoice.record.id) + ": ";
   result<priced_invoice> priced = priced_entry(invoice);
   if (!priced.ok()) return failed{priced.error()};
+  // What is left to credit is weighed by the lines; lines that are not the
+  // amounts billed would credit what was never billed.
+  if (std::string why = lines_disagreement(invoice); !why.empty()) {
+    return failed{refused + why + ", so it cannot be credited"};
+  }
   const priced_invoice& billed = priced.value();
 
   std::map<line_key, line_group> groups;
@@ -122,6 +127,9 @@ result<std::vector<invoice_line>> credit_lines(const credited_invoice& credited,
   for (const ledger_entry& note : credited.credit_notes) {
     result<priced_invoice> taken = priced_entry(note);
     if (!taken.ok()) return failed{taken.error()};
+    if (std::string why = lines_disagreement(note); !why.empty()) {
+      return failed{refused + "what its credit note " + std::to_string(note.record.id) + " took cannot be told: " + why};
+    }
     total_left -= taken.value().total_pence;
     for (std::size_t i = 0; i < taken.value().lines.size(); ++i) {
       auto group = groups.find(key_of(taken.value().lines[i]));

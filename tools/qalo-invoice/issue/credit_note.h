@@ -36,6 +36,10 @@ result<credited_invoice> read_credited(const std::string& path, std::uint64_t nu
 // net, else one of quantity 1 at that net). Refused, each told in one line
 // "invoice N: ...":
 //   "its lines cannot be read: ..." (or a credit note's, naming it);
+//   "its lines come to net 400.00 and VAT 80.00, but its ledger line holds
+//   net 300.00 and VAT 60.00, so it cannot be credited" (lines_disagreement());
+//   "what its credit note 16675 took cannot be told: its lines credit ...",
+//   an earlier credit note's lines_disagreement();
 //   "its VAT 0.10 is not a rate of its subtotal 1234.56, so its line cannot
 //   be credited" (an invoice of the one-line form of old whose VAT was given
 //   as an amount);

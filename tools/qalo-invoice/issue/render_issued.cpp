@@ -83,26 +83,30 @@ invoice_outcome render_issued(const ledger_entry& entry, const render_source& so
   });
 }
 
+result<std::vector<page_tokens>> lines_page_tokens(const ledger_entry& entry, const render_source& source,
+                                                   const invoice_view& view) {
+  // The town and postcode take the address line after the last one
+  // given, or follow the third.
+  invoice shown = shown_record(entry);
+  if (std::string town = town_line(entry); !town.empty()) {
+    std::string* address[] = {&shown.cli_addr1, &shown.cli_addr2, &shown.cli_addr3};
+    int next = 3;
+    while (next > 0 && address[next - 1]->empty()) --next;
+    if (next < 3) {
+      *address[next] = town;
+    } else {
+      shown.cli_addr3 += ", " + town;
+    }
+  }
+  std::optional<credit_page> credit = credit_page_of(entry);
+  return make_invoice_pages(source.profile, shown, amounts_of(entry), view, source.template_svg,
+                            credit ? &*credit : nullptr);
+}
+
 invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
                              render_mode mode, const invoice_view& view, render_stage* stage) {
-  return render_pages(entry, source, paths, mode, stage, [&](const invoice& record) {
-    // The town and postcode take the address line after the last one
-    // given, or follow the third.
-    invoice shown = record;
-    if (std::string town = town_line(entry); !town.empty()) {
-      std::string* address[] = {&shown.cli_addr1, &shown.cli_addr2, &shown.cli_addr3};
-      int next = 3;
-      while (next > 0 && address[next - 1]->empty()) --next;
-      if (next < 3) {
-        *address[next] = town;
-      } else {
-        shown.cli_addr3 += ", " + town;
-      }
-    }
-    std::optional<credit_page> credit = credit_page_of(entry);
-    return make_invoice_pages(source.profile, shown, amounts_of(entry), view, source.template_svg,
-                              credit ? &*credit : nullptr);
-  });
+  return render_pages(entry, source, paths, mode, stage,
+                      [&](const invoice&) { return lines_page_tokens(entry, source, view); });
 }
 
 result<einvoice_texts> einvoice_of(const ledger_entry& entry, const seller_profile& profile) {

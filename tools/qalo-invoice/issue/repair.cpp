@@ -25,7 +25,7 @@ std::map<std::uint64_t, ledger_entry> entries_to_render(const home_paths& paths,
   std::map<std::uint64_t, ledger_entry> found;
   for (const fault& f : state.faults) {
     if (f.kind == fault_kind::output_missing || f.kind == fault_kind::output_cut_short ||
-        f.kind == fault_kind::einvoice_missing) {
+        f.kind == fault_kind::einvoice_missing || f.kind == fault_kind::page_changed) {
       found.emplace(f.number, ledger_entry{});
     }
   }
@@ -105,7 +105,8 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
       }
       case fault_kind::output_missing:
       case fault_kind::output_cut_short:
-      case fault_kind::einvoice_missing: {
+      case fault_kind::einvoice_missing:
+      case fault_kind::page_changed: {
         // Both files of an invoice are made again by one rendering.
         if (!rendered_again.insert(f.number).second) break;
         auto found = to_render.find(f.number);
@@ -134,6 +135,10 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
       case fault_kind::not_reproducible:
       case fault_kind::payments_line:
       case fault_kind::payments_invoice:
+      case fault_kind::lines_disagree:
+      case fault_kind::credit_note:
+      case fault_kind::stale_page:
+      case fault_kind::clients_file:
         break;
     }
   }

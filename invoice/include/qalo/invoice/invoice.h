@@ -130,6 +130,14 @@ class QALO_INVOICE_API invoice {
   // generate_pdf(diagnostics), with the SVG filled as the form above fills it.
   bool generate_pdf(const std::vector<std::pair<std::string, std::string>>& extra_tokens, std::string& diagnostics) const;
 
+  // The SVG that generate_svg(extra_tokens, diagnostics) writes, filled from
+  // `template_text` instead of homedir's template.svg and returned instead
+  // of written: it touches no file and no static member, so that a caller
+  // may compare a page in the outbox with what it should hold, from any
+  // thread.
+  std::string fill_template(const std::string& template_text,
+                            const std::vector<std::pair<std::string, std::string>>& extra_tokens) const;
+
   // ----------------------------------------------------------------------
 
   std::string issue_date;
