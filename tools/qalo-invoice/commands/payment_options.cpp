@@ -3,6 +3,7 @@
 #include "einvoice/iso_date.h"
 #include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/input/invoice_number.h"
+#include "qalo-invoice/input/money.h"
 
 namespace qalo::invoice_tool {
 
@@ -39,6 +40,17 @@ std::string payment_date(const payment_args& args, std::uint64_t number, std::ve
     problems.push_back(invoice_prefix(number) + date + " is after today (" + today + ")");
   }
   return date;
+}
+
+std::string too_early(const std::string& date, const std::string& issued, const payment_event& event) {
+  if (einvoice::check_iso_date("", issued).empty() && date < issued) return date + " is before its issue date " + issued;
+  if (date >= event.date) return "";
+  const char* what = event.what == payment_event::kind::refund ? "refund " : "payment ";
+  return date + " is before the date of " + what + std::to_string(event.id) + " (" + event.date + ")";
+}
+
+std::string balance_text(std::int64_t owed) {
+  return owed < 0 ? pence_text(-owed) + " due back" : pence_text(owed) + " owed";
 }
 
 }  // namespace qalo::invoice_tool

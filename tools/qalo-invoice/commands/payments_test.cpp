@@ -77,9 +77,15 @@ TEST_F(Payments, RecordsAndRefusesPaymentsAndReversals) {
       {{"unpaid", "16671", "--payment", "0"}, 2, "", "--payment: '0' is not a payment id\n" + usage_unpaid, ""},
       {{"unpaid", "16671", "--payment", "9"}, 1, "", "invoice 16671: no payment 9\n", ""},
       {{"unpaid", "16671", "--payment", "2"}, 1, "", "invoice 16671: payment 2 is of invoice 16672\n", ""},
-      {{"unpaid", "16671", "--payment", "3", "--date", "2026-12-19"}, 0,
-       "reversal 4: payment 3 of invoice 16671 (70.00) reversed on 2026-12-19; 70.00 owed\n", "",
-       "reversal id=4 of=3 invoice=16671 date=2026-12-19\n"},
+      // Dated before the payment or the invoice, it would take from the bank
+      // what was not there yet.
+      {{"unpaid", "16671", "--payment", "3", "--date", "2026-12-19"}, 2, "",
+       "invoice 16671: 2026-12-19 is before the date of payment 3 (2026-12-20)\n", ""},
+      {{"unpaid", "16671", "--payment", "1", "--date", "2026-12-17"}, 2, "",
+       "invoice 16671: 2026-12-17 is before its issue date 2026-12-18\n", ""},
+      {{"unpaid", "16671", "--payment", "3", "--date", "2026-12-20"}, 0,
+       "reversal 4: payment 3 of invoice 16671 (70.00) reversed on 2026-12-20; 70.00 owed\n", "",
+       "reversal id=4 of=3 invoice=16671 date=2026-12-20\n"},
       {{"unpaid", "16671", "--payment", "4"}, 1, "", "invoice 16671: no payment 4\n", ""},
       {{"unpaid", "16671", "--payment", "3"}, 1, "", "invoice 16671: payment 3 is reversed already (by reversal 4)\n",
        ""},
