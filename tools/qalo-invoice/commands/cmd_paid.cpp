@@ -19,13 +19,6 @@ struct paid_args : payment_args {
   std::string ref;
 };
 
-std::string read_amount(const std::string& text, std::optional<std::int64_t>& amount) {
-  result<std::int64_t> pence = parse_pence(text);
-  if (!pence.ok()) return money_refusal(text, pence.error());
-  amount = pence.value();
-  return "";
-}
-
 int run_paid(command_context& context);
 
 }  // namespace

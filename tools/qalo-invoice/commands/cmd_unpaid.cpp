@@ -9,7 +9,6 @@
 #include "qalo-invoice/commands/payment_options.h"
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/home/accounts.h"
-#include "qalo-invoice/input/invoice_number.h"
 #include "qalo-invoice/input/money.h"
 
 namespace qalo::invoice_tool {
@@ -20,10 +19,7 @@ struct unpaid_args : payment_args {
 };
 
 std::string read_payment_id(const std::string& text, std::optional<std::uint64_t>& id) {
-  std::uint64_t value = 0;
-  if (!read_invoice_number(text, value) || value == 0) return "'" + text + "' is not a payment id";
-  id = value;
-  return "";
+  return read_event_id(text, "payment", id);
 }
 
 int run_unpaid(command_context& context);
