@@ -46,7 +46,8 @@ TEST(BashCompletion, OffersWhatTheTableHolds) {
       {{"qalo-invoice", "h"}, "help\n"},
       {{"qalo-invoice", "issue", "--v"}, "--vat\n--vat-rate\n"},
       {{"qalo-invoice", "--v"}, "--version\n"},
-      {{"qalo-invoice", "help", "re"}, "render\n"},
+      {{"qalo-invoice", "help", "re"}, "render\nrefund\n"},
+      {{"qalo-invoice", "help", "ren"}, "render\n"},
       {{"qalo-invoice", "help", "render", ""}, "\n"},
       {{"qalo-invoice", "list", "--f"}, "--format\n--from\n"},
       {{"qalo-invoice", "batch", "--home", "h", "--a"}, "--again\n"},
@@ -182,7 +183,7 @@ TEST_F(InteractiveCompletion, TabTabOffersWhatTheTableHolds) {
   const typed_case cases[] = {
       {"qalo-invoice i\t\t", "init\nissue\n", "qalo-invoice i"},
       {"qalo-invoice hel\t", "", "qalo-invoice help "},
-      {"qalo-invoice help re\t", "", "qalo-invoice help render "},
+      {"qalo-invoice help ren\t", "", "qalo-invoice help render "},
       {"qalo-invoice list --format=\t\t", "csv\njson\ntable\ntsv\n", "qalo-invoice list --format="},
       {"qalo-invoice list --format=j\t", "", "qalo-invoice list --format=json "},
       {"qalo-invoice list --format t\t\t", "table\ntsv\n", "qalo-invoice list --format t"},

@@ -31,7 +31,7 @@ const command_def& export_command() {
       "[--home HOME] [--format FORMAT]",
       "Writes on standard output the books of HOME: each invoice and credit\n"
       "note on its issue date (the client's receivable, sales and VAT), each\n"
-      "payment and reversal on its date (the bank and the client's\n"
+      "payment, refund and reversal on its date (the bank and the client's\n"
       "receivable), as a journal that hledger or ledger reads, or as CSV. The\n"
       "accounts are the profile's books_receivable (each client a sub-account\n"
       "of it), books_sales, books_vat and books_bank. Void numbers carry no\n"

@@ -79,14 +79,16 @@ const command_def& owed_command() {
       "HOME/invoice/payments: of each invoice open, part-paid or overdue (see\n"
       "'qalo-invoice list'), what is owed, by the days today is past its due\n"
       "date: not_due (not past it), 1-30, 31-60, 61-90 and over_90, and the\n"
-      "total. An invoice whose due date is not a date YYYY-MM-DD is never past\n"
-      "due. A client is the client key an invoice was issued for, else its\n"
-      "client_ref. One row a client that owes something, in the order of their\n"
-      "names; the table ends with the row \"total\", and says \"nothing is owed\"\n"
-      "when nothing is. The JSON is one array of objects, one a client, each\n"
-      "with its amounts as decimal texts and \"currency\": \"GBP\"; the last object,\n"
-      "with \"client\": null, holds the totals. Damaged ledger lines are reported\n"
-      "as list reports them, and the exit status is then 1.\n",
+      "total; of each invoice with a refund due, what is due back, negative,\n"
+      "in not_due. An invoice whose due date is not a date YYYY-MM-DD is never\n"
+      "past due. A client is the client key an invoice was issued for, else\n"
+      "its client_ref. One row a client that owes something or is owed a\n"
+      "refund, in the order of their names; the table ends with the row\n"
+      "\"total\", and says \"nothing is owed\" when nothing is either way. The\n"
+      "JSON is one array of objects, one a client, each with its amounts as\n"
+      "decimal texts and \"currency\": \"GBP\"; the last object, with \"client\":\n"
+      "null, holds the totals. Damaged ledger lines are reported as list\n"
+      "reports them, and the exit status is then 1.\n",
       {
           home_option_entry(),
           listing_format_option(&owed_args::format, ""),
@@ -120,10 +122,14 @@ int run_owed(command_context& context) {
   const std::size_t damaged = report_ledger_problems(context.err, path, book.value().ledger);
   std::map<std::string, aged_sums> owed_by;
   std::string failure = each_account(path, book.value(), [&](const ledger_entry& entry, const invoice_account& account) {
-    if (!is_unpaid(account.state(today))) return;
+    const account_state state = account.state(today);
+    if (!has_balance(state)) return;
     const std::string client = entry.tag(tags::client);
     aged_sums& sums = owed_by[client.empty() ? entry.record.client_ref : client];
-    sums.by_age[static_cast<std::size_t>(account.age(today))] += account.owed();
+    // What is due back is owed to the client now, whatever the invoice's
+    // due date: it is not aged.
+    const ageing age = state == account_state::refund_due ? ageing::not_due : account.age(today);
+    sums.by_age[static_cast<std::size_t>(age)] += account.owed();
   });
   if (!failure.empty()) return context.fail(failure);
 

@@ -19,13 +19,6 @@ struct paid_args : payment_args {
   std::string ref;
 };
 
-std::string read_amount(const std::string& text, std::optional<std::int64_t>& amount) {
-  result<std::int64_t> pence = parse_pence(text);
-  if (!pence.ok()) return money_refusal(text, pence.error());
-  amount = pence.value();
-  return "";
-}
-
 int run_paid(command_context& context);
 
 }  // namespace
@@ -90,16 +83,20 @@ int run_paid(command_context& context) {
   if (einvoice::check_iso_date("", account.issue_date).empty() && date < account.issue_date) {
     return context.fail(invoice + date + " is before its issue date " + account.issue_date);
   }
+  // An invoice credited in full owes again once a payment that was
+  // refunded is reversed.
   const std::int64_t owed = account.owed();
-  if (account.is_credited()) return context.fail(invoice + "credited in full, so nothing is owed");
+  if (owed <= 0 && account.is_credited()) return context.fail(invoice + "credited in full, so nothing is owed");
   if (owed <= 0) return context.fail(invoice + "paid in full already");
   const std::int64_t amount = args.amount.value_or(owed);
   if (amount > owed) {
     return context.fail(invoice + pence_text(amount) + " is more than the " + pence_text(owed) + " owed");
   }
 
+  result<std::uint64_t> id = next_event_id(path, payments.value());
+  if (!id.ok()) return context.fail(id.error());
   payment_event event;
-  event.id = payments.value().next_id();
+  event.id = id.value();
   event.invoice = number;
   event.date = date;
   event.pence = amount;

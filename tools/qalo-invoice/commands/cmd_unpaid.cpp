@@ -9,7 +9,6 @@
 #include "qalo-invoice/commands/payment_options.h"
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/home/accounts.h"
-#include "qalo-invoice/input/invoice_number.h"
 #include "qalo-invoice/input/money.h"
 
 namespace qalo::invoice_tool {
@@ -20,10 +19,7 @@ struct unpaid_args : payment_args {
 };
 
 std::string read_payment_id(const std::string& text, std::optional<std::uint64_t>& id) {
-  std::uint64_t value = 0;
-  if (!read_invoice_number(text, value) || value == 0) return "'" + text + "' is not a payment id";
-  id = value;
-  return "";
+  return read_event_id(text, "payment", id);
 }
 
 int run_unpaid(command_context& context);
@@ -39,8 +35,10 @@ const command_def& unpaid_command() {
       "reversed on day D (a payment bounced, or entered by mistake): what it\n"
       "paid is owed again. The payment stays in the file beside its reversal.\n"
       "Refused, with nothing written, for a payment the file does not hold, one\n"
-      "of another invoice, or one reversed already. Prints \"reversal ID:\n"
-      "payment P of invoice NUMBER (X) reversed on D; Y owed\".\n",
+      "of another invoice, one reversed already, or a date before the\n"
+      "payment's or the invoice's. Prints \"reversal ID: payment P of invoice\n"
+      "NUMBER (X) reversed on D; Y owed\" (\"Y due back\" when more was\n"
+      "received than its credit notes leave owed).\n",
       {
           home_option_entry(),
           {"payment", "ID", 1, "the payment to reverse, as 'qalo-invoice paid' named it", "", {}, '\0',
@@ -87,10 +85,17 @@ int run_unpaid(command_context& context) {
   }
   result<invoice_account> account = read_account(context.paths().ledger, number, summary);
   if (!account.ok()) return context.fail(account.error());
+  // Undone before it was received, or before the invoice, it would take
+  // from the bank what was not yet there.
+  if (std::string early = too_early(date, account.value().issue_date, *found); !early.empty()) {
+    return context.refuse(invoice + early);
+  }
+  result<std::uint64_t> next = next_event_id(path, summary);
+  if (!next.ok()) return context.fail(next.error());
 
   payment_event event;
   event.what = payment_event::kind::reversal;
-  event.id = summary.next_id();
+  event.id = next.value();
   event.of = id;
   event.invoice = number;
   event.date = date;
@@ -100,7 +105,7 @@ int run_unpaid(command_context& context) {
   // An invoice the ledger does not hold as issued, or a credit note, has
   // nothing owed to tell.
   const invoice_account& now = account.value();
-  if (now.in_ledger && !now.is_void && !now.is_credit_note()) context.out << "; " << pence_text(now.owed() + found->pence) << " owed";
+  if (now.in_ledger && !now.is_void && !now.is_credit_note()) context.out << "; " << balance_text(now.owed() + found->pence);
   context.out << '\n';
   return exit_ok;
 }

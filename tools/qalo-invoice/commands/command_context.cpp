@@ -37,6 +37,11 @@ int command_context::fail(std::string_view line) const {
   return exit_failed;
 }
 
+int command_context::refuse(std::string_view line) const {
+  report(err, line);
+  return exit_usage;
+}
+
 bool command_context::lock(lock_mode mode) {
   result<std::unique_ptr<home_lock>> locked = lock_home(*paths_, mode, waiting_line(err));
   if (!locked.ok()) {

@@ -46,6 +46,11 @@ class command_context {
   // when the home's state stops it.
   int fail(std::string_view line) const;
 
+  // Reports `line` (report()) and returns exit_usage: how a command ends
+  // when what it was given does not fit what the home holds (a date before
+  // what it would reverse), with nothing written.
+  int refuse(std::string_view line) const;
+
   // The home: the one given, or the one set with use_home().
   const home_paths& paths() const { return *paths_; }
   void use_home(const std::string& home) { paths_.emplace(home); }

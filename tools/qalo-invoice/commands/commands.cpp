@@ -14,16 +14,18 @@ const command_def& profile_command();
 const command_def& client_command();
 const command_def& paid_command();
 const command_def& unpaid_command();
+const command_def& refund_command();
+const command_def& unrefund_command();
 const command_def& owed_command();
 const command_def& credit_command();
 const command_def& export_command();
 
 const std::vector<const command_def*>& all_commands() {
   static const std::vector<const command_def*> commands = {
-      &init_command(),  &issue_command(),  &batch_command(),   &list_command(),
-      &check_command(), &render_command(), &profile_command(), &client_command(),
-      &paid_command(),  &unpaid_command(), &owed_command(),   &credit_command(),
-      &export_command(),
+      &init_command(),   &issue_command(),    &batch_command(),   &list_command(),
+      &check_command(),  &render_command(),   &profile_command(), &client_command(),
+      &paid_command(),   &unpaid_command(),   &owed_command(),    &credit_command(),
+      &refund_command(), &unrefund_command(), &export_command(),
   };
   return commands;
 }

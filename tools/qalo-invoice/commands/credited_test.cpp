@@ -43,20 +43,23 @@ TEST_F(PaidWithCredits, PaysOnlyWhatTheCreditNotesLeave) {
   EXPECT_EQ(reversed.out, "reversal 8: payment 7 of invoice 16674 (60.00) reversed on 2027-06-30; 60.00 owed\n");
 }
 
-// Payments that were within the total, and are past what is owed once a
-// credit note credits part of it; a payment of a credit note.
+// Payments within the total are no fault, even past what is owed once a
+// credit note credits part of it: that is money due back. Payments past
+// the total, and a payment of a credit note, are.
 TEST_F(PaidWithCredits, CheckCountsTheCredits) {
   write_file(payments_path(), read_file(payments_path()).value_or("") +
                                   "payment id=7 invoice=16674 date=2027-06-05 amount=100.00\n"
                                   "payment id=8 invoice=16677 date=2027-06-05 amount=1.00\n"
-                                  "payment id=9 invoice=16671 date=2027-06-05 amount=120.00\n");
+                                  "payment id=9 invoice=16671 date=2027-06-05 amount=120.00\n"
+                                  "payment id=10 invoice=16676 date=2027-06-05 amount=120.01\n");
   run_result r = run_tool({"check", "--home", home()});
   EXPECT_EQ(r.status, 1);
-  // 16671 is paid in full and no more: nothing is told of it.
+  // 16671 is paid in full and no more, 16674 has 40.00 due back: nothing
+  // is told of them.
   const std::string file = payments_path();
   EXPECT_EQ(r.out, "counter 12, ledger 11 invoices, 1 void\n" + file +
-                       ": invoice 16674: 100.00 paid is more than the 60.00 owed of its total 120.00 (60.00 credited)\n" +
-                       file + ": invoice 16677 is a credit note, but payments name it\n2 problems\n");
+                       ": invoice 16676: 120.01 paid is more than its total 120.00\n" + file +
+                       ": invoice 16677 is a credit note, but payments name it\n2 problems\n");
 
   const std::string before = read_file(payments_path()).value_or("<missing>");
   run_tool({"check", "--home", home(), "--repair"});

@@ -100,7 +100,7 @@ struct books_case {
   const char* name;
   std::vector<issued_invoice> invoices;
   std::vector<std::string> later_lines;        // in the ledger after the invoices
-  std::vector<std::vector<std::string>> runs;  // paid and unpaid
+  std::vector<std::vector<std::string>> runs;  // paid, unpaid, credit, refund and unrefund
   std::map<std::string, std::string> owed;     // by receivable account
 };
 
@@ -114,6 +114,19 @@ const books_case books_cases[] = {
       {"unpaid", "16672", "--payment", "2"},
       {"paid", "16673", "--amount", "100", "--ref", "BACS; 7", "--date", "2026-12-16"}},
      {{"Assets:Receivable:Jones Ltd", "\xC2\xA3" "60.00"}, {"Assets:Receivable:Smith & Sons", "\xC2\xA3" "80.00"}}},
+    // A credit note of an invoice paid leaves it due back, less what was
+    // refunded: the receivable below 0.
+    {"paid_credited_refunded",
+     {{"Smith & Sons", "2026-12-01", "100"}, {"Jones Ltd", "2026-12-02", "50"}},
+     {},
+     {{"paid", "16671", "--date", "2026-12-04"},
+      {"paid", "16672", "--date", "2026-12-05"},
+      {"credit", "16671", "--reason", "Half", "--item", "Work", "--qty", "1", "--price", "50", "--vat-rate", "20",
+       "--issue-date", "2026-12-15", "--svg-only"},
+      {"refund", "16673", "--amount", "20", "--date", "2026-12-16"},
+      {"refund", "16673", "--amount", "5", "--date", "2026-12-16"},
+      {"unrefund", "16673", "--refund", "4", "--date", "2026-12-17"}},
+     {{"Assets:Receivable:Jones Ltd", "0"}, {"Assets:Receivable:Smith & Sons", "\xC2\xA3-40.00"}}},
     // hledger shows an account whose postings add up to nothing as 0.
     {"awkward_names",
      {{"Hale: Fenwick;  Co", "2026-12-01", "10.10"}, {"  ", "2026-12-01", "1"}},
@@ -210,6 +223,33 @@ TEST_F(Books, WritesEachDocumentAndPaymentAsATransaction) {
             "2026-12-15,credit note,16673,16671,Smith & Sons,-20.00,-4.00,-24.00,,\r\n"
             "2026-12-04,payment,1,16671,Smith & Sons,,,,60.00,BACS 1\r\n"
             "2026-12-05,reversal,2,16671,Smith & Sons,,,,-60.00,\r\n");
+}
+
+TEST_F(Books, WritesEachRefundAndItsReversalAsATransaction) {
+  issue({{"Smith & Sons", "2026-12-01", "100"}});
+  ASSERT_EQ(run({"paid", "16671", "--date", "2026-12-04"}).status, 0);
+  ASSERT_EQ(run({"credit", "16671", "--reason", "Wrong rate", "--item", "Work", "--qty", "1", "--price", "20",
+                 "--vat-rate", "20", "--issue-date", "2026-12-15", "--svg-only"})
+                .status,
+            0);
+  ASSERT_EQ(run({"refund", "16672", "--ref", "BACS 2", "--date", "2026-12-16"}).status, 0);
+  ASSERT_EQ(run({"unrefund", "16672", "--refund", "2", "--date", "2026-12-17"}).status, 0);
+  const std::string journal = exported("hledger");
+  EXPECT_EQ(journal.substr(journal.find("2026-12-16")),
+            "2026-12-16 * (2) Smith & Sons | refund 2 of credit note 16672 for invoice 16671\n"
+            "    ; reference: BACS 2\n"
+            "    Assets:Bank  \xC2\xA3-24.00\n"
+            "    Assets:Receivable:Smith & Sons  \xC2\xA3" "24.00\n"
+            "\n"
+            "2026-12-17 * (3) Smith & Sons | refund-reversal 3 of refund 2 of credit note 16672 for invoice 16671\n"
+            "    Assets:Bank  \xC2\xA3" "24.00\n"
+            "    Assets:Receivable:Smith & Sons  \xC2\xA3-24.00\n"
+            "\n");
+  const std::string csv = exported("csv");
+  EXPECT_EQ(csv.substr(csv.find("2026-12-04")),
+            "2026-12-04,payment,1,16671,Smith & Sons,,,,120.00,\r\n"
+            "2026-12-16,refund,2,16671,Smith & Sons,,,,-24.00,BACS 2\r\n"
+            "2026-12-17,refund reversal,3,16671,Smith & Sons,,,,24.00,\r\n");
 }
 
 TEST_F(Books, TheProfileNamesTheAccounts) {

@@ -20,7 +20,8 @@ man_page_parts tool_manual_parts(const std::string& date) {
   parts.files = {
       {"HOME/invoice/lastiid", "The counter: the number of the last invoice issued."},
       {"HOME/invoice/ledger", "One line per invoice issued or entered as void, appended, never rewritten."},
-      {"HOME/invoice/payments", "One line per payment received and per reversal of one, appended."},
+      {"HOME/invoice/payments",
+       "One line per payment received, per refund paid back and per reversal of either, appended."},
       {"HOME/invoice/profile",
        "The seller profile, one key = value a line: who issues the invoices and how they are paid."},
       {"HOME/invoice/template.svg", "The template each invoice is rendered from."},
@@ -45,6 +46,7 @@ man_page_parts tool_manual_parts(const std::string& date) {
       {"qalo-invoice list --format=json", "Lists the invoices of the ledger as JSON."},
       {"qalo-invoice paid 16671 --amount 50", "Records a payment of 50 pounds against invoice 16671."},
       {"qalo-invoice credit 16671 --reason 'Wrong rate'", "Issues a credit note for all of invoice 16671."},
+      {"qalo-invoice refund 16672", "Records that what credit note 16672 leaves due back of a paid invoice was paid back."},
       {"qalo-invoice owed", "Prints what each client owes, by days past due."},
       {"qalo-invoice export > books.journal", "Writes the books for hledger."},
       {"qalo-invoice check --repair", "Checks the home and mends what can be mended."},

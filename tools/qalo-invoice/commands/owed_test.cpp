@@ -100,6 +100,56 @@ TEST_F(Owed, WhatEachClientOwesByAge) {
 }
 
 // Paid, credited, a credit note and a void number owe nothing.
+// What is due back to a client counts against what the client owes, in
+// not_due, however long past due the invoice is: 16676, credited wholly
+// and then paid, has 120.00 due back; 16675, paid and then credited 60.00
+// by 16683, of which 20.00 was refunded, 40.00.
+TEST_F(Owed, WhatIsDueBackCountsNowAgainstTheClient) {
+  write_file(invoice_dir() + "/ledger",
+             ledger() + entry_line(credit_entry(16683, "Caf\xc3\xa9 Nord", 16675, "2027-02-01", 50, 10)));
+  write_file(invoice_dir() + "/lastiid", "13");
+  write_file(payments_path(), read_file(payments_path()).value_or("") +
+                                  "payment id=7 invoice=16676 date=2027-06-11 amount=120.00\n"
+                                  "refund id=8 credit=16683 invoice=16675 date=2027-06-12 amount=20.00\n");
+  run_result table = run({"owed"});
+  EXPECT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out,
+            "client        not_due    1-30   31-60   61-90  over_90   total\n"
+            "Caf\xc3\xa9 Nord      -40.00  120.00    0.00    0.00     0.00   80.00\n"
+            "Old Customer    10.00    0.00    0.00    0.00     0.00   10.00\n"
+            "Smith & Sons     0.00    0.00  200.00  100.00     0.00  300.00\n"
+            "brook            0.00   60.00    0.00    0.00    60.00  120.00\n"
+            "total          -30.00  180.00  200.00  100.00    60.00  510.00\n");
+  std::vector<std::string> rows;
+  for (const std::string& row : lines_of(run({"list", "--format", "tsv"}).out)) {
+    const std::string number = row.substr(0, row.find('\t'));
+    if (number == "16675" || number == "16676") rows.push_back(row);
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      "16675\t2027-02-01\t2027-03-01\tCaf\xc3\xa9 Nord\tBoiler repair\t100.00\t20.00\t\t120.00\t-40.00\trefund due",
+                      "16676\t2027-03-01\t2027-03-31\tSmith & Sons\tBoiler repair\t100.00\t20.00\t\t120.00\t-120.00\trefund due",
+                  }));
+  EXPECT_EQ(run_tool({"check", "--home", home()}).status, 0);
+}
+
+// A client whose invoices owe nothing but have money due back is told
+// alone, its total below 0.
+TEST_F(Owed, AClientOwedARefundAlone) {
+  write_file(invoice_dir() + "/ledger",
+             entry_line(issued_entry(16671, "2027-06-01", "2027-06-30", "Smith & Sons", 100, 20)) +
+                 entry_line(credit_entry(16672, "Smith & Sons", 16671, "2027-06-01", 100, 20)));
+  write_file(invoice_dir() + "/lastiid", "2");
+  write_file(payments_path(), "payment id=1 invoice=16671 date=2027-06-05 amount=120.00\n");
+  run_result table = run({"owed"});
+  EXPECT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out,
+            "client        not_due  1-30  31-60  61-90  over_90    total\n"
+            "Smith & Sons  -120.00  0.00   0.00   0.00     0.00  -120.00\n"
+            "total         -120.00  0.00   0.00   0.00     0.00  -120.00\n");
+  ASSERT_EQ(run({"refund", "16672"}).status, 0);
+  EXPECT_EQ(run({"owed"}).out, "nothing is owed\n");
+}
+
 TEST_F(Owed, NothingOwed) {
   write_file(invoice_dir() + "/ledger",
              entry_line(issued_entry(16675, "2027-02-01", "2027-03-01", "Cafe", 100, 20)) +

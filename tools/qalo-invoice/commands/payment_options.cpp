@@ -3,17 +3,37 @@
 #include "einvoice/iso_date.h"
 #include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/input/invoice_number.h"
+#include "qalo-invoice/input/money.h"
 
 namespace qalo::invoice_tool {
+
+std::string read_amount(const std::string& text, std::optional<std::int64_t>& amount) {
+  result<std::int64_t> pence = parse_pence(text);
+  if (!pence.ok()) return money_refusal(text, pence.error());
+  amount = pence.value();
+  return "";
+}
+
+std::string read_event_id(const std::string& text, const std::string& what, std::optional<std::uint64_t>& id) {
+  std::uint64_t value = 0;
+  if (!read_invoice_number(text, value) || value == 0) return "'" + text + "' is not a " + what + " id";
+  id = value;
+  return "";
+}
 
 option_entry payment_date_option(const std::string& what) {
   return {"date", "D", 1, "the day of " + what + ", YYYY-MM-DD (default: today)", "", {}, '\0',
           to_field(&payment_args::date)};
 }
 
-std::uint64_t invoice_argument(const command_args& args, std::vector<std::string>& problems) {
+namespace {
+
+// The one number of `args`' positional arguments, of `what` ("invoice"),
+// `a_what` naming one ("an invoice").
+std::uint64_t number_argument(const command_args& args, const std::string& what, const std::string& a_what,
+                              std::vector<std::string>& problems) {
   if (args.positional.empty()) {
-    problems.emplace_back("missing invoice NUMBER");
+    problems.push_back("missing " + what + " NUMBER");
     return 0;
   }
   for (std::size_t i = 1; i < args.positional.size(); ++i) {
@@ -21,24 +41,53 @@ std::uint64_t invoice_argument(const command_args& args, std::vector<std::string
   }
   std::uint64_t number = 0;
   if (!read_invoice_number(args.positional.front(), number)) {
-    problems.push_back("'" + args.positional.front() + "' is not an invoice number");
+    problems.push_back("'" + args.positional.front() + "' is not " + a_what + " number");
   }
   return number;
+}
+
+}  // namespace
+
+std::uint64_t invoice_argument(const command_args& args, std::vector<std::string>& problems) {
+  return number_argument(args, "invoice", "an invoice", problems);
+}
+
+std::uint64_t credit_note_argument(const command_args& args, std::vector<std::string>& problems) {
+  return number_argument(args, "credit note", "a credit note", problems);
 }
 
 std::string invoice_prefix(std::uint64_t number) {
   return number == 0 ? "" : "invoice " + std::to_string(number) + ": ";
 }
 
+std::string credit_note_prefix(std::uint64_t number) {
+  return number == 0 ? "" : "credit note " + std::to_string(number) + ": ";
+}
+
 std::string payment_date(const payment_args& args, std::uint64_t number, std::vector<std::string>& problems) {
+  return payment_date(args, invoice_prefix(number), problems);
+}
+
+std::string payment_date(const payment_args& args, const std::string& prefix, std::vector<std::string>& problems) {
   const std::string today = today_from_environment();
   const std::string date = args.date.value_or(today);
   if (std::string reason = einvoice::check_iso_date("--date", date); !reason.empty()) {
     problems.push_back(reason);
   } else if (date > today) {
-    problems.push_back(invoice_prefix(number) + date + " is after today (" + today + ")");
+    problems.push_back(prefix + date + " is after today (" + today + ")");
   }
   return date;
+}
+
+std::string too_early(const std::string& date, const std::string& issued, const payment_event& event) {
+  if (einvoice::check_iso_date("", issued).empty() && date < issued) return date + " is before its issue date " + issued;
+  if (date >= event.date) return "";
+  const char* what = event.what == payment_event::kind::refund ? "refund " : "payment ";
+  return date + " is before the date of " + what + std::to_string(event.id) + " (" + event.date + ")";
+}
+
+std::string balance_text(std::int64_t owed) {
+  return owed < 0 ? pence_text(-owed) + " due back" : pence_text(owed) + " owed";
 }
 
 }  // namespace qalo::invoice_tool

@@ -3,47 +3,27 @@
 #include <string>
 #include <vector>
 
-#include "home_fixture.h"
+#include "payments_home.h"
 
 namespace qalo::invoice_tool::testing {
 namespace {
 
 const std::string today = "QALO_INVOICE_TODAY=2026-12-20";
 
-// A home with invoice 16671 of 120.00 and 16672 of 12.00, both issued on
-// 2026-12-18, and 16673 void.
-class Payments : public invoice_home {
+// payments_home with 16673 void.
+class Payments : public payments_home {
  protected:
   void SetUp() override {
-    invoice_home::SetUp();
-    for (const auto& [subtotal, vat] : {std::pair{"100", "20"}, std::pair{"10", "2"}}) {
-      std::vector<std::string> args = with_value(with_value(sample_issue(), "--subtotal", subtotal), "--vat", vat);
-      args.push_back("--svg-only");
-      ASSERT_EQ(run_tool(args).status, 0);
-    }
+    payments_home::SetUp();
     write_file(invoice_dir() + "/lastiid", "3");
     ASSERT_EQ(run_tool({"check", "--home", home(), "--repair"}).status, 0);
   }
-  std::string payments_path() const { return invoice_dir() + "/payments"; }
-  std::string payments() const { return read_file(payments_path()).value_or("<missing>"); }
-  run_result run(std::vector<std::string> args) {
-    args.insert(args.begin() + 1, {"--home", home()});
-    return run_tool(args, {today});
-  }
-};
-
-struct payment_run {
-  std::vector<std::string> args;
-  int status;
-  std::string out;
-  std::string err;      // without the "qalo-invoice: " of each line
-  std::string written;  // the line appended, "" for none
 };
 
 TEST_F(Payments, RecordsAndRefusesPaymentsAndReversals) {
   const std::string usage_paid = "Try 'qalo-invoice paid --help'.\n";
   const std::string usage_unpaid = "Try 'qalo-invoice unpaid --help'.\n";
-  const payment_run runs[] = {
+  expect_runs({
       // Refused before anything is read.
       {{"paid"}, 2, "", "missing invoice NUMBER\n" + usage_paid, ""},
       {{"paid", "16671", "16672"}, 2, "", "unexpected argument '16672'\n" + usage_paid, ""},
@@ -77,9 +57,15 @@ TEST_F(Payments, RecordsAndRefusesPaymentsAndReversals) {
       {{"unpaid", "16671", "--payment", "0"}, 2, "", "--payment: '0' is not a payment id\n" + usage_unpaid, ""},
       {{"unpaid", "16671", "--payment", "9"}, 1, "", "invoice 16671: no payment 9\n", ""},
       {{"unpaid", "16671", "--payment", "2"}, 1, "", "invoice 16671: payment 2 is of invoice 16672\n", ""},
-      {{"unpaid", "16671", "--payment", "3", "--date", "2026-12-19"}, 0,
-       "reversal 4: payment 3 of invoice 16671 (70.00) reversed on 2026-12-19; 70.00 owed\n", "",
-       "reversal id=4 of=3 invoice=16671 date=2026-12-19\n"},
+      // Dated before the payment or the invoice, it would take from the bank
+      // what was not there yet.
+      {{"unpaid", "16671", "--payment", "3", "--date", "2026-12-19"}, 2, "",
+       "invoice 16671: 2026-12-19 is before the date of payment 3 (2026-12-20)\n", ""},
+      {{"unpaid", "16671", "--payment", "1", "--date", "2026-12-17"}, 2, "",
+       "invoice 16671: 2026-12-17 is before its issue date 2026-12-18\n", ""},
+      {{"unpaid", "16671", "--payment", "3", "--date", "2026-12-20"}, 0,
+       "reversal 4: payment 3 of invoice 16671 (70.00) reversed on 2026-12-20; 70.00 owed\n", "",
+       "reversal id=4 of=3 invoice=16671 date=2026-12-20\n"},
       {{"unpaid", "16671", "--payment", "4"}, 1, "", "invoice 16671: no payment 4\n", ""},
       {{"unpaid", "16671", "--payment", "3"}, 1, "", "invoice 16671: payment 3 is reversed already (by reversal 4)\n",
        ""},
@@ -88,24 +74,7 @@ TEST_F(Payments, RecordsAndRefusesPaymentsAndReversals) {
       {{"unpaid", "16671", "--payment", "1"}, 0,
        "reversal 6: payment 1 of invoice 16671 (50.00) reversed on 2026-12-20; 50.00 owed\n", "",
        "reversal id=6 of=1 invoice=16671 date=2026-12-20\n"},
-  };
-  std::string expected = "<missing>";
-  for (const payment_run& r : runs) {
-    std::string shown;
-    for (const std::string& arg : r.args) shown += arg + " ";
-    SCOPED_TRACE(shown);
-    run_result result = run(r.args);
-    EXPECT_EQ(result.status, r.status);
-    EXPECT_EQ(result.out, r.out);
-    std::string err;
-    for (const std::string& line : lines_of(r.err)) {
-      err += (line.rfind("Try ", 0) == 0 ? "" : "qalo-invoice: ") + line + "\n";
-    }
-    EXPECT_EQ(result.err, err);
-    if (!r.written.empty()) expected = (expected == "<missing>" ? "" : expected) + r.written;
-    EXPECT_EQ(payments(), expected);
-  }
-  EXPECT_EQ(run_tool({"check", "--home", home()}).status, 0) << run_tool({"check", "--home", home()}).out;
+  });
 }
 
 TEST_F(Payments, TodayIsTheDefaultDate) {

@@ -1,5 +1,6 @@
 #include "qalo-invoice/home/accounts.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "einvoice/iso_date.h"
@@ -17,6 +18,7 @@ std::string_view state_name(account_state state) {
     case account_state::credited: return "credited";
     case account_state::void_entry: return "void";
     case account_state::credit_note: return "credit note";
+    case account_state::refund_due: return "refund due";
   }
   return "";
 }
@@ -24,6 +26,8 @@ std::string_view state_name(account_state state) {
 bool is_unpaid(account_state state) {
   return state == account_state::open || state == account_state::part_paid || state == account_state::overdue;
 }
+
+bool has_balance(account_state state) { return is_unpaid(state) || state == account_state::refund_due; }
 
 ageing ageing_of(std::int64_t days) {
   if (days <= 0) return ageing::not_due;
@@ -37,13 +41,23 @@ std::optional<std::int64_t> invoice_account::days_past_due(const std::string& to
   return einvoice::days_between(due_date, today);
 }
 
+std::int64_t invoice_account::refund_due() const {
+  const std::int64_t kept = paid_pence - refunded_pence;
+  const std::int64_t left = std::max<std::int64_t>(0, total_pence - credited_pence);
+  return std::max<std::int64_t>(0, kept - left);
+}
+
 account_state invoice_account::state(const std::string& today) const {
   if (is_void) return account_state::void_entry;
   if (is_credit_note()) return account_state::credit_note;
-  if (is_credited()) return account_state::credited;
-  if (owed() <= 0) return account_state::paid;
-  if (days_past_due(today).value_or(0) > 0) return account_state::overdue;
-  return paid_pence > 0 ? account_state::part_paid : account_state::open;
+  if (refund_due() > 0) return account_state::refund_due;
+  // Before is_credited(): an invoice credited in full owes again when a
+  // payment that was refunded is then reversed.
+  if (owed() > 0) {
+    if (days_past_due(today).value_or(0) > 0) return account_state::overdue;
+    return paid_pence > 0 ? account_state::part_paid : account_state::open;
+  }
+  return is_credited() ? account_state::credited : account_state::paid;
 }
 
 ageing invoice_account::age(const std::string& today) const { return ageing_of(days_past_due(today).value_or(0)); }
@@ -82,7 +96,11 @@ invoice_account account_of(const ledger_entry& entry, std::int64_t credited_penc
 
 invoice_account account_of(const ledger_entry& entry, const ledger_credits& credits,
                            const payments_summary& payments) {
-  return account_of(entry, credits.credited(entry.record.id), payments.paid_for(entry.record.id));
+  invoice_account account = account_of(entry, credits.credited(entry.record.id), payments.paid_for(entry.record.id));
+  if (account.in_ledger && !account.is_void && !account.is_credit_note()) {
+    account.refunded_pence = payments.refunded_for(entry.record.id);
+  }
+  return account;
 }
 
 result<invoice_account> read_account(const std::string& ledger_path, std::uint64_t number,

@@ -20,15 +20,19 @@
 namespace qalo::invoice_tool {
 
 // The state of an entry's account on a day.
-enum class account_state { open, part_paid, overdue, paid, credited, void_entry, credit_note };
+enum class account_state { open, part_paid, overdue, paid, credited, void_entry, credit_note, refund_due };
 
 // The state as list shows it: "open", "part-paid", "overdue", "paid",
-// "credited", "void", "credit note".
+// "credited", "void", "credit note", "refund due".
 std::string_view state_name(account_state state);
 
 // Whether what is owed of an invoice in `state` is still to be paid: open,
 // part-paid or overdue.
 bool is_unpaid(account_state state);
+
+// Whether an invoice in `state` has a balance, either way: it is unpaid,
+// or a refund is due of it.
+bool has_balance(account_state state);
 
 // How long what is owed of an invoice is past its due date.
 enum class ageing { not_due, days_1_30, days_31_60, days_61_90, over_90 };
@@ -50,21 +54,28 @@ struct invoice_account {
   std::int64_t total_pence = 0;     // invoice_total_pence(); negative for a credit note
   std::int64_t credited_pence = 0;  // what its credit notes credit, positive
   std::int64_t paid_pence = 0;      // its payments that no reversal undid
+  std::int64_t refunded_pence = 0;  // what was paid back against its credit notes, refunds reversed aside
 
   bool is_credit_note() const { return credit_of != 0; }
   // Whether its credit notes credit its whole total.
   bool is_credited() const { return credited_pence > 0 && credited_pence == total_pence; }
-  // What is still owed: the total less what was credited and paid;
-  // negative when more was received.
-  std::int64_t owed() const { return total_pence - credited_pence - paid_pence; }
+  // What is still owed: the total less what was credited and paid, plus
+  // what was paid back; negative when more was received.
+  std::int64_t owed() const { return total_pence - credited_pence - paid_pence + refunded_pence; }
+  // What is due back to the client: what was received and not paid back,
+  // past what is owed of the total its credit notes leave (a credit note of
+  // an invoice paid already); 0 when none is, and for an invoice whose
+  // total is 0 or less that nothing was received for.
+  std::int64_t refund_due() const;
   // The days from its due date to `today`; none when either is not a date
   // YYYY-MM-DD (older invoices may carry free text as their due date, and
   // are then never overdue).
   std::optional<std::int64_t> days_past_due(const std::string& today) const;
-  // Its state on `today`: void; a credit note; credited (is_credited());
-  // with something owed, overdue once past its due date, else part-paid
-  // when something was paid and open when nothing was; otherwise paid (an
-  // invoice whose total is 0 or less owes nothing, and is paid too).
+  // Its state on `today`: void; a credit note; refund due (refund_due()
+  // above 0); with something owed, overdue once past its due date, else
+  // part-paid when something was paid and open when nothing was; credited
+  // (is_credited()); otherwise paid (an invoice whose total is 0 or less
+  // owes nothing, and is paid too).
   account_state state(const std::string& today) const;
   // The bucket of what is owed on `today`; not due when days_past_due()
   // is none.
@@ -91,8 +102,8 @@ class ledger_credits {
 // The account of `entry` with what was credited of it and paid.
 invoice_account account_of(const ledger_entry& entry, std::int64_t credited_pence, std::int64_t paid_pence);
 
-// The account of `entry` by `credits` and `payments`: a credit note is
-// never credited nor paid.
+// The account of `entry` by `credits` and `payments` (its payments and
+// refunds): a credit note is never credited, paid nor refunded.
 invoice_account account_of(const ledger_entry& entry, const ledger_credits& credits,
                            const payments_summary& payments);
 

@@ -81,6 +81,31 @@ const std::vector<account_case>& account_cases() {
       {"91 days past due", {invoice_of("2027-03-31")}, "", 16671, "overdue", "120.00", "over_90"},
       {"a due date of free text", {invoice_of("30 days")}, "", 16671, "open", "120.00", "not_due"},
       {"a total of 0", {invoice_of("2027-03-31", 0, 0)}, "", 16671, "paid", "0.00", "over_90"},
+      // A credit note of an invoice paid leaves money due back to the client.
+      {"paid, then credited wholly", {invoice_of("2027-06-30"), credit_note(16672, 100, 20)}, paid_120, 16671,
+       "refund due", "-120.00", "not_due"},
+      {"part-paid, then credited wholly", {invoice_of("2027-06-30"), credit_note(16672, 100, 20)}, paid_50, 16671,
+       "refund due", "-50.00", "not_due"},
+      {"paid, then credited in part", {invoice_of("2027-06-30"), credit_note(16672, 50, 10)}, paid_120, 16671,
+       "refund due", "-60.00", "not_due"},
+      {"paid, credited in part, refunded in part", {invoice_of("2027-06-30"), credit_note(16672, 50, 10)},
+       std::string(paid_120) + "refund id=2 credit=16672 invoice=16671 date=2027-01-12 amount=20.00\n", 16671,
+       "refund due", "-40.00", "not_due"},
+      {"paid, credited wholly, refunded", {invoice_of("2027-06-30"), credit_note(16672, 100, 20)},
+       std::string(paid_120) + "refund id=2 credit=16672 invoice=16671 date=2027-01-12 amount=120.00\n", 16671,
+       "credited", "0.00", "not_due"},
+      {"paid, credited in part, refunded", {invoice_of("2027-06-30"), credit_note(16672, 50, 10)},
+       std::string(paid_120) + "refund id=2 credit=16672 invoice=16671 date=2027-01-12 amount=60.00\n", 16671, "paid",
+       "0.00", "not_due"},
+      {"a refund reversed", {invoice_of("2027-06-30"), credit_note(16672, 100, 20)},
+       std::string(paid_120) + "refund id=2 credit=16672 invoice=16671 date=2027-01-12 amount=120.00\n" +
+           "refund-reversal id=3 of=2 credit=16672 invoice=16671 date=2027-01-13\n",
+       16671, "refund due", "-120.00", "not_due"},
+      // The money went back, and then the payment bounced: it is owed again.
+      {"refunded, then the payment reversed", {invoice_of("2027-06-29"), credit_note(16672, 100, 20)},
+       std::string(paid_120) + "refund id=2 credit=16672 invoice=16671 date=2027-01-12 amount=120.00\n" +
+           "reversal id=3 of=1 invoice=16671 date=2027-01-13\n",
+       16671, "overdue", "120.00", "1-30"},
   };
   return cases;
 }

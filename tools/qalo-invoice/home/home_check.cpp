@@ -237,12 +237,44 @@ std::uint64_t last_counted_by(std::uint64_t counter) {
   return counter > largest - invoice::base_id ? largest : invoice::base_id + counter;
 }
 
+// The faults of the refunds of the payments file: each credit note they
+// name against `notes` (its first issued entry, by number) and `voided`.
+// A credit note of an invoice paid is money due back to its client; what
+// is paid back against it may not be more than it credits.
+void check_refunds(const std::string& file, home_state& state, const std::map<std::uint64_t, invoice_account>& notes,
+                   const number_set& voided) {
+  for (const auto& [number, refunds] : state.payments.refunds) {
+    const std::string note = file + ": credit note " + std::to_string(number);
+    auto found = notes.find(number);
+    if (found == notes.end()) {
+      const char* why = voided.contains(number) ? " is void" : " is in no ledger line";
+      state.faults.push_back({fault_kind::payments_invoice, note + why + ", but refunds name it", number});
+    } else if (!found->second.is_credit_note()) {
+      state.faults.push_back({fault_kind::payments_invoice,
+                              file + ": invoice " + std::to_string(number) + " is not a credit note, but refunds name it",
+                              number});
+    } else if (found->second.credit_of != refunds.invoice) {
+      state.faults.push_back({fault_kind::payments_invoice,
+                              note + " credits invoice " + std::to_string(found->second.credit_of) +
+                                  ", but its refunds name invoice " + std::to_string(refunds.invoice),
+                              number});
+    } else if (const std::int64_t credits = -found->second.total_pence; refunds.pence > credits) {
+      state.faults.push_back({fault_kind::payments_invoice,
+                              note + ": " + pence_text(refunds.pence) + " refunded is more than the " +
+                                  pence_text(credits) + " it credits",
+                              number});
+    }
+  }
+}
+
 // The faults of the payments file: its lines, then the invoices it names,
-// against `totals` (of the entries paid that are issued), what `credits`
-// credits of them, `credit_notes` (those of them that are credit notes)
-// and `voided`.
+// against `totals` (of the entries paid that are issued), `credit_notes`
+// (those of them that are credit notes) and `voided`, then its refunds.
+// What is received is held to the invoice's total, its credit notes aside:
+// one that credits an invoice paid leaves a refund due, not a fault.
 void check_payments(const home_paths& paths, home_state& state, const std::map<std::uint64_t, std::int64_t>& totals,
-                    const ledger_credits& credits, const number_set& credit_notes, const number_set& voided) {
+                    const number_set& credit_notes, const number_set& voided,
+                    const std::map<std::uint64_t, invoice_account>& refunded_notes) {
   const std::string& file = paths.payments;
   const payments_summary& payments = state.payments;
   for (const auto& [line, problem] : payments.problems) {
@@ -260,16 +292,14 @@ void check_payments(const home_paths& paths, home_state& state, const std::map<s
       state.faults.push_back({fault_kind::payments_invoice, invoice + why + ", but payments name it", number});
     } else if (credit_notes.contains(number)) {
       state.faults.push_back({fault_kind::payments_invoice, invoice + " is a credit note, but payments name it", number});
-    } else if (const std::int64_t credited = credits.credited(number); paid > total->second - credited) {
-      std::string owed = "its total " + pence_text(total->second);
-      if (credited != 0) {
-        owed = "the " + pence_text(total->second - credited) + " owed of " + owed + " (" + pence_text(credited) +
-               " credited)";
-      }
-      state.faults.push_back({fault_kind::payments_invoice, invoice + ": " + pence_text(paid) + " paid is more than " + owed,
+    } else if (paid > total->second) {
+      state.faults.push_back({fault_kind::payments_invoice,
+                              invoice + ": " + pence_text(paid) + " paid is more than its total " +
+                                  pence_text(total->second),
                               number});
     }
   }
+  check_refunds(file, state, refunded_notes, voided);
   for (std::size_t line : payments.torn) {
     state.left_alone.push_back("left alone: " + file + ":" + std::to_string(line) +
                                " was cut short by a stopped run, and is not read");
@@ -366,12 +396,12 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   if (!payments.ok()) return failed{payments.error()};
   state.payments = std::move(payments).value();
   std::map<std::uint64_t, std::int64_t> totals_paid;  // invoice paid -> its total
-  ledger_credits credits_paid;                        // what is credited of those
   number_set credit_notes_paid;
   // Every credit note's number, and what the credit notes credit of each
   // invoice they name: only these are kept of them.
   number_set credit_notes;
   std::map<std::uint64_t, credits_of_invoice> credited;
+  std::map<std::uint64_t, invoice_account> refunded_notes;  // credit note refunded -> its account
   result<ledger_summary> scanned = read_ledger(ledger, false, [&](std::size_t, const ledger_entry& entry) {
     if (entry.is_void()) {
       ++state.voids;
@@ -393,8 +423,8 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
       totals_paid.emplace(entry.record.id, invoice_total_pence(entry));
       if (entry.is_credit_note()) credit_notes_paid.insert(entry.record.id);
     }
-    if (std::optional<std::uint64_t> of = credited_invoice(entry); of && state.payments.paid.count(*of) != 0) {
-      credits_paid.note(entry);
+    if (state.payments.refunds.count(entry.record.id) != 0) {
+      refunded_notes.emplace(entry.record.id, account_of(entry, 0, 0));
     }
     if (const std::string hash = entry.tag(tags::template_svg); !hash.empty()) {
       state.template_number = entry.record.id;
@@ -616,7 +646,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     state.faults.push_back({fault_kind::stale_page, "stale page file " + path + ": no issued invoice has such a page",
                             0, 0, path});
   }
-  check_payments(paths, state, totals_paid, credits_paid, credit_notes_paid, voided);
+  check_payments(paths, state, totals_paid, credit_notes_paid, voided, refunded_notes);
   if (result<client_book> clients = load_home_clients(paths.clients); !clients.ok()) {
     state.faults.push_back({fault_kind::clients_file, clients.error()});
   }

@@ -36,7 +36,8 @@ enum class fault_kind {
   cut_off_line,        // the ledger's last line, cut off by a stopped run (cut_off_line()); repair: removed
   payments_line,       // a payments line damaged or not fitting those before it; not repaired
   payments_torn,       // the payments file's last line was cut short; repair: closed (torn_line_close)
-  payments_invoice,    // payments of an invoice no entry holds as issued, or past its total; not repaired
+  payments_invoice,    // payments of an invoice no entry holds as issued, or past its total, or refunds of a
+                       // credit note it does not hold, or past what it credits; not repaired
   lines_disagree,      // an entry's lines tag disagrees with its amounts (lines_disagreement()); not repaired
   credit_note,         // a credit note credits no issued invoice, itself or a later number, its amounts are
                        // not negative, or credit notes credit more than their invoice's total; not repaired

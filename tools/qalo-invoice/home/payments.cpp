@@ -17,6 +17,8 @@ namespace {
 
 constexpr const char* payment_word = "payment";
 constexpr const char* reversal_word = "reversal";
+constexpr const char* refund_word = "refund";
+constexpr const char* refund_reversal_word = "refund-reversal";
 
 std::vector<std::string> words_of(const std::string& line) {
   std::vector<std::string> words;
@@ -53,6 +55,7 @@ struct key_form {
 bool read_id(const std::string& v, payment_event& e) { return positive_number(v, e.id); }
 bool read_invoice(const std::string& v, payment_event& e) { return positive_number(v, e.invoice); }
 bool read_of(const std::string& v, payment_event& e) { return positive_number(v, e.of); }
+bool read_credit(const std::string& v, payment_event& e) { return positive_number(v, e.credit); }
 bool read_date(const std::string& v, payment_event& e) {
   e.date = v;
   return einvoice::check_iso_date("", v).empty();
@@ -86,6 +89,42 @@ const std::vector<key_form>& reversal_keys() {
   return keys;
 }
 
+const std::vector<key_form>& refund_keys() {
+  static const std::vector<key_form> keys = {
+      {"id", "a whole number of 1 or more", read_id},
+      {"credit", "a credit note's number", read_credit},
+      {"invoice", "an invoice number", read_invoice},
+      {"date", "a date YYYY-MM-DD", read_date},
+      {"amount", "an amount above 0 with two decimals", read_amount},
+      {"ref", "a percent-encoded text", read_ref},
+  };
+  return keys;
+}
+
+const std::vector<key_form>& refund_reversal_keys() {
+  static const std::vector<key_form> keys = {
+      {"id", "a whole number of 1 or more", read_id},
+      {"of", "a refund id", read_of},
+      {"credit", "a credit note's number", read_credit},
+      {"invoice", "an invoice number", read_invoice},
+      {"date", "a date YYYY-MM-DD", read_date},
+  };
+  return keys;
+}
+
+// The keys of each kind of line, by the word it starts with.
+struct line_kind {
+  const char* word;
+  payment_event::kind what;
+  const std::vector<key_form>& (*keys)();
+};
+constexpr line_kind line_kinds[] = {
+    {payment_word, payment_event::kind::payment, payment_keys},
+    {reversal_word, payment_event::kind::reversal, reversal_keys},
+    {refund_word, payment_event::kind::refund, refund_keys},
+    {refund_reversal_word, payment_event::kind::refund_reversal, refund_reversal_keys},
+};
+
 // Adds `pence` to `sum`; false, leaving it, when the sum would not fit.
 bool add_pence(std::int64_t& sum, std::int64_t pence) {
   std::int64_t total = 0;
@@ -112,17 +151,90 @@ std::string each_line(const std::string& path, std::size_t max_lines,
   return lines.failure();
 }
 
+// refund-reversal id -> the line, and its number in the file.
+using refund_reversal_lines = std::map<std::uint64_t, std::pair<payment_event, std::size_t>>;
+
+// The first reading's part of a refund or a refund-reversal: the refunds'
+// ids, in `refund_ids`, and which refund each refund-reversal undoes, in
+// the summary and in `reversals`; or why it undoes none.
+void note_refund(payments_summary& summary, number_set& refund_ids, refund_reversal_lines& reversals,
+                 std::size_t line, const payment_event& event) {
+  if (event.what == payment_event::kind::refund) {
+    refund_ids.insert(event.id);
+    return;
+  }
+  const std::string reversal = "refund-reversal " + std::to_string(event.id) + " of refund " + std::to_string(event.of);
+  if (!refund_ids.contains(event.of)) {
+    summary.problems.emplace_back(line, reversal + ", which no line before it holds");
+  } else if (auto earlier = summary.refunds_reversed.find(event.of); earlier != summary.refunds_reversed.end()) {
+    summary.problems.emplace_back(line, reversal + ", which refund-reversal " + std::to_string(earlier->second) +
+                                            " reversed already");
+  } else {
+    summary.refunds_reversed[event.of] = event.id;
+    reversals[event.id] = {event, line};
+  }
+}
+
+// "credit note 16673 of invoice 16671", as the problems of refunds name one.
+std::string credit_note_of(const payment_event& event) {
+  return "credit note " + std::to_string(event.credit) + " of invoice " + std::to_string(event.invoice);
+}
+
+// The second reading's part of a refund: whether the refund-reversal that
+// names it (of `reversals`, by id) undoes it, and its sums. Every credit
+// note and invoice a refund names has its sum, a reversed one too, so that
+// one the ledger does not hold is found.
+void count_refund(payments_summary& summary, const refund_reversal_lines& reversals, std::size_t line,
+                  const payment_event& event, const payment_visitor& on_refund) {
+  const std::string refund = "refund " + std::to_string(event.id);
+  refund_sum& sum = summary.refunds[event.credit];
+  if (sum.invoice == 0) sum.invoice = event.invoice;
+  if (sum.invoice != event.invoice) {
+    summary.problems.emplace_back(line, refund + " names invoice " + std::to_string(event.invoice) +
+                                            ", but the refunds before it of credit note " +
+                                            std::to_string(event.credit) + " name invoice " +
+                                            std::to_string(sum.invoice));
+    return;
+  }
+  bool reversed = false;
+  if (auto by = summary.refunds_reversed.find(event.id); by != summary.refunds_reversed.end()) {
+    const auto& [reversal, reversal_line] = reversals.at(by->second);
+    if (reversal.credit == event.credit && reversal.invoice == event.invoice) {
+      reversed = true;
+    } else {
+      summary.problems.emplace_back(reversal_line, "refund-reversal " + std::to_string(reversal.id) + " names " +
+                                                       credit_note_of(reversal) + ", but " + refund + " is of " +
+                                                       credit_note_of(event));
+      summary.refunds_reversed.erase(by);
+    }
+  }
+  std::int64_t& of_invoice = summary.refunded[event.invoice];
+  std::int64_t note_total = sum.pence, invoice_total = of_invoice;
+  if (!reversed && add_pence(note_total, event.pence) && add_pence(invoice_total, event.pence)) {
+    sum.pence = note_total;
+    of_invoice = invoice_total;
+  } else if (!reversed) {
+    summary.problems.emplace_back(line, "credit note " + std::to_string(event.credit) +
+                                            ": its refunds add up past what can be counted");
+  }
+  if (on_refund) on_refund(line, event, reversed);
+}
+
 }  // namespace
 
 std::string payment_line(const payment_event& event) {
+  using kind = payment_event::kind;
   std::string line;
-  if (event.what == payment_event::kind::payment) {
-    line = std::string(payment_word) + " id=" + std::to_string(event.id) + " invoice=" + std::to_string(event.invoice) +
-           " date=" + event.date + " amount=" + pence_text(event.pence);
+  if (event.what == kind::payment || event.what == kind::refund) {
+    line = std::string(event.what == kind::payment ? payment_word : refund_word) + " id=" + std::to_string(event.id);
+    if (event.what == kind::refund) line += " credit=" + std::to_string(event.credit);
+    line += " invoice=" + std::to_string(event.invoice) + " date=" + event.date + " amount=" + pence_text(event.pence);
     if (!event.ref.empty()) line += " ref=" + encode_tag_value(event.ref);
   } else {
-    line = std::string(reversal_word) + " id=" + std::to_string(event.id) + " of=" + std::to_string(event.of) +
-           " invoice=" + std::to_string(event.invoice) + " date=" + event.date;
+    line = std::string(event.what == kind::reversal ? reversal_word : refund_reversal_word) +
+           " id=" + std::to_string(event.id) + " of=" + std::to_string(event.of);
+    if (event.what == kind::refund_reversal) line += " credit=" + std::to_string(event.credit);
+    line += " invoice=" + std::to_string(event.invoice) + " date=" + event.date;
   }
   return line + "\n";
 }
@@ -131,14 +243,12 @@ std::string parse_payment_line(const std::string& line, payment_event& event) {
   event = payment_event{};
   std::vector<std::string> words = words_of(line);
   const std::vector<key_form>* keys = nullptr;
-  if (words.front() == payment_word) {
-    keys = &payment_keys();
-  } else if (words.front() == reversal_word) {
-    keys = &reversal_keys();
-    event.what = payment_event::kind::reversal;
-  } else {
-    return "not a payment or reversal line";
+  for (const line_kind& kind : line_kinds) {
+    if (words.front() != kind.word) continue;
+    keys = &kind.keys();
+    event.what = kind.what;
   }
+  if (keys == nullptr) return "not a payment or reversal line";
   std::set<std::string> seen;
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string& word = words[i];
@@ -168,17 +278,41 @@ std::int64_t payments_summary::paid_for(std::uint64_t invoice) const {
   return found == paid.end() ? 0 : found->second;
 }
 
+std::int64_t payments_summary::refunded_for(std::uint64_t invoice) const {
+  auto found = refunded.find(invoice);
+  return found == refunded.end() ? 0 : found->second;
+}
+
+std::int64_t payments_summary::refunded_against(std::uint64_t credit) const {
+  auto found = refunds.find(credit);
+  return found == refunds.end() ? 0 : found->second.pence;
+}
+
+result<std::uint64_t> next_event_id(const std::string& path, const payments_summary& summary) {
+  if (summary.highest_id == std::numeric_limits<std::uint64_t>::max()) {
+    return failed{path + ": id " + std::to_string(summary.highest_id) +
+                  " is the largest there is, so nothing more can be recorded in it"};
+  }
+  return summary.next_id();
+}
+
 result<payments_summary> read_payments(
     const std::string& path,
     const std::function<void(std::size_t line, const payment_event& payment, bool reversed)>& on_payment,
     std::size_t max_lines) {
+  return read_payments(path, on_payment, {}, max_lines);
+}
+
+result<payments_summary> read_payments(const std::string& path, const payment_visitor& on_payment,
+                                       const payment_visitor& on_refund, std::size_t max_lines) {
   payments_summary summary;
   // The first reading: the lines' problems, the ids, and which payments
-  // are reversed (and by whom, for the second reading to hold against the
-  // payment's invoice).
-  number_set payment_ids;
+  // and refunds are reversed (and by whom, for the second reading to hold
+  // against the payment's invoice and the refund's credit note).
+  number_set payment_ids, refund_ids;
   // reversal id -> the invoice it names and its line
   std::map<std::uint64_t, std::pair<std::uint64_t, std::size_t>> invoice_of_reversal;
+  refund_reversal_lines refund_reversals;
   std::uint64_t last_id = 0;
   payment_event event;
   std::size_t line = 0;
@@ -211,6 +345,10 @@ result<payments_summary> read_payments(
       payment_ids.insert(event.id);
       return;
     }
+    if (event.what == payment_event::kind::refund || event.what == payment_event::kind::refund_reversal) {
+      note_refund(summary, refund_ids, refund_reversals, line, event);
+      return;
+    }
     const std::string reversal = "reversal " + std::to_string(event.id) + " of payment " + std::to_string(event.of);
     if (!payment_ids.contains(event.of)) {
       summary.problems.emplace_back(line, reversal + ", which no line before it holds");
@@ -234,6 +372,10 @@ result<payments_summary> read_payments(
     ++line;
     if (is_closed_torn_line(text) || !parse_payment_line(text, event).empty() || event.id <= last_id) return;
     last_id = event.id;
+    if (event.what == payment_event::kind::refund) {
+      count_refund(summary, refund_reversals, line, event, on_refund);
+      return;
+    }
     if (event.what != payment_event::kind::payment) return;
     bool reversed = false;
     if (auto by = summary.reversed.find(event.id); by != summary.reversed.end()) {

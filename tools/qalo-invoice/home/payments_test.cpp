@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,31 @@ TEST(PaymentLine, WritesEachKindAndReadsItBack) {
   EXPECT_EQ(read.ref, "BACS 12%");
   paid.ref.clear();
   EXPECT_EQ(payment_line(paid), "payment id=3 invoice=16672 date=2026-12-19 amount=120.00\n");
+
+  payment_event refund = paid;
+  refund.what = payment_event::kind::refund;
+  refund.id = 5;
+  refund.credit = 16673;
+  refund.ref = "BACS 9";
+  payment_event refund_reversal = reversal;
+  refund_reversal.what = payment_event::kind::refund_reversal;
+  refund_reversal.id = 6;
+  refund_reversal.of = 5;
+  refund_reversal.credit = 16673;
+  for (const auto& [event, line] :
+       {std::pair{refund, "refund id=5 credit=16673 invoice=16672 date=2026-12-19 amount=120.00 ref=BACS%209\n"},
+        std::pair{refund_reversal, "refund-reversal id=6 of=5 credit=16673 invoice=16672 date=2026-12-20\n"}}) {
+    EXPECT_EQ(payment_line(event), line);
+    ASSERT_EQ(parse_payment_line(std::string(line).substr(0, std::string(line).size() - 1), read), "") << line;
+    EXPECT_EQ(read.what, event.what);
+    EXPECT_EQ(read.id, event.id);
+    EXPECT_EQ(read.of, event.of);
+    EXPECT_EQ(read.credit, event.credit);
+    EXPECT_EQ(read.invoice, event.invoice);
+    EXPECT_EQ(read.date, event.date);
+    EXPECT_EQ(read.pence, event.what == payment_event::kind::refund ? 12000 : 0);
+    EXPECT_EQ(read.ref, event.what == payment_event::kind::refund ? "BACS 9" : "");
+  }
 }
 
 TEST(PaymentLine, TellsWhyADamagedLineIsNotRead) {
@@ -44,7 +70,15 @@ TEST(PaymentLine, TellsWhyADamagedLineIsNotRead) {
     const char* reason;
   } cases[] = {
       {"", "not a payment or reversal line"},
-      {"refund id=1 invoice=1 date=2026-12-19", "not a payment or reversal line"},
+      {"rebate id=1 invoice=1 date=2026-12-19", "not a payment or reversal line"},
+      {"refund id=1 invoice=1 date=2026-12-19", "missing credit="},
+      {"refund id=1 credit=x invoice=1 date=2026-12-19 amount=1.00", "bad value: credit=x (a credit note's number)"},
+      {"refund id=1 credit=2 invoice=1 date=2026-12-19 amount=0.00",
+       "bad value: amount=0.00 (an amount above 0 with two decimals)"},
+      {"refund id=1 credit=2 invoice=1 date=2026-12-19 amount=1.00 of=3", "unknown key: of=3"},
+      {"refund-reversal id=2 credit=2 invoice=1 date=2026-12-19", "missing of="},
+      {"refund-reversal id=2 of=1 invoice=1 date=2026-12-19", "missing credit="},
+      {"refund-reversal id=2 of=1 credit=2 invoice=1 date=2026-12-19 ref=x", "unknown key: ref=x"},
       {"payment id=1 invoice=1 date=2026-12-19", "missing amount="},
       {"payment id=1 invoice=1 amount=1.00", "missing date="},
       {"reversal id=2 invoice=1 date=2026-12-19", "missing of="},
@@ -135,6 +169,74 @@ TEST_F(Payments, TellsLinesThatDoNotFitThoseBeforeThem) {
             }));
   EXPECT_EQ(summary.paid_for(16671), 5000);
   EXPECT_EQ(summary.next_id(), 10u);
+}
+
+TEST_F(Payments, SumsRefundsByInvoiceAndCreditNoteLessWhatWasReversed) {
+  write("payment id=1 invoice=16671 date=2026-12-19 amount=120.00\n"
+        "refund id=2 credit=16673 invoice=16671 date=2026-12-20 amount=20.00\n"
+        "refund id=3 credit=16674 invoice=16671 date=2026-12-20 amount=5.00\n"
+        "refund-reversal id=4 of=2 credit=16673 invoice=16671 date=2026-12-20\n"
+        "refund id=5 credit=16673 invoice=16671 date=2026-12-20 amount=7.50\n");
+  std::vector<std::pair<std::uint64_t, bool>> payments, refunds;
+  result<payments_summary> summary = read_payments(
+      path(), [&](std::size_t, const payment_event& p, bool reversed) { payments.emplace_back(p.id, reversed); },
+      [&](std::size_t, const payment_event& r, bool reversed) { refunds.emplace_back(r.id, reversed); });
+  ASSERT_TRUE(summary.ok());
+  const payments_summary& read = summary.value();
+  EXPECT_TRUE(read.problems.empty());
+  EXPECT_EQ(read.paid_for(16671), 12000) << "refunds are not payments";
+  EXPECT_EQ(read.refunded_for(16671), 1250);
+  EXPECT_EQ(read.refunded_against(16673), 750);
+  EXPECT_EQ(read.refunded_against(16674), 500);
+  EXPECT_EQ(read.refunded_against(16675), 0);
+  EXPECT_EQ(read.refunds.at(16673).invoice, 16671u);
+  EXPECT_EQ(read.refunds_reversed, (std::map<std::uint64_t, std::uint64_t>{{2, 4}}));
+  EXPECT_TRUE(read.reversed.empty());
+  EXPECT_EQ(read.next_id(), 6u);
+  EXPECT_EQ(payments, (std::vector<std::pair<std::uint64_t, bool>>{{1, false}}));
+  EXPECT_EQ(refunds, (std::vector<std::pair<std::uint64_t, bool>>{{2, true}, {3, false}, {5, false}}));
+}
+
+TEST_F(Payments, TellsRefundLinesThatDoNotFitThoseBeforeThem) {
+  write("refund-reversal id=1 of=2 credit=16673 invoice=16671 date=2026-12-20\n"  // before its refund
+        "refund id=2 credit=16673 invoice=16671 date=2026-12-19 amount=50.00\n"
+        "reversal id=3 of=2 invoice=16671 date=2026-12-20\n"                      // a refund is no payment
+        "refund-reversal id=4 of=2 credit=16674 invoice=16671 date=2026-12-20\n"  // another credit note
+        "refund id=5 credit=16673 invoice=16672 date=2026-12-19 amount=1.00\n"    // another invoice
+        "refund id=6 credit=16673 invoice=16671 date=2026-12-19 amount=2.00\n"
+        "refund-reversal id=7 of=6 credit=16673 invoice=16671 date=2026-12-20\n"
+        "refund-reversal id=8 of=6 credit=16673 invoice=16671 date=2026-12-20\n"  // twice
+        "payment id=9 invoice=16671 date=2026-12-19 amount=1.00\n"
+        "refund-reversal id=10 of=9 credit=16673 invoice=16671 date=2026-12-20\n");  // a payment is no refund
+  payments_summary summary = read();
+  EXPECT_EQ(summary.problems,
+            (std::vector<std::pair<std::size_t, std::string>>{
+                {1, "refund-reversal 1 of refund 2, which no line before it holds"},
+                {3, "reversal 3 of payment 2, which no line before it holds"},
+                {4, "refund-reversal 4 names credit note 16674 of invoice 16671, but refund 2 is of credit note 16673 "
+                    "of invoice 16671"},
+                {5, "refund 5 names invoice 16672, but the refunds before it of credit note 16673 name invoice 16671"},
+                {8, "refund-reversal 8 of refund 6, which refund-reversal 7 reversed already"},
+                {10, "refund-reversal 10 of refund 9, which no line before it holds"},
+            }));
+  EXPECT_EQ(summary.refunded_against(16673), 5000);
+  EXPECT_EQ(summary.refunded_for(16671), 5000);
+  EXPECT_EQ(summary.refunded_for(16672), 0);
+  EXPECT_EQ(summary.paid_for(16671), 100);
+}
+
+// Ids are never given past the largest there is: the next would wrap round
+// to 0, which no line may hold.
+TEST_F(Payments, GivesNoIdPastTheLargest) {
+  write("payment id=18446744073709551614 invoice=16671 date=2026-12-19 amount=1.00\n");
+  result<std::uint64_t> last = next_event_id(path(), read());
+  ASSERT_TRUE(last.ok()) << last.error();
+  EXPECT_EQ(last.value(), std::numeric_limits<std::uint64_t>::max());
+
+  write("payment id=18446744073709551615 invoice=16671 date=2026-12-19 amount=1.00\n");
+  result<std::uint64_t> none = next_event_id(path(), read());
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error(), path() + ": id 18446744073709551615 is the largest there is, so nothing more can be recorded in it");
 }
 
 TEST_F(Payments, ALineCutShortIsNotReadAndIsClosedByTheNextAppend) {

@@ -34,8 +34,8 @@ struct posting {
 // One transaction of the books, as every format writes it.
 struct transaction {
   std::string date;
-  std::string document;  // invoice, credit note, payment, reversal
-  std::uint64_t number = 0;   // of the document, or the payment's id
+  std::string document;  // invoice, credit note, payment, reversal, refund, refund reversal
+  std::uint64_t number = 0;   // of the document, or the payment's or refund's id
   std::uint64_t invoice = 0;  // the invoice it is of (a credit note's: the one it credits)
   std::string client;
   std::string note;  // what the description says besides the client
@@ -223,7 +223,7 @@ std::string write_books(const home_paths& paths, const seller_profile& profile, 
       },
       summary.lines);
   if (!written.ok()) return written.error();
-  std::map<std::uint64_t, std::int64_t> amounts;  // payment id -> pence, for its reversal
+  std::map<std::uint64_t, std::int64_t> amounts;  // payment or refund id -> pence, for its reversal
   for (const auto& [line, event] : events) {
     transaction t;
     t.date = event.date;
@@ -231,12 +231,26 @@ std::string write_books(const home_paths& paths, const seller_profile& profile, 
     t.invoice = event.invoice;
     t.client = clients[event.invoice];
     const std::string invoice = "invoice " + std::to_string(event.invoice);
+    const std::string credit_note = "credit note " + std::to_string(event.credit) + " for " + invoice;
     std::int64_t pence = event.pence;
     if (event.what == payment_event::kind::payment) {
       amounts[event.id] = event.pence;
       t.document = "payment";
       t.note = "payment " + std::to_string(event.id) + " of " + invoice;
       t.reference = event.ref;
+    } else if (event.what == payment_event::kind::refund) {
+      // Money paid back: it leaves the bank, and the client owes it again
+      // against the credit note.
+      amounts[event.id] = event.pence;
+      pence = -event.pence;
+      t.document = "refund";
+      t.note = "refund " + std::to_string(event.id) + " of " + credit_note;
+      t.reference = event.ref;
+    } else if (event.what == payment_event::kind::refund_reversal) {
+      pence = amounts[event.of];
+      t.document = "refund reversal";
+      t.note = "refund-reversal " + std::to_string(event.id) + " of refund " + std::to_string(event.of) + " of " +
+               credit_note;
     } else {
       pence = -amounts[event.of];
       t.document = "reversal";

@@ -35,14 +35,17 @@ std::string client_account(const std::string& receivable, const std::string& cli
 //   (no VAT line when it is 0); a credit note the same with its (negative)
 //   amounts, so that it takes back what it credits;
 // - each payment, on its date: the bank debited, the client's receivable
-//   credited; each reversal the other way round, on its own date.
+//   credited; each reversal the other way round, on its own date;
+// - each refund, on its date: the bank credited, the client's receivable
+//   debited (the credit note took it back, and it is paid back); each
+//   refund-reversal the other way round.
 // Void entries carry no money and are left out. The client of an invoice
 // is its client tag's key when it has one, else its client_ref.
 // Nothing is written unless all of it can be: the ledger and the payments
 // file are read through first, and each line that keeps them from the
 // books is added to `problems` ("LEDGER:LINE: REASON", an entry whose issue
-// date is not YYYY-MM-DD, "PAYMENTS:LINE: REASON", a payment of an
-// invoice the ledger does not hold as issued); then nothing is written.
+// date is not YYYY-MM-DD, "PAYMENTS:LINE: REASON", a payment or refund of
+// an invoice the ledger does not hold as issued); then nothing is written.
 // Returns "" or the reason a file could not be read.
 std::string write_books(const home_paths& paths, const seller_profile& profile, books_format format,
                         std::ostream& out, std::vector<std::string>& problems);

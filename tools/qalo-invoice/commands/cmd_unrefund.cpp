@@ -1,0 +1,115 @@
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/commands/payment_options.h"
+#include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/accounts.h"
+#include "qalo-invoice/input/money.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+struct unrefund_args : payment_args {
+  std::optional<std::uint64_t> refund;
+};
+
+std::string read_refund_id(const std::string& text, std::optional<std::uint64_t>& id) {
+  return read_event_id(text, "refund", id);
+}
+
+int run_unrefund(command_context& context);
+
+}  // namespace
+
+const command_def& unrefund_command() {
+  static const command_def command{
+      "unrefund",
+      "reverse a refund recorded against a credit note",
+      "CREDIT-NUMBER --refund ID [--home HOME] [--date D]",
+      "Records in HOME/invoice/payments that refund ID of credit note\n"
+      "CREDIT-NUMBER is reversed on day D (the money did not go, or it was\n"
+      "entered by mistake): what it paid back is due back again. The refund\n"
+      "stays in the file beside its reversal. Refused, with nothing written,\n"
+      "for a refund the file does not hold, one of another credit note, one\n"
+      "reversed already, or a date before the refund's. Prints\n"
+      "\"refund-reversal ID: refund R of credit note N (X) reversed on D; Y due\n"
+      "back\".\n",
+      {
+          home_option_entry(),
+          {"refund", "ID", 1, "the refund to reverse, as 'qalo-invoice refund' named it", "", {}, '\0',
+           to_field(&unrefund_args::refund, std::function(read_refund_id))},
+          payment_date_option("the reversal"),
+      },
+      "",
+      run_unrefund,
+      true,
+      env_layout::after,
+      {true, lock_need::exclusive},
+      [] { return std::make_unique<unrefund_args>(); },
+  };
+  return command;
+}
+
+namespace {
+
+int run_unrefund(command_context& context) {
+  const unrefund_args& args = context.args<unrefund_args>();
+  std::vector<std::string> problems = context.usage_problems();
+  const std::uint64_t number = credit_note_argument(args, problems);
+  const std::string note = credit_note_prefix(number);
+  const std::string date = payment_date(args, note, problems);
+  // A refused --refund is told by its own problem.
+  const bool given = std::find(args.option_order.begin(), args.option_order.end(), "refund") != args.option_order.end();
+  if (!args.refund && !given) problems.emplace_back("missing --refund ID");
+  if (auto status = context.ready(problems)) return *status;
+
+  const std::uint64_t id = *args.refund;
+  const std::string& path = context.paths().payments;
+  std::optional<payment_event> found;
+  result<payments_summary> payments = read_payments(path, {}, [&](std::size_t, const payment_event& refund, bool) {
+    if (refund.id == id) found = refund;
+  });
+  if (!payments.ok()) return context.fail(payments.error());
+  const payments_summary& summary = payments.value();
+  const std::string refund = "refund " + std::to_string(id);
+  if (!found) return context.fail(note + "no " + refund);
+  if (found->credit != number) return context.fail(note + refund + " is of credit note " + std::to_string(found->credit));
+  if (auto by = summary.refunds_reversed.find(id); by != summary.refunds_reversed.end()) {
+    return context.fail(note + refund + " is reversed already (by refund-reversal " + std::to_string(by->second) + ")");
+  }
+  result<invoice_account> credited = read_account(context.paths().ledger, number, summary);
+  if (!credited.ok()) return context.fail(credited.error());
+  // Undone before it was paid, it would give back to the bank what had not
+  // left it.
+  if (std::string early = too_early(date, credited.value().issue_date, *found); !early.empty()) {
+    return context.refuse(note + early);
+  }
+  result<invoice_account> account = read_account(context.paths().ledger, found->invoice, summary);
+  if (!account.ok()) return context.fail(account.error());
+  result<std::uint64_t> next = next_event_id(path, summary);
+  if (!next.ok()) return context.fail(next.error());
+
+  payment_event event;
+  event.what = payment_event::kind::refund_reversal;
+  event.id = next.value();
+  event.of = id;
+  event.credit = number;
+  event.invoice = found->invoice;
+  event.date = date;
+  if (std::string failure = append_payment(path, summary, event); !failure.empty()) return context.fail(failure);
+  context.out << "refund-reversal " << event.id << ": " << refund << " of credit note " << number << " ("
+              << pence_text(found->pence) << ") reversed on " << date;
+  // An invoice the ledger does not hold as issued has nothing owed to tell.
+  const invoice_account& now = account.value();
+  if (now.in_ledger && !now.is_void && !now.is_credit_note()) context.out << "; " << balance_text(now.owed() - found->pence);
+  context.out << '\n';
+  return exit_ok;
+}
+
+}  // namespace
+}  // namespace qalo::invoice_tool
