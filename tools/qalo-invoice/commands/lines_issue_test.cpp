@@ -77,8 +77,9 @@ TEST_F(LinesIssue, JoinerWeekByItemsAndByJsonIsTheSameInvoice) {
                           "\"price\":\"220\",\"vat_rate\":\"20\"},"),
             std::string::npos)
       << lines[0];
+  // page_form=2: the screws' discount is on its page.
   EXPECT_NE(lines[0].find(" note=Thank%20you%20for%20your%20custom. order_ref=Kitchen%20skirting out=pdf "
-                          "postcode=HX7%208AB "),
+                          "page_form=2 postcode=HX7%208AB "),
             std::string::npos)
       << lines[0];
   EXPECT_NE(lines[0].find(" tag= tax_point=2025-03-14 template="), std::string::npos) << lines[0];
@@ -141,6 +142,33 @@ TEST_F(LinesIssue, ThePageShowsEachLinesDiscountUnderItsUnitPrice) {
     EXPECT_LE(std::labs(discount_end - price_end), 1) << page[at] << "\n" << page[at + 1];
     EXPECT_LT(discount_end, static_cast<long>(page[at].find("20%"))) << page[at] << "\n" << page[at + 1];
   }
+}
+
+// An invoice with a discount issued before its page showed discounts (its
+// ledger line without page_form) renders as it was issued; one without a
+// discount has no page_form and never had a discount to show.
+TEST_F(LinesIssue, AnOlderDiscountedInvoiceRendersAsItWasIssued) {
+  const std::vector<std::string> lines = {"--item", "Shelf", "--qty", "3", "--unit", "H87", "--price", "12.35",
+                                          "--discount", "10", "--vat-rate", "20"};
+  std::vector<std::string> args = {"issue", "--home", home(), "--issue-date", "2026-12-01", "--due-date",
+                                   "2026-12-31", "--client-ref", "Mrs J. Hartley", "--svg-only"};
+  args.insert(args.end(), lines.begin(), lines.end());
+  ASSERT_EQ(run_tool(args).status, 0);
+  ASSERT_EQ(run_tool(without(with_value(args, "--discount", "0"), "--discount")).status, 0);
+  std::vector<std::string> ledger_now = ledger_lines(ledger());
+  ASSERT_EQ(ledger_now.size(), 2u);
+  EXPECT_NE(ledger_now[0].find(" page_form=2 "), std::string::npos) << ledger_now[0];
+  EXPECT_EQ(ledger_now[1].find("page_form"), std::string::npos) << ledger_now[1];
+
+  const std::string svg = outbox("invoice__16671_2026-12-31.svg");
+  const std::string issued = read_file(svg).value_or("<missing>");
+  EXPECT_NE(issued.find(">less 10%<"), std::string::npos);
+  const std::string old_line = std::regex_replace(ledger_now[0], std::regex(" page_form=2"), "");
+  write_file(invoice_dir() + "/ledger", old_line + "\n" + ledger_now[1] + "\n");
+  ASSERT_EQ(run_tool({"render", "--home", home(), "16671"}).status, 0);
+  const std::string rendered = read_file(svg).value_or("<missing>");
+  EXPECT_EQ(rendered.find("less 10%"), std::string::npos);
+  EXPECT_EQ(std::regex_replace(issued, std::regex(">less 10%<"), "><"), rendered);
 }
 
 TEST_F(LinesIssue, ManyLinesMakeSeveralPagesAndRenderAgainTheSame) {

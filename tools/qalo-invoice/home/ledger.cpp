@@ -95,6 +95,7 @@ const std::vector<tag_form>& known_tags() {
       {tags::note, "a text", not_empty},
       {tags::order_ref, "a text", not_empty},
       {tags::out, "pdf or svg", pdf_or_svg},
+      {tags::page_form, "2", [](std::string_view value) { return value == "2"; }},
       {tags::postcode, "a text", not_empty},
       {tags::profile, "16 lower-case hex digits", hex16},
       {tags::credit_reason, "a reason", not_empty},

@@ -74,6 +74,10 @@ inline constexpr const char* profile = "profile";        // profile=H: the selle
 inline constexpr const char* template_svg = "template";  // template=H: and the template
 inline constexpr const char* lines = "lines";  // lines=L: the invoice's lines as lines_text() writes them; an
                                                //   entry without it is of the one-line form of old
+inline constexpr const char* page_form = "page_form";  // page_form=2: its page shows each line's discount under
+                                                       //   its unit price; written for an invoice with a
+                                                       //   discounted line, which without it was issued
+                                                       //   before the page showed discounts and is shown so
 inline constexpr const char* tax_point = "tax_point";  // tax_point=D: the tax point, a date YYYY-MM-DD
 inline constexpr const char* buyer_ref = "buyer_ref";  // buyer_ref=, order_ref=, note=, town=, postcode=: the
 inline constexpr const char* order_ref = "order_ref";  //   buyer's reference, the purchase order, the note, the

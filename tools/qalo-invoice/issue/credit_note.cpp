@@ -7,7 +7,6 @@
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/input/line_totals.h"
-#include "qalo-invoice/input/lines_text.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/issue/lines_invoice.h"
 
@@ -191,7 +190,7 @@ ledger_entry credit_note_entry(const ledger_entry& invoice, const std::vector<in
   // Negative, so that a sum over the ledger gives what was billed.
   record.subtotal = static_cast<double>(-priced.net_pence) / 100.0;
   record.total_vat = static_cast<double>(-priced.vat_pence) / 100.0;
-  entry.tags[tags::lines] = lines_text(lines);
+  keep_lines(lines, entry.tags);
   entry.tags[tags::credits] = std::to_string(invoice.record.id);
   entry.tags[tags::credits_date] = invoice.record.issue_date;
   entry.tags[tags::credit_reason] = reason;

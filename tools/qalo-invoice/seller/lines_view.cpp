@@ -44,7 +44,7 @@ invoice_view make_view(const priced_invoice& priced, const view_details& details
     const invoice_line& line = priced.lines[i];
     view.rows.push_back({line.description, quantity_text(line), unit_price_text(line.unit_price),
                          row_vat_text(line.vat), money_text(priced.line_net_pence[i]),
-                         discount_text(line.discount_basis_points)});
+                         details.discounts ? discount_text(line.discount_basis_points) : std::string()});
   }
   for (const vat_group& group : priced.breakdown) {
     view.vat_summary.push_back({group_label(group), money_text(group.net_pence), money_text(group.vat_pence)});
