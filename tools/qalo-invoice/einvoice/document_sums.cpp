@@ -1,5 +1,6 @@
 #include "einvoice/document_sums.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -55,6 +56,17 @@ document_sums sums_of(const std::vector<invoice_line>& lines, const std::string&
   add(t.tax_inclusive_pence, t.vat_pence);
   t.due_pence = t.tax_inclusive_pence;
   return sums;
+}
+
+void order_by_rate(std::vector<vat_subtotal>& breakdown) {
+  auto rank = [](const vat_subtotal& entry) {
+    return entry.category == vat_category::standard ? 0 : entry.category == vat_category::zero_rated ? 1 : 2;
+  };
+  auto rate = [](const vat_subtotal& entry) { return scaled_decimal(entry.vat_rate, rate_places).value_or(0); };
+  std::stable_sort(breakdown.begin(), breakdown.end(), [&](const vat_subtotal& a, const vat_subtotal& b) {
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    return rate(a) > rate(b);
+  });
 }
 
 }  // namespace qalo::invoice_tool::einvoice

@@ -21,4 +21,9 @@ struct document_sums {
 // is not a decimal counts at rate 0, for check_document() to refuse.
 document_sums sums_of(const std::vector<invoice_line>& lines, const std::string& exemption_reason);
 
+// `breakdown` in the order an invoice's page lists it: S entries by rate,
+// highest first (compared as numbers), then Z, then E; entries that compare
+// alike keep their order.
+void order_by_rate(std::vector<vat_subtotal>& breakdown);
+
 }  // namespace qalo::invoice_tool::einvoice

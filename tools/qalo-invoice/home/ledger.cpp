@@ -88,7 +88,7 @@ const std::vector<tag_form>& known_tags() {
       {tags::credits, "a whole number of 1 or more", whole_from_one},
       {tags::credits_date, "a date YYYY-MM-DD", iso_date},
       {tags::einvoice, "cii, ubl, peppol or none", einvoice_name},
-      {tags::einvoice_form, "2", [](std::string_view value) { return value == "2"; }},
+      {tags::einvoice_form, "2 or 3", [](std::string_view value) { return value == "2" || value == "3"; }},
       {tags::key, "16 lower-case hex digits", hex16},
       {tags::line, "a whole number of 1 or more", whole_from_one},
       {tags::lines, "the lines as the tool writes them", lines_as_written},

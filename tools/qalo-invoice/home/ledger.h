@@ -57,7 +57,10 @@ inline constexpr const char* einvoice_form = "einvoice_form";  // einvoice_form=
                                                                //   means 30 for pounds, the payment reference);
                                                                //   an entry with an einvoice tag and without this
                                                                //   one was issued with the form before (58 to an
-                                                               //   IBAN, no payment reference) and is written so
+                                                               //   IBAN, no payment reference) and is written so;
+                                                               //   einvoice_form=3: that form with its VAT
+                                                               //   breakdown in the order its page lists it, not
+                                                               //   its lines'; written only where they differ
 inline constexpr const char* buyer_country = "buyer_country";  // buyer_country=C: its buyer's ISO 3166-1 alpha-2
                                                                //   country code, so a re-rendering writes the same
                                                                //   e-invoice
