@@ -27,4 +27,12 @@ result<std::vector<invoice_line>> lines_of(const ledger_entry& entry) {
   return lines;
 }
 
+result<vat_by_rate> vat_left_of(const ledger_entry& entry) {
+  auto given = entry.tags.find(tags::vat_left);
+  if (given == entry.tags.end()) return vat_by_rate{};
+  result<vat_by_rate> amounts = read_vat_by_rate(given->second);
+  if (!amounts.ok()) return failed{"invoice " + std::to_string(entry.record.id) + ": vat_left: " + amounts.error()};
+  return amounts;
+}
+
 }  // namespace qalo::invoice_tool

@@ -4,6 +4,7 @@
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/invoice_lines.h"
 #include "qalo-invoice/input/money.h"
+#include "qalo-invoice/input/vat_by_rate.h"
 #include "qalo-invoice/io/result.h"
 
 // What an issued invoice holds, read from its ledger entry alone: whatever
@@ -21,5 +22,9 @@ invoice_amounts entry_amounts(const ledger_entry& entry);
 // (one_line() of the record's concept and entry_amounts()). Fails with the
 // reason when the lines tag cannot be read.
 result<std::vector<invoice_line>> lines_of(const ledger_entry& entry);
+
+// A credit note's VAT at the rates its vat_left tag names (read_vat_by_rate()),
+// none without the tag. Fails, naming the entry, when the tag cannot be read.
+result<vat_by_rate> vat_left_of(const ledger_entry& entry);
 
 }  // namespace qalo::invoice_tool

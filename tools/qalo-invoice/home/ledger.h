@@ -95,6 +95,10 @@ inline constexpr const char* credits = "credits";            // credits=N: the e
 inline constexpr const char* credits_date = "credits_date";  // credits_date=D: that invoice's issue date, as
                                                              //   its entry held it
 inline constexpr const char* credit_reason = "reason";       // reason=TEXT: why the credit note was issued
+inline constexpr const char* vat_left = "vat_left";  // vat_left=20:2.00: a credit note's VAT at the rates it
+                                                     //   takes the last of, what the invoice's VAT at each
+                                                     //   had left (vat_by_rate_text()); only where that is
+                                                     //   not the rate of the credit note's net at it
 inline constexpr const char* void_reason = "void";  // void=REASON: the number was given out but the invoice could
                                                     //   not be completed; its record holds only the number
 }  // namespace tags

@@ -9,6 +9,7 @@
 #include "einvoice/document_sums.h"
 #include "einvoice/iso_date.h"
 #include "einvoice/writers.h"
+#include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/issue/credit_texts.h"
 #include "qalo-invoice/issue/lines_invoice.h"
@@ -154,7 +155,7 @@ einvoice::document lines_document(const qalo::bz::invoice& record, const seller_
   d.buyer.address.postcode = invoice.buyer_postcode;
   d.references = invoice.references;
   d.lines = invoice.lines;
-  einvoice::document_sums sums = einvoice::sums_of(invoice.lines, invoice.exemption_reason);
+  einvoice::document_sums sums = einvoice::sums_of(invoice.lines, invoice.exemption_reason, invoice.given_vat);
   d.vat_breakdown = std::move(sums.vat_breakdown);
   d.totals = sums.totals;
   return d;
@@ -228,6 +229,14 @@ result<einvoice::itemised_invoice> itemised_of(const ledger_entry& entry) {
   invoice.references.note = entry.tag(tags::note);
   invoice.buyer_town = entry.tag(tags::town);
   invoice.buyer_postcode = entry.tag(tags::postcode);
+  result<vat_by_rate> vat_left = vat_left_of(entry);
+  if (!vat_left.ok()) return failed{vat_left.error()};
+  for (const auto& [rate, vat] : vat_left.value()) {
+    einvoice::vat_subtotal given;
+    given.vat_rate = rate_text(rate);
+    given.vat_pence = vat;
+    invoice.given_vat.push_back(given);
+  }
   return invoice;
 }
 

@@ -69,7 +69,8 @@ result<einvoice::document> document_for_lines(const qalo::bz::invoice& record, c
 // quantity x price rounded to the penny less that net, so that net and
 // discount add up to the gross exactly; the exempt lines' reason; the tax
 // point (only when it is not the issue date, as the page shows it), buyer
-// and order references, note, town and postcode from the entry's tags.
+// and order references, note, town and postcode from the entry's tags; a
+// credit note's VAT at the rates of its vat_left tag, given.
 // Fails when its lines cannot be read or priced.
 result<einvoice::itemised_invoice> itemised_of(const ledger_entry& entry);
 

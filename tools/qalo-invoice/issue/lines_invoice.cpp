@@ -83,6 +83,11 @@ result<priced_invoice> priced_entry(const ledger_entry& entry) {
     return failed{"invoice " + std::to_string(entry.record.id) + ": its lines cannot be priced: " +
                   priced.problems.front().reason};
   }
+  result<vat_by_rate> left = vat_left_of(entry);
+  if (!left.ok()) return failed{left.error()};
+  if (!give_vat(priced.invoice, left.value())) {
+    return failed{"invoice " + std::to_string(entry.record.id) + ": vat_left: names a rate that none of its lines has"};
+  }
   return priced.invoice;
 }
 

@@ -49,8 +49,10 @@ std::vector<std::string> fill_lines_invoice(const field_set& own, const std::map
 // tag, and page_form when a line has a discount, which its page shows.
 void keep_lines(const std::vector<invoice_line>& lines, std::map<std::string, std::string>& tags);
 
-// The lines of the issued invoice `entry`, lines_of(), priced. Fails, naming
-// the invoice, when they cannot be read or priced.
+// The lines of the issued invoice `entry`, lines_of(), priced, with a credit
+// note's VAT at the rates of its vat_left tag (vat_left_of(), give_vat()).
+// Fails, naming the invoice, when they cannot be read or priced, or that tag
+// read or given.
 result<priced_invoice> priced_entry(const ledger_entry& entry);
 
 // The issued invoice of lines `entry` as its page shows it: priced_entry(),
