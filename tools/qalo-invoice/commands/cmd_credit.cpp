@@ -115,7 +115,8 @@ const command_def& credit_command() {
       "A line credited is matched to the invoice's line of the same description\n"
       "and VAT; its net may not be more than what earlier credit notes left of\n"
       "that line's, nor the credit note's total more than what they left of the\n"
-      "invoice's. Refused, with nothing written: an invoice the ledger does not\n"
+      "invoice's. At a rate it takes the last of, its VAT is what they left of\n"
+      "the invoice's VAT there. Refused, with nothing written: an invoice the ledger does not\n"
       "hold, a void one, a credit note, one credited in full, a date before the\n"
       "invoice's or after today, a line that matches none, and what 'issue'\n"
       "refuses. --from takes a JSON object of \"lines\" only.\n",
@@ -189,10 +190,10 @@ int run_credit(command_context& context) {
     return context.fail(invoice + "its issue date '" + issued + "' is not a date YYYY-MM-DD, which a credit note names");
   }
   if (date < issued) return context.fail(invoice + date + " is before its issue date " + issued);
-  result<std::vector<invoice_line>> lines = credit_lines(credited, given);
-  if (!lines.ok()) return context.fail(lines.error());
+  result<credit_taken> taken = credit_lines(credited, given);
+  if (!taken.ok()) return context.fail(taken.error());
 
-  ledger_entry entry = credit_note_entry(billed, lines.value(), date, *args.reason);
+  ledger_entry entry = credit_note_entry(billed, taken.value(), date, *args.reason);
   // The credit note of a Peppol invoice goes the way the invoice went.
   if (!plan.given && parse_einvoice_syntax(billed.tag(tags::einvoice)) == einvoice_syntax::peppol) {
     plan.syntax = einvoice_syntax::peppol;

@@ -28,18 +28,31 @@
 namespace qalo::invoice_tool {
 namespace {
 
-// The first issued (not void) entry of each of `numbers` that the ledger
-// holds, read a line at a time.
-result<std::map<std::uint64_t, ledger_entry>> issued_entries(const home_paths& home,
-                                                           const std::vector<std::uint64_t>& numbers) {
-  std::map<std::uint64_t, ledger_entry> found;
+// What the ledger holds of the numbers asked for: the first issued (not
+// void) entry of each, and those it holds only as void.
+struct asked_entries {
+  std::map<std::uint64_t, ledger_entry> issued;
+  std::set<std::uint64_t> void_only;
+};
+
+// The entries of `numbers`, read a line at a time.
+result<asked_entries> issued_entries(const home_paths& home, const std::vector<std::uint64_t>& numbers) {
+  asked_entries found;
+  std::set<std::uint64_t> voided;
   const std::set<std::uint64_t> wanted(numbers.begin(), numbers.end());
   result<ledger_summary> read = read_ledger(home.ledger, false, [&](std::size_t, ledger_entry& entry) {
-    if (!entry.is_void() && wanted.count(entry.record.id) != 0 && found.count(entry.record.id) == 0) {
-      found.emplace(entry.record.id, std::move(entry));
+    const std::uint64_t number = entry.record.id;
+    if (wanted.count(number) == 0) return;
+    if (entry.is_void()) {
+      voided.insert(number);
+    } else if (found.issued.count(number) == 0) {
+      found.issued.emplace(number, std::move(entry));
     }
   });
   if (!read.ok()) return failed{read.error()};
+  for (std::uint64_t number : voided) {
+    if (found.issued.count(number) == 0) found.void_only.insert(number);
+  }
   return found;
 }
 
@@ -66,11 +79,11 @@ const command_def& render_command() {
       "issued, again, from the ledger and the seller profile and template each\n"
       "was issued with (kept in HOME/invoice/issued), under the home's\n"
       "lock; the counter and the ledger are left as they are. Prints the number\n"
-      "and the path of each. A number not in the ledger is an error (status 1)\n"
-      "and nothing is rendered. An invoice whose kept profile or template is\n"
-      "missing or changed is not rendered (status 1) and its files stay as\n"
-      "they are; one issued before they were kept renders with today's, with\n"
-      "a warning.\n",
+      "and the path of each. A number not in the ledger, or void, is an error\n"
+      "(status 1) and nothing is rendered. An invoice whose kept profile or\n"
+      "template is missing or changed is not rendered (status 1) and its files\n"
+      "stay as they are; one issued before they were kept renders with today's,\n"
+      "with a warning.\n",
       {
           home_option_entry(),
           {"missing", "", 1,
@@ -176,15 +189,17 @@ int run_render(command_context& context) {
     if (!written) return exit_failed;
   } else {
     // Every number is looked up before anything is rendered.
-    result<std::map<std::uint64_t, ledger_entry>> found = issued_entries(home, numbers);
+    result<asked_entries> found = issued_entries(home, numbers);
     if (!found.ok()) return context.fail(found.error());
-    const std::map<std::uint64_t, ledger_entry>& entries = found.value();
+    const std::map<std::uint64_t, ledger_entry>& entries = found.value().issued;
     bool unknown = false;
     for (std::uint64_t number : numbers) {
-      if (entries.count(number) == 0) {
-        report(err, "invoice " + std::to_string(number) + " is not in the ledger");
-        unknown = true;
-      }
+      if (entries.count(number) != 0) continue;
+      // A void number was given out but never completed: it has no page.
+      const bool is_void = found.value().void_only.count(number) != 0;
+      report(err, "invoice " + std::to_string(number) +
+                      (is_void ? " is void, so there is nothing to render" : " is not in the ledger"));
+      unknown = true;
     }
     if (unknown) return exit_failed;
     for (std::uint64_t number : numbers) {

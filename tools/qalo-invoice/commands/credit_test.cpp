@@ -232,10 +232,11 @@ TEST_F(CreditNotes, RefusalsWriteNothing) {
       {{"16671", "--reason", "x"},
        R"({"lines": [{"description": "Labour", "qty": 3, "unit": "DAY", "price": 220, "vat_rate": 20}]})", 1,
        "invoice 16671: line 1 'Labour': 660.00 is more than the 440.00 left of it\n"},
-      // Part B's 0.03 fits, but its VAT rounds up to 0.01 alone.
+      // Part B's 0.03 is the last of 20%, and part A took back all the VAT.
       {{"16672", "--reason", "x", "--item", "Part B", "--qty", "1", "--price", "0.03", "--vat-rate", "20"}, "", 1,
-       "invoice 16672: total 0.04 is more than the 0.03 left of it\n"},
-      {{"16672", "--reason", "x"}, "", 1, "invoice 16672: total 0.04 is more than the 0.03 left of it\n"},
+       "invoice 16672: the VAT left of it is 0.00, which a credit note cannot carry\n"},
+      {{"16672", "--reason", "x"}, "", 1,
+       "invoice 16672: the VAT left of it is 0.00, which a credit note cannot carry\n"},
       {{"16674", "--reason", "x"}, "", 1,
        "invoice 16674: its VAT 0.10 is not a rate of its subtotal 1234.56, so its line cannot be credited\n"},
   };
@@ -360,6 +361,157 @@ TEST_F(CreditNotesValid, TheirEinvoicesPassTheStandardsRules) {
           "Exam fees", "--qty", "1", "--price", "150", "--exempt", "Exempt: examination services"},
          "ubl");
   credit({"16671", "--reason", "The rest"}, "cii");
+  expect_all_valid(cii, ubl, warnings::fail);
+}
+
+// One credit note of a sequence: its line options (none: all that is left)
+// and what it comes to, its net and VAT as list shows them, or its refusal.
+struct credit_step {
+  std::vector<std::string> lines;
+  std::string net, vat;
+  std::string refused{};  // the message, without "qalo-invoice: "
+};
+
+struct credit_sequence {
+  const char* name;
+  std::vector<std::string> invoice;  // its line options
+  std::string vat;                   // the invoice's VAT
+  std::vector<credit_step> credits;
+};
+
+std::vector<std::string> item(const std::string& description, const std::string& qty, const std::string& price,
+                              const std::string& rate) {
+  return {"--item", description, "--qty", qty, "--unit", "H87", "--price", price, "--vat-rate", rate};
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const std::vector<std::string>& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// "-12.04" or "4.01" in pence.
+std::int64_t pence_of(const std::string& text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string digits = text.substr(negative ? 1 : 0);
+  const std::size_t point = digits.find('.');
+  const std::int64_t pence = std::stoll(digits.substr(0, point)) * 100 + std::stoll(digits.substr(point + 1));
+  return negative ? -pence : pence;
+}
+
+// The cells of list's row of `number`.
+std::vector<std::string> listed_row(const std::string& home, std::uint64_t number) {
+  run_result listed = run_tool({"list", "--home", home, "--format", "tsv"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  for (const std::string& row : lines_of(listed.out)) {
+    if (row.rfind(std::to_string(number) + "\t", 0) == 0) return tab_cells(row);
+  }
+  ADD_FAILURE() << "no row of " << number << " in\n" << listed.out;
+  return std::vector<std::string>(11);
+}
+
+// Credit notes that together take back an invoice take back exactly its
+// VAT: the one that takes the last of a rate takes the VAT left of it, not
+// the rate of its own net, so the rest of an invoice can always be credited.
+// Their pages and e-invoices say so, CII and UBL pass the standard's rules,
+// and render makes them again as they were.
+class CreditNotesTakeBackTheVat : public en16931_run {};
+
+TEST_F(CreditNotesTakeBackTheVat, TheLastOfARateTakesTheVatLeftOfIt) {
+  const auto shelf = [](const char* qty) { return item("Shelf", qty, "10.03", "20"); };
+  const auto hinge = [](const char* qty) { return item("Hinge", qty, "1.10", "5"); };
+  const auto part = [](const char* qty) { return item("Part", qty, "0.03", "20"); };
+  const std::vector<std::string> books = {"--item", "Books", "--qty", "1", "--price", "7", "--zero-rated"};
+  const std::vector<credit_sequence> cases = {
+      // 20.06 at 20% is 4.01 of VAT; 10.03 at 20% is 2.006, so 2.01.
+      {"one shelf, then the other", shelf("2"), "4.01", {{shelf("1"), "10.03", "2.01"}, {shelf("1"), "10.03", "2.00"}}},
+      {"one shelf, then the rest", shelf("2"), "4.01", {{shelf("1"), "10.03", "2.01"}, {{}, "10.03", "2.00"}}},
+      {"three partial credits", shelf("3"), "6.02",
+       {{shelf("1"), "10.03", "2.01"}, {shelf("1"), "10.03", "2.01"}, {shelf("1"), "10.03", "2.00"}}},
+      // 2.20 at 5% is 0.11 and 1.10 at 5% is 0.055, so 0.06; the rest of
+      // both rates, and the books, take what is left.
+      {"two lines, then the rest without lines", joined({shelf("2"), hinge("2"), books}), "4.12",
+       {{joined({shelf("1"), hinge("1")}), "11.13", "2.07"}, {{}, "18.13", "2.05"}}},
+      // The last of 20% with some of 5%, then the last of 5%.
+      {"the rates run out one at a time", joined({shelf("2"), hinge("2")}), "4.12",
+       {{shelf("1"), "10.03", "2.01"}, {joined({shelf("1"), hinge("1")}), "11.13", "2.06"}, {{}, "1.10", "0.05"}}},
+      // 0.06 at 20% is 0.01 of VAT, which crediting 0.03 takes back.
+      {"no VAT left to carry", part("2"), "",
+       {{part("1"), "0.03", "0.01"},
+        {{}, "", "", "invoice 16671: the VAT left of it is 0.00, which a credit note cannot carry"}}},
+      // 0.15 at 20% is 0.03; four credits of 0.03 take 0.01 each.
+      {"more VAT taken than charged", part("5"), "",
+       {{part("1"), "0.03", "0.01"}, {part("1"), "0.03", "0.01"}, {part("1"), "0.03", "0.01"},
+        {part("1"), "0.03", "0.01"},
+        {{}, "", "", "invoice 16671: its credit notes took 0.01 more VAT at 20% than it charged, so the rest of it "
+                     "at that rate cannot be credited"}}},
+  };
+  temp_dir dir;
+  std::vector<std::string> cii, ubl;
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    const credit_sequence& sequence = cases[c];
+    SCOPED_TRACE(sequence.name);
+    const std::string home = dir.path() + "/home" + std::to_string(c);
+    ASSERT_EQ(run_tool({"init", home}).status, 0);
+    write_file(home + "/invoice/profile", einvoice_profile_text);
+    std::vector<std::string> issue = {"issue",        "--home",      home,         "--issue-date", "2026-12-01",
+                                      "--due-date",   "2026-12-31",  "--client-ref", "Smith & Sons", "--addr",
+                                      "4 Mill Lane", "--addr",       "York"};
+    issue.insert(issue.end(), sequence.invoice.begin(), sequence.invoice.end());
+    run_result issued = run_tool(issue);
+    ASSERT_EQ(issued.status, 0) << issued.err;
+
+    std::int64_t vat_credited = 0;
+    bool all_issued = true;
+    std::vector<std::pair<std::string, std::string>> made;  // each XML and its content
+    for (std::size_t k = 0; k < sequence.credits.size(); ++k) {
+      const credit_step& step = sequence.credits[k];
+      SCOPED_TRACE("credit " + std::to_string(k + 1));
+      const std::string syntax = k % 2 == 0 ? "cii" : "ubl";
+      std::vector<std::string> args = {"credit", "--home", home, "16671", "--reason", "Returned", "--einvoice", syntax};
+      args.insert(args.end(), step.lines.begin(), step.lines.end());
+      const std::string before = read_file(home + "/invoice/ledger").value_or("");
+      run_result r = run_tool(args, {today});
+      if (!step.refused.empty()) {
+        all_issued = false;
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "qalo-invoice: " + step.refused + "\n");
+        EXPECT_EQ(read_file(home + "/invoice/ledger").value_or(""), before);
+        continue;
+      }
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::uint64_t number = 16672 + k;
+      const std::vector<std::string> row = listed_row(home, number);
+      EXPECT_EQ(row[5], "-" + step.net);
+      EXPECT_EQ(row[6], "-" + step.vat);
+      vat_credited += pence_of(step.vat);
+      const std::string pdf = r.out.substr(r.out.find('\t') + 1, r.out.size() - r.out.find('\t') - 2);
+      run_result layout = run_program({"pdftotext", "-layout", pdf, "-"});
+      EXPECT_NE(words(layout.out).find(" VAT £" + step.vat + " "), std::string::npos) << layout.out;
+      const std::string xml = pdf.substr(0, pdf.size() - 4) + ".xml";
+      made.emplace_back(xml, read_file(xml).value_or("<missing>"));
+      (syntax == "cii" ? cii : ubl).push_back(xml);
+      const std::string attached = xml + ".attached.xml";
+      ASSERT_EQ(run_program({"pdfdetach", "-savefile", "factur-x.xml", "-o", attached, pdf}).status, 0);
+      cii.push_back(attached);
+    }
+    if (all_issued) {
+      EXPECT_EQ(vat_credited, pence_of(sequence.vat)) << "the credit notes' VAT is the invoice's";
+      const std::vector<std::string> invoice = listed_row(home, 16671);
+      EXPECT_EQ(invoice[6], sequence.vat);
+      EXPECT_EQ(invoice[9], "0.00");
+      EXPECT_EQ(invoice[10], "credited");
+    }
+    // Made again from their ledger lines alone, as they were.
+    std::vector<std::string> again = {"render", "--home", home};
+    for (std::size_t k = 0; k < made.size(); ++k) {
+      ASSERT_EQ(std::remove(made[k].first.c_str()), 0);
+      again.push_back(std::to_string(16672 + k));
+    }
+    ASSERT_EQ(run_tool(again).status, 0);
+    for (const auto& [xml, content] : made) EXPECT_EQ(read_file(xml).value_or("<missing>"), content) << xml;
+    EXPECT_EQ(run_tool({"check", "--home", home}).status, 0);
+  }
   expect_all_valid(cii, ubl, warnings::fail);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -281,6 +282,18 @@ std::vector<lines_case> lines_table() {
        {3, {"S 20 170.00 34.00", "Z 0 20.97 0.00", "E 0 40.00 0.00 Exempt: examination services"}, {},
         "2026-03-02", "CC-4410", "PO 88123", "Week 10 & 11", "York", "YO1 7HH", "264.97"},
        ""},
+      // Lines at 5%, zero-rated, exempt and 20%: the breakdown is in the
+      // page's order, whatever the lines' (einvoice_form=3).
+      {"rates_out_of_order",
+       {own(details),
+        {line("Children's car seat", "1", "H87", "89.99", "", rate("5")),
+         line("Children's books", "3", "H87", "6.99", "", {{"zero_rated", "true"}}),
+         line("Exam fee", "1", "", "40", "", {{"exempt", "Exempt: examination services"}}),
+         line("Consulting", "2", "HUR", "85.00", "", rate("20")),
+         line("Home energy survey", "1", "", "120", "", rate("5"))}},
+       {5, {"S 20 170.00 34.00", "S 5 209.99 10.50", "Z 0 20.97 0.00", "E 0 40.00 0.00 Exempt: examination services"},
+        {}, "2026-03-02", "CC-4410", "PO 88123", "Week 10 & 11", "York", "YO1 7HH", "485.46"},
+       ""},
       // 0.99 less 50% is 0.495, a half penny: 0.50 net, 0.49 off; 7.05 less
       // 10% is 6.345: 6.35 and 0.70; 2.5 x 12.99 is 32.475 before 12.5% off:
       // 32.48 gross, 28.415625 net, so 28.42 and 4.06.
@@ -435,6 +448,36 @@ TEST_F(LinesEinvoice, RenderAndRepairWriteTheSameEinvoiceAgain) {
   run_result repaired = run_tool({"check", "--repair", "--home", home()});
   EXPECT_EQ(repaired.status, 0) << repaired.out << repaired.err;
   expect_same("check --repair");
+  EXPECT_EQ(run_tool({"check", "--home", home()}).status, 0);
+}
+
+// Form 3 is written only where the breakdown's order differs from the
+// lines'; an entry of form 2 with its lines out of that order, as earlier
+// versions issued it, is written again in the lines' order.
+TEST_F(LinesEinvoice, TheBreakdownsOrderFollowsTheEntrysForm) {
+  std::vector<lines_case> table = lines_table();
+  const lines_case* in_order = &table[1];
+  const lines_case* out_of_order = &table[2];
+  ASSERT_EQ(in_order->name, "standard_zero_exempt");
+  ASSERT_EQ(out_of_order->name, "rates_out_of_order");
+  const std::string in_order_xml = issued_xml(run_tool(issue(in_order->given, {"--einvoice", "ubl"})));
+  const std::string xml = issued_xml(run_tool(issue(out_of_order->given, {"--einvoice", "ubl"})));
+  ASSERT_NE(xml, "");
+  std::vector<std::string> lines = lines_of(ledger());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find(" einvoice=ubl einvoice_form=2 "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find(" einvoice=ubl einvoice_form=3 "), std::string::npos) << lines[1];
+  expect_carries(in_order_xml, syntax::ubl, in_order->want);
+  expect_carries(xml, syntax::ubl, out_of_order->want);
+
+  const std::string older = std::regex_replace(lines[1], std::regex(" einvoice_form=3 "), " einvoice_form=2 ");
+  write_file(invoice_dir() + "/ledger", lines[0] + "\n" + older + "\n");
+  run_result rendered = run_tool({"render", "--home", home(), "16672"});
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+  carried as_lines = out_of_order->want;
+  as_lines.breakdown = {"S 5 209.99 10.50", "Z 0 20.97 0.00", "E 0 40.00 0.00 Exempt: examination services",
+                        "S 20 170.00 34.00"};
+  expect_carries(xml, syntax::ubl, as_lines);
   EXPECT_EQ(run_tool({"check", "--home", home()}).status, 0);
 }
 

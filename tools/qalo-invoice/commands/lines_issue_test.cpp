@@ -2,6 +2,7 @@
 // by --from JSON, kept in the ledger and rendered again from it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -76,8 +77,9 @@ TEST_F(LinesIssue, JoinerWeekByItemsAndByJsonIsTheSameInvoice) {
                           "\"price\":\"220\",\"vat_rate\":\"20\"},"),
             std::string::npos)
       << lines[0];
+  // page_form=2: the screws' discount is on its page.
   EXPECT_NE(lines[0].find(" note=Thank%20you%20for%20your%20custom. order_ref=Kitchen%20skirting out=pdf "
-                          "postcode=HX7%208AB "),
+                          "page_form=2 postcode=HX7%208AB "),
             std::string::npos)
       << lines[0];
   EXPECT_NE(lines[0].find(" tag= tax_point=2025-03-14 template="), std::string::npos) << lines[0];
@@ -95,6 +97,78 @@ TEST_F(LinesIssue, JoinerWeekByItemsAndByJsonIsTheSameInvoice) {
   }
   // The tax point is the issue date: shown once, as the issue date.
   EXPECT_EQ(text.find("Tax point"), std::string::npos) << text;
+}
+
+// A line's discount is on the page, as the e-invoice has it, so the buyer
+// can make the line add up: its rate under the unit price it reduces, on
+// the row's second line; a line without one keeps its single line.
+TEST_F(LinesIssue, ThePageShowsEachLinesDiscountUnderItsUnitPrice) {
+  run_result issued = run_tool({"issue", "--home", home(), "--issue-date", "2026-12-01", "--due-date", "2026-12-31",
+                                "--client-ref", "Mrs J. Hartley", "--addr", "12 Mill Lane", "--addr", "York",
+                                "--item", "Shelf", "--qty", "3", "--unit", "H87", "--price", "12.35", "--discount",
+                                "10", "--vat-rate", "20", "--item", "Brackets", "--qty", "2", "--unit", "H87",
+                                "--price", "4.10", "--vat-rate", "20", "--item", "Oak board", "--qty", "1",
+                                "--unit", "MTR", "--price", "1234.50", "--discount", "12.5", "--vat-rate", "20"});
+  ASSERT_EQ(issued.status, 0) << issued.err;
+  run_result layout = run_program({"pdftotext", "-layout", outbox("invoice__16671_2026-12-31.pdf"), "-"});
+  ASSERT_EQ(layout.status, 0) << layout.err;
+  const std::vector<std::string> page = ledger_lines(layout.out);
+  struct row {
+    const char* description;
+    const char* first;     // the row's first line, its runs of blanks made one
+    const char* price;     // the unit price as shown
+    const char* discount;  // the second line, "" for a row of one line
+  } rows[] = {
+      {"Shelf", "Shelf 3 pieces £12.35 20% £33.35", "£12.35", "less 10%"},
+      {"Brackets", "Brackets 2 pieces £4.10 20% £8.20", "£4.10", ""},
+      {"Oak board", "Oak board 1 metre £1,234.50 20% £1,080.19", "£1,234.50", "less 12.5%"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.description);
+    std::size_t at = 0;
+    while (at < page.size() && page[at].find(r.description) == std::string::npos) ++at;
+    ASSERT_LT(at + 1, page.size());
+    EXPECT_NE(words(page[at]).find(r.first), std::string::npos) << page[at];
+    const std::string under = words(page[at + 1]);
+    if (*r.discount == '\0') {
+      EXPECT_EQ(under.find("less"), std::string::npos) << page[at + 1];
+      continue;
+    }
+    EXPECT_EQ(under, std::string(" ") + r.discount) << page[at + 1];
+    // Right-aligned with the price it reduces (to a character of the text's
+    // columns), before the VAT column.
+    const long price_end = static_cast<long>(page[at].find(r.price) + std::string(r.price).size());
+    const long discount_end = static_cast<long>(page[at + 1].find(r.discount) + std::string(r.discount).size());
+    EXPECT_LE(std::labs(discount_end - price_end), 1) << page[at] << "\n" << page[at + 1];
+    EXPECT_LT(discount_end, static_cast<long>(page[at].find("20%"))) << page[at] << "\n" << page[at + 1];
+  }
+}
+
+// An invoice with a discount issued before its page showed discounts (its
+// ledger line without page_form) renders as it was issued; one without a
+// discount has no page_form and never had a discount to show.
+TEST_F(LinesIssue, AnOlderDiscountedInvoiceRendersAsItWasIssued) {
+  const std::vector<std::string> lines = {"--item", "Shelf", "--qty", "3", "--unit", "H87", "--price", "12.35",
+                                          "--discount", "10", "--vat-rate", "20"};
+  std::vector<std::string> args = {"issue", "--home", home(), "--issue-date", "2026-12-01", "--due-date",
+                                   "2026-12-31", "--client-ref", "Mrs J. Hartley", "--svg-only"};
+  args.insert(args.end(), lines.begin(), lines.end());
+  ASSERT_EQ(run_tool(args).status, 0);
+  ASSERT_EQ(run_tool(without(with_value(args, "--discount", "0"), "--discount")).status, 0);
+  std::vector<std::string> ledger_now = ledger_lines(ledger());
+  ASSERT_EQ(ledger_now.size(), 2u);
+  EXPECT_NE(ledger_now[0].find(" page_form=2 "), std::string::npos) << ledger_now[0];
+  EXPECT_EQ(ledger_now[1].find("page_form"), std::string::npos) << ledger_now[1];
+
+  const std::string svg = outbox("invoice__16671_2026-12-31.svg");
+  const std::string issued = read_file(svg).value_or("<missing>");
+  EXPECT_NE(issued.find(">less 10%<"), std::string::npos);
+  const std::string old_line = std::regex_replace(ledger_now[0], std::regex(" page_form=2"), "");
+  write_file(invoice_dir() + "/ledger", old_line + "\n" + ledger_now[1] + "\n");
+  ASSERT_EQ(run_tool({"render", "--home", home(), "16671"}).status, 0);
+  const std::string rendered = read_file(svg).value_or("<missing>");
+  EXPECT_EQ(rendered.find("less 10%"), std::string::npos);
+  EXPECT_EQ(std::regex_replace(issued, std::regex(">less 10%<"), "><"), rendered);
 }
 
 TEST_F(LinesIssue, ManyLinesMakeSeveralPagesAndRenderAgainTheSame) {

@@ -324,6 +324,9 @@ TEST_F(Seller, RenderMissingMakesOnlyWhatIsAbsent) {
 
 TEST_F(Seller, RenderRefusals) {
   ASSERT_EQ(run_tool(sample_issue()).status, 0);
+  // 16672 given out and never completed: the repair makes it void.
+  write_file(invoice_dir() + "/lastiid", "2");
+  ASSERT_EQ(run_tool({"check", "--home", home(), "--repair"}).status, 0);
   const std::string try_render = "Try 'qalo-invoice render --help'.\n";
   struct refusal {
     std::vector<std::string> args;
@@ -332,6 +335,10 @@ TEST_F(Seller, RenderRefusals) {
   };
   const std::vector<refusal> cases = {
       {{"16671", "99"}, 1, "qalo-invoice: invoice 99 is not in the ledger\n"},
+      {{"16672", "16671"}, 1, "qalo-invoice: invoice 16672 is void, so there is nothing to render\n"},
+      {{"99", "16672"}, 1,
+       "qalo-invoice: invoice 99 is not in the ledger\nqalo-invoice: invoice 16672 is void, so there is nothing to "
+       "render\n"},
       {{"12a"}, 2, "qalo-invoice: '12a' is not an invoice number\n" + try_render},
       {{}, 2, "qalo-invoice: missing NUMBER (or --missing)\n" + try_render},
       {{"--missing", "16671"}, 2, "qalo-invoice: give NUMBER... or --missing, not both\n" + try_render},

@@ -96,6 +96,10 @@ struct vat_subtotal {
   std::int64_t taxable_pence = 0; // the sum of those lines' nets
   std::int64_t vat_pence = 0;     // taxable x rate, rounded to the penny; 0 for Z and E
   std::string exemption_reason;   // E only, e.g. "Exempt: insurance"
+  // A credit note's S entry only: its VAT is given, not the rate of its
+  // taxable amount, as the last credit note of an invoice at a rate takes
+  // what the earlier ones left of that invoice's VAT there.
+  bool vat_given = false;
 };
 
 // The document totals. Without document-level allowances, charges or
@@ -162,6 +166,9 @@ struct itemised_invoice {
   invoice_references references;
   std::string buyer_town;      // empty: the last address line, as party_address says
   std::string buyer_postcode;  // may be empty
+  // A credit note's VAT of some S rates, given (vat_subtotal::vat_given):
+  // category, rate and VAT of each.
+  std::vector<vat_subtotal> given_vat;
 };
 
 }  // namespace qalo::invoice_tool::einvoice

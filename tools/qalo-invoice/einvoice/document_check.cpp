@@ -211,13 +211,22 @@ void check_breakdown(checker& c, const document& doc, const std::vector<vat_key>
     c.check(has_lines, name.c_str(), "has no lines");
     c.check(lines_net == entry.taxable_pence, (name + " taxable amount").c_str(),
             pence_text(entry.taxable_pence) + " is not the sum of its lines' nets");
-    if (entry.category == vat_category::standard)
+    c.check(!entry.vat_given || (entry.category == vat_category::standard && doc.kind == document_kind::credit_note),
+            name.c_str(), "has its VAT given, which only a credit note's S entry may");
+    const std::int64_t rounded = rounded_product(entry.taxable_pence, key.value().rate, 100 * unit);
+    if (entry.vat_given) {
+      // As the standard allows it: less than 1.00 from the rate's VAT.
+      c.check(entry.vat_pence > rounded - 100 && entry.vat_pence < rounded + 100, (name + " VAT amount").c_str(),
+              pence_text(entry.vat_pence) + " is not within 1.00 of " + entry.vat_rate + "% of " +
+                  pence_text(entry.taxable_pence));
+    } else if (entry.category == vat_category::standard) {
       c.check(is_rounding_of(entry.vat_pence, entry.taxable_pence, key.value().rate, 100 * unit),
               (name + " VAT amount").c_str(),
               pence_text(entry.vat_pence) + " is not " + entry.vat_rate + "% of " + pence_text(entry.taxable_pence) +
                   " rounded to the penny");
-    else
+    } else {
       c.check(entry.vat_pence == 0, (name + " VAT amount").c_str(), "is not 0.00");
+    }
   }
   for (std::size_t i = 0; i < doc.lines.size(); ++i) {
     bool found = false;

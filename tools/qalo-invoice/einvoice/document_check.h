@@ -20,8 +20,9 @@ namespace qalo::invoice_tool::einvoice {
 // gross to the penny; a VAT rate above zero for S and none for Z and E; the
 // VAT breakdown has exactly one entry for each category and rate of the
 // lines and none other, its taxable amount the sum of those lines' nets,
-// its VAT the rate of it to the penny (0 for Z and E), an exemption reason
-// for E and only for E; the totals are the sums the document type says;
+// its VAT the rate of it to the penny (0 for Z and E; a credit note's S entry
+// whose VAT is given, vat_given, less than 1.00 from that, as the standard
+// allows), an exemption reason for E and only for E; the totals are the sums the document type says;
 // an IBAN or both a sort code (6 digits) and an account number (8 digits).
 // A credit note has no due date, names at least one preceding invoice
 // (each number once, each issue date a calendar date not after its own),

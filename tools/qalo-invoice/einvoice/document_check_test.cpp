@@ -93,6 +93,35 @@ TEST(DocumentCheck, HoldsACreditNoteToItsOwnFields) {
   });
 }
 
+// The last credit note of an invoice at a rate takes what is left of its
+// VAT there: a given VAT, held only to the standard's tolerance of less than
+// 1.00 from the rate of its taxable amount (100.00 at 20% here), and only on
+// a credit note's S entry.
+TEST(DocumentCheck, HoldsAGivenVatToTheStandardsTolerance) {
+  auto given = [](document& d, std::int64_t vat) {
+    d.vat_breakdown[0].vat_given = true;
+    d.vat_breakdown[0].vat_pence = vat;
+    d.totals.vat_pence = vat;
+    d.totals.tax_inclusive_pence = d.totals.due_pence = d.totals.tax_exclusive_pence + vat;
+  };
+  const document note = testing::credit_note_of(plain_document(), "16690", "2027-01-05", "Order cancelled");
+  for (std::int64_t vat : {2000, 1999, 1901, 2099}) {
+    document d = note;
+    given(d, vat);
+    EXPECT_EQ(check_document(d), "") << vat;
+  }
+  expect_refusals(note, {
+      {"1.00 under", [&](document& d) { given(d, 1900); },
+       "VAT breakdown S at 20 VAT amount: 19.00 is not within 1.00 of 20% of 100.00"},
+      {"1.00 over", [&](document& d) { given(d, 2100); },
+       "VAT breakdown S at 20 VAT amount: 21.00 is not within 1.00 of 20% of 100.00"},
+  });
+  expect_refusals(plain_document(), {
+      {"an invoice's", [&](document& d) { given(d, 1999); },
+       "VAT breakdown S at 20: has its VAT given, which only a credit note's S entry may"},
+  });
+}
+
 TEST(DocumentCheck, AcceptsPeppolDocuments) {
   for (const auto& [name, doc] : testing::peppol_table()) EXPECT_EQ(check_peppol_document(doc), "") << name;
   for (const auto& [name, doc] : testing::peppol_credit_note_table())

@@ -32,8 +32,11 @@ std::string lines_disagreement(const ledger_entry& entry) {
   if (entry.tags.count(tags::lines) == 0) return "";
   result<std::vector<invoice_line>> lines = lines_of(entry);
   if (!lines.ok()) return "";
-  const priced_result priced = price_invoice(lines.value());
+  priced_result priced = price_invoice(lines.value());
   if (!priced.problems.empty()) return "";
+  // A credit note that took the last of a rate holds the VAT left there.
+  result<vat_by_rate> left = vat_left_of(entry);
+  if (!left.ok() || !give_vat(priced.invoice, left.value())) return "";
   const invoice_amounts held = entry_amounts(entry);
   // A credit note's ledger line holds the negatives of what it credits.
   const std::int64_t sign = entry.is_credit_note() ? -1 : 1;
@@ -42,6 +45,14 @@ std::string lines_disagreement(const ledger_entry& entry) {
   return std::string(entry.is_credit_note() ? "its lines credit" : "its lines come to") + " net " +
          pence_text(sums.net_pence) + " and VAT " + pence_text(sums.vat_pence) + ", but its ledger line holds net " +
          pence_text(held.subtotal_pence) + " and VAT " + pence_text(held.vat_pence);
+}
+
+result<vat_by_rate> vat_left_of(const ledger_entry& entry) {
+  auto given = entry.tags.find(tags::vat_left);
+  if (given == entry.tags.end()) return vat_by_rate{};
+  result<vat_by_rate> amounts = read_vat_by_rate(given->second);
+  if (!amounts.ok()) return failed{"invoice " + std::to_string(entry.record.id) + ": vat_left: " + amounts.error()};
+  return amounts;
 }
 
 }  // namespace qalo::invoice_tool

@@ -4,6 +4,7 @@
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/invoice_lines.h"
 #include "qalo-invoice/input/money.h"
+#include "qalo-invoice/input/vat_by_rate.h"
 #include "qalo-invoice/io/result.h"
 
 // What an issued invoice holds, read from its ledger entry alone: whatever
@@ -26,9 +27,14 @@ result<std::vector<invoice_line>> lines_of(const ledger_entry& entry);
 // priced (price_invoice()) against the record's subtotal and VAT, which for
 // a credit note are their negatives: "its lines come to net 400.00 and VAT
 // 80.00, but its ledger line holds net 300.00 and VAT 60.00" ("its lines
-// credit ..." for a credit note). "" when they agree, for an entry without
-// a lines tag (its one line is made of its amounts), and for lines that
+// credit ..." for a credit note, whose VAT at the rates of its vat_left tag
+// is the tag's). "" when they agree, for an entry without a lines tag (its
+// one line is made of its amounts), and for lines or a vat_left tag that
 // cannot be read or priced, which their readers refuse.
 std::string lines_disagreement(const ledger_entry& entry);
+
+// A credit note's VAT at the rates its vat_left tag names (read_vat_by_rate()),
+// none without the tag. Fails, naming the entry, when the tag cannot be read.
+result<vat_by_rate> vat_left_of(const ledger_entry& entry);
 
 }  // namespace qalo::invoice_tool

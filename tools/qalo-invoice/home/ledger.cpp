@@ -9,6 +9,7 @@
 #include "qalo-invoice/input/electronic_address.h"
 #include "qalo-invoice/input/lines_text.h"
 #include "qalo-invoice/input/money.h"
+#include "qalo-invoice/input/vat_by_rate.h"
 #include "qalo-invoice/seller/profile_checks.h"
 
 namespace qalo::invoice_tool {
@@ -66,6 +67,8 @@ bool endpoint_text(std::string_view value) { return read_electronic_address(valu
 
 bool lines_as_written(std::string_view value) { return read_lines_text(value).ok(); }
 
+bool vat_as_written(std::string_view value) { return read_vat_by_rate(value).ok(); }
+
 const tag_form* form_of(std::string_view key) {
   for (const tag_form& form : known_tags()) {
     if (key == form.key) return &form;
@@ -88,13 +91,14 @@ const std::vector<tag_form>& known_tags() {
       {tags::credits, "a whole number of 1 or more", whole_from_one},
       {tags::credits_date, "a date YYYY-MM-DD", iso_date},
       {tags::einvoice, "cii, ubl, peppol or none", einvoice_name},
-      {tags::einvoice_form, "2", [](std::string_view value) { return value == "2"; }},
+      {tags::einvoice_form, "2 or 3", [](std::string_view value) { return value == "2" || value == "3"; }},
       {tags::key, "16 lower-case hex digits", hex16},
       {tags::line, "a whole number of 1 or more", whole_from_one},
       {tags::lines, "the lines as the tool writes them", lines_as_written},
       {tags::note, "a text", not_empty},
       {tags::order_ref, "a text", not_empty},
       {tags::out, "pdf or svg", pdf_or_svg},
+      {tags::page_form, "2", [](std::string_view value) { return value == "2"; }},
       {tags::postcode, "a text", not_empty},
       {tags::profile, "16 lower-case hex digits", hex16},
       {tags::credit_reason, "a reason", not_empty},
@@ -103,6 +107,7 @@ const std::vector<tag_form>& known_tags() {
       {tags::tax_point, "a date YYYY-MM-DD", iso_date},
       {tags::template_svg, "16 lower-case hex digits", hex16},
       {tags::town, "a text", not_empty},
+      {tags::vat_left, "RATE:VAT, ... as the tool writes them, e.g. 20:2.00", vat_as_written},
       {tags::vat_rate, "a rate in percent as the tool writes it, e.g. 20 or 17.5", rate_as_written},
       {tags::void_reason, "a reason", not_empty},
   };

@@ -57,7 +57,10 @@ inline constexpr const char* einvoice_form = "einvoice_form";  // einvoice_form=
                                                                //   means 30 for pounds, the payment reference);
                                                                //   an entry with an einvoice tag and without this
                                                                //   one was issued with the form before (58 to an
-                                                               //   IBAN, no payment reference) and is written so
+                                                               //   IBAN, no payment reference) and is written so;
+                                                               //   einvoice_form=3: that form with its VAT
+                                                               //   breakdown in the order its page lists it, not
+                                                               //   its lines'; written only where they differ
 inline constexpr const char* buyer_country = "buyer_country";  // buyer_country=C: its buyer's ISO 3166-1 alpha-2
                                                                //   country code, so a re-rendering writes the same
                                                                //   e-invoice
@@ -74,6 +77,10 @@ inline constexpr const char* profile = "profile";        // profile=H: the selle
 inline constexpr const char* template_svg = "template";  // template=H: and the template
 inline constexpr const char* lines = "lines";  // lines=L: the invoice's lines as lines_text() writes them; an
                                                //   entry without it is of the one-line form of old
+inline constexpr const char* page_form = "page_form";  // page_form=2: its page shows each line's discount under
+                                                       //   its unit price; written for an invoice with a
+                                                       //   discounted line, which without it was issued
+                                                       //   before the page showed discounts and is shown so
 inline constexpr const char* tax_point = "tax_point";  // tax_point=D: the tax point, a date YYYY-MM-DD
 inline constexpr const char* buyer_ref = "buyer_ref";  // buyer_ref=, order_ref=, note=, town=, postcode=: the
 inline constexpr const char* order_ref = "order_ref";  //   buyer's reference, the purchase order, the note, the
@@ -88,6 +95,10 @@ inline constexpr const char* credits = "credits";            // credits=N: the e
 inline constexpr const char* credits_date = "credits_date";  // credits_date=D: that invoice's issue date, as
                                                              //   its entry held it
 inline constexpr const char* credit_reason = "reason";       // reason=TEXT: why the credit note was issued
+inline constexpr const char* vat_left = "vat_left";  // vat_left=20:2.00: a credit note's VAT at the rates it
+                                                     //   takes the last of, what the invoice's VAT at each
+                                                     //   had left (vat_by_rate_text()); only where that is
+                                                     //   not the rate of the credit note's net at it
 inline constexpr const char* void_reason = "void";  // void=REASON: the number was given out but the invoice could
                                                     //   not be completed; its record holds only the number
 }  // namespace tags

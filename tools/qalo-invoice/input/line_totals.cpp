@@ -96,4 +96,22 @@ priced_result price_invoice(const std::vector<invoice_line>& lines) {
   return out;
 }
 
+bool give_vat(priced_invoice& invoice, const vat_by_rate& given) {
+  std::vector<vat_group> breakdown = invoice.breakdown;
+  std::size_t found = 0;
+  for (vat_group& group : breakdown) {
+    if (group.category != vat_category::standard) continue;
+    auto vat = given.find(group.rate_basis_points);
+    if (vat == given.end()) continue;
+    group.vat_pence = vat->second;
+    ++found;
+  }
+  if (found != given.size()) return false;
+  invoice.breakdown = std::move(breakdown);
+  invoice.vat_pence = 0;
+  for (const vat_group& group : invoice.breakdown) invoice.vat_pence += group.vat_pence;
+  invoice.total_pence = invoice.net_pence + invoice.vat_pence;
+  return true;
+}
+
 }  // namespace qalo::invoice_tool

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qalo-invoice/input/invoice_lines.h"
+#include "qalo-invoice/input/vat_by_rate.h"
 
 // The sums of an invoice of lines, exact in integers.
 namespace qalo::invoice_tool {
@@ -62,5 +63,12 @@ struct priced_result {
   std::vector<line_problem> problems;  // empty when the invoice is good
 };
 priced_result price_invoice(const std::vector<invoice_line>& lines);
+
+// `invoice` with the VAT of its standard-rated groups at the rates of
+// `given` set to those amounts rather than the rate of their nets (a credit
+// note's that takes the last of a rate takes what is left of the invoice's
+// VAT there), its VAT and total summed again. False, with `invoice` as it
+// was, when a rate of `given` is none of its groups'.
+bool give_vat(priced_invoice& invoice, const vat_by_rate& given);
 
 }  // namespace qalo::invoice_tool

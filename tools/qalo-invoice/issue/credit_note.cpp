@@ -7,7 +7,6 @@
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/input/line_totals.h"
-#include "qalo-invoice/input/lines_text.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/issue/lines_invoice.h"
 
@@ -55,6 +54,44 @@ std::string no_line_text(const line_key& key) {
   return "no line " + text + " at " + rate_text(key.rate) + "% VAT";
 }
 
+// What earlier credit notes took at one standard rate.
+struct rate_taken {
+  std::int64_t net_pence = 0;
+  std::int64_t vat_pence = 0;
+};
+
+// The invoice's group of standard rate `rate`, if it has one.
+const vat_group* standard_group(const priced_invoice& invoice, std::int64_t rate) {
+  for (const vat_group& group : invoice.breakdown) {
+    if (group.category == vat_category::standard && group.rate_basis_points == rate) return &group;
+  }
+  return nullptr;
+}
+
+// The VAT of `credit` at the standard rates it takes the last of, where that
+// is not the rate of its own net there: what the earlier credit notes
+// (`taken`) left of `billed`'s VAT at each, as each one's VAT rounded on its
+// own would not add up to it. Fails, saying why after "invoice N: ", when
+// they took more VAT at a rate than it charged.
+result<vat_by_rate> last_of_rates(const priced_invoice& billed, const std::map<std::int64_t, rate_taken>& taken,
+                                  const priced_invoice& credit) {
+  vat_by_rate left;
+  for (const vat_group& group : credit.breakdown) {
+    if (group.category != vat_category::standard) continue;
+    const vat_group* charged = standard_group(billed, group.rate_basis_points);
+    auto found = taken.find(group.rate_basis_points);
+    const rate_taken before = found == taken.end() ? rate_taken{} : found->second;
+    if (charged == nullptr || charged->net_pence - before.net_pence != group.net_pence) continue;
+    const std::int64_t vat = charged->vat_pence - before.vat_pence;
+    if (vat < 0) {
+      return failed{"its credit notes took " + pence_text(-vat) + " more VAT at " + rate_text(group.rate_basis_points) +
+                    "% than it charged, so the rest of it at that rate cannot be credited"};
+    }
+    if (vat != group.vat_pence) left[group.rate_basis_points] = vat;
+  }
+  return left;
+}
+
 // What is left of a group partly credited, as one line.
 invoice_line left_line(const line_group& group) {
   const invoice_line& first = group.lines.front();
@@ -94,8 +131,7 @@ result<credited_invoice> read_credited(const std::string& path, std::uint64_t nu
   return found;
 }
 
-result<std::vector<invoice_line>> credit_lines(const credited_invoice& credited,
-                                               const std::vector<invoice_line>& given) {
+result<credit_taken> credit_lines(const credited_invoice& credited, const std::vector<invoice_line>& given) {
   const ledger_entry& invoice = *credited.invoice;
   const std::string refused = "invoice " + std::to_string(invoice.record.id) + ": ";
   result<priced_invoice> priced = priced_entry(invoice);
@@ -124,6 +160,7 @@ result<std::vector<invoice_line>> credit_lines(const credited_invoice& credited,
     group.net_pence += billed.line_net_pence[i];
   }
   std::int64_t total_left = billed.total_pence;
+  std::map<std::int64_t, rate_taken> rates;  // by standard rate: what earlier credit notes took
   for (const ledger_entry& note : credited.credit_notes) {
     result<priced_invoice> taken = priced_entry(note);
     if (!taken.ok()) return failed{taken.error()};
@@ -131,6 +168,11 @@ result<std::vector<invoice_line>> credit_lines(const credited_invoice& credited,
       return failed{refused + "what its credit note " + std::to_string(note.record.id) + " took cannot be told: " + why};
     }
     total_left -= taken.value().total_pence;
+    for (const vat_group& group : taken.value().breakdown) {
+      if (group.category != vat_category::standard) continue;
+      rates[group.rate_basis_points].net_pence += group.net_pence;
+      rates[group.rate_basis_points].vat_pence += group.vat_pence;
+    }
     for (std::size_t i = 0; i < taken.value().lines.size(); ++i) {
       auto group = groups.find(key_of(taken.value().lines[i]));
       if (group == groups.end()) continue;
@@ -175,17 +217,24 @@ result<std::vector<invoice_line>> credit_lines(const credited_invoice& credited,
   }
   priced_result credit = price_invoice(lines);
   if (!credit.problems.empty()) return failed{"credit note not issued: " + credit.problems.front().reason};
+  result<vat_by_rate> vat_left = last_of_rates(billed, rates, credit.invoice);
+  if (!vat_left.ok()) return failed{refused + vat_left.error()};
+  give_vat(credit.invoice, vat_left.value());
+  if (credit.invoice.vat_pence == 0) {
+    return failed{refused + "the VAT left of it is 0.00, which a credit note cannot carry"};
+  }
   if (credit.invoice.total_pence > total_left) {
     return failed{refused + "total " + pence_text(credit.invoice.total_pence) + " is more than the " +
                   pence_text(total_left) + " left of it"};
   }
-  return lines;
+  return credit_taken{lines, vat_left.value()};
 }
 
-ledger_entry credit_note_entry(const ledger_entry& invoice, const std::vector<invoice_line>& lines,
-                               const std::string& date, const std::string& reason) {
+ledger_entry credit_note_entry(const ledger_entry& invoice, const credit_taken& taken, const std::string& date,
+                               const std::string& reason) {
   const qalo::bz::invoice billed = renderable(invoice);
-  const priced_invoice priced = price_invoice(lines).invoice;
+  priced_invoice priced = price_invoice(taken.lines).invoice;
+  give_vat(priced, taken.vat_left);
   ledger_entry entry;
   qalo::bz::invoice& record = entry.record;
   record.issue_date = date;
@@ -199,7 +248,8 @@ ledger_entry credit_note_entry(const ledger_entry& invoice, const std::vector<in
   // Negative, so that a sum over the ledger gives what was billed.
   record.subtotal = static_cast<double>(-priced.net_pence) / 100.0;
   record.total_vat = static_cast<double>(-priced.vat_pence) / 100.0;
-  entry.tags[tags::lines] = lines_text(lines);
+  keep_lines(taken.lines, entry.tags);
+  if (!taken.vat_left.empty()) entry.tags[tags::vat_left] = vat_by_rate_text(taken.vat_left);
   entry.tags[tags::credits] = std::to_string(invoice.record.id);
   entry.tags[tags::credits_date] = invoice.record.issue_date;
   entry.tags[tags::credit_reason] = reason;

@@ -9,6 +9,7 @@
 #include "einvoice/document_sums.h"
 #include "einvoice/iso_date.h"
 #include "einvoice/writers.h"
+#include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/issue/credit_texts.h"
 #include "qalo-invoice/issue/lines_invoice.h"
@@ -154,7 +155,7 @@ einvoice::document lines_document(const qalo::bz::invoice& record, const seller_
   d.buyer.address.postcode = invoice.buyer_postcode;
   d.references = invoice.references;
   d.lines = invoice.lines;
-  einvoice::document_sums sums = einvoice::sums_of(invoice.lines, invoice.exemption_reason);
+  einvoice::document_sums sums = einvoice::sums_of(invoice.lines, invoice.exemption_reason, invoice.given_vat);
   d.vat_breakdown = std::move(sums.vat_breakdown);
   d.totals = sums.totals;
   return d;
@@ -228,7 +229,28 @@ result<einvoice::itemised_invoice> itemised_of(const ledger_entry& entry) {
   invoice.references.note = entry.tag(tags::note);
   invoice.buyer_town = entry.tag(tags::town);
   invoice.buyer_postcode = entry.tag(tags::postcode);
+  result<vat_by_rate> vat_left = vat_left_of(entry);
+  if (!vat_left.ok()) return failed{vat_left.error()};
+  for (const auto& [rate, vat] : vat_left.value()) {
+    einvoice::vat_subtotal given;
+    given.vat_rate = rate_text(rate);
+    given.vat_pence = vat;
+    invoice.given_vat.push_back(given);
+  }
   return invoice;
+}
+
+std::string einvoice_form_for(const ledger_entry& entry) {
+  if (entry.tags.count(tags::lines) == 0) return "2";
+  result<einvoice::itemised_invoice> itemised = itemised_of(entry);
+  if (!itemised.ok()) return "2";  // refused when its document is made
+  const std::vector<einvoice::vat_subtotal> as_lines = einvoice::sums_of(itemised.value().lines, "").vat_breakdown;
+  std::vector<einvoice::vat_subtotal> as_page = as_lines;
+  einvoice::order_by_rate(as_page);
+  for (std::size_t i = 0; i < as_lines.size(); ++i) {
+    if (as_lines[i].category != as_page[i].category || as_lines[i].vat_rate != as_page[i].vat_rate) return "3";
+  }
+  return "2";
 }
 
 result<einvoice::document> entry_document(const ledger_entry& entry, const seller_profile& profile,
@@ -252,6 +274,9 @@ result<einvoice::document> entry_document(const ledger_entry& entry, const selle
   result<einvoice::itemised_invoice> itemised = itemised_of(entry);
   if (!itemised.ok()) return failed{itemised.error()};
   einvoice::document d = lines_document(entry.record, profile, itemised.value(), buyer_country);
+  // Earlier forms listed the breakdown in the lines' order, and what was
+  // issued is written again as it was.
+  if (entry.tag(tags::einvoice_form) == "3") einvoice::order_by_rate(d.vat_breakdown);
   const bool credit = entry.is_credit_note();
   if (credit) make_credit_note(d, entry);
   // Only a Peppol e-invoice names the parties' electronic addresses: the
@@ -282,7 +307,7 @@ std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std
   if (std::string dates = einvoice::check_due_date(record.issue_date, record.due_date); !dates.empty()) return dates;
   ledger_entry entry{record, tags};
   entry.tags[tags::einvoice] = syntax_name(plan.syntax);
-  entry.tags[tags::einvoice_form] = "2";
+  entry.tags[tags::einvoice_form] = einvoice_form_for(entry);
   if (plan.syntax == einvoice_syntax::peppol) {
     if (std::string seller = seller_endpoint(plan.profile).error(); !seller.empty()) return seller;
     if (std::string lacking = peppol_invoice_problem(tags); !lacking.empty()) return lacking;

@@ -69,13 +69,23 @@ result<einvoice::document> document_for_lines(const qalo::bz::invoice& record, c
 // quantity x price rounded to the penny less that net, so that net and
 // discount add up to the gross exactly; the exempt lines' reason; the tax
 // point (only when it is not the issue date, as the page shows it), buyer
-// and order references, note, town and postcode from the entry's tags.
+// and order references, note, town and postcode from the entry's tags; a
+// credit note's VAT at the rates of its vat_left tag, given.
 // Fails when its lines cannot be read or priced.
 result<einvoice::itemised_invoice> itemised_of(const ledger_entry& entry);
 
+// The form the e-invoice of `entry`, about to be numbered, is written in
+// (its einvoice_form tag): "3" for an entry with lines that give their VAT
+// categories and rates in an order other than the one its page lists them
+// in (einvoice::order_by_rate()), which form 3 gives its breakdown; "2"
+// for every other, whose breakdown in the lines' order, as form 2 writes
+// it, is the same.
+std::string einvoice_form_for(const ledger_entry& entry);
+
 // The document of a ledger entry, numbered or not: for one with lines,
-// document_for_lines() of itemised_of(), refused when the lines' net total
-// and VAT are not the record's subtotal and VAT (what its page shows); for
+// document_for_lines() of itemised_of(), its breakdown in the page's order
+// for einvoice_form 3, refused when the lines' net total and VAT are not
+// the record's subtotal and VAT (what its page shows); for
 // one of the form of old, document_for() at entry_rate(). A credit note's
 // (is_credit_note()) is a document of kind credit_note, of its lines,
 // positive, naming the invoice it credits (tags credits and credits_date)

@@ -177,7 +177,7 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block) 
     entry.tags.erase(tags::einvoice);
     if (syntax != einvoice_syntax::none) {
       entry.tags[tags::einvoice] = syntax_name(syntax);
-      entry.tags[tags::einvoice_form] = "2";
+      entry.tags[tags::einvoice_form] = einvoice_form_for(entry);
       if (entry.tag(tags::buyer_country).empty()) entry.tags[tags::buyer_country] = profile_.buyer_country;
     }
     entry.record.id = counter() + 1 + taken.size() + invoice::base_id;

@@ -1,5 +1,7 @@
 #include "qalo-invoice/issue/lines_invoice.h"
 
+#include <algorithm>
+
 #include "einvoice/iso_date.h"
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/input/electronic_address.h"
@@ -61,9 +63,16 @@ std::vector<std::string> fill_lines_invoice(const field_set& own, const std::map
   }
   if (sums) {
     into.priced = priced.invoice;
-    into.tags[tags::lines] = lines_text(lines);
+    keep_lines(lines, into.tags);
   }
   return problems;
+}
+
+void keep_lines(const std::vector<invoice_line>& lines, std::map<std::string, std::string>& tags) {
+  tags[tags::lines] = lines_text(lines);
+  const bool discounted = std::any_of(lines.begin(), lines.end(),
+                                      [](const invoice_line& line) { return line.discount_basis_points != 0; });
+  if (discounted) tags[tags::page_form] = "2";
 }
 
 result<priced_invoice> priced_entry(const ledger_entry& entry) {
@@ -73,6 +82,11 @@ result<priced_invoice> priced_entry(const ledger_entry& entry) {
   if (!priced.problems.empty()) {
     return failed{"invoice " + std::to_string(entry.record.id) + ": its lines cannot be priced: " +
                   priced.problems.front().reason};
+  }
+  result<vat_by_rate> left = vat_left_of(entry);
+  if (!left.ok()) return failed{left.error()};
+  if (!give_vat(priced.invoice, left.value())) {
+    return failed{"invoice " + std::to_string(entry.record.id) + ": vat_left: names a rate that none of its lines has"};
   }
   return priced.invoice;
 }
@@ -88,6 +102,7 @@ result<invoice_view> entry_view(const ledger_entry& entry, std::string_view date
   details.buyer_reference = entry.tag(tags::buyer_ref);
   details.order_reference = entry.tag(tags::order_ref);
   details.note = entry.tag(tags::note);
+  details.discounts = !entry.tag(tags::page_form).empty();
   return make_view(priced.value(), details);
 }
 

@@ -45,12 +45,18 @@ std::vector<std::string> fill_lines_invoice(const field_set& own, const std::map
                                             const std::vector<invoice_line>& lines, const problem_text& where,
                                             lines_invoice& into);
 
-// The lines of the issued invoice `entry`, lines_of(), priced. Fails, naming
-// the invoice, when they cannot be read or priced.
+// Keeps `lines` in the tags of the invoice about to be issued: the lines
+// tag, and page_form when a line has a discount, which its page shows.
+void keep_lines(const std::vector<invoice_line>& lines, std::map<std::string, std::string>& tags);
+
+// The lines of the issued invoice `entry`, lines_of(), priced, with a credit
+// note's VAT at the rates of its vat_left tag (vat_left_of(), give_vat()).
+// Fails, naming the invoice, when they cannot be read or priced, or that tag
+// read or given.
 result<priced_invoice> priced_entry(const ledger_entry& entry);
 
 // The issued invoice of lines `entry` as its page shows it: priced_entry(),
-// with its details; the tax point only when it is not the issue
+// with its details and, for an entry with page_form, its lines' discounts; the tax point only when it is not the issue
 // date, so that one date is not shown twice; for a credit note first what
 // it credits (credits_text()); its dates as the profile's `date_format`
 // prints them (shown_date()). Fails as priced_entry() does.

@@ -14,6 +14,7 @@ struct view_row {
   std::string unit_price;  // "£220.00", "£0.1234"
   std::string vat;         // "20%", "0% (zero-rated)", "exempt"
   std::string net;         // "£660.00"
+  std::string discount;    // "less 10%", shown under the unit price; "" without one
 };
 
 // The VAT of one (category, rate) of the invoice.

@@ -46,6 +46,9 @@ std::string mm_text(int tenths) {
   return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "");
 }
 
+// A column's width in thousandths of an em of the text written in it.
+long text_room(const column& c) { return static_cast<long>(c.width_tenths) * 1000 / row_size_tenths; }
+
 // The lines of one row: each cell wrapped to its column, the row as tall as
 // its tallest cell; `tallest` is the column needing the most lines.
 template <std::size_t N>
@@ -53,12 +56,29 @@ wrapped<N> wrap_row(const cells<N>& texts, const column (&columns)[N], std::size
   wrapped<N> lines;
   tallest = 0;
   for (std::size_t c = 0; c < N; ++c) {
-    std::vector<std::string> cell = wrap_text(texts[c], static_cast<long>(columns[c].width_tenths) * 1000 / row_size_tenths);
+    std::vector<std::string> cell = wrap_text(texts[c], text_room(columns[c]));
     if (cell.size() > lines.size()) {
       lines.resize(cell.size());
       tallest = c;
     }
     for (std::size_t l = 0; l < cell.size(); ++l) lines[l][c] = std::move(cell[l]);
+  }
+  return lines;
+}
+
+// The lines of a row of the line table, as wrap_row(); a discount goes
+// under the unit price it reduces, in the price column, its own lines.
+wrapped<5> wrap_line_row(const view_row& r, std::size_t& tallest) {
+  constexpr std::size_t price = 2;
+  wrapped<5> lines = wrap_row(cells<5>{r.description, r.quantity, r.unit_price, r.vat, r.net}, row_columns, tallest);
+  const long width = text_room(row_columns[price]);
+  std::size_t at = wrap_text(r.unit_price, width).size();
+  for (std::string& line : wrap_text(r.discount, width)) {
+    if (at == lines.size()) {
+      lines.emplace_back();
+      tallest = price;
+    }
+    lines[at++][price] = std::move(line);
   }
   return lines;
 }
@@ -183,7 +203,7 @@ result<std::vector<tool_tokens>> make_page_tokens(const invoice_view& view, cons
   for (std::size_t i = 0; i < view.rows.size(); ++i) {
     const view_row& r = view.rows[i];
     std::size_t tallest = 0;
-    wrapped<5> lines = wrap_row(cells<5>{r.description, r.quantity, r.unit_price, r.vat, r.net}, row_columns, tallest);
+    wrapped<5> lines = wrap_line_row(r, tallest);
     if (lines.empty()) lines.resize(1);  // a row of empty cells still takes its line
     if (lines.size() > rows_per_page) {
       return failed{"line " + std::to_string(i + 1) + ": " +

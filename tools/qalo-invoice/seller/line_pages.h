@@ -28,8 +28,9 @@ constexpr block_layout side_payment_block{"payment details", 860, 9, 30, 22};
 tool_tokens concept_page_tokens();
 
 // The page tokens of `view`, one list per page, in page order. Each row's
-// cells are wrapped to their column's width, a row taking as many row lines
-// as its tallest cell; rows go onto pages in order, never split, 28 row lines
+// cells are wrapped to their column's width, its discount on lines of its
+// own under the unit price, a row taking as many row lines as its tallest
+// cell; rows go onto pages in order, never split, 28 row lines
 // a page and at most 7 on the last, which alone shows the VAT summary, the
 // totals and the payment (a row that leaves too few lines moves on, so the
 // last page may hold no row). Given `side_payment` (the payment block fitted

@@ -98,6 +98,43 @@ TEST(LinePages, LongDescriptionsWrapAndRowsStayWhole) {
   EXPECT_EQ(first["<:ROW_27_DESCRIPTION:>"], "");
 }
 
+// A line's discount is read under its unit price, in the price column, on a
+// row line of its own unless a taller cell already gives the row one.
+TEST(LinePages, ADiscountGoesUnderTheUnitPrice) {
+  const std::string wide(30, 'x');
+  struct {
+    const char* name;
+    std::string description;
+    std::string discount;
+    std::vector<std::string> prices;  // the price column's lines of the row
+    std::size_t next_row;             // the row line the next row starts on
+  } cases[] = {
+      {"no discount", "Shelf", "", {"\xC2\xA3" "12.35"}, 2},
+      {"a line of its own", "Shelf", "less 10%", {"\xC2\xA3" "12.35", "less 10%"}, 3},
+      {"beside a taller description", wide + " " + wide + " " + wide, "less 12.5%",
+       {"\xC2\xA3" "12.35", "less 12.5%", ""}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    invoice_view v = samples::many_lines(2);
+    v.rows[0].description = c.description;
+    v.rows[0].unit_price = "\xC2\xA3" "12.35";
+    v.rows[0].discount = c.discount;
+    result<std::vector<tool_tokens>> pages = make_page_tokens(v);
+    ASSERT_EQ(pages.error(), "");
+    token_map m = as_map(pages.value()[0]);
+    for (std::size_t k = 0; k < c.prices.size(); ++k) {
+      EXPECT_EQ(m["<:ROW_" + std::to_string(k + 1) + "_PRICE:>"], c.prices[k]) << "row line " << k + 1;
+    }
+    // The row's other cells are on its first line only, as without a discount.
+    EXPECT_EQ(m["<:ROW_1_NET:>"], v.rows[0].net);
+    EXPECT_EQ(m["<:ROW_2_NET:>"], c.next_row == 2 ? v.rows[1].net : "");
+    const std::string next = "<:ROW_" + std::to_string(c.next_row) + "_";
+    EXPECT_EQ(m[next + "DESCRIPTION:>"], v.rows[1].description);
+    EXPECT_EQ(m[next + "PRICE:>"], v.rows[1].unit_price);
+  }
+}
+
 TEST(LinePages, DetailsAndTotals) {
   result<std::vector<tool_tokens>> pages = make_page_tokens(samples::joiner_week());
   ASSERT_EQ(pages.error(), "");

@@ -14,6 +14,10 @@ std::string quantity_text(const invoice_line& line) {
   return number + " " + std::string(line.quantity == ten_thousandths ? unit->singular : unit->plural);
 }
 
+std::string discount_text(std::int64_t basis_points) {
+  return basis_points == 0 ? std::string() : "less " + rate_text(basis_points) + "%";
+}
+
 std::string row_vat_text(const line_vat& vat) {
   switch (vat.category) {
     case vat_category::zero_rated: return "0% (zero-rated)";
@@ -39,7 +43,8 @@ invoice_view make_view(const priced_invoice& priced, const view_details& details
   for (std::size_t i = 0; i < priced.lines.size(); ++i) {
     const invoice_line& line = priced.lines[i];
     view.rows.push_back({line.description, quantity_text(line), unit_price_text(line.unit_price),
-                         row_vat_text(line.vat), money_text(priced.line_net_pence[i])});
+                         row_vat_text(line.vat), money_text(priced.line_net_pence[i]),
+                         details.discounts ? discount_text(line.discount_basis_points) : std::string()});
   }
   for (const vat_group& group : priced.breakdown) {
     view.vat_summary.push_back({group_label(group), money_text(group.net_pence), money_text(group.vat_pence)});

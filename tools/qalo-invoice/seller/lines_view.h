@@ -13,11 +13,15 @@ struct view_details {
   std::string buyer_reference;
   std::string order_reference;
   std::string note;
+  // The rows show their lines' discounts; an invoice issued before pages
+  // showed them is shown as it was.
+  bool discounts = false;
 };
 
 // `priced` as the page shows it: each row's quantity with its unit's name
 // ("3 days", "1 day", "14 metres"; the bare number for C62), its unit price
-// by unit_price_text(), its VAT ("20%", "0% (zero-rated)", "exempt") and its
+// by unit_price_text() and, with details.discounts, its discount's rate
+// ("less 10%", "less 12.5%"), its VAT ("20%", "0% (zero-rated)", "exempt") and its
 // net by money_text(); the breakdown labelled "20%", "zero-rated" and
 // "exempt" (its reason, up to 200 characters, goes to the details block, once);
 // the totals; and `details`.

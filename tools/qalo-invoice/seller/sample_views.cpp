@@ -10,11 +10,11 @@ namespace qalo::invoice_tool::samples {
 invoice_view joiner_week() {
   invoice_view v;
   v.rows = {
-      {"Labour", "3 days", unit_price_text(2200000), "20%", money_text(66000)},
-      {"Oak skirting", "14 metres", unit_price_text(124000), "20%", money_text(17360)},
-      {"Screws, less 5%", "1", unit_price_text(89900), "20%", money_text(854)},
-      {"Materials", "1", unit_price_text(462500), "20%", money_text(4625)},
-      {"Children's car seat", "1", unit_price_text(899900), "5%", money_text(8999)},
+      {"Labour", "3 days", unit_price_text(2200000), "20%", money_text(66000), ""},
+      {"Oak skirting", "14 metres", unit_price_text(124000), "20%", money_text(17360), ""},
+      {"Screws, less 5%", "1", unit_price_text(89900), "20%", money_text(854), ""},
+      {"Materials", "1", unit_price_text(462500), "20%", money_text(4625), ""},
+      {"Children's car seat", "1", unit_price_text(899900), "5%", money_text(8999), ""},
   };
   v.vat_summary = {{"20%", money_text(88839), money_text(17768)}, {"5%", money_text(8999), money_text(450)}};
   v.net_total = money_text(97838);
@@ -37,7 +37,7 @@ invoice_view many_lines(std::size_t lines) {
     const auto price = static_cast<std::int64_t>(100 + k * 7);  // pence
     net_total += quantity * price;
     v.rows.push_back({"Line " + number + " of the refit: planed timber", std::to_string(quantity) + " metres",
-                      unit_price_text(price * 100), "20%", money_text(quantity * price)});
+                      unit_price_text(price * 100), "20%", money_text(quantity * price), ""});
   }
   std::int64_t vat = vat_from_rate(net_total, 2000);
   v.vat_summary = {{"20%", money_text(net_total), money_text(vat)}};
