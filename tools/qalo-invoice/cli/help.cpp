@@ -6,7 +6,8 @@ const char* const tool_description = "Issues, renders and lists the invoices of 
 
 const char* const exit_status_text =
     "Exit status: 0 done, 1 some work failed, 2 bad usage (nothing done),\n"
-    "129, 130 or 143 a batch stopped by SIGHUP, SIGINT or SIGTERM.\n";
+    "129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM: a batch after the\n"
+    "invoices in hand, a run waiting for the home's lock with nothing written.\n";
 
 namespace {
 

@@ -78,7 +78,8 @@ TEST(ToolHelp, ListsEachCommandWithItsUsage) {
             "options of a command, 'qalo-invoice --version' for the version.\n"
             "A FILE given as '-' is read from standard input.\n"
             "Exit status: 0 done, 1 some work failed, 2 bad usage (nothing done),\n"
-            "129, 130 or 143 a batch stopped by SIGHUP, SIGINT or SIGTERM.\n");
+            "129, 130 or 143 stopped by SIGHUP, SIGINT or SIGTERM: a batch after the\n"
+            "invoices in hand, a run waiting for the home's lock with nothing written.\n");
 }
 
 // The README's synopsis is the table's.

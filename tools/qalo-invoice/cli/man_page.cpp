@@ -147,7 +147,8 @@ std::string man_page(const std::vector<const command_def*>& commands, std::strin
                    {"1", "Some work failed: a file, the invoice library, a line of a batch, or the state of the "
                          "home."},
                    {"2", "Bad usage: the command line was wrong, and nothing was done."},
-                   {"129, 130, 143", "A run stopped by SIGHUP, SIGINT or SIGTERM, after the work in hand."}});
+                   {"129, 130, 143", "A run stopped by SIGHUP, SIGINT or SIGTERM: after the work in hand, or while "
+                                     "it waited for the home's lock, with nothing written."}});
   if (!parts.examples.empty()) {
     page += ".SH EXAMPLES\n";
     for (const auto& [line, text] : parts.examples) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
 
 namespace qalo::invoice_tool {
@@ -14,17 +15,27 @@ volatile sig_atomic_t noted_signal = 0;
 
 extern "C" void note_signal(int signal) { noted_signal = signal; }
 
-}  // namespace
+constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void catch_stop_signals() {
+// Notes each stop signal from now on; what each did before goes to
+// `before`, when given.
+void note_stop_signals(struct sigaction* before) {
   struct sigaction action {};
   action.sa_handler = note_signal;
   sigemptyset(&action.sa_mask);
   // Interrupted reads and writes resume, so a signal never cuts a file short.
   action.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGHUP, &action, nullptr);
+  for (int k = 0; k < 3; ++k) ::sigaction(stop_signals[k], &action, before != nullptr ? &before[k] : nullptr);
+}
+
+}  // namespace
+
+void catch_stop_signals() { note_stop_signals(nullptr); }
+
+stop_signals_noted::stop_signals_noted() { note_stop_signals(before_); }
+
+stop_signals_noted::~stop_signals_noted() {
+  for (int k = 0; k < 3; ++k) ::sigaction(stop_signals[k], &before_[k], nullptr);
 }
 
 void ignore_broken_pipes() {
@@ -37,6 +48,8 @@ void ignore_broken_pipes() {
 int stop_signal() { return noted_signal; }
 
 int stopped_status(int signal) { return 128 + signal; }
+
+int failure_status() { return stop_signal() != 0 ? stopped_status(stop_signal()) : exit_failed; }
 
 bool output_ok(std::ostream& out, std::ostream& err) {
   static bool told = false;

@@ -1,4 +1,6 @@
 #pragma once
+#include <signal.h>
+
 #include <ostream>
 
 namespace qalo::invoice_tool {
@@ -19,6 +21,27 @@ int stop_signal();
 // The exit status for a run stopped by `signal`: 128 + its number (129 for
 // SIGHUP, 130 for SIGINT, 143 for SIGTERM).
 int stopped_status(int signal);
+
+// The exit status of a run that could not go on: stopped_status() of the
+// stop signal noted, when there is one (the run gave up for it), else
+// exit_failed.
+int failure_status();
+
+// While it lives, SIGINT, SIGTERM and SIGHUP are noted as after
+// catch_stop_signals(), whatever they did before: ended the process, or
+// were ignored, as in a job that a script started in the background. When
+// it goes, each does again what it did before; one noted meanwhile is still
+// stop_signal(). For a wait that a stop must end, with nothing done yet.
+class stop_signals_noted {
+ public:
+  stop_signals_noted();
+  ~stop_signals_noted();
+  stop_signals_noted(const stop_signals_noted&) = delete;
+  stop_signals_noted& operator=(const stop_signals_noted&) = delete;
+
+ private:
+  struct sigaction before_[3];  // of SIGINT, SIGTERM and SIGHUP
+};
 
 // Flushes `out` (standard output) and tells whether everything written to
 // it arrived. On failure it reports "qalo-invoice: standard output: REASON"

@@ -138,7 +138,7 @@ int run_batch(command_context& context) {
   render_mode mode = args.svg_only ? render_mode::svg_only : render_mode::pdf;
   const einvoice_plan plan{effective_syntax(syntax, &profile), profile, syntax.has_value()};
   issuer* started = context.start_issuing(mode, plan.syntax);
-  if (started == nullptr) return exit_failed;
+  if (started == nullptr) return failure_status();
   issuer& session = *started;
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "no invoice issued: " + line);

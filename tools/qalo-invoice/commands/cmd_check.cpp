@@ -123,7 +123,7 @@ int run_check(command_context& context) {
 
   if (args.repair) {
     catch_stop_signals();
-    if (!context.lock(lock_mode::exclusive)) return exit_failed;
+    if (!context.lock(lock_mode::exclusive)) return failure_status();
     result<home_state> found = check_home(home, args.jobs, pages_of);
     if (!found.ok()) return context.fail(found.error());
     std::vector<std::string> warnings;
@@ -133,7 +133,7 @@ int run_check(command_context& context) {
     // Read while no one writes, so that a run's half-done invoice is not
     // taken for a fault; checks share the lock and do not wait for each
     // other.
-    if (!context.lock(lock_mode::shared)) return exit_failed;
+    if (!context.lock(lock_mode::shared)) return failure_status();
   }
   result<home_state> state = check_home(home, args.jobs, pages_of);
   if (!state.ok()) return context.fail(state.error());

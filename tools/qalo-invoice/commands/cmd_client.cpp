@@ -8,6 +8,7 @@
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/cli/stop_signals.h"
 #include "qalo-invoice/cli/suggest.h"
 #include "qalo-invoice/commands/client_options.h"
 #include "qalo-invoice/commands/command_context.h"
@@ -127,7 +128,7 @@ void check_words(const std::string& action, const std::vector<std::string>& word
 // Writes `book` under the home's lock, read again there: `change` makes its
 // change of what the file holds then, or refuses it.
 int write_under_lock(command_context& context, const std::function<std::string(client_book&)>& change) {
-  if (!context.lock(lock_mode::exclusive)) return exit_failed;
+  if (!context.lock(lock_mode::exclusive)) return failure_status();
   std::optional<client_book> book = read_home_clients(context);
   if (!book) return exit_failed;
   if (std::string refused = change(*book); !refused.empty()) {

@@ -171,7 +171,7 @@ int run_credit(command_context& context) {
   // A stop asked for now waits until the credit note in hand is done.
   catch_stop_signals();
   issuer* session = context.start_issuing(args.svg_only ? render_mode::svg_only : render_mode::pdf, plan.syntax);
-  if (session == nullptr) return exit_failed;
+  if (session == nullptr) return failure_status();
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "credit note not issued: " + line);
   if (!missing.empty()) return exit_failed;

@@ -9,6 +9,7 @@
 #include "qalo-invoice/issue/issuing.h"
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/cli/stop_signals.h"
 #include "qalo-invoice/seller/library_template.h"
 #include "qalo-invoice/seller/profile.h"
 #include "qalo-invoice/seller/tool_template.h"
@@ -157,7 +158,7 @@ int run_init(command_context& context) {
   if (!failure.empty()) return context.fail(failure);
   // Another run may be issuing from this home: its files are made or kept
   // only while no one else writes there.
-  if (!context.lock(lock_mode::exclusive)) return exit_failed;
+  if (!context.lock(lock_mode::exclusive)) return failure_status();
   // The counter holds plain digits without a line end, as the library
   // itself writes it.
   const std::pair<const std::string&, std::string_view> files[] = {

@@ -378,7 +378,7 @@ int run_issue(command_context& context) {
   catch_stop_signals();
   render_mode mode = args.svg_only ? render_mode::svg_only : render_mode::pdf;
   issuer* session = context.start_issuing(mode, plan.syntax);
-  if (session == nullptr) return exit_failed;
+  if (session == nullptr) return failure_status();
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "invoice not issued: " + line);
   if (!missing.empty()) return exit_failed;

@@ -3,6 +3,7 @@
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/cli/stop_signals.h"
 #include "qalo-invoice/cli/suggest.h"
 #include "qalo-invoice/seller/profile.h"
 
@@ -77,7 +78,8 @@ int run_profile(command_context& context) {
     report(err, refused);
     return exit_usage;
   }
-  if (!context.lock(lock_mode::exclusive) || !context.read_profile()) return exit_failed;
+  if (!context.lock(lock_mode::exclusive)) return failure_status();
+  if (!context.read_profile()) return exit_failed;
   seller_profile profile = context.profile();
   set_profile_value(profile, words[1], words[2]);
   if (std::string failure = write_profile(context.paths().profile, profile); !failure.empty()) {

@@ -5,6 +5,7 @@
 #include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/cli/stop_signals.h"
 
 namespace qalo::invoice_tool {
 
@@ -27,7 +28,7 @@ std::optional<int> command_context::ready(std::vector<std::string> problems) {
   if (!problems.empty()) return usage_error(err, command_.name, problems);
   const command_needs& needs = command_.needs;
   if (needs.lock != lock_need::none && !lock(needs.lock == lock_need::shared ? lock_mode::shared : lock_mode::exclusive)) {
-    return exit_failed;
+    return failure_status();
   }
   return std::nullopt;
 }

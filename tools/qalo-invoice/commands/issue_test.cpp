@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <sstream>
@@ -304,6 +306,10 @@ TEST_F(Issue, HomeFaultsAreRefusedBeforeANumberIsGiven) {
        }, {}, "qalo-invoice: " + inv + "/template.svg: Is a directory\n"},
       {"outbox a file", [&] { write_file(inv + "/outbox", ""); }, {},
        "qalo-invoice: " + inv + "/outbox: Not a directory\n"},
+      {"outbox a link to nothing", [&] { ASSERT_EQ(::symlink((inv + "/gone").c_str(), (inv + "/outbox").c_str()), 0); },
+       {}, "qalo-invoice: " + inv + "/outbox: a symbolic link to '" + inv + "/gone', which does not exist\n"},
+      {"outbox a link to itself", [&] { ASSERT_EQ(::symlink((inv + "/outbox").c_str(), (inv + "/outbox").c_str()), 0); },
+       {}, "qalo-invoice: " + inv + "/outbox: Too many levels of symbolic links\n"},
       {"no converter", [] {}, {"PATH=/nonexistent"}, "qalo-invoice: rsvg-convert is not on PATH; it makes the PDFs\n"},
   };
   for (const home_case& c : cases) {
@@ -317,6 +323,7 @@ TEST_F(Issue, HomeFaultsAreRefusedBeforeANumberIsGiven) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(counter(), "0");
     EXPECT_EQ(ledger(), "");
+    EXPECT_FALSE(exists(inv + "/gone")) << "made through the link";
   }
 }
 

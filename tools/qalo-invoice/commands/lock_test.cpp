@@ -1,9 +1,11 @@
 // The home's lock as runs of the tool meet it: a flock on the invoice
 // directory, taken anew when the directory at the path changed while a run
-// waited; `check` holding it shared; no lock file made.
+// waited; `check` holding it shared; no lock file made; a stop signal ending
+// a wait with nothing written.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -57,6 +60,15 @@ bool has_open(pid_t pid, ino_t inode) {
 
 void wait_until(const std::function<bool()>& done) {
   while (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// Every file under `dir` with its content.
+std::map<std::string, std::string> files_under(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) files[entry.path().string()] = read_file(entry.path().string()).value_or("");
+  }
+  return files;
 }
 
 class Lock : public invoice_home {
@@ -174,6 +186,66 @@ TEST_F(Lock, ChecksShareTheLockWritersWaitForThem) {
     EXPECT_EQ(w.err, waiting());
     reader.emplace(invoice_dir());
     ASSERT_TRUE(reader->lock(LOCK_SH));
+  }
+}
+
+// A stop signal to a run waiting for the lock ends it at once, whichever
+// command it is, with nothing written: a payment entered again after a
+// Ctrl-C is recorded once. It ends with 128 + the signal's number, even
+// where the signal was ignored before (a job a script put in the
+// background), and says why in one line after the notice of the wait.
+TEST_F(Lock, AStopSignalWhileWaitingEndsTheRunWithNothingWritten) {
+  ASSERT_EQ(run_tool(svg_issue()).status, 0);
+  ASSERT_EQ(run_tool({"paid", "16671", "--home", home(), "--amount", "1"}).status, 0);
+  ASSERT_EQ(run_tool({"client", "add", "acme", "--home", home(), "--name", "Acme Ltd"}).status, 0);
+  const std::string file = home() + "/orders.tsv";
+  write_file(file,
+             "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
+             "2026-12-18\t2027-01-17\tA\tX\t1\t2\n");
+  struct stop_case {
+    std::vector<std::string> args;
+    int signal;
+  };
+  const stop_case cases[] = {
+      {svg_issue(), SIGINT},
+      {{"batch", "--svg-only", "--home", home(), file}, SIGTERM},
+      {{"credit", "16671", "--home", home(), "--reason", "Wrong client", "--svg-only"}, SIGHUP},
+      {{"paid", "16671", "--home", home(), "--amount", "0.5"}, SIGINT},
+      {{"unpaid", "16671", "--home", home(), "--payment", "1"}, SIGTERM},
+      {{"client", "add", "bolt", "--home", home(), "--name", "Bolt & Nut"}, SIGHUP},
+      {{"client", "set", "acme", "town", "Leeds", "--home", home()}, SIGINT},
+      {{"profile", "set", "email", "accounts@acme.example", "--home", home()}, SIGTERM},
+      {{"render", "--home", home(), "16671"}, SIGHUP},
+      {{"check", "--home", home(), "--repair"}, SIGINT},
+      {{"check", "--home", home()}, SIGTERM},
+      {init_args(home()), SIGHUP},
+  };
+  const std::map<std::string, std::string> before = files_under(home());
+  for (const bool ignored : {false, true}) {
+    for (const stop_case& c : cases) {
+      SCOPED_TRACE(c.args[0] + " " + c.args[1] + (ignored ? ", the signal ignored before" : ""));
+      open_directory holder(invoice_dir());
+      ASSERT_TRUE(holder.lock(LOCK_EX));
+      // A child starts with what this process ignores ignored.
+      struct sigaction own {}, ignore {};
+      ignore.sa_handler = SIG_IGN;
+      if (ignored) {
+        ASSERT_EQ(::sigaction(c.signal, &ignore, &own), 0);
+      }
+      tool_process run(c.args);
+      if (ignored) ::sigaction(c.signal, &own, nullptr);
+      wait_until([&] { return run.finished() || run.err_so_far() == waiting(); });
+      ASSERT_FALSE(run.finished()) << run.wait().err;
+      run.send(c.signal);
+      // Without heeding the signal it would go on once the lock frees.
+      holder.release();
+      run_result r = run.wait();
+      EXPECT_EQ(r.status, 128 + c.signal) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, waiting() + "qalo-invoice: stopped by signal " + std::to_string(c.signal) + " before " +
+                           invoice_dir() + " was locked; nothing was written\n");
+      EXPECT_EQ(files_under(home()), before);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/cli/stop_signals.h"
 #include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/io/files.h"
 
@@ -27,8 +28,16 @@ lock_wait waiting_line(std::ostream& err) {
 result<std::unique_ptr<home_lock>> lock_home(const home_paths& paths, lock_mode mode, const lock_wait& wait) {
   const std::string& path = paths.invoice;
   const int operation = (mode == lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-  // Polled rather than blocking, so that a long wait can be told once; the
-  // short pause keeps a queue of waiters from spinning.
+  // A run stopped while it waits must do nothing: a user who stopped it
+  // and runs it again would otherwise have its work done twice.
+  const stop_signals_noted noting;
+  auto stopped = [&path](int fd) {
+    ::close(fd);
+    return failed{"stopped by signal " + std::to_string(stop_signal()) + " before " + path +
+                  " was locked; nothing was written"};
+  };
+  // Polled rather than blocking, so that a long wait can be told once and a
+  // stop seen; the short pause keeps a queue of waiters from spinning.
   const auto start = std::chrono::steady_clock::now();
   bool told = false;
   for (;;) {
@@ -41,12 +50,15 @@ result<std::unique_ptr<home_lock>> lock_home(const home_paths& paths, lock_mode 
         ::close(fd);
         return failed{file_error(path, error_number)};
       }
+      if (stop_signal() != 0) return stopped(fd);
       if (!told && std::chrono::steady_clock::now() - start > wait.threshold) {
         told = true;
         if (wait.on_long_wait) wait.on_long_wait(path);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // A stop that came as the lock was taken counts as one while waiting.
+    if (stop_signal() != 0) return stopped(fd);
     // The directory may have been moved away or replaced while this run
     // waited: the lock counts only on the one the path names now, and when
     // none is there the next open says so.

@@ -65,6 +65,13 @@ class home_lock {
 // wait lasts longer than `wait.threshold`, the caller is told once, through
 // `wait.on_long_wait`, with the directory waited on. Fails with file_error()
 // of HOME/invoice when the directory cannot be opened or locked.
+//
+// A stop signal ends the wait at once: SIGINT, SIGTERM and SIGHUP are noted
+// while it lasts (stop_signals_noted), whatever they did before, and once
+// one is noted (before the call too, by catch_stop_signals()) no lock is
+// held and it fails with "stopped by signal S before HOME/invoice was
+// locked; nothing was written"; the signal stays stop_signal(), for the
+// caller's failure_status().
 result<std::unique_ptr<home_lock>> lock_home(const home_paths& paths, lock_mode mode, const lock_wait& wait);
 
 }  // namespace qalo::invoice_tool

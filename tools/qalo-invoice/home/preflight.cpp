@@ -184,17 +184,24 @@ std::vector<std::string> home_problems(const home_paths& paths, render_mode mode
   return problems;
 }
 
-std::string room_problem(const home_paths& paths, std::size_t bytes) {
+std::string room_problem(const home_paths& paths, std::size_t bytes, unsigned long long files,
+                         unsigned long long held, std::size_t held_invoices) {
   const std::string& directory = paths.invoice;
   struct statvfs fs {};
   if (::statvfs(directory.c_str(), &fs) != 0) return file_error(directory, errno);
   // The line may need a block of its own, and the new counter file one more.
   unsigned long long block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
-  unsigned long long needed = bytes + 2 * block + invoice_files_bytes;
+  unsigned long long needed = bytes + 2 * block + files;
   unsigned long long free_bytes = static_cast<unsigned long long>(fs.f_bavail) * block;
-  if (free_bytes < needed) {
+  if (free_bytes < needed + held) {
+    std::string held_text;
+    if (held_invoices != 0) {
+      held_text = ", beside " + std::to_string((held + 1023) / 1024) + " KiB for " + std::to_string(held_invoices) +
+                  " other invoice" + (held_invoices == 1 ? "" : "s") + " not yet rendered";
+    }
     return file_error(directory, ENOSPC) + " (" + std::to_string(free_bytes / 1024) +
-           " KiB free; an invoice and its files need " + std::to_string((needed + 1023) / 1024) + " KiB)";
+           " KiB free; an invoice and its files need " + std::to_string((needed + 1023) / 1024) + " KiB" + held_text +
+           ")";
   }
   return "";
 }

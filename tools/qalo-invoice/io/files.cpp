@@ -15,15 +15,23 @@
 namespace qalo::invoice_tool {
 namespace {
 
-bool make_one_directory(const std::string& path, int& error_number) {
-  if (::mkdir(path.c_str(), 0777) == 0) return true;
-  error_number = errno;
+// Makes the directory `path`; "" when it is made or is one already,
+// else why not, naming it.
+std::string make_one_directory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return "";
+  if (errno != EEXIST) return file_error(path, errno);
   struct stat st {};
-  if (error_number == EEXIST && ::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return true;
-    error_number = ENOTDIR;
+  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? "" : file_error(path, ENOTDIR);
+  const int error_number = errno;
+  // Told as what it is: the name is taken ("File exists") by a link to
+  // nothing, which is never followed to make what it names.
+  std::vector<char> target(4096);
+  const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+  if (error_number == ENOENT && length >= 0 && static_cast<std::size_t>(length) < target.size()) {
+    return path + ": a symbolic link to '" + std::string(target.data(), static_cast<std::size_t>(length)) +
+           "', which does not exist";
   }
-  return false;
+  return file_error(path, error_number);
 }
 
 }  // namespace
@@ -33,14 +41,12 @@ std::string file_error(const std::string& path, int error_number) {
 }
 
 std::string make_directories(const std::string& path) {
-  int error_number = 0;
   for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     std::string prefix = path.substr(0, slash);
     if (prefix.back() == '/') continue;
-    if (!make_one_directory(prefix, error_number)) return file_error(prefix, error_number);
+    if (std::string failure = make_one_directory(prefix); !failure.empty()) return failure;
   }
-  if (!make_one_directory(path, error_number)) return file_error(path, error_number);
-  return "";
+  return make_one_directory(path);
 }
 
 result<create_outcome> create_file_once(const std::string& path, std::string_view content) {

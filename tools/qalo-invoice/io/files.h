@@ -39,7 +39,10 @@ std::string temporary_pattern(const std::string& path);
 std::string file_error(const std::string& path, int error_number);
 
 // Creates the directory `path` and any missing parents; an existing
-// directory is no error. Returns "" or file_error() of the entry that failed.
+// directory, or a symbolic link to one, is no error. Returns "" or
+// file_error() of the entry that failed; for a symbolic link to nothing,
+// which is left as it is, "PATH: a symbolic link to 'TARGET', which does
+// not exist".
 std::string make_directories(const std::string& path);
 
 // Whether create_file_once() made the file or found one there.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "qalo/test_support/files.h"
 #include "tool_runner.h"
@@ -47,6 +48,41 @@ TEST(ReplaceFile, KeepsTheOldFileWhenTheNewOneCannotBePutInPlace) {
   EXPECT_EQ(replace_file(path, "x"), path + ": Is a directory");
   EXPECT_EQ(read_file(path + "/inside"), "kept");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"out.xml"});
+}
+
+// What stands at the path decides: a directory, or a link to one, is kept;
+// anything else is refused naming it, a link to nothing as what it is
+// (mkdir alone says "File exists"), and nothing is made where it points.
+TEST(MakeDirectories, MakesWhatIsMissingAndNamesWhatStandsInTheWay) {
+  temp_dir dir;
+  const std::string at = dir.path() + "/outbox";
+  struct directory_case {
+    const char* what;
+    std::function<void()> make;
+    std::string failure;
+  };
+  const directory_case cases[] = {
+      {"nothing", [] {}, ""},
+      {"a directory", [&] { std::filesystem::create_directory(at); }, ""},
+      {"a link to a directory", [&] {
+         std::filesystem::create_directory(dir.path() + "/elsewhere");
+         std::filesystem::create_directory_symlink(dir.path() + "/elsewhere", at);
+       }, ""},
+      {"a file", [&] { write_file(at, ""); }, at + ": Not a directory"},
+      {"a link to nothing", [&] { std::filesystem::create_symlink(dir.path() + "/gone", at); },
+       at + ": a symbolic link to '" + dir.path() + "/gone', which does not exist"},
+      {"a link to itself", [&] { std::filesystem::create_symlink(at, at); },
+       at + ": Too many levels of symbolic links"},
+  };
+  for (const directory_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"/outbox", "/elsewhere"}) std::filesystem::remove_all(dir.path() + name);
+    c.make();
+    EXPECT_EQ(make_directories(at + "/issued"), c.failure);
+    std::error_code unreadable;  // a loop cannot be followed
+    EXPECT_EQ(std::filesystem::is_directory(at + "/issued", unreadable), c.failure.empty());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path() + "/gone")));
+  }
 }
 
 // The lines of `content` as read_lines() hands them over, and what it saw.

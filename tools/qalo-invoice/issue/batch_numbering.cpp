@@ -39,10 +39,12 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
       const bool pdf = mode_of(entry) == render_mode::pdf;
       earlier.path = renderable(entry).outbox_path(pdf ? ".pdf" : ".svg");
       earlier.remake = entry_line(entry);
+      earlier.room = session.files_room(entry);
     }
     return earlier;
   };
-  steps.number = [&session, &input, &profile, &clients, &plan](const std::vector<batch_line>& block) {
+  steps.number = [&session, &input, &profile, &clients, &plan](const std::vector<batch_line>& block,
+                                                               const room_held& held) {
     std::vector<numbered_line> results(block.size());
     std::vector<issuer::to_number> to_number;
     std::vector<std::size_t> numbering;  // indexes into block of to_number's
@@ -89,7 +91,7 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
       to_number.push_back({std::move(record), std::move(tags)});
       numbering.push_back(k);
     }
-    std::vector<issuer::numbered> numbered = session.number_all(to_number);
+    std::vector<issuer::numbered> numbered = session.number_all(to_number, held);
     for (std::size_t j = 0; j < numbering.size(); ++j) {
       numbered_line& result = results[numbering[j]];
       result.outcome = std::move(numbered[j].outcome);

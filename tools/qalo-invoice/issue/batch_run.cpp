@@ -117,6 +117,7 @@ batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps
             state.remade = true;
             state.outcome.number = state.number;
             state.outcome.path = earlier->path;
+            state.outcome.room = earlier->room;
             if (earlier->unreadable.empty()) {
               ready.push_back({std::move(earlier->remake), state.number, ticket});
             } else {
@@ -134,7 +135,13 @@ batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps
         write_ready();
       }
       if (!block.empty()) {
-        std::vector<numbered_line> numbered = steps.number(block);
+        room_held held;
+        for (const line_state& state : in_hand) {
+          if (state.done || state.outcome.room == 0) continue;
+          held.bytes += state.outcome.room;
+          ++held.invoices;
+        }
+        std::vector<numbered_line> numbered = steps.number(block, held);
         for (std::size_t k = 0; k < block.size(); ++k) {
           const std::size_t ticket = block_tickets[k];
           invoice_outcome& outcome = in_hand[ticket - first_ticket].outcome;

@@ -24,6 +24,7 @@ struct earlier_issue {
   std::string path;             // when files_missing: the PDF's (or SVG's) path
   std::string remake;           // when files_missing: the job that renders the line's invoice again
   std::string unreadable;       // when files_missing and its entry cannot be read now: why (no job)
+  unsigned long long room = 0;  // with a remake: the room on disk its files take
 };
 
 // A data line taken up by this run.
@@ -36,13 +37,15 @@ struct numbered_line {
 // The steps of a batch run, asked in file order: earlier() once for each
 // data line as it is taken up; number() for a block of lines that no
 // earlier run issued, giving one result per line, in order (the command
-// numbers the block with one ledger flush and one counter write); render()
+// numbers the block with one ledger flush and one counter write), with the
+// room held for the invoices numbered (or made again) and not yet rendered,
+// the sum of their outcomes' room (earlier_issue::room); render()
 // for each job they give, in a worker (render_workers). The command's
 // steps are issuer::number_all() and issuer::render() (issuer_steps() in
 // batch_numbering.h).
 struct batch_steps {
   std::function<std::optional<earlier_issue>(const batch_line& line)> earlier;
-  std::function<std::vector<numbered_line>(const std::vector<batch_line>& block)> number;
+  std::function<std::vector<numbered_line>(const std::vector<batch_line>& block, const room_held& held)> number;
   render_workers::handler render;
 };
 

@@ -51,7 +51,8 @@ invoice_outcome render_job(const std::string& job) {
   return result;
 }
 
-// The steps of a run, numbering from 100 in the order they are asked, with
+// The steps of a run, numbering from 100 in the order they are asked, each
+// invoice's files given 1000 bytes (an earlier one's made again 500), with
 // a log of what was asked.
 struct fake_steps {
   explicit fake_steps(const batch_input& batch) : input(batch) {}
@@ -59,6 +60,7 @@ struct fake_steps {
   std::uint64_t next = 100;
   std::vector<std::size_t> numbered;  // the line numbers number() was asked for
   std::vector<std::size_t> blocks;    // the size of each block it was asked for
+  std::vector<room_held> held;        // the room held as each block was asked for
   std::function<void()> after_number = [] {};
   std::function<void()> after_earlier = [] {};
 
@@ -68,12 +70,13 @@ struct fake_steps {
       after_earlier();
       const std::string& line = given.text;
       if (line == "skipped") return earlier_issue{7, false, "", "", ""};
-      if (line == "remade") return earlier_issue{8, true, "out/8.pdf", "ok", ""};
+      if (line == "remade") return earlier_issue{8, true, "out/8.pdf", "ok", "", 500};
       if (line == "unreadable") return earlier_issue{9, true, "", "", "ledger line 3: unable to parse"};
       return std::nullopt;
     };
-    s.number = [this](const std::vector<batch_line>& block) {
+    s.number = [this](const std::vector<batch_line>& block, const room_held& kept) {
       blocks.push_back(block.size());
+      held.push_back(kept);
       std::vector<numbered_line> results;
       for (const batch_line& given : block) results.push_back(number_one(given));
       return results;
@@ -93,6 +96,7 @@ struct fake_steps {
       result.outcome.ok = true;
       result.outcome.number = number;
       result.outcome.path = "out/" + std::to_string(number) + ".pdf";
+      result.outcome.room = 1000;
       result.render = line == "fails"                         ? "fails " + std::to_string(number)
                       : line == "held" || line == "releases" ? line
                                                              : "ok";
@@ -219,6 +223,40 @@ TEST(BatchRun, ReportsInFileOrderWhateverTheWorkers) {
         }
       }
     }
+  }
+}
+
+// Each block is numbered beside the room of the invoices numbered or made
+// again before it whose rendering has not ended, so that their files still
+// find room.
+TEST(BatchRun, NumbersEachBlockBesideTheRoomOfTheInvoicesInFlight) {
+  struct held_case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::size_t limit, block;
+    std::vector<std::pair<unsigned long long, std::size_t>> held;  // bytes and invoices, block by block
+  };
+  const held_case cases[] = {
+      {"nothing before the first block", {"new", "new"}, 2, 2, {{0, 0}}},
+      {"one worker's invoice still rendering",
+       {"new", "new", "new", "new", "new", "new"},
+       2,
+       2,
+       {{0, 0}, {1000, 1}, {1000, 1}}},
+      {"an earlier invoice made again", {"remade", "new"}, 1, 1, {{500, 1}}},
+      {"a refused line holds nothing", {"refused", "new", "new"}, 2, 1, {{0, 0}, {0, 0}, {1000, 1}}},
+  };
+  for (const held_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const batch_input input = batch_of(c.lines);
+    fake_steps steps(input);
+    fake_workers workers(c.limit, false);
+    batch_run_options options;
+    options.block = c.block;
+    run(input, steps, workers, options);
+    std::vector<std::pair<unsigned long long, std::size_t>> held;
+    for (const room_held& kept : steps.held) held.emplace_back(kept.bytes, kept.invoices);
+    EXPECT_EQ(held, c.held);
   }
 }
 

@@ -11,9 +11,7 @@ result<issued_page_set> issued_pages(const ledger_entry& entry, const home_paths
   result<issued_from> source = issued_source(entry, paths);
   if (!source.ok()) return failed{source.error()};
   const render_source& from = source.value().source;
-  result<invoice_view> view = entry_view(entry, from.profile.date_format);
-  if (!view.ok()) return failed{view.error()};
-  result<std::vector<page_tokens>> pages = lines_page_tokens(entry, from, view.value());
+  result<std::vector<page_tokens>> pages = entry_pages(entry, from);
   if (!pages.ok()) return failed{pages.error()};
   issued_page_set told;
   told.count = pages.value().size();

@@ -14,6 +14,7 @@
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/io/files.h"
+#include "qalo-invoice/issue/invoice_room.h"
 #include "qalo-invoice/issue/render_issued.h"
 
 namespace qalo::invoice_tool {
@@ -125,12 +126,23 @@ result<ledger_entry> issuer::entry_at(const ledger_place& place) const {
   return invoice_tool::entry_at(paths_.ledger, place.offset);
 }
 
+bool issuer::issued_by_this_run(const ledger_entry& entry) const {
+  return !snapshots_.empty() && entry.tag(tags::profile) == snapshots_.find(tags::profile)->second &&
+         entry.tag(tags::template_svg) == snapshots_.find(tags::template_svg)->second;
+}
+
+unsigned long long issuer::files_room(const ledger_entry& entry) const {
+  const render_mode mode = mode_of(entry);
+  if (issued_by_this_run(entry)) return invoice_tool::files_room(entry, render_source{profile_, template_svg_}, mode);
+  result<issued_from> source = issued_source(entry, paths_);
+  return source.ok() ? invoice_tool::files_room(entry, source.value().source, mode) : invoice_files_bytes;
+}
+
 invoice_outcome issuer::render(const ledger_entry& entry) const {
   // As the entry was issued: a rerun of a batch may render an earlier run's.
   const render_mode mode = mode_of(entry);
   invoice_outcome rendered;
-  if (!snapshots_.empty() && entry.tag(tags::profile) == snapshots_.find(tags::profile)->second &&
-      entry.tag(tags::template_svg) == snapshots_.find(tags::template_svg)->second) {
+  if (issued_by_this_run(entry)) {
     rendered = render_issued(entry, render_source{profile_, template_svg_}, paths_, mode, &stage_);
   } else if (result<issued_from> source = issued_source(entry, paths_); source.ok()) {
     rendered = render_issued(entry, source.value().source, paths_, mode, &stage_);
@@ -149,19 +161,17 @@ invoice_outcome issuer::render(const ledger_entry& entry) const {
   return rendered;
 }
 
-std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block) {
+std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block, const room_held& held) {
   using qalo::bz::invoice;
   std::vector<numbered> results(block.size());
   const bool pdf = mode_ == render_mode::pdf;
   // Step 1 for each record: those refused take no number, the others the
   // next ones in order.
-  std::vector<std::size_t> taken;  // indexes into block
-  std::string lines;
-  if (!ledger_.ends_with_line_end) lines += '\n';
+  std::vector<std::size_t> candidates;  // indexes into block
   for (std::size_t i = 0; i < block.size(); ++i) {
     invoice& record = block[i].record;
     std::vector<std::string> refused = close_problems(record);
-    if (counter() + taken.size() >= std::numeric_limits<std::uint64_t>::max() - invoice::base_id) {
+    if (counter() + candidates.size() >= std::numeric_limits<std::uint64_t>::max() - invoice::base_id) {
       refused.push_back("no invoice number left: the counter is at its maximum");
     }
     if (!refused.empty()) {
@@ -180,9 +190,30 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block) 
       entry.tags[tags::einvoice_form] = einvoice_form_for(entry);
       if (entry.tag(tags::buyer_country).empty()) entry.tags[tags::buyer_country] = profile_.buyer_country;
     }
-    entry.record.id = counter() + 1 + taken.size() + invoice::base_id;
     entry.record.closed = true;
-    lines += entry_line(entry);
+    candidates.push_back(i);
+  }
+  // Each in turn is given room for its line and its files beside what is
+  // kept for those before it, of this block and still being rendered; one
+  // without is refused alone, as its files would not all be made.
+  std::vector<std::size_t> taken;  // of candidates, those given room, in order
+  std::string lines;
+  if (!ledger_.ends_with_line_end) lines += '\n';
+  const render_source own{profile_, template_svg_};
+  room_held kept = held;
+  for (std::size_t i : candidates) {
+    ledger_entry& entry = results[i].entry;
+    entry.record.id = counter() + 1 + taken.size() + invoice::base_id;
+    const std::string line = entry_line(entry);
+    const unsigned long long room = invoice_tool::files_room(entry, own, mode_);
+    if (std::string problem = room_problem(paths_, line.size(), room, kept.bytes, kept.invoices); !problem.empty()) {
+      results[i].outcome.problems.push_back("invoice not issued: " + problem);
+      continue;
+    }
+    kept.bytes += line.size() + room;
+    ++kept.invoices;
+    results[i].outcome.room = room;
+    lines += line;
     taken.push_back(i);
   }
   if (taken.empty()) return results;
@@ -194,9 +225,6 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block) 
     }
     return results;
   };
-  if (std::string room = room_problem(paths_, lines.size()); !room.empty()) {
-    return refuse_taken({"invoice not issued: " + room});
-  }
   // What the invoice shows is kept before its number counts.
   if (!snapshots_stored_) {
     if (std::string failure = store_snapshots(paths_, render_source{profile_, template_svg_}); !failure.empty()) {

@@ -43,10 +43,11 @@ std::string repair_advice(const home_paths& paths);
 //
 // issue() then numbers one filled record, in an order that a kill or a full
 // disk at any moment leaves either no trace or a ledger line for the number:
-// 1. the record's close_problems() and room for its line are checked, and
-//    before the run's first number the seller profile and template it
-//    renders with are stored as snapshots (store_snapshots()), once
-//    ("invoice not issued: REASON");
+// 1. the record's close_problems() and room for its line and its files
+//    (room_problem() of files_room()) are checked, and before the run's
+//    first number the seller profile and template it renders with are
+//    stored as snapshots (store_snapshots()), once ("invoice not issued:
+//    REASON");
 // 2. its ledger entry, with the number it is about to get and the given
 //    extra tags, is appended (after a line end if the ledger's last line had
 //    none) and flushed; a failure gives "invoice not issued: REASON";
@@ -66,14 +67,16 @@ std::string repair_advice(const home_paths& paths);
 // snapshots (tags profile and template, see snapshot_tags()).
 // number_all() makes steps 1 to 3 for a block of records at once, so that
 // a block costs one ledger flush and one counter write: each record refused
-// in step 1 is refused alone (and takes no number); the lines of the others
+// in step 1 is refused alone (and takes no number), the room for each
+// checked beside that of the records before it and the `held` room of
+// invoices numbered before and not yet rendered; the lines of the others
 // go to the ledger in one append and one flush, then close_all() numbers
 // them all with one counter write. A failure of the append refuses them all
 // with its reason, and so does a refusal of close_all(), after the block's
 // lines are cut off again. So a kill leaves of a block either nothing or
 // all its ledger lines (start() then brings the counter up). Its outcome
-// for a record is ok once it is numbered and in the ledger, with `number`
-// and `path` set, and render() of its entry makes steps 4 and 5. render()
+// for a record is ok once it is numbered and in the ledger, with `number`,
+// `path` and `room` set, and render() of its entry makes steps 4 and 5. render()
 // may run in another process forked after number_all(). It renders any
 // issued entry as its out tag says (mode_of()), so also one that an
 // earlier run numbered: an entry of this run from the run's profile and
@@ -104,8 +107,11 @@ class issuer {
     ledger_entry entry;
   };
   // One result per record, in order; the records numbered are closed.
-  std::vector<numbered> number_all(std::vector<to_number>& block);
+  std::vector<numbered> number_all(std::vector<to_number>& block, const room_held& held = {});
   invoice_outcome render(const ledger_entry& entry) const;
+  // The room render() of `entry` takes (files_room()), from what it would
+  // render it with; invoice_files_bytes when that cannot be read.
+  unsigned long long files_room(const ledger_entry& entry) const;
 
   // What start() read of the ledger: the numbers it names, and where the
   // entries of batch lines are. The entries this run adds are not in it.
@@ -114,6 +120,10 @@ class issuer {
   result<ledger_entry> entry_at(const ledger_place& place) const;
 
  private:
+  // Whether `entry` names this run's snapshots, so that it renders from
+  // the run's profile and template.
+  bool issued_by_this_run(const ledger_entry& entry) const;
+
   home_paths paths_;
   render_mode mode_;
   seller_profile profile_;

@@ -39,6 +39,37 @@ render_mode mode_of(const ledger_entry& entry) {
 
 namespace {
 
+// The pages of the issued invoice of lines `entry` shown as `view`, from
+// its shown_record() `record`.
+result<std::vector<page_tokens>> view_pages(const ledger_entry& entry, const render_source& source,
+                                            const invoice_view& view, const invoice& record) {
+  // The town and postcode take the address line after the last one
+  // given, or follow the third.
+  invoice shown = record;
+  if (std::string town = town_line(entry); !town.empty()) {
+    std::string* address[] = {&shown.cli_addr1, &shown.cli_addr2, &shown.cli_addr3};
+    int next = 3;
+    while (next > 0 && address[next - 1]->empty()) --next;
+    if (next < 3) {
+      *address[next] = town;
+    } else {
+      shown.cli_addr3 += ", " + town;
+    }
+  }
+  std::optional<credit_page> credit = credit_page_of(entry);
+  return make_invoice_pages(source.profile, shown, amounts_of(entry), view, source.template_svg,
+                            credit ? &*credit : nullptr);
+}
+
+// The one page of an issued invoice without lines, from its shown_record()
+// `record`.
+result<std::vector<page_tokens>> concept_pages(const ledger_entry& entry, const render_source& source,
+                                               const invoice& record) {
+  result<tool_tokens> tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
+  if (!tokens.ok()) return failed{tokens.error()};
+  return std::vector<page_tokens>{tokens.value()};
+}
+
 // Both forms of render_issued(): `pages` made from the record once it is
 // renderable.
 template <typename make_pages>
@@ -76,37 +107,22 @@ invoice_outcome render_issued(const ledger_entry& entry, const render_source& so
     }
     return render_issued(entry, source, paths, mode, view.value(), stage);
   }
-  return render_pages(entry, source, paths, mode, stage, [&](const invoice& record) -> result<std::vector<page_tokens>> {
-    result<tool_tokens> tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
-    if (!tokens.ok()) return failed{tokens.error()};
-    return std::vector<page_tokens>{tokens.value()};
-  });
-}
-
-result<std::vector<page_tokens>> lines_page_tokens(const ledger_entry& entry, const render_source& source,
-                                                   const invoice_view& view) {
-  // The town and postcode take the address line after the last one
-  // given, or follow the third.
-  invoice shown = shown_record(entry);
-  if (std::string town = town_line(entry); !town.empty()) {
-    std::string* address[] = {&shown.cli_addr1, &shown.cli_addr2, &shown.cli_addr3};
-    int next = 3;
-    while (next > 0 && address[next - 1]->empty()) --next;
-    if (next < 3) {
-      *address[next] = town;
-    } else {
-      shown.cli_addr3 += ", " + town;
-    }
-  }
-  std::optional<credit_page> credit = credit_page_of(entry);
-  return make_invoice_pages(source.profile, shown, amounts_of(entry), view, source.template_svg,
-                            credit ? &*credit : nullptr);
+  return render_pages(entry, source, paths, mode, stage,
+                      [&](const invoice& record) { return concept_pages(entry, source, record); });
 }
 
 invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
                              render_mode mode, const invoice_view& view, render_stage* stage) {
   return render_pages(entry, source, paths, mode, stage,
-                      [&](const invoice&) { return lines_page_tokens(entry, source, view); });
+                      [&](const invoice& record) { return view_pages(entry, source, view, record); });
+}
+
+result<std::vector<page_tokens>> entry_pages(const ledger_entry& entry, const render_source& source) {
+  const invoice record = shown_record(entry);
+  if (entry.tags.count(tags::lines) == 0) return concept_pages(entry, source, record);
+  result<invoice_view> view = entry_view(entry, source.profile.date_format);
+  if (!view.ok()) return failed{view.error()};
+  return view_pages(entry, source, view.value(), record);
 }
 
 result<einvoice_texts> einvoice_of(const ledger_entry& entry, const seller_profile& profile) {

@@ -47,13 +47,11 @@ invoice_outcome render_issued(const ledger_entry& entry, const render_source& so
 invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
                              render_mode mode, const invoice_view& view, render_stage* stage = nullptr);
 
-// The tokens of each page of the issued invoice with lines `entry`, shown
-// as `view`, as render_issued() fills the template of `source` with them
-// for the record shown_record(): the client's town and postcode in an
-// address line, a credit note's page as credit_page_of() says. Fails as
-// make_invoice_pages() does.
-result<std::vector<page_tokens>> lines_page_tokens(const ledger_entry& entry, const render_source& source,
-                                                   const invoice_view& view);
+// The tokens of each page render_issued() renders `entry` with from
+// `source`, in page order: one page for an entry without lines, the pages
+// of its entry_view() for one with lines. Fails as the rendering would,
+// with the reason (without "invoice N: ").
+result<std::vector<page_tokens>> entry_pages(const ledger_entry& entry, const render_source& source);
 
 // The mode an entry was rendered in: svg_only when its out tag says svg,
 // pdf otherwise (older lines do not say).

@@ -21,6 +21,14 @@ struct invoice_outcome {
   std::string einvoice_error;         // why the e-invoice was not made, "" when it was or is not wanted
   std::string library_lines;          // the library's diagnostics, each ending in "\n"
   std::vector<std::string> problems;  // the tool's lines, without line ends
+  unsigned long long room = 0;        // once numbered: the room on disk its files were given (files_room())
+};
+
+// The room on disk kept for invoices numbered and not yet rendered (their
+// outcomes' room), which numbering more must leave them (room_problem()).
+struct room_held {
+  unsigned long long bytes = 0;
+  std::size_t invoices = 0;
 };
 
 // An invoice's e-invoice as render_staged() writes it (see einvoice_of()).
