@@ -261,7 +261,21 @@ std::string unrecorded_past_counter(const home_paths& paths, const number_set& n
          "backup";
 }
 
-result<home_state> check_home(const home_paths& paths, std::size_t jobs, const page_counter& pages_of) {
+bool is_line_fault(const fault& f) {
+  switch (f.kind) {
+    case fault_kind::duplicate_number:
+    case fault_kind::damaged_line:
+    case fault_kind::ledger_word:
+    case fault_kind::lines_lost:
+    case fault_kind::cut_off_line:
+    case fault_kind::payments_line:
+    case fault_kind::payments_invoice: return true;
+    default: return false;
+  }
+}
+
+result<home_state> check_home(const home_paths& paths, std::size_t jobs, const page_counter& pages_of,
+                              bool lines_only) {
   home_state state;
   const std::string& directory = paths.invoice;
   const std::string& ledger = paths.ledger;
@@ -346,7 +360,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   // free much of what another thread made; the faults of an entry are kept
   // with its line, to be put back in order.
   std::vector<std::pair<std::size_t, std::vector<fault>>> entry_faults;
-  if (state.invoices > 0) {
+  if (state.invoices > 0 && (!lines_only || !lines_of_repeated.empty())) {
     constexpr std::size_t lines_per_batch = 64;
     std::mutex found_lock;
     std::vector<std::map<std::string, std::string>> snapshots_seen(std::max<std::size_t>(jobs, 1));
@@ -363,7 +377,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
         auto repeated = lines_of_repeated.find(number);
         if (repeated == lines_of_repeated.end() && voided.contains(number)) continue;
         std::vector<fault> found;
-        if (!voided.contains(number)) {
+        if (!voided.contains(number) && !lines_only) {
           check_outputs(entry, pages_of, found);
           if (std::string problem = snapshot_problem(entry, paths, snapshots_seen[worker]); !problem.empty()) {
             found.push_back({fault_kind::not_reproducible, problem, number});
