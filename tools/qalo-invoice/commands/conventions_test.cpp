@@ -30,6 +30,40 @@ TEST(HelpCommand, SameTextAsTheCommandsOwnHelp) {
   }
 }
 
+// A mistyped --home is named by every command that needs a home, in the one
+// line the lock gives: a missing home is never one without a profile,
+// clients or invoices. Nothing is written, there or on standard output.
+TEST(MistypedHome, IsNamedByEveryCommand) {
+  temp_dir dir;
+  const std::string home = dir.path() + "/hmoe";
+  const std::vector<std::string> runs[] = {
+      {"export"},
+      {"export", "--format", "csv"},
+      {"client", "list"},
+      {"client", "show", "acme"},
+      {"client", "set", "acme", "name", "Acme"},
+      {"client", "add", "acme", "--name", "Acme"},
+      {"profile", "show"},
+      {"profile", "set", "phone", "01234 567890"},
+      {"issue", "--client", "acme"},
+      {"issue", "--client-ref", "Smith", "--concept", "Work", "--subtotal", "100", "--vat-rate", "20", "--addr",
+       "1 Road", "--due-date", "+30", "--svg-only"},
+      {"credit", "16671", "--reason", "Wrong rate"},
+      {"paid", "16671"},
+      {"check"},
+      {"render", "16671"},
+  };
+  for (std::vector<std::string> args : runs) {
+    const std::string command = args.front() + (args.size() > 1 ? " " + args[1] : "");
+    args.insert(args.begin() + 1, {"--home", home});
+    run_result r = run_tool(args);
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_EQ(r.err, "qalo-invoice: " + home + "/invoice: No such file or directory\n") << command;
+    EXPECT_EQ(r.out, "") << command;
+  }
+  EXPECT_FALSE(exists(home));
+}
+
 struct usage_case {
   std::vector<std::string> args;
   std::string err;
