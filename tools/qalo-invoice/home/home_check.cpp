@@ -19,6 +19,7 @@
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/library_statics.h"
+#include "qalo-invoice/home/outbox_numbers.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/home/work_pool.h"
@@ -107,29 +108,6 @@ void report_temporaries(const directory_listing& listing, home_state& state) {
   for (const std::string& path : listing.look_alikes) {
     state.left_alone.push_back("left alone: " + path + " is named like a temporary but is not the tool's");
   }
-}
-
-// The invoice numbers an outbox file's name may hold: each run of digits
-// between two '_' after "invoice_". A tag or a due date may hold such a run
-// too, so one name can give more than one.
-std::vector<std::uint64_t> numbers_in_name(const std::string& name) {
-  std::vector<std::uint64_t> numbers;
-  if (name.rfind("invoice_", 0) != 0) return numbers;
-  for (std::size_t start = 7; (start = name.find('_', start)) != std::string::npos;) {
-    std::size_t end = start + 1;
-    std::uint64_t number = 0;
-    bool fits = true;
-    for (; end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])); ++end) {
-      auto digit = static_cast<std::uint64_t>(name[end] - '0');
-      if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) fits = false;
-      number = number * 10 + digit;
-    }
-    if (fits && end > start + 1 && end < name.size() && name[end] == '_' && number > invoice::base_id) {
-      numbers.push_back(number);
-    }
-    start = end > start + 1 ? end : start + 1;
-  }
-  return numbers;
 }
 
 // What the outbox's file names tell of the numbers that no ledger line
