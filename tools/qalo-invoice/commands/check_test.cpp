@@ -216,6 +216,65 @@ TEST_F(Check, ALineAStoppedRunCutOffIsRemoved) {
             "'qalo-invoice check --repair' mends 1 of them\n");
 }
 
+// A last line cut off while a program on the invoice library alone wrote
+// it, after close() had counted its number: no file was rendered of it, so
+// it is cut off as a stopped run's line is, and its number, counted, is
+// entered as void. A counted line whose files are in the outbox was issued:
+// damaged since, it is left to a person.
+TEST_F(Check, ACountedLineCutOffBeforeItWasRenderedIsRemoved) {
+  const std::string whole_line = [this] {
+    std::string line = lines_of(ledger()).at(1);
+    return "16673" + line.substr(line.find(' '));
+  }();
+  const std::string ledger_name = invoice_dir() + "/ledger";
+  const std::size_t profile = whole_line.find(" profile=");
+  ASSERT_NE(profile, std::string::npos);
+  const std::pair<const char*, std::string> cuts[] = {
+      {"within its profile= word", whole_line.substr(0, profile + 13)},
+      {"just after profile=", whole_line.substr(0, profile + 9)},
+      {"within the record", whole_line.substr(0, whole_line.size() / 3)},
+  };
+  for (const auto& [what, tail] : cuts) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(run_program({"rm", "-rf", invoice_dir()}).status, 0);
+    SetUp();
+    const std::string before = ledger();
+    write_file(ledger_file(), before + tail);
+    write_file(invoice_dir() + "/lastiid", "3");
+
+    run_result found = run_tool({"check", "--home", home()});
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.out, "counter 3, ledger 2 invoices, 0 void\n" + ledger_name +
+                             ":3: its last line was cut off by a run stopped while writing it, before its number was "
+                             "given out\nnumber 16673 is counted but in no ledger line\n"
+                             "2 problems; 'qalo-invoice check --repair' mends 2 of them\n");
+    run_result repair = run_tool({"check", "--home", home(), "--repair"});
+    EXPECT_EQ(repair.status, 0) << repair.out << repair.err;
+    EXPECT_EQ(repair.out, "repaired: the ledger's cut-off last line removed\nrepaired: number 16673 entered as void\n"
+                          "counter 3, ledger 2 invoices, 1 void\nconsistent\n");
+    const std::string after = ledger();
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    const std::string added = after.substr(std::min(before.size(), after.size()));
+    EXPECT_EQ(added.substr(0, 6), "16673 ");
+    const std::string reason = " void=counted%20without%20a%20record\n";
+    EXPECT_TRUE(added.size() > reason.size() && added.compare(added.size() - reason.size(), reason.size(), reason) == 0)
+        << added;
+  }
+
+  // Issued and rendered, then cut: kept, as the damaged line it is.
+  ASSERT_EQ(run_program({"rm", "-rf", invoice_dir()}).status, 0);
+  SetUp();
+  const std::string before = ledger();
+  const std::string cut = before.substr(0, before.rfind(" profile=") + 13);
+  write_file(ledger_file(), cut);
+  run_result found = run_tool({"check", "--home", home()});
+  EXPECT_EQ(found.status, 1);
+  EXPECT_EQ(found.out.find("cut off"), std::string::npos) << found.out;
+  EXPECT_NE(found.out.find(ledger_name + ": the last line has no line end\n"), std::string::npos) << found.out;
+  run_result repair = run_tool({"check", "--home", home(), "--repair"});
+  EXPECT_EQ(ledger(), cut + "\n");
+}
+
 // The ledger's text with one byte of its second line's client word (Base58)
 // replaced by '0', which the alphabet lacks: the line no longer parses, but
 // its first word, the number, still reads.

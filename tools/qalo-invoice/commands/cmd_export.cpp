@@ -35,9 +35,11 @@ const command_def& export_command() {
       "receivable), as a journal that hledger or ledger reads, or as CSV. The\n"
       "accounts are the profile's books_receivable (each client a sub-account\n"
       "of it), books_sales, books_vat and books_bank. Void numbers carry no\n"
-      "money and are left out. Nothing is written when a line of the ledger\n"
-      "or the payments file is damaged, or names a date that is not\n"
-      "YYYY-MM-DD: each such line is reported and the exit status is 1.\n",
+      "money and are left out. Nothing is written when 'qalo-invoice check'\n"
+      "finds a fault in the lines of the ledger or the payments file (a\n"
+      "damaged line, a word the tool does not write, a number on two lines,\n"
+      "payments that do not fit their invoice), or an entry's issue date is\n"
+      "not YYYY-MM-DD: each is reported and the exit status is 1.\n",
       {
           home_option_entry(),
           {"format", "FORMAT", 1, "hledger (the default), ledger, or csv (one row\na document or payment)", "",

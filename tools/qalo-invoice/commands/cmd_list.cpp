@@ -192,8 +192,9 @@ const command_def& list_command() {
       "or credit note; a credit note and a void number owe nothing. The filters\n"
       "(the options after --format) all apply at once.\n"
       "A damaged line is reported as LEDGER:LINE: reason, and so is a word the\n"
-      "tool does not write (a key given twice, an unknown key, a bad value); the\n"
-      "listing goes on, and the exit status is 1.\n",
+      "tool does not write (a key given twice, an unknown key, a bad value), and\n"
+      "so is a payments line damaged or not fitting those before it, as\n"
+      "PAYMENTS:LINE: reason; the listing goes on, and the exit status is 1.\n",
       {
           home_option_entry(),
           listing_format_option(&list_args::format, "\n(one array of objects, money as decimal texts and its\ncurrency)"),
@@ -234,7 +235,8 @@ int run_list(command_context& context) {
   const std::string& path = context.paths().ledger;
   result<accounts_book> book = read_accounts_book(path, context.paths().payments);
   if (!book.ok()) return context.fail(book.error());
-  const std::size_t damaged = report_ledger_problems(context.err, path, book.value().ledger);
+  const std::size_t damaged = report_ledger_problems(context.err, path, book.value().ledger) +
+                              report_payments_problems(context.err, context.paths().payments, book.value().payments);
 
   // Hands each entry the filters keep to `on_listed`, with its account.
   auto each_listed = [&](const std::function<void(const listed_entry&)>& on_listed) {

@@ -87,8 +87,8 @@ const command_def& owed_command() {
       "\"total\", and says \"nothing is owed\" when nothing is either way. The\n"
       "JSON is one array of objects, one a client, each with its amounts as\n"
       "decimal texts and \"currency\": \"GBP\"; the last object, with \"client\":\n"
-      "null, holds the totals. Damaged ledger lines are reported as list\n"
-      "reports them, and the exit status is then 1.\n",
+      "null, holds the totals. Damaged ledger and payments lines are reported\n"
+      "as list reports them, and the exit status is then 1.\n",
       {
           home_option_entry(),
           listing_format_option(&owed_args::format, ""),
@@ -119,7 +119,8 @@ int run_owed(command_context& context) {
   const std::string& path = context.paths().ledger;
   result<accounts_book> book = read_accounts_book(path, context.paths().payments);
   if (!book.ok()) return context.fail(book.error());
-  const std::size_t damaged = report_ledger_problems(context.err, path, book.value().ledger);
+  const std::size_t damaged = report_ledger_problems(context.err, path, book.value().ledger) +
+                              report_payments_problems(context.err, context.paths().payments, book.value().payments);
   std::map<std::string, aged_sums> owed_by;
   std::string failure = each_account(path, book.value(), [&](const ledger_entry& entry, const invoice_account& account) {
     const account_state state = account.state(today);

@@ -14,6 +14,9 @@
 namespace qalo::invoice_tool {
 namespace {
 
+// As long as the other free texts the tool keeps.
+constexpr std::size_t max_ref_characters = 200;
+
 struct paid_args : payment_args {
   std::optional<std::int64_t> amount;
   std::string ref;
@@ -42,7 +45,8 @@ const command_def& paid_command() {
           payment_date_option("the payment"),
           {"amount", "X", 1, "the amount received, e.g. 120.50 (default: all that\nis owed)", "", {}, '\0',
            to_field(&paid_args::amount, std::function(read_amount))},
-          {"ref", "TEXT", 1, "the payment's reference, e.g. the bank's", "", {}, '\0', to_field(&paid_args::ref)},
+          {"ref", "TEXT", 1, "the payment's reference, e.g. the bank's: one line\nof up to 200 characters", "", {}, '\0',
+           plain_text_field(&paid_args::ref, max_ref_characters)},
       },
       "",
       run_paid,

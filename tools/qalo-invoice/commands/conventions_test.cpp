@@ -30,6 +30,40 @@ TEST(HelpCommand, SameTextAsTheCommandsOwnHelp) {
   }
 }
 
+// A mistyped --home is named by every command that needs a home, in the one
+// line the lock gives: a missing home is never one without a profile,
+// clients or invoices. Nothing is written, there or on standard output.
+TEST(MistypedHome, IsNamedByEveryCommand) {
+  temp_dir dir;
+  const std::string home = dir.path() + "/hmoe";
+  const std::vector<std::string> runs[] = {
+      {"export"},
+      {"export", "--format", "csv"},
+      {"client", "list"},
+      {"client", "show", "acme"},
+      {"client", "set", "acme", "name", "Acme"},
+      {"client", "add", "acme", "--name", "Acme"},
+      {"profile", "show"},
+      {"profile", "set", "phone", "01234 567890"},
+      {"issue", "--client", "acme"},
+      {"issue", "--client-ref", "Smith", "--concept", "Work", "--subtotal", "100", "--vat-rate", "20", "--addr",
+       "1 Road", "--due-date", "+30", "--svg-only"},
+      {"credit", "16671", "--reason", "Wrong rate"},
+      {"paid", "16671"},
+      {"check"},
+      {"render", "16671"},
+  };
+  for (std::vector<std::string> args : runs) {
+    const std::string command = args.front() + (args.size() > 1 ? " " + args[1] : "");
+    args.insert(args.begin() + 1, {"--home", home});
+    run_result r = run_tool(args);
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_EQ(r.err, "qalo-invoice: " + home + "/invoice: No such file or directory\n") << command;
+    EXPECT_EQ(r.out, "") << command;
+  }
+  EXPECT_FALSE(exists(home));
+}
+
 struct usage_case {
   std::vector<std::string> args;
   std::string err;
@@ -94,6 +128,66 @@ TEST(Mistyped, ValuesNameTheNearest) {
   expect_refused(cases);
   EXPECT_FALSE(exists(dir.path() + "/invoice"));
   EXPECT_FALSE(exists(dir.path() + "/home"));
+}
+
+using FreeTexts = invoice_home;
+
+// Every text the tool keeps goes through the one check of plain text, with
+// its length limit: a refused one is bad usage, and nothing is written.
+TEST_F(FreeTexts, EachGoesThroughTheOneTextCheck) {
+  ASSERT_EQ(run_tool({"client", "--home", home(), "add", "acme", "--name", "Acme Ltd"}).status, 0);
+  const std::string files[] = {"ledger", "lastiid", "payments", "profile", "clients"};
+  auto home_files = [&] {
+    std::string all;
+    for (const std::string& file : files) all += file + ":" + read_file(invoice_dir() + "/" + file).value_or("-") + "\n";
+    return all;
+  };
+  const std::string before = home_files();
+  const struct {
+    std::vector<std::string> args;  // the text is the last one
+    std::string names;              // how the refusal names the text
+    std::string try_help;           // the line after the refusal
+    std::size_t limit;
+  } options[] = {
+      {{"paid", "16671", "--ref"}, "--ref", "Try 'qalo-invoice paid --help'.\n", 200},
+      {{"credit", "16671", "--reason"}, "--reason", "Try 'qalo-invoice credit --help'.\n", 200},
+      {{"client", "add", "brook", "--name"}, "--name", "Try 'qalo-invoice client --help'.\n", 200},
+      {{"client", "set", "acme", "buyer_ref"}, "buyer_ref", "", 200},
+      {{"profile", "set", "phone"}, "phone", "", 200},
+      {{"issue", "--client-ref", "Smith", "--subtotal", "100", "--vat-rate", "20", "--addr", "1 Road", "--due-date",
+        "+30", "--svg-only", "--concept"},
+       "--concept", "Try 'qalo-invoice issue --help'.\n", 2000},
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    std::string reason;  // "": longer than the option's limit
+  } texts[] = {
+      {"invalid UTF-8", "BACS \xff\xfe", "is not valid UTF-8"},
+      {"a control byte", "BACS\x1b[2J", "holds the control byte 0x1B"},
+      {"a line end", "BACS\n7", "holds the control byte 0x0A"},
+      {"a noncharacter", "BACS \xef\xbf\xbe", "holds the noncharacter U+FFFE, which an invoice's SVG cannot carry"},
+      {"5,000 characters", std::string(5000, 'x'), ""},
+  };
+  for (const auto& option : options) {
+    for (const auto& text : texts) {
+      SCOPED_TRACE(option.names + ", " + text.what);
+      std::vector<std::string> args = option.args;
+      args.insert(args.begin() + 1, {"--home", home()});
+      args.push_back(text.text);
+      const std::string reason =
+          text.reason.empty() ? "is longer than " + std::to_string(option.limit) + " characters" : text.reason;
+      run_result r = run_tool(args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "qalo-invoice: " + option.names + ": " + reason + "\n" + option.try_help);
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  EXPECT_EQ(home_files(), before);
+  // As long as the limit is a reference still goes in.
+  ASSERT_EQ(run_tool(sample_issue()).status, 0);
+  run_result at_limit = run_tool({"paid", "--home", home(), "16671", "--ref", std::string(200, 'x')});
+  EXPECT_EQ(at_limit.status, 0) << at_limit.err;
 }
 
 using LongOptions = invoice_home;

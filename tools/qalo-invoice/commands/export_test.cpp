@@ -286,9 +286,9 @@ TEST_F(Books, RefusesWhatCannotGoIntoTheBooksAndWritesNothing) {
   run_result r = run({"export"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "qalo-invoice: " + payments_path + ":3: unknown key: nonsense\n" +
-                       "qalo-invoice: " + ledger_path + ":2: unable to parse\n" +
-                       "qalo-invoice: " + payments_path + ":2: invoice 16699 is not an issued invoice of the ledger\n");
+  EXPECT_EQ(r.err, "qalo-invoice: " + ledger_path + ":2: unable to parse\n" +
+                       "qalo-invoice: " + payments_path + ":3: unknown key: nonsense\n" +
+                       "qalo-invoice: " + payments_path + ": invoice 16699 is in no ledger line, but payments name it\n");
 
   run_result usage = run({"export", "--format", "beancount"});
   EXPECT_EQ(usage.status, 2);
@@ -296,6 +296,48 @@ TEST_F(Books, RefusesWhatCannotGoIntoTheBooksAndWritesNothing) {
   EXPECT_EQ(usage.err,
             "qalo-invoice: unknown format 'beancount' (use hledger, ledger or csv)\n"
             "Try 'qalo-invoice export --help'.\n");
+}
+
+// What check calls a fault of the lines keeps them from the books, told in
+// check's words: a journal of them reads, but overstates what is owed.
+TEST_F(Books, RefusesWhatCheckCallsAFaultOfTheLines) {
+  issue({{"Smith & Sons", "2026-12-01", "100"}, {"Jones Ltd", "2026-12-02", "50"}});
+  const std::string whole = ledger();
+  const std::string first = lines_of(whole).at(0);
+  const std::string third = "16673" + first.substr(first.find(' '));
+  const std::string ledger_path = invoice_dir() + "/ledger";
+  const std::string payments_path = invoice_dir() + "/payments";
+  const struct {
+    const char* what;
+    std::string ledger;
+    const char* counter;
+    std::string payments;
+    std::string err;
+  } cases[] = {
+      {"a number on two lines", whole + first + "\n", "2", "", "number 16671 is on ledger lines 1, 3"},
+      {"a key the tool does not write", whole + third + " colour=red\n", "3", "",
+       ledger_path + ":3: unknown key: colour=red"},
+      {"a key given twice", whole + third + " out=pdf\n", "3", "",
+       ledger_path + ":3: key given twice: out=pdf (the first is read)"},
+      {"a last line cut off", whole + third.substr(0, third.find(" profile=") + 12), "2", "",
+       ledger_path + ":3: its last line was cut off by a run stopped while writing it, before its number was given out"},
+      {"more paid than the total", whole, "2", "payment id=1 invoice=16672 date=2026-12-03 amount=70.00\n",
+       payments_path + ": invoice 16672: 70.00 paid is more than its total 60.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(ledger_path, c.ledger);
+    write_file(invoice_dir() + "/lastiid", c.counter);
+    write_file(payments_path, c.payments);
+    for (const char* format : {"hledger", "csv"}) {
+      run_result r = run({"export", "--format", format});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "qalo-invoice: " + c.err + "\n");
+    }
+    run_result check = run({"check"});
+    EXPECT_NE(check.out.find(c.err + "\n"), std::string::npos) << check.out;
+  }
 }
 
 }  // namespace

@@ -248,8 +248,11 @@ TEST_F(Issue, RefusedCloseUsesNoNumber) {
   EXPECT_EQ(run_tool(sample_issue()).out.substr(0, 6), "16671\t");
 }
 
+// A home's directory without its counter: the library's refusal to start
+// ends the command. (A home without its directory is named as missing.)
 TEST(IssueWithoutHome, InitFailureEndsTheCommand) {
   temp_dir dir;
+  ASSERT_EQ(run_program({"mkdir", dir.path() + "/invoice"}).status, 0);
   std::string counter = dir.path() + "/invoice/lastiid";
   std::vector<std::string> args = {"issue",      "--home",       dir.path(), "--issue-date", "d", "--due-date", "d",
                                    "--client-ref", "c", "--concept", "c", "--subtotal", "1", "--vat", "1"};
@@ -258,7 +261,8 @@ TEST(IssueWithoutHome, InitFailureEndsTheCommand) {
   EXPECT_EQ(r.err, counter + " cannot be read: No such file or directory\nsuggestion: echo '0' > " + counter +
                        "\nqalo-invoice: set up the invoice home with 'qalo-invoice init " + dir.path() + "'\n");
   EXPECT_EQ(r.out, "");
-  EXPECT_FALSE(exists(dir.path() + "/invoice"));
+  EXPECT_FALSE(exists(counter));
+  EXPECT_FALSE(exists(dir.path() + "/invoice/ledger"));
 }
 
 TEST_F(Issue, FailedRenderingKeepsTheNumberAndTheLedgerLine) {

@@ -14,4 +14,9 @@ std::size_t report_ledger_problems(std::ostream& err, const std::string& path, c
   return summary.damaged.size() + summary.word_problems.size();
 }
 
+std::size_t report_payments_problems(std::ostream& err, const std::string& path, const payments_summary& summary) {
+  for (const auto& [line, text] : summary.problems) err << path << ':' << line << ": " << text << '\n' << std::flush;
+  return summary.problems.size();
+}
+
 }  // namespace qalo::invoice_tool

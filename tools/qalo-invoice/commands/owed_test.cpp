@@ -182,6 +182,53 @@ TEST_F(Owed, DamagedLinesAreTold) {
             "Smith & Sons\t120.00\t0.00\t0.00\t0.00\t0.00\t120.00\n");
 }
 
+// A damaged payments line is told by list and owed as a damaged ledger line
+// is: what they say is owed is what the other lines say, and the exit
+// status is 1.
+TEST_F(Owed, DamagedPaymentsLinesAreTold) {
+  const std::string clean = read_file(payments_path()).value_or("");
+  std::string crlf;
+  for (const std::string& line : lines_of(clean)) crlf += line + "\r\n";
+  const std::string at = payments_path() + ":7: ";
+  const std::string amount_form = " (an amount above 0 with two decimals)\n";
+  std::string every_line_cr;
+  for (int line = 1; line <= 6; ++line) {
+    every_line_cr += payments_path() + ":" + std::to_string(line) +
+                     ": ends with a carriage return (a line end saved as CR LF)\n";
+  }
+  const struct {
+    const char* what;
+    std::string payments;
+    std::string read_as;  // the payments the listing is told by
+    std::string err;
+  } cases[] = {
+      {"amount not a number", clean + "payment id=7 invoice=16671 date=2027-06-10 amount=abc\n", clean,
+       at + "bad value: amount=abc" + amount_form},
+      {"amount of three decimals", clean + "payment id=7 invoice=16671 date=2027-06-10 amount=5.001\n", clean,
+       at + "bad value: amount=5.001" + amount_form},
+      {"not a date", clean + "payment id=7 invoice=16671 date=2027-06-31 amount=5.00\n", clean,
+       at + "bad value: date=2027-06-31 (a date YYYY-MM-DD)\n"},
+      {"two blanks", clean + "payment id=7  invoice=16671 date=2027-06-10 amount=5.00\n", clean,
+       at + "unknown key: \n"},
+      {"id not above the one before", clean + "payment id=6 invoice=16671 date=2027-06-10 amount=5.00\n", clean,
+       at + "id 6 is not above the id before it (6)\n"},
+      {"saved with CR LF", crlf, "", every_line_cr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* command : {"list", "owed"}) {
+      write_file(payments_path(), c.read_as);
+      const run_result told_by = run({command, "--format", "tsv"});
+      ASSERT_EQ(told_by.status, 0) << told_by.err;
+      write_file(payments_path(), c.payments);
+      const run_result r = run({command, "--format", "tsv"});
+      EXPECT_EQ(r.status, 1) << command;
+      EXPECT_EQ(r.err, c.err) << command;
+      EXPECT_EQ(r.out, told_by.out) << command;
+    }
+  }
+}
+
 TEST_F(Owed, BadUsage) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"owed", "--format", "xml"}, "qalo-invoice: unknown format 'xml' (use table, tsv, csv or json)\n"},

@@ -6,6 +6,7 @@
 
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
+#include "qalo-invoice/input/plain_text.h"
 
 namespace qalo::invoice_tool {
 
@@ -19,6 +20,18 @@ option_entry einvoice_option(std::optional<einvoice_syntax> Args::*field, std::s
                              std::string_view after) {
   return {"einvoice", "S", 1, std::string(before) + spelled_choices(einvoice_choices) + std::string(after), "",
           einvoice_choices, '\0', to_field(field, std::function(read_einvoice_syntax))};
+}
+
+// Binds an option of free text to `field`: one line that
+// plain_text_problem() passes with at most `max_characters` characters,
+// as every text the tool keeps; otherwise "--NAME: REASON".
+template <class Args>
+option_setter plain_text_field(std::string Args::*field, std::size_t max_characters) {
+  return to_field(field, std::function([max_characters](const std::string& value, std::string& text) {
+                    std::string why = plain_text_problem(value, max_characters);
+                    if (why.empty()) text = value;
+                    return why;
+                  }));
 }
 
 // --home HOME, shared by every command that works on a home.

@@ -1,8 +1,5 @@
 #include "qalo-invoice/home/clients.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <map>
 
 #include "qalo-invoice/cli/suggest.h"
@@ -193,8 +190,9 @@ std::string format_clients(const client_book& book) {
 }
 
 result<client_book> load_home_clients(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return client_book{};
+  result<bool> missing = missing_beside_directory(path);
+  if (!missing.ok()) return failed{missing.error()};
+  if (missing.value()) return client_book{};
   std::string text;
   if (std::string error = read_whole_file(path, text); !error.empty()) return failed{error};
   return parse_clients(text, path);

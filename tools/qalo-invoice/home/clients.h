@@ -87,7 +87,8 @@ std::string format_client(const client_entry& client);
 std::string format_clients(const client_book& book);
 
 // Reads the client file at `path`; a missing file is a home without
-// clients. Fails with the file's error or parse_clients()'s.
+// clients, when the home's directory is there. Fails with the file's error,
+// the directory's (missing_beside_directory()) or parse_clients()'s.
 result<client_book> load_home_clients(const std::string& path);
 
 // Writes format_clients() to `path` whole, never half-written (see

@@ -1,18 +1,36 @@
 #include "qalo-invoice/home/cut_off_line.h"
 
+#include <vector>
+
 #include "invoice/invoice.h"
 #include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/home/outbox_numbers.h"
 
 namespace qalo::invoice_tool {
+
+namespace {
+
+// Whether `line` reads as an entry with nothing the tool does not write.
+bool reads_whole(const std::string& line) {
+  ledger_entry entry;
+  std::vector<std::string> word_problems;
+  return parse_entry(line, entry, &word_problems).empty() && word_problems.empty();
+}
+
+}  // namespace
 
 result<std::optional<unterminated_line>> cut_off_line(const home_paths& paths, std::uint64_t counter) {
   result<std::optional<unterminated_line>> last = read_unterminated_line(paths.ledger);
   if (!last.ok() || !last.value()) return last;
-  const std::optional<std::uint64_t> number = number_word(last.value()->text);
+  const std::string& text = last.value()->text;
+  const std::optional<std::uint64_t> number = number_word(text);
   const std::uint64_t base = qalo::bz::invoice::base_id;
   const bool past_counter = !number || *number <= base || *number - base > counter;
-  if (!past_counter) return std::optional<unterminated_line>{};
-  return last;
+  if (past_counter) return last;
+  // Counted, but neither whole nor rendered: the invoice library's own
+  // close() counts a number before its line is written.
+  if (!reads_whole(text) && !outbox_holds(paths, *number)) return last;
+  return std::optional<unterminated_line>{};
 }
 
 std::string remove_cut_off_line(const home_paths& paths, const unterminated_line& line) {

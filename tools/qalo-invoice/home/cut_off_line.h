@@ -17,9 +17,14 @@ namespace qalo::invoice_tool {
 // rendered before that. So an unterminated last line whose number word
 // does not read (number_word()) or names a number past the counter
 // `counter` is no trace of anything issued, and the next writer, or `check
-// --repair`, cuts it off again. An unterminated last line that the counter
-// covers lost only its line end otherwise, and is kept (the next append
-// ends it first); none is given for it.
+// --repair`, cuts it off again. So is one the counter covers that does not
+// read whole (parse_entry() refuses it, or finds a word the tool does not
+// write) while no file of the outbox names its number: a program on the
+// invoice library alone counts a number before it writes its line, and
+// nothing was rendered of it; its number is then counted without a record.
+// Any other unterminated last line that the counter covers lost only its
+// line end, and is kept (the next append ends it first); none is given for
+// it.
 result<std::optional<unterminated_line>> cut_off_line(const home_paths& paths, std::uint64_t counter);
 
 // Cuts the ledger back to before `line` when it is still the ledger's

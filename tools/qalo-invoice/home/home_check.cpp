@@ -23,6 +23,7 @@
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/library_statics.h"
+#include "qalo-invoice/home/outbox_numbers.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/home/work_pool.h"
@@ -157,29 +158,6 @@ void report_temporaries(const directory_listing& listing, home_state& state) {
   for (const std::string& path : listing.look_alikes) {
     state.left_alone.push_back("left alone: " + path + " is named like a temporary but is not the tool's");
   }
-}
-
-// The invoice numbers an outbox file's name may hold: each run of digits
-// between two '_' after "invoice_". A tag or a due date may hold such a run
-// too, so one name can give more than one.
-std::vector<std::uint64_t> numbers_in_name(const std::string& name) {
-  std::vector<std::uint64_t> numbers;
-  if (name.rfind("invoice_", 0) != 0) return numbers;
-  for (std::size_t start = 7; (start = name.find('_', start)) != std::string::npos;) {
-    std::size_t end = start + 1;
-    std::uint64_t number = 0;
-    bool fits = true;
-    for (; end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])); ++end) {
-      auto digit = static_cast<std::uint64_t>(name[end] - '0');
-      if (number > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) fits = false;
-      number = number * 10 + digit;
-    }
-    if (fits && end > start + 1 && end < name.size() && name[end] == '_' && number > invoice::base_id) {
-      numbers.push_back(number);
-    }
-    start = end > start + 1 ? end : start + 1;
-  }
-  return numbers;
 }
 
 // What the outbox's file names tell of the numbers that no ledger line
@@ -365,7 +343,23 @@ std::string unrecorded_past_counter(const home_paths& paths, const number_set& n
          "backup";
 }
 
-result<home_state> check_home(const home_paths& paths, std::size_t jobs, const page_counter& pages_of) {
+bool is_line_fault(const fault& f) {
+  switch (f.kind) {
+    case fault_kind::duplicate_number:
+    case fault_kind::damaged_line:
+    case fault_kind::ledger_word:
+    case fault_kind::lines_lost:
+    case fault_kind::cut_off_line:
+    case fault_kind::payments_line:
+    case fault_kind::payments_invoice:
+    case fault_kind::lines_disagree:
+    case fault_kind::credit_note: return true;
+    default: return false;
+  }
+}
+
+result<home_state> check_home(const home_paths& paths, std::size_t jobs, const page_counter& pages_of,
+                              bool lines_only) {
   home_state state;
   const std::string& directory = paths.invoice;
   const std::string& ledger = paths.ledger;
@@ -478,6 +472,8 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   // total.
   std::map<std::uint64_t, std::pair<std::size_t, std::int64_t>> credited_totals;
   std::vector<std::vector<std::string>> own_pages(std::max<std::size_t>(jobs, 1));
+  // Without the files weighed, no page file is told stale.
+  if (lines_only) page_files.clear();
   if (state.invoices > 0) {
     constexpr std::size_t lines_per_batch = 64;
     std::mutex found_lock;
@@ -499,9 +495,11 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
         if (repeated == lines_of_repeated.end() && void_too) continue;
         std::vector<fault> found;
         if (!void_too) {
-          note_own_pages(entry, check_outputs(entry, pages_of, found), page_files, own_pages[worker]);
-          if (std::string problem = snapshot_problem(entry, paths, snapshots_seen[worker]); !problem.empty()) {
-            found.push_back({fault_kind::not_reproducible, problem, number});
+          if (!lines_only) {
+            note_own_pages(entry, check_outputs(entry, pages_of, found), page_files, own_pages[worker]);
+            if (std::string problem = snapshot_problem(entry, paths, snapshots_seen[worker]); !problem.empty()) {
+              found.push_back({fault_kind::not_reproducible, problem, number});
+            }
           }
           if (entry.is_credit_note()) {
             check_credit_note(entry, issued, voided, credit_notes, found);

@@ -123,7 +123,19 @@ std::string page_file_extension(std::size_t page, const std::string& extension);
 // Fails when the ledger or the payments file cannot be read (read_ledger()'s
 // or read_payments()' failure), the
 // home's other faults being in the state.
-result<home_state> check_home(const home_paths& paths, std::size_t jobs = 1, const page_counter& pages_of = {});
+// With `lines_only`, the invoices' files, pages and snapshots are not read:
+// only what the counter, the lines, the payments, the clients and the
+// outbox's names tell is found.
+result<home_state> check_home(const home_paths& paths, std::size_t jobs = 1, const page_counter& pages_of = {},
+                              bool lines_only = false);
+
+// Whether the fault is in what the ledger's or the payments file's lines
+// say, so that what is told from them (the books) would be wrong: a damaged
+// line, a word the tool does not write, a number on two lines, lines lost,
+// a cut-off line, a payments line damaged or not fitting those before it,
+// payments of an invoice that do not fit it, lines that disagree with their
+// amounts, and a credit note that credits what it cannot.
+bool is_line_fault(const fault& f);
 
 // Why no number may be given out from `home` whose counter is `counter`:
 // its outbox holds files of an invoice past the counter that is not among

@@ -241,6 +241,10 @@ std::string payment_line(const payment_event& event) {
 
 std::string parse_payment_line(const std::string& line, payment_event& event) {
   event = payment_event{};
+  // Saved with CR LF line ends: refused whatever its last word is (a
+  // reference would take the byte in), and named, as shown it would garble
+  // the message.
+  if (!line.empty() && line.back() == '\r') return "ends with a carriage return (a line end saved as CR LF)";
   std::vector<std::string> words = words_of(line);
   const std::vector<key_form>* keys = nullptr;
   for (const line_kind& kind : line_kinds) {

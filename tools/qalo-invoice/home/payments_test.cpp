@@ -97,6 +97,10 @@ TEST(PaymentLine, TellsWhyADamagedLineIsNotRead) {
       {"payment id=1 invoice=1 date=2026-12-19 amount=1.005",
        "bad value: amount=1.005 (an amount above 0 with two decimals)"},
       {"payment id=1 invoice=1 date=2026-12-19 amount=1.00 ref=%zz", "bad value: ref=%zz (a percent-encoded text)"},
+      // A file saved with CR LF line ends: the reference would take the CR in.
+      {"payment id=1 invoice=1 date=2026-12-19 amount=1.00\r", "ends with a carriage return (a line end saved as CR LF)"},
+      {"payment id=1 invoice=1 date=2026-12-19 amount=1.00 ref=BACS\r",
+       "ends with a carriage return (a line end saved as CR LF)"},
   };
   for (const auto& c : cases) {
     payment_event event;

@@ -396,6 +396,14 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+result<bool> missing_beside_directory(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+  const std::string directory = directory_of(path);
+  if (::stat(directory.c_str(), &st) != 0) return failed{file_error(directory, errno)};
+  return true;
+}
+
 std::string sync_directory(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return file_error(dir, errno);

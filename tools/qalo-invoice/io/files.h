@@ -191,6 +191,13 @@ bool write_all(int fd, std::string_view bytes);
 // beside it.
 std::string directory_of(const std::string& path);
 
+// Whether nothing is at `path` while the directory that would hold it is
+// there, as for a home's optional file (its default then stands in); false
+// when something is there or lstat() fails otherwise, which reading it
+// then tells. Fails with file_error() of that directory when it is missing:
+// a mistyped home is not one without the file.
+result<bool> missing_beside_directory(const std::string& path);
+
 // Flushes the directory `dir` to disk, so that a rename in it lasts.
 // Returns "" or file_error() of `dir`.
 std::string sync_directory(const std::string& dir);

@@ -7,6 +7,7 @@
 #include "einvoice/iso_date.h"
 #include "qalo-invoice/cli/table.h"
 #include "qalo-invoice/home/entry_lines.h"
+#include "qalo-invoice/home/home_check.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/home/payments.h"
 #include "qalo-invoice/input/money.h"
@@ -152,19 +153,21 @@ std::string client_account(const std::string& receivable, const std::string& cli
 
 std::string write_books(const home_paths& paths, const seller_profile& profile, books_format format,
                         std::ostream& out, std::vector<std::string>& problems) {
-  // First everything is read and checked. Of the ledger only the clients of
-  // the invoices the payments name are kept: the payments come after the
-  // documents.
-  result<payments_summary> read = read_payments(paths.payments);
-  if (!read.ok()) return read.error();
-  const payments_summary& payments = read.value();
-  for (const auto& [line, problem] : payments.problems) {
-    problems.push_back(paths.payments + ":" + std::to_string(line) + ": " + problem);
+  // First everything is read and checked: the lines as check reads them,
+  // so that the books hold nothing check calls a fault of them. Of the
+  // ledger only the clients of the invoices the payments name are kept: the
+  // payments come after the documents.
+  result<home_state> checked = check_home(paths, 1, {}, true);
+  if (!checked.ok()) return checked.error();
+  const home_state& state = checked.value();
+  for (const fault& f : state.faults) {
+    if (is_line_fault(f)) problems.push_back(f.text);
   }
+  const payments_summary& payments = state.payments;
   std::set<std::size_t> skipped(payments.torn.begin(), payments.torn.end());
   for (const auto& [line, problem] : payments.problems) skipped.insert(line);
-  std::vector<std::pair<std::size_t, payment_event>> events;  // (line, event)
-  std::map<std::uint64_t, std::string> clients;               // invoice paid -> its client
+  std::vector<payment_event> events;
+  std::map<std::uint64_t, std::string> clients;  // invoice paid -> its client
   if (payments.lines > 0) {
     std::size_t line = 0;
     std::string failure = read_lines(paths.payments, [&](const std::string& text) {
@@ -173,34 +176,23 @@ std::string write_books(const home_paths& paths, const seller_profile& profile, 
       payment_event event;
       if (!skipped.count(line) && parse_payment_line(text, event).empty()) {
         clients[event.invoice];
-        events.emplace_back(line, event);
+        events.push_back(event);
       }
       return true;
     });
     if (!failure.empty()) return failure;
   }
-  std::set<std::uint64_t> issued;
-  result<ledger_summary> checked = read_ledger(paths.ledger, true, [&](std::size_t line, const ledger_entry& entry) {
+  const std::size_t ledger_lines = state.ledger.lines;
+  result<ledger_summary> read = read_ledger(paths.ledger, true, [&](std::size_t line, const ledger_entry& entry) {
     if (entry.is_void()) return;
     const std::string where = paths.ledger + ":" + std::to_string(line) + ": invoice " + std::to_string(entry.record.id);
     if (!einvoice::check_iso_date("", entry.record.issue_date).empty()) {
       problems.push_back(where + ": its issue date '" + entry.record.issue_date + "' is not a date YYYY-MM-DD");
     }
-    issued.insert(entry.record.id);
     auto paid = clients.find(entry.record.id);
     if (paid != clients.end() && paid->second.empty()) paid->second = client_of(entry);
-  });
-  if (!checked.ok()) return checked.error();
-  const ledger_summary& summary = checked.value();
-  for (const auto& [line, reason] : summary.damaged) {
-    problems.push_back(paths.ledger + ":" + std::to_string(line) + ": " + reason);
-  }
-  for (const auto& [line, event] : events) {
-    if (!issued.count(event.invoice)) {
-      problems.push_back(paths.payments + ":" + std::to_string(line) + ": invoice " + std::to_string(event.invoice) +
-                         " is not an issued invoice of the ledger");
-    }
-  }
+  }, ledger_lines);
+  if (!read.ok()) return read.error();
   if (!problems.empty()) return "";
 
   auto write = [&](const transaction& t) {
@@ -221,10 +213,10 @@ std::string write_books(const home_paths& paths, const seller_profile& profile, 
       [&](std::size_t, const ledger_entry& entry) {
         if (!entry.is_void()) write(document_transaction(entry, profile));
       },
-      summary.lines);
+      ledger_lines);
   if (!written.ok()) return written.error();
   std::map<std::uint64_t, std::int64_t> amounts;  // payment or refund id -> pence, for its reversal
-  for (const auto& [line, event] : events) {
+  for (const payment_event& event : events) {
     transaction t;
     t.date = event.date;
     t.number = event.id;

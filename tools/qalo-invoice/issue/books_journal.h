@@ -42,11 +42,14 @@ std::string client_account(const std::string& receivable, const std::string& cli
 // Void entries carry no money and are left out. The client of an invoice
 // is its client tag's key when it has one, else its client_ref.
 // Nothing is written unless all of it can be: the ledger and the payments
-// file are read through first, and each line that keeps them from the
-// books is added to `problems` ("LEDGER:LINE: REASON", an entry whose issue
-// date is not YYYY-MM-DD, "PAYMENTS:LINE: REASON", a payment or refund of
-// an invoice the ledger does not hold as issued); then nothing is written.
-// Returns "" or the reason a file could not be read.
+// file are read through first, and what keeps them from the books is added
+// to `problems`: each fault check_home() finds in their lines
+// (is_line_fault(): "LEDGER:LINE: REASON", a word the tool does not write,
+// a number on two lines, "PAYMENTS:LINE: REASON", a payment or refund of
+// an invoice the ledger does not hold as issued, ...), in check's words, then each
+// entry whose issue date is not YYYY-MM-DD; then nothing is written.
+// Returns "" or the reason a file could not be read (a missing ledger
+// among them).
 std::string write_books(const home_paths& paths, const seller_profile& profile, books_format format,
                         std::ostream& out, std::vector<std::string>& problems);
 

@@ -1,8 +1,5 @@
 #include "qalo-invoice/seller/profile.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <map>
 
 #include "qalo-invoice/cli/command.h"
@@ -193,9 +190,9 @@ std::string read_profile(const std::string& path, seller_profile& profile) {
 
 std::string load_home_profile(const std::string& path, seller_profile& profile) {
   profile = seller_profile{};
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return "";
-  return read_profile(path, profile);
+  result<bool> missing = missing_beside_directory(path);
+  if (!missing.ok()) return missing.error();
+  return missing.value() ? "" : read_profile(path, profile);
 }
 
 std::string write_profile(const std::string& path, const seller_profile& profile) {

@@ -98,7 +98,8 @@ std::string read_profile(const std::string& path, seller_profile& profile);
 
 // Reads the profile of a home (its HOME/invoice/profile, `path`): as
 // read_profile(), but a home without a profile file (set up before the tool
-// kept one) has the default profile.
+// kept one) has the default profile. A home whose directory is missing has
+// none: that fails with the directory's error (missing_beside_directory()).
 std::string load_home_profile(const std::string& path, seller_profile& profile);
 
 // Writes format_profile() to `path` whole, never half-written (see
