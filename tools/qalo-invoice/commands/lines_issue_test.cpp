@@ -36,7 +36,7 @@ std::vector<std::string> joiner_week_items(const std::string& home) {
 }
 
 // A ledger line without its first word, the number.
-std::string after_number(const std::string& line) { return line.substr(line.find(' ')); }
+std::string after_number(const std::string& line) { return without_check_words(line.substr(line.find(' '))); }
 
 std::vector<std::string> ledger_lines(const std::string& ledger) {
   std::vector<std::string> lines;
