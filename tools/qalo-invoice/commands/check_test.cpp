@@ -254,7 +254,7 @@ TEST_F(Check, ACountedLineCutOffBeforeItWasRenderedIsRemoved) {
                           "counter 3, ledger 2 invoices, 1 void\nconsistent\n");
     const std::string after = ledger();
     EXPECT_EQ(after.substr(0, before.size()), before);
-    const std::string added = after.substr(std::min(before.size(), after.size()));
+    const std::string added = without_check_words(after.substr(std::min(before.size(), after.size())));
     EXPECT_EQ(added.substr(0, 6), "16673 ");
     const std::string reason = " void=counted%20without%20a%20record\n";
     EXPECT_TRUE(added.size() > reason.size() && added.compare(added.size() - reason.size(), reason.size(), reason) == 0)
