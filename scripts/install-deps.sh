@@ -12,7 +12,7 @@ set -euo pipefail
 # and the fonts its template names.
 tool_packages=(
   cmake ninja-build g++ pkg-config
-  libxml2-dev libqpdf-dev libunistring-dev nlohmann-json3-dev
+  libxml2-dev libqpdf-dev libunistring-dev nlohmann-json3-dev zlib1g-dev
   librsvg2-bin fonts-dejavu-core fonts-wqy-microhei
 )
 # What the tests add: the ARM cross compiler and its emulator, the readers

@@ -134,11 +134,11 @@ std::string table_of(const std::vector<invoice_keys_given>& invoices, bool csv) 
   return table;
 }
 
-// A ledger line without its number and the tags that say where in a batch
-// it came from.
+// A ledger line without its number, the tags that say where in a batch it
+// came from, and its check word, which covers them.
 std::string as_issued(const std::string& line) {
   static const std::regex batch_tags(" (batch|key|seq|line)=[^ ]*");
-  return std::regex_replace(line.substr(line.find(' ')), batch_tags, "");
+  return std::regex_replace(without_check_words(line.substr(line.find(' '))), batch_tags, "");
 }
 
 class BatchLines : public invoice_home {

@@ -227,7 +227,7 @@ TEST_F(Batch, ARerunSkipsTheLinesAlreadyIssued) {
   std::vector<std::string> lines = lines_of(ledger());
   ASSERT_EQ(lines.size(), 2u);
   const std::string tags = " batch=44ee79a7806c4d5e key=99251af6cb1f5dae line=3 out=svg seq=1 tag=";
-  const std::string shown = without_snapshot_tags(lines[1]);
+  const std::string shown = without_snapshot_tags(without_check_words(lines[1]));
   ASSERT_GE(shown.size(), tags.size());
   EXPECT_EQ(shown.substr(shown.size() - tags.size()), tags);
 
@@ -568,7 +568,7 @@ TEST_F(Batch, OlderLedgerLinesResumeForTheUnchangedFile) {
   write_file(file, two_orders);
   ASSERT_EQ(run_tool({"batch", "--svg-only", "--home", home(), file}).status, 0);
   // As they were written: batch=<the file's hash> line=N, no key, no seq.
-  std::string old = ledger();
+  std::string old = without_check_words(ledger());
   for (const char* key : {" key=b0825b6a8f1ae708", " key=99251af6cb1f5dae", " seq=1"}) old = replaced(old, key, "");
   old = replaced(old, "batch=44ee79a7806c4d5e", "batch=4fa0f2f47e32e91e");
   ASSERT_EQ(old.find("key="), std::string::npos) << old;

@@ -43,10 +43,12 @@ class CheckCredits : public invoice_home {
          "--vat-rate", "20"});
   }
 
-  // Replaces `from` by `to` on ledger line `line` (from 1).
+  // Replaces `from` by `to` on ledger line `line` (from 1), which then
+  // stands for a line an older version wrote, without a check word.
   void edit_line(std::size_t line, const std::string& from, const std::string& to) {
     std::vector<std::string> lines = lines_of(ledger());
     std::string& text = lines.at(line - 1);
+    text = without_check_words(text);
     const std::size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from << " in " << text;
     text.replace(at, from.size(), to);

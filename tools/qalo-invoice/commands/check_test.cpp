@@ -254,7 +254,7 @@ TEST_F(Check, ACountedLineCutOffBeforeItWasRenderedIsRemoved) {
                           "counter 3, ledger 2 invoices, 1 void\nconsistent\n");
     const std::string after = ledger();
     EXPECT_EQ(after.substr(0, before.size()), before);
-    const std::string added = after.substr(std::min(before.size(), after.size()));
+    const std::string added = without_check_words(after.substr(std::min(before.size(), after.size())));
     EXPECT_EQ(added.substr(0, 6), "16673 ");
     const std::string reason = " void=counted%20without%20a%20record\n";
     EXPECT_TRUE(added.size() > reason.size() && added.compare(added.size() - reason.size(), reason.size(), reason) == 0)
@@ -276,8 +276,8 @@ TEST_F(Check, ACountedLineCutOffBeforeItWasRenderedIsRemoved) {
 }
 
 // The ledger's text with one byte of its second line's client word (Base58)
-// replaced by '0', which the alphabet lacks: the line no longer parses, but
-// its first word, the number, still reads.
+// replaced by '0', which the alphabet lacks: the line no longer matches its
+// check word, but its first word, the number, still reads.
 std::string with_second_line_damaged(const std::string& ledger) {
   std::vector<std::string> lines = lines_of(ledger);
   std::size_t word = 0;
@@ -288,7 +288,7 @@ std::string with_second_line_damaged(const std::string& ledger) {
 
 TEST_F(Check, ADamagedLastLineKeepsItsNumber) {
   const std::string inv = invoice_dir();
-  const std::string damaged = inv + "/ledger:2: unable to parse (number 16672)\n";
+  const std::string damaged = inv + "/ledger:2: its check word does not match its content (number 16672)\n";
   const std::string mends = "2 problems; 'qalo-invoice check --repair' mends 1 of them\n";
   struct damaged_case {
     const char* what;

@@ -36,7 +36,7 @@ class Clients : public invoice_home {
   }
   // The tagged words of the last ledger line, those after its record.
   std::string last_tags() const {
-    std::string line = last_ledger_line();
+    std::string line = without_check_words(last_ledger_line());
     std::size_t first = line.find(" addr1=");
     return first == std::string::npos ? "<none>" : line.substr(first + 1);
   }

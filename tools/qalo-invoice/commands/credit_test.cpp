@@ -134,7 +134,7 @@ TEST_F(CreditNotes, AWholeCreditNoteKeepsTheInvoicesLinesAndNegativeAmounts) {
   // The record: number, then its texts encoded, the amounts negative.
   EXPECT_EQ(line.rfind("16675 ", 0), 0u) << line;
   EXPECT_NE(line.find(" -705 -137 1 "), std::string::npos) << line;
-  EXPECT_EQ(without_snapshot_tags(line.substr(line.find(" -705 -137 1 "))),
+  EXPECT_EQ(without_snapshot_tags(without_check_words(line.substr(line.find(" -705 -137 1 ")))),
             " -705 -137 1 addr1=4%20Mill%20Lane addr2=York buyer_country=GB credits=16671 credits_date=2026-12-01 "
             "einvoice=cii einvoice_form=2 " +
                 week_lines + " order_ref=PO%2088 out=pdf reason=Order%20cancelled tag=");

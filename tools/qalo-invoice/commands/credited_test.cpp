@@ -36,7 +36,7 @@ TEST_F(PaidWithCredits, PaysOnlyWhatTheCreditNotesLeave) {
   EXPECT_EQ(paid.status, 0) << paid.err;
   EXPECT_EQ(paid.out, "payment 7: invoice 16674 paid 60.00 on 2027-06-30; nothing owed\n");
   EXPECT_EQ(read_file(payments_path()).value_or("<missing>"),
-            before + "payment id=7 invoice=16674 date=2027-06-30 amount=60.00\n");
+            before + "payment id=7 invoice=16674 date=2027-06-30 amount=60.00 %#930b046e\n");
   EXPECT_EQ(lines_of(run({"list", "--format", "tsv", "--from", "16674", "--to", "16674"}).out).back(),
             "16674\t2027-06-01\t2027-06-29\tBrook Farm Ltd\tBoiler repair\t100.00\t20.00\t\t120.00\t0.00\tpaid");
   run_result reversed = run({"unpaid", "16674", "--payment", "7"});

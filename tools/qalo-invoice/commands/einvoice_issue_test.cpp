@@ -47,7 +47,7 @@ class Einvoice : public invoice_home {
   std::string ledger_tail() const {
     std::vector<std::string> lines = lines_of(ledger());
     if (lines.empty()) return "";
-    std::string line = without_snapshot_tags(lines.back());
+    std::string line = without_snapshot_tags(without_check_words(lines.back()));
     std::size_t at = line.find(" addr1=");
     return at == std::string::npos ? line : line.substr(at + 1);
   }
@@ -279,7 +279,7 @@ TEST_F(Einvoice, AnInvoiceOfTheEarlierFormIsWrittenAgainAsItWas) {
     EXPECT_NE(now.find(c.reference), std::string::npos) << now;
 
     // The same line as an earlier version wrote it.
-    std::string line = ledger();
+    std::string line = without_check_words(ledger());
     const std::string form = " einvoice_form=2";
     ASSERT_NE(line.find(form), std::string::npos) << line;
     line.erase(line.find(form), form.size());

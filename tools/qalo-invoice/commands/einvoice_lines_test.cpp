@@ -470,7 +470,8 @@ TEST_F(LinesEinvoice, TheBreakdownsOrderFollowsTheEntrysForm) {
   expect_carries(in_order_xml, syntax::ubl, in_order->want);
   expect_carries(xml, syntax::ubl, out_of_order->want);
 
-  const std::string older = std::regex_replace(lines[1], std::regex(" einvoice_form=3 "), " einvoice_form=2 ");
+  const std::string older =
+      std::regex_replace(without_check_words(lines[1]), std::regex(" einvoice_form=3 "), " einvoice_form=2 ");
   write_file(invoice_dir() + "/ledger", lines[0] + "\n" + older + "\n");
   run_result rendered = run_tool({"render", "--home", home(), "16672"});
   ASSERT_EQ(rendered.status, 0) << rendered.err;

@@ -304,7 +304,8 @@ TEST_F(Books, RefusesWhatCheckCallsAFaultOfTheLines) {
   issue({{"Smith & Sons", "2026-12-01", "100"}, {"Jones Ltd", "2026-12-02", "50"}});
   const std::string whole = ledger();
   const std::string first = lines_of(whole).at(0);
-  const std::string third = "16673" + first.substr(first.find(' '));
+  // Renumbered, so without its check word, as an older version wrote it.
+  const std::string third = "16673" + without_check_words(first.substr(first.find(' ')));
   const std::string ledger_path = invoice_dir() + "/ledger";
   const std::string payments_path = invoice_dir() + "/payments";
   const struct {

@@ -44,7 +44,7 @@ TEST_F(Issue, NumbersRendersAndRecords) {
   EXPECT_EQ(lines[0].substr(0, 6), "16671 ");
   // Then the tagged words that the text form has no room for, in key order.
   const std::string tail = " 1234.5599999999999 0.10000000000000001 1 addr1=1%20High%20Street addr2=Leeds out=pdf tag=acme";
-  const std::string shown = without_snapshot_tags(lines[0]);
+  const std::string shown = without_snapshot_tags(without_check_words(lines[0]));
   ASSERT_GE(shown.size(), tail.size());
   EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail);
   qalo::bz::invoice record = read_back(lines[0]);

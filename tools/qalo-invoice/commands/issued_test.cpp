@@ -92,9 +92,11 @@ class Issued : public invoice_home {
     }
     return names;
   }
+  // Changes each ledger line, which then stands for one an older version
+  // wrote, without a check word.
   void rewrite_ledger(const std::function<std::string(std::string)>& change) {
     std::string text;
-    for (const std::string& line : lines_of(ledger())) text += change(line) + "\n";
+    for (const std::string& line : lines_of(without_check_words(ledger()))) text += change(line) + "\n";
     write_file(invoice_dir() + "/ledger", text);
   }
 };

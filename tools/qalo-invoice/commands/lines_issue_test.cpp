@@ -36,7 +36,7 @@ std::vector<std::string> joiner_week_items(const std::string& home) {
 }
 
 // A ledger line without its first word, the number.
-std::string after_number(const std::string& line) { return line.substr(line.find(' ')); }
+std::string after_number(const std::string& line) { return without_check_words(line.substr(line.find(' '))); }
 
 std::vector<std::string> ledger_lines(const std::string& ledger) {
   std::vector<std::string> lines;
@@ -163,7 +163,7 @@ TEST_F(LinesIssue, AnOlderDiscountedInvoiceRendersAsItWasIssued) {
   const std::string svg = outbox("invoice__16671_2026-12-31.svg");
   const std::string issued = read_file(svg).value_or("<missing>");
   EXPECT_NE(issued.find(">less 10%<"), std::string::npos);
-  const std::string old_line = std::regex_replace(ledger_now[0], std::regex(" page_form=2"), "");
+  const std::string old_line = std::regex_replace(without_check_words(ledger_now[0]), std::regex(" page_form=2"), "");
   write_file(invoice_dir() + "/ledger", old_line + "\n" + ledger_now[1] + "\n");
   ASSERT_EQ(run_tool({"render", "--home", home(), "16671"}).status, 0);
   const std::string rendered = read_file(svg).value_or("<missing>");

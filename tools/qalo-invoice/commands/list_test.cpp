@@ -87,7 +87,8 @@ TEST_F(List, CleanLedgerExitsZero) {
 // Damaged lines and words the tool does not write are told in the order of
 // their lines, whatever their kind, before the listing.
 TEST_F(List, ProblemsComeInTheOrderOfTheirLines) {
-  std::vector<std::string> lines = lines_of(ledger());
+  // Lines as older versions wrote them, without a check word.
+  std::vector<std::string> lines = lines_of(without_check_words(ledger()));
   write_file(invoice_dir() + "/ledger",
              lines[0] + " colour=red\n" + lines[1] + "\n" + lines[2] + " shade=dark\n" + lines[3] + "\n");
   const std::string at = invoice_dir() + "/ledger:";

@@ -31,7 +31,8 @@ void payments_home::expect_runs(const std::vector<payment_run>& runs) const {
     }
     EXPECT_EQ(result.err, err);
     if (!r.written.empty()) expected = (expected == "<missing>" ? "" : expected) + r.written;
-    EXPECT_EQ(payments(), expected);
+    // Each line read back by check below is what its check word covers.
+    EXPECT_EQ(without_check_words(payments()), without_check_words(expected));
     run_result check = run_tool({"check", "--home", home()});
     EXPECT_EQ(check.status, 0) << check.out;
   }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "einvoice/iso_date.h"
+#include "qalo-invoice/home/check_word.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/input/electronic_address.h"
 #include "qalo-invoice/input/lines_text.h"
@@ -174,7 +175,7 @@ std::string entry_line(const ledger_entry& entry) {
     line += key + "=" + encode_tag_value(value);
     first = false;
   }
-  return line + "\n";
+  return with_check_word(line) + "\n";
 }
 
 ledger_entry entry_for(const qalo::bz::invoice& record, bool pdf) {
@@ -210,9 +211,11 @@ ledger_entry void_entry(std::uint64_t number, const std::string& reason) {
 }
 
 std::string parse_entry(const std::string& line, ledger_entry& entry, std::vector<std::string>* word_problems) {
-  std::istringstream fields(line);
-  fields.imbue(std::locale::classic());
   entry = ledger_entry{};
+  result<std::string> content = line_content(line);
+  if (!content.ok()) return content.error();
+  std::istringstream fields(content.value());
+  fields.imbue(std::locale::classic());
   std::string reason = entry.record.from_stream(fields);
   if (!reason.empty()) return reason;
   for (std::string word; fields >> word;) {

@@ -120,7 +120,8 @@ std::string encode_tag_value(std::string_view value);
 bool decode_tag_value(std::string_view text, std::string& value);
 
 // The entry's line: ledger_line() of its record without the line end, the
-// tags in key order separated by blanks, then "\n".
+// tags in key order separated by blanks, its check word (with_check_word()),
+// then "\n".
 std::string entry_line(const ledger_entry& entry);
 
 // An entry for a record that issue() is about to number: the record with
@@ -134,9 +135,11 @@ qalo::bz::invoice renderable(const ledger_entry& entry);
 // A void entry for `number` with its reason.
 ledger_entry void_entry(std::uint64_t number, const std::string& reason);
 
-// Reads one ledger line (without its line end). "" on success, else the
-// reason: the library's "unable to parse", "unexpected text after the
-// record" for a word that is not key=value, or "bad tag value in WORD".
+// Reads one ledger line (without its line end), with or without its check
+// word. "" on success, else the reason: line_content()'s for a check word
+// damaged or not matching, the library's "unable to parse", "unexpected
+// text after the record" for a word that is not key=value, or "bad tag
+// value in WORD".
 // What else is wrong goes to `word_problems`, when given, one text each in
 // the order of the words: "key given twice: WORD (the first is read)",
 // "unknown key: WORD" or "bad value: WORD (FORM)", WORD as the line holds it.

@@ -88,7 +88,7 @@ TEST(LedgerEntry, WritesAndReadsItsTags) {
   entry.tags["batch"] = "00ff";
   entry.tags["line"] = "7";
   std::string line = entry_line(entry);
-  const std::string tail = " 1 batch=00ff line=7 out=pdf tag=\n";
+  const std::string tail = " 1 batch=00ff line=7 out=pdf tag= %#329f2c37\n";
   ASSERT_GE(line.size(), tail.size());
   EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
 

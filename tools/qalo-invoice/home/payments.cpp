@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "einvoice/iso_date.h"
+#include "qalo-invoice/home/check_word.h"
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/number_set.h"
 #include "qalo-invoice/input/invoice_number.h"
@@ -236,7 +237,7 @@ std::string payment_line(const payment_event& event) {
     if (event.what == kind::refund_reversal) line += " credit=" + std::to_string(event.credit);
     line += " invoice=" + std::to_string(event.invoice) + " date=" + event.date;
   }
-  return line + "\n";
+  return with_check_word(line) + "\n";
 }
 
 std::string parse_payment_line(const std::string& line, payment_event& event) {
@@ -245,7 +246,9 @@ std::string parse_payment_line(const std::string& line, payment_event& event) {
   // reference would take the byte in), and named, as shown it would garble
   // the message.
   if (!line.empty() && line.back() == '\r') return "ends with a carriage return (a line end saved as CR LF)";
-  std::vector<std::string> words = words_of(line);
+  result<std::string> content = line_content(line);
+  if (!content.ok()) return content.error();
+  std::vector<std::string> words = words_of(content.value());
   const std::vector<key_form>* keys = nullptr;
   for (const line_kind& kind : line_kinds) {
     if (words.front() != kind.word) continue;

@@ -25,7 +25,8 @@ namespace qalo::invoice_tool {
 //   refund-reversal id=ID of=REFUND_ID credit=NOTE invoice=NUMBER date=YYYY-MM-DD
 // A refund is money paid back to the client of invoice NUMBER against its
 // credit note NOTE. The amount is pence_text() of a positive amount; the
-// reference is written with encode_tag_value().
+// reference is written with encode_tag_value(). Each line the tool writes
+// ends with its check word (with_check_word()); older lines have none.
 struct payment_event {
   enum class kind { payment, reversal, refund, refund_reversal };
   kind what = kind::payment;
@@ -38,13 +39,15 @@ struct payment_event {
   std::uint64_t credit = 0;  // refund, refund-reversal: the credit note
 };
 
-// The event's line, ended by "\n".
+// The event's line with its check word, ended by "\n".
 std::string payment_line(const payment_event& event);
 
-// Reads one line (without its line end) into `event`. "" on success, else
-// the reason: "not a payment or reversal line" (of a line of no kind above),
-// "ends with a carriage return (a line end saved as CR LF)", "unknown key:
-// WORD", "key given twice: WORD", "bad value: WORD (FORM)", "missing KEY=".
+// Reads one line (without its line end), with or without its check word,
+// into `event`. "" on success, else the reason: "ends with a carriage
+// return (a line end saved as CR LF)", line_content()'s for a check word
+// damaged or not matching, "not a payment or reversal line" (of a line of
+// no kind above), "unknown key: WORD", "key given twice: WORD", "bad value:
+// WORD (FORM)", "missing KEY=".
 std::string parse_payment_line(const std::string& line, payment_event& event);
 
 // A line without its line end was cut short by a run that stopped while

@@ -26,8 +26,8 @@ TEST(PaymentLine, WritesEachKindAndReadsItBack) {
   reversal.invoice = 16672;
   reversal.date = "2026-12-20";
   const std::string paid_line = payment_line(paid);
-  EXPECT_EQ(paid_line, "payment id=3 invoice=16672 date=2026-12-19 amount=120.00 ref=BACS%2012%25\n");
-  EXPECT_EQ(payment_line(reversal), "reversal id=4 of=3 invoice=16672 date=2026-12-20\n");
+  EXPECT_EQ(paid_line, "payment id=3 invoice=16672 date=2026-12-19 amount=120.00 ref=BACS%2012%25 %#39d28ea2\n");
+  EXPECT_EQ(payment_line(reversal), "reversal id=4 of=3 invoice=16672 date=2026-12-20 %#13da70ed\n");
   payment_event read;
   ASSERT_EQ(parse_payment_line(paid_line.substr(0, paid_line.size() - 1), read), "");
   EXPECT_EQ(read.id, 3u);
@@ -36,7 +36,7 @@ TEST(PaymentLine, WritesEachKindAndReadsItBack) {
   EXPECT_EQ(read.pence, 12000);
   EXPECT_EQ(read.ref, "BACS 12%");
   paid.ref.clear();
-  EXPECT_EQ(payment_line(paid), "payment id=3 invoice=16672 date=2026-12-19 amount=120.00\n");
+  EXPECT_EQ(payment_line(paid), "payment id=3 invoice=16672 date=2026-12-19 amount=120.00 %#e8206aad\n");
 
   payment_event refund = paid;
   refund.what = payment_event::kind::refund;
@@ -49,8 +49,8 @@ TEST(PaymentLine, WritesEachKindAndReadsItBack) {
   refund_reversal.of = 5;
   refund_reversal.credit = 16673;
   for (const auto& [event, line] :
-       {std::pair{refund, "refund id=5 credit=16673 invoice=16672 date=2026-12-19 amount=120.00 ref=BACS%209\n"},
-        std::pair{refund_reversal, "refund-reversal id=6 of=5 credit=16673 invoice=16672 date=2026-12-20\n"}}) {
+       {std::pair{refund, "refund id=5 credit=16673 invoice=16672 date=2026-12-19 amount=120.00 ref=BACS%209 %#56152a19\n"},
+        std::pair{refund_reversal, "refund-reversal id=6 of=5 credit=16673 invoice=16672 date=2026-12-20 %#b7cf5b86\n"}}) {
     EXPECT_EQ(payment_line(event), line);
     ASSERT_EQ(parse_payment_line(std::string(line).substr(0, std::string(line).size() - 1), read), "") << line;
     EXPECT_EQ(read.what, event.what);
@@ -261,7 +261,7 @@ TEST_F(Payments, ALineCutShortIsNotReadAndIsClosedByTheNextAppend) {
   EXPECT_EQ(test_support::read_file(path()).value_or(""),
             "payment id=1 invoice=16671 date=2026-12-19 amount=50.00\n"
             "payment id=2 invoice=16671 date=2026-12-19 amount=20.00 torn\n"
-            "payment id=3 invoice=16671 date=2026-12-20 amount=1.00\n");
+            "payment id=3 invoice=16671 date=2026-12-20 amount=1.00 %#b8928a35\n");
   payments_summary after = read();
   EXPECT_TRUE(after.ends_with_line_end);
   EXPECT_EQ(after.torn, std::vector<std::size_t>{2});

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,15 @@ inline std::string without_snapshot_tags(std::string line) {
     if (at != std::string::npos) line.erase(at, line.find(' ', at + 1) - at);
   }
   return line;
+}
+
+// A text of ledger or payments lines without the check word that ends each
+// line the tool writes (" %#" and 8 hex digits): for tests of what the word
+// does not cover, and for a line a test edits to stand for one that an older
+// version wrote, which has none.
+inline std::string without_check_words(const std::string& text) {
+  static const std::regex check_word(" %#[0-9a-f]{8}(?=\n|$)");
+  return std::regex_replace(text, check_word, "");
 }
 
 }  // namespace qalo::invoice_tool::testing
