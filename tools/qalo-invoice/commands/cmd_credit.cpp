@@ -146,7 +146,7 @@ int run_credit(command_context& context) {
   }
   const std::string today = today_from_environment();
   const std::string date = issue_date_meant(args.date, today);
-  if (std::string why = einvoice::check_iso_date("--issue-date", date); !why.empty()) {
+  if (std::string why = given_date_problem("--issue-date", date); !why.empty()) {
     problems.push_back(why);
   } else if (date > today) {
     problems.push_back(invoice + date + " is after today (" + today + ")");
@@ -187,7 +187,7 @@ int run_credit(command_context& context) {
   if (billed.is_credit_note()) return context.fail(invoice + "a credit note, not an invoice");
   const std::string& issued = billed.record.issue_date;
   if (!einvoice::check_iso_date("", issued).empty()) {
-    return context.fail(invoice + "its issue date '" + issued + "' is not a date YYYY-MM-DD, which a credit note names");
+    return context.fail(invoice + "its issue date " + quoted_value(issued) + " is not a date YYYY-MM-DD, which a credit note names");
   }
   if (date < issued) return context.fail(invoice + date + " is before its issue date " + issued);
   result<credit_taken> taken = credit_lines(credited, given);

@@ -314,7 +314,7 @@ int run_issue(command_context& context) {
   std::ostream& out = context.out;
   std::ostream& err = context.err;
   if (!args.positional.empty()) {
-    return usage_error(err, "issue", {"unexpected argument '" + args.positional.front() + "'"});
+    return usage_error(err, "issue", {"unexpected argument " + quoted_value(args.positional.front())});
   }
 
   std::vector<std::string> problems = context.usage_problems();

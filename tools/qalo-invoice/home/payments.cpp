@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "einvoice/iso_date.h"
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/number_set.h"
 #include "qalo-invoice/input/invoice_number.h"
@@ -262,9 +263,9 @@ std::string parse_payment_line(const std::string& line, payment_event& event) {
     for (const key_form& candidate : *keys) {
       if (equals != std::string::npos && key == candidate.key) form = &candidate;
     }
-    if (form == nullptr) return "unknown key: " + word;
-    if (!seen.insert(key).second) return "key given twice: " + word;
-    if (!form->read(word.substr(equals + 1), event)) return "bad value: " + word + " (" + form->form + ")";
+    if (form == nullptr) return "unknown key: " + visible_text(word);
+    if (!seen.insert(key).second) return "key given twice: " + visible_text(word);
+    if (!form->read(word.substr(equals + 1), event)) return "bad value: " + visible_text(word) + " (" + form->form + ")";
   }
   for (const key_form& form : *keys) {
     if (std::string(form.key) != "ref" && seen.count(form.key) == 0) return "missing " + std::string(form.key) + "=";
