@@ -257,6 +257,11 @@ std::string parse_payment_line(const std::string& line, payment_event& event) {
   std::set<std::string> seen;
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string& word = words[i];
+    // Words are split at each blank, so a doubled or trailing one leaves
+    // an empty word, which would show as nothing after "unknown key: ".
+    if (word.empty()) {
+      return i + 1 < words.size() ? "an empty word: two blanks in a row" : "an empty word: a blank at its end";
+    }
     const std::size_t equals = word.find('=');
     const std::string key = word.substr(0, equals);
     const key_form* form = nullptr;

@@ -43,7 +43,8 @@ std::string payment_line(const payment_event& event);
 
 // Reads one line (without its line end) into `event`. "" on success, else
 // the reason: "not a payment or reversal line" (of a line of no kind above),
-// "ends with a carriage return (a line end saved as CR LF)", "unknown key:
+// "ends with a carriage return (a line end saved as CR LF)", "an empty word:
+// two blanks in a row", "an empty word: a blank at its end", "unknown key:
 // WORD", "key given twice: WORD", "bad value: WORD (FORM)", "missing KEY=";
 // WORD shown as visible_text() shows it.
 std::string parse_payment_line(const std::string& line, payment_event& event);
