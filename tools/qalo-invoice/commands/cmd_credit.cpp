@@ -175,7 +175,8 @@ int run_credit(command_context& context) {
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "credit note not issued: " + line);
   if (!missing.empty()) return exit_failed;
-  if (int signal = stop_signal()) return stopped_status(signal);
+  // Stopped since the lock was taken: nothing was counted yet.
+  if (stop_signal() != 0) return report_stopped(err, "the credit note was numbered");
 
   // Read under the lock, so that no other credit note of it comes between.
   result<credited_invoice> read = read_credited(context.paths().ledger, number);
