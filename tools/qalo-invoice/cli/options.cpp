@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "qalo-invoice/cli/messages.h"
+
 namespace qalo::invoice_tool {
 namespace {
 
@@ -21,11 +23,11 @@ const option_def* long_option(std::string_view typed, const std::vector<option_d
   help = typed == help_name || (begins(help_name) && begun.empty());
   if (help || (begun.size() == 1 && !begins(help_name))) return help ? nullptr : begun.front();
   if (begun.empty()) {
-    result.error = "unknown option '--" + std::string(typed) + "'";
+    result.error = "unknown option " + quoted_value("--" + std::string(typed));
     result.unknown = typed;
     return nullptr;
   }
-  result.error = "option '--" + std::string(typed) + "' is ambiguous; possibilities:";
+  result.error = "option " + quoted_value("--" + std::string(typed)) + " is ambiguous; possibilities:";
   for (const option_def* d : begun) result.error += " '--" + std::string(d->name) + "'";
   if (begins(help_name)) result.error += " '--help'";
   return nullptr;

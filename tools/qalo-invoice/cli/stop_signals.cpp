@@ -49,6 +49,16 @@ int stop_signal() { return noted_signal; }
 
 int stopped_status(int signal) { return 128 + signal; }
 
+std::string stopped_text(std::string_view before) {
+  return "stopped by signal " + std::to_string(stop_signal()) + " before " + std::string(before) +
+         "; nothing was written";
+}
+
+int report_stopped(std::ostream& err, std::string_view before) {
+  report(err, stopped_text(before));
+  return stopped_status(stop_signal());
+}
+
 int failure_status() { return stop_signal() != 0 ? stopped_status(stop_signal()) : exit_failed; }
 
 bool output_ok(std::ostream& out, std::ostream& err) {

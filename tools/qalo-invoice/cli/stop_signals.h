@@ -2,6 +2,8 @@
 #include <signal.h>
 
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace qalo::invoice_tool {
 
@@ -21,6 +23,15 @@ int stop_signal();
 // The exit status for a run stopped by `signal`: 128 + its number (129 for
 // SIGHUP, 130 for SIGINT, 143 for SIGTERM).
 int stopped_status(int signal);
+
+// "stopped by signal S before BEFORE; nothing was written", S being
+// stop_signal(): the one line of a run that a stop signal ended before it
+// did anything.
+std::string stopped_text(std::string_view before);
+
+// Reports stopped_text(before) on `err` and returns stopped_status() of
+// stop_signal(), which must be noted.
+int report_stopped(std::ostream& err, std::string_view before);
 
 // The exit status of a run that could not go on: stopped_status() of the
 // stop signal noted, when there is one (the run gave up for it), else

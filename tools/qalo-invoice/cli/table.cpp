@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "qalo-invoice/cli/messages.h"
+
 namespace qalo::invoice_tool {
 namespace {
 
@@ -37,24 +39,16 @@ row header_row(const std::vector<column>& columns) {
 }  // namespace
 
 std::string escape_cell(std::string_view text) {
-  static const char hex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7f) {
-          out += "\\x";
-          out += hex[byte >> 4];
-          out += hex[byte & 0xF];
-        } else {
-          out += c;
-        }
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      append_shown_byte(out, byte);
+    } else {
+      out += c;
     }
   }
   return out;

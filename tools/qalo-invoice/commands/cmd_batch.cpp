@@ -37,7 +37,7 @@ struct batch_args : command_args {
 std::string read_jobs(command_args& args, std::string_view, const std::string& value) {
   std::size_t& jobs = static_cast<batch_args&>(args).jobs;
   jobs = jobs_value(value);
-  return jobs == 0 ? "-j needs a whole number of 1 or more, not '" + value + "'" : "";
+  return jobs == 0 ? "-j needs a whole number of 1 or more, not " + quoted_value(value) : "";
 }
 
 bool progress_wanted() {

@@ -114,7 +114,7 @@ int run_check(command_context& context) {
   std::ostream& out = context.out;
   std::ostream& err = context.err;
   std::vector<std::string> problems = context.usage_problems();
-  if (!args.positional.empty()) problems.push_back("unexpected argument '" + args.positional.front() + "'");
+  if (!args.positional.empty()) problems.push_back("unexpected argument " + quoted_value(args.positional.front()));
   if (auto status = context.ready(problems)) return *status;
   const home_paths& home = context.paths();
   // Counted from the lines, as the renderer lays them out, so that a page

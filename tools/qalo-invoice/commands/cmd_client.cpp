@@ -112,7 +112,7 @@ void check_words(const std::string& action, const std::vector<std::string>& word
                  std::vector<std::string>& problems) {
   const std::size_t wanted = action == "list" ? 1 : action == "show" || action == "add" ? 2 : 4;
   if (action != "list" && action != "show" && action != "add" && action != "set") {
-    problems.push_back("unknown action '" + action + "' (use list, show, add or set)");
+    problems.push_back("unknown action " + quoted_value(action) + " (use list, show, add or set)");
     return;
   }
   // No action at all is 'list'.
@@ -142,7 +142,7 @@ int write_under_lock(command_context& context, const std::function<std::string(c
 }
 
 std::string already_given(const std::string& key) {
-  return "client '" + key + "' exists already ('qalo-invoice client set " + key + " FIELD VALUE' changes it)";
+  return "client " + quoted_value(key) + " exists already ('qalo-invoice client set " + key + " FIELD VALUE' changes it)";
 }
 
 int run_client(command_context& context) {
@@ -188,7 +188,7 @@ int run_client(command_context& context) {
   const std::vector<std::string_view>& fields = client_fields();
   if (std::find(fields.begin(), fields.end(), field) == fields.end()) {
     const std::string near = nearest(field, fields);
-    report(err, "unknown field '" + field + "'" + (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+    report(err, "unknown field " + quoted_value(field) + (near.empty() ? "" : " (did you mean " + quoted_value(near) + "?)"));
     return exit_usage;
   }
   client_entry checked;

@@ -146,7 +146,7 @@ int run_credit(command_context& context) {
   }
   const std::string today = today_from_environment();
   const std::string date = issue_date_meant(args.date, today);
-  if (std::string why = einvoice::check_iso_date("--issue-date", date); !why.empty()) {
+  if (std::string why = given_date_problem("--issue-date", date); !why.empty()) {
     problems.push_back(why);
   } else if (date > today) {
     problems.push_back(invoice + date + " is after today (" + today + ")");
@@ -175,7 +175,8 @@ int run_credit(command_context& context) {
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "credit note not issued: " + line);
   if (!missing.empty()) return exit_failed;
-  if (int signal = stop_signal()) return stopped_status(signal);
+  // Stopped since the lock was taken: nothing was counted yet.
+  if (stop_signal() != 0) return report_stopped(err, "the credit note was numbered");
 
   // Read under the lock, so that no other credit note of it comes between.
   result<credited_invoice> read = read_credited(context.paths().ledger, number);
@@ -187,7 +188,7 @@ int run_credit(command_context& context) {
   if (billed.is_credit_note()) return context.fail(invoice + "a credit note, not an invoice");
   const std::string& issued = billed.record.issue_date;
   if (!einvoice::check_iso_date("", issued).empty()) {
-    return context.fail(invoice + "its issue date '" + issued + "' is not a date YYYY-MM-DD, which a credit note names");
+    return context.fail(invoice + "its issue date " + quoted_value(issued) + " is not a date YYYY-MM-DD, which a credit note names");
   }
   if (date < issued) return context.fail(invoice + date + " is before its issue date " + issued);
   result<credit_taken> taken = credit_lines(credited, given);

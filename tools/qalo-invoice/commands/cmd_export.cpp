@@ -17,7 +17,7 @@ struct export_args : command_args {
 
 std::string read_format(command_args& args, std::string_view, const std::string& value) {
   if (parse_books_format(value, static_cast<export_args&>(args).format)) return "";
-  return "unknown format '" + value + "' (use " + spelled_choices(books_format_names()) + ")";
+  return "unknown format " + quoted_value(value) + " (use " + spelled_choices(books_format_names()) + ")";
 }
 
 int run_export(command_context& context);
@@ -60,7 +60,7 @@ namespace {
 int run_export(command_context& context) {
   const export_args& args = context.args<export_args>();
   std::vector<std::string> problems = context.usage_problems();
-  if (!args.positional.empty()) problems.push_back("unexpected argument '" + args.positional.front() + "'");
+  if (!args.positional.empty()) problems.push_back("unexpected argument " + quoted_value(args.positional.front()));
   if (auto status = context.ready(problems)) return *status;
   if (!context.read_profile()) return exit_failed;
   std::vector<std::string> refused;

@@ -314,7 +314,7 @@ int run_issue(command_context& context) {
   std::ostream& out = context.out;
   std::ostream& err = context.err;
   if (!args.positional.empty()) {
-    return usage_error(err, "issue", {"unexpected argument '" + args.positional.front() + "'"});
+    return usage_error(err, "issue", {"unexpected argument " + quoted_value(args.positional.front())});
   }
 
   std::vector<std::string> problems = context.usage_problems();
@@ -382,8 +382,8 @@ int run_issue(command_context& context) {
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "invoice not issued: " + line);
   if (!missing.empty()) return exit_failed;
-  // Stopped while it waited for the lock: nothing was counted yet.
-  if (int signal = stop_signal()) return stopped_status(signal);
+  // Stopped since the lock was taken: nothing was counted yet.
+  if (stop_signal() != 0) return report_stopped(err, "the invoice was numbered");
   invoice_outcome outcome = session->issue(record, tags);
   write_library_lines(err, outcome.library_lines);
   for (const std::string& problem : outcome.problems) report(err, problem);

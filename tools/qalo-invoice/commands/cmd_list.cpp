@@ -135,7 +135,7 @@ std::string read_bound(const std::string& text, listing_bound& bound) {
     return "";
   }
   std::uint64_t number = 0;
-  if (!read_invoice_number(text, number)) return "'" + text + "' is neither an invoice number nor a date YYYY-MM-DD";
+  if (!read_invoice_number(text, number)) return quoted_value(text) + " is neither an invoice number nor a date YYYY-MM-DD";
   bound.number = number;
   return "";
 }
@@ -224,7 +224,7 @@ int run_list(command_context& context) {
   const list_args& args = context.args<list_args>();
   std::ostream& out = context.out;
   std::vector<std::string> problems = context.usage_problems();
-  if (!args.positional.empty()) problems.push_back("unexpected argument '" + args.positional.front() + "'");
+  if (!args.positional.empty()) problems.push_back("unexpected argument " + quoted_value(args.positional.front()));
   if (auto status = context.ready(problems)) return *status;
   const listing_format format = args.format;
   const std::string today = today_from_environment();

@@ -7,6 +7,7 @@
 
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/cli/table.h"
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/ledger_problems.h"
@@ -109,7 +110,7 @@ int run_owed(command_context& context) {
   const owed_args& args = context.args<owed_args>();
   std::ostream& out = context.out;
   std::vector<std::string> problems = context.usage_problems();
-  if (!args.positional.empty()) problems.push_back("unexpected argument '" + args.positional.front() + "'");
+  if (!args.positional.empty()) problems.push_back("unexpected argument " + quoted_value(args.positional.front()));
   if (auto status = context.ready(problems)) return *status;
   const std::string today = today_from_environment();
 

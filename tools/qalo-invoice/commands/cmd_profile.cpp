@@ -56,13 +56,13 @@ int run_profile(command_context& context) {
   const std::vector<std::string>& words = context.args<command_args>().positional;
   const std::string action = words.empty() ? "show" : words.front();
   if (action == "show") {
-    if (words.size() > 1) problems.push_back("unexpected argument '" + words[1] + "'");
+    if (words.size() > 1) problems.push_back("unexpected argument " + quoted_value(words[1]));
   } else if (action == "set") {
     if (words.size() != 3) problems.emplace_back("'profile set' takes KEY VALUE");
   } else {
     const std::string near = nearest(action, {"show", "set"});
-    problems.push_back("unknown action '" + action + "' (use show or set)" +
-                       (near.empty() ? "" : "; did you mean '" + near + "'?"));
+    problems.push_back("unknown action " + quoted_value(action) + " (use show or set)" +
+                       (near.empty() ? "" : "; did you mean " + quoted_value(near) + "?"));
   }
   if (auto status = context.ready(problems)) return *status;
 

@@ -119,7 +119,7 @@ int run_render(command_context& context) {
     if (read_invoice_number(text, number)) {
       numbers.push_back(number);
     } else {
-      problems.push_back("'" + text + "' is not an invoice number");
+      problems.push_back(quoted_value(text) + " is not an invoice number");
     }
   }
   if (auto status = context.ready(problems)) return *status;

@@ -130,6 +130,61 @@ TEST(Mistyped, ValuesNameTheNearest) {
   EXPECT_FALSE(exists(dir.path() + "/home"));
 }
 
+using QuotedValues = invoice_home;
+
+// A value a message quotes shows its control bytes and bytes that are not
+// UTF-8, so that a terminal never obeys an escape sequence it carried;
+// printable text is quoted as it is (the cases above).
+TEST_F(QuotedValues, ShowTheirControlBytes) {
+  ASSERT_EQ(run_tool({"client", "--home", home(), "add", "acme", "--name", "Acme Ltd"}).status, 0);
+  const std::string value = "a\x1b[31mb\rc\xff";
+  const std::string shown = R"('a\x1b[31mb\rc\xff')";
+  const std::vector<std::string> lines = {"issue",   "--home",      home(), "--client", "acme", "--due-date",
+                                          "+30",     "--svg-only",  "--item", "Work",   "--qty", "1",
+                                          "--price", "10",          "--vat-rate", "20"};
+  auto with = [&](std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const std::string try_issue = "Try 'qalo-invoice issue --help'.\n";
+  const usage_case cases[] = {
+      {with(lines, {"--unit", value}),
+       "qalo-invoice: --item 1: --unit: " + shown + " is not a known unit code\n" + try_issue},
+      {with(lines, {"--discount", value}),
+       "qalo-invoice: --item 1: --discount: " + shown + " is not a decimal number\n" + try_issue},
+      {with(lines, {"--tax-point", value}),
+       "qalo-invoice: --tax-point: " + shown + " is not a calendar date YYYY-MM-DD\n" + try_issue},
+      {with(lines, {"--buyer-endpoint", value}),
+       "qalo-invoice: --buyer-endpoint: " + shown + " is not SCHEME:ID, e.g. 0088:5060012349998\n" + try_issue},
+      {with(without(lines, "--due-date"), {"--due-date", "+" + value}),
+       R"(qalo-invoice: --due-date: '+a\x1b[31mb\rc\xff' is not '+' and a whole number of days from 0 to 365)"
+       "\n" + try_issue},
+      {{"paid", "--home", home(), "16671", "--date", value},
+       R"(qalo-invoice: --date "a\x1b[31mb\rc\xff" is not a calendar date YYYY-MM-DD)"
+       "\nTry 'qalo-invoice paid --help'.\n"},
+      {{"list", "--home", home(), "--format", value},
+       "qalo-invoice: unknown format " + shown + " (use table, tsv, csv or json)\nTry 'qalo-invoice list --help'.\n"},
+      {{"list", "--home", home(), "--" + value},
+       R"(qalo-invoice: unknown option '--a\x1b[31mb\rc\xff')" "\nTry 'qalo-invoice list --help'.\n"},
+      {{value}, "qalo-invoice: unknown command " + shown + "\nTry 'qalo-invoice --help'.\n"},
+      {{"client", "--home", home(), "set", value, "name", "X"},
+       "qalo-invoice: " + shown +
+           " is not a client key: 1 to 40 of a-z, 0-9, '-' and '_', starting with a letter or digit\n"},
+      {{"client", "--home", home(), "set", "acme", value, "X"}, "qalo-invoice: unknown field " + shown + "\n"},
+      {{"profile", "--home", home(), "set", value, "X"}, R"(qalo-invoice: a\x1b[31mb\rc\xff: unknown key)" "\n"},
+  };
+  expect_refused(cases);
+  // A client file's section names its key as it is quoted from the command line.
+  const std::string clients = invoice_dir() + "/clients";
+  const std::string before = read_file(clients).value_or("");
+  write_file(clients, before + "[" + value + "]\nname = X\n");
+  run_result r = run_tool({"client", "--home", home(), "list"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "qalo-invoice: " + clients + ":" + std::to_string(lines_of(before).size() + 1) + ": " + shown +
+                       " is not a client key: 1 to 40 of a-z, 0-9, '-' and '_', starting with a letter or digit\n");
+  EXPECT_EQ(r.out, "");
+}
+
 using FreeTexts = invoice_home;
 
 // Every text the tool keeps goes through the one check of plain text, with

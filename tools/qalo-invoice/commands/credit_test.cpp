@@ -2,6 +2,7 @@
 // refused with nothing written, their ledger lines, pages and e-invoices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -322,6 +323,12 @@ TEST_F(CreditNotes, PaidRefusesACreditNote) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "qalo-invoice: invoice 16675: a credit note of invoice 16671, so nothing is owed of it\n");
   EXPECT_EQ(read_file(invoice_dir() + "/payments"), std::nullopt);
+  // The guide to credit notes quotes it as it is, its lines joined.
+  std::string guide = read_file(std::string(QALO_DOCS_DIR) + "/credit-notes.md").value_or("");
+  std::replace(guide.begin(), guide.end(), '\n', ' ');
+  const std::string prefix = "qalo-invoice: ";
+  const std::string refusal = r.err.substr(prefix.size(), r.err.size() - prefix.size() - 1);
+  EXPECT_NE(guide.find("`paid` refuses a credit note (`" + refusal + "`)"), std::string::npos) << refusal;
 }
 
 // Credit notes' e-invoices through the standard's own rules: CII beside the

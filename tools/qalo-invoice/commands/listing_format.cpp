@@ -3,6 +3,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "qalo-invoice/cli/messages.h"
+
 namespace qalo::invoice_tool {
 namespace {
 
@@ -48,7 +50,7 @@ std::string read_listing_format(const std::string& value, listing_format& format
       return "";
     }
   }
-  return "unknown format '" + value + "' (use " + spelled_choices(listing_format_names()) + ")";
+  return "unknown format " + quoted_value(value) + " (use " + spelled_choices(listing_format_names()) + ")";
 }
 
 void json_array_out::write(const nlohmann::json& object) {

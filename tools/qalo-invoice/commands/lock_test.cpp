@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,6 +247,73 @@ TEST_F(Lock, AStopSignalWhileWaitingEndsTheRunWithNothingWritten) {
                            invoice_dir() + " was locked; nothing was written\n");
       EXPECT_EQ(files_under(home()), before);
     }
+  }
+}
+
+// Feeds `content` to each reader that opens the FIFO at `path` until `run`
+// ends, one reader at a time; `on_reader` is called as the first one waits.
+void feed_fifo(const std::string& path, const std::string& content, const tool_process& run,
+               const std::function<void()>& on_reader) {
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  bool first = true;
+  while (!run.finished()) {
+    // Opened without waiting: it fails until a reader is there.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    if (first) on_reader();
+    first = false;
+    ::fcntl(fd, F_SETFL, 0);
+    EXPECT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    // All read before the end is written, and that reader gone before the
+    // next open, so that no reader gets two.
+    wait_until([&] {
+      int unread = 0;
+      return ::ioctl(fd, FIONREAD, &unread) != 0 || unread == 0 || run.finished();
+    });
+    ::close(fd);
+    wait_until([&] { return !has_open(run.pid(), st.st_ino) || run.finished(); });
+  }
+}
+
+// A stop signal that comes after the lock is taken and before a number is
+// given out ends issue and credit with nothing numbered, in one line that
+// says so. The template, read under the lock, is a FIFO here, so that the
+// signal comes while the run holds the lock and waits for it.
+TEST_F(Lock, AStopSignalAfterTheLockIsTakenIsTold) {
+  ASSERT_EQ(run_tool(svg_issue()).status, 0);
+  const std::string template_svg = invoice_dir() + "/template.svg";
+  const std::string content = read_file(template_svg).value_or("");
+  ASSERT_FALSE(content.empty());
+  ASSERT_EQ(::unlink(template_svg.c_str()), 0);
+  ASSERT_EQ(::mkfifo(template_svg.c_str(), 0644), 0);
+  const struct {
+    std::vector<std::string> args;
+    int signal;
+    std::string err;
+  } cases[] = {
+      {svg_issue(), SIGINT,
+       "qalo-invoice: stopped by signal 2 before the invoice was numbered; nothing was written\n"},
+      {{"credit", "16671", "--home", home(), "--reason", "Wrong client", "--svg-only"}, SIGTERM,
+       "qalo-invoice: stopped by signal 15 before the credit note was numbered; nothing was written\n"},
+  };
+  const std::map<std::string, std::string> before = files_under(home());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    tool_process run(c.args);
+    feed_fifo(template_svg, content, run, [&] {
+      open_directory other(invoice_dir());
+      EXPECT_FALSE(other.lock(LOCK_EX)) << "the template was read before the lock was taken";
+      run.send(c.signal);
+    });
+    run_result r = run.wait();
+    EXPECT_EQ(r.status, 128 + c.signal) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(files_under(home()), before);
   }
 }
 

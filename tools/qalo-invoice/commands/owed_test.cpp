@@ -209,7 +209,7 @@ TEST_F(Owed, DamagedPaymentsLinesAreTold) {
       {"not a date", clean + "payment id=7 invoice=16671 date=2027-06-31 amount=5.00\n", clean,
        at + "bad value: date=2027-06-31 (a date YYYY-MM-DD)\n"},
       {"two blanks", clean + "payment id=7  invoice=16671 date=2027-06-10 amount=5.00\n", clean,
-       at + "unknown key: \n"},
+       at + "an empty word: two blanks in a row\n"},
       {"id not above the one before", clean + "payment id=6 invoice=16671 date=2027-06-10 amount=5.00\n", clean,
        at + "id 6 is not above the id before it (6)\n"},
       {"saved with CR LF", crlf, "", every_line_cr},

@@ -1,6 +1,8 @@
 #include "qalo-invoice/commands/payment_options.h"
 
 #include "einvoice/iso_date.h"
+#include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/input/date_forms.h"
 #include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/input/invoice_number.h"
 #include "qalo-invoice/input/money.h"
@@ -16,7 +18,7 @@ std::string read_amount(const std::string& text, std::optional<std::int64_t>& am
 
 std::string read_event_id(const std::string& text, const std::string& what, std::optional<std::uint64_t>& id) {
   std::uint64_t value = 0;
-  if (!read_invoice_number(text, value) || value == 0) return "'" + text + "' is not a " + what + " id";
+  if (!read_invoice_number(text, value) || value == 0) return quoted_value(text) + " is not a " + what + " id";
   id = value;
   return "";
 }
@@ -37,11 +39,11 @@ std::uint64_t number_argument(const command_args& args, const std::string& what,
     return 0;
   }
   for (std::size_t i = 1; i < args.positional.size(); ++i) {
-    problems.push_back("unexpected argument '" + args.positional[i] + "'");
+    problems.push_back("unexpected argument " + quoted_value(args.positional[i]));
   }
   std::uint64_t number = 0;
   if (!read_invoice_number(args.positional.front(), number)) {
-    problems.push_back("'" + args.positional.front() + "' is not " + a_what + " number");
+    problems.push_back(quoted_value(args.positional.front()) + " is not " + a_what + " number");
   }
   return number;
 }
@@ -71,7 +73,7 @@ std::string payment_date(const payment_args& args, std::uint64_t number, std::ve
 std::string payment_date(const payment_args& args, const std::string& prefix, std::vector<std::string>& problems) {
   const std::string today = today_from_environment();
   const std::string date = args.date.value_or(today);
-  if (std::string reason = einvoice::check_iso_date("--date", date); !reason.empty()) {
+  if (std::string reason = given_date_problem("--date", date); !reason.empty()) {
     problems.push_back(reason);
   } else if (date > today) {
     problems.push_back(prefix + date + " is after today (" + today + ")");

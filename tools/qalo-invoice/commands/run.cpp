@@ -15,9 +15,9 @@ namespace {
 int unknown_command(std::ostream& err, const std::string& name) {
   std::vector<std::string_view> names;
   for (const command_def* command : all_commands()) names.push_back(command->name);
-  const std::string problem = "unknown command '" + name + "'";
+  const std::string problem = "unknown command " + quoted_value(name);
   if (std::string near = nearest(name, names); !near.empty()) {
-    report(err, problem + "; did you mean '" + near + "'?");
+    report(err, problem + "; did you mean " + quoted_value(near) + "?");
     return exit_usage;
   }
   return usage_error(err, "", {problem});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,30 @@ TEST_F(Accounts, StateOwedAndAgeOfEachInvoice) {
       EXPECT_EQ(shown ? pence_text(account.owed()) : "", c.owed);
       EXPECT_EQ(shown ? ageing_names[static_cast<std::size_t>(account.age(today))] : "", c.age);
     }
+  }
+}
+
+// The README's entry of `list` names every state list shows.
+TEST(AccountStates, TheReadmesListEntryNamesEach) {
+  const std::optional<std::string> readme = test_support::read_file(QALO_README);
+  ASSERT_TRUE(readme.has_value());
+  const std::size_t begin = readme->find("\n`list`\n: ");
+  ASSERT_NE(begin, std::string::npos);
+  const std::string entry = readme->substr(begin, readme->find("\n\n`", begin + 1) - begin);
+  // Its lines joined, so that a state wrapped over two reads as one.
+  std::string joined;
+  for (std::size_t at = 0; at < entry.size(); ++at) {
+    if (entry[at] != '\n') {
+      joined += entry[at];
+      continue;
+    }
+    joined += ' ';
+    while (at + 1 < entry.size() && entry[at + 1] == ' ') ++at;
+  }
+  for (account_state state : {account_state::open, account_state::part_paid, account_state::overdue,
+                              account_state::paid, account_state::credited, account_state::void_entry,
+                              account_state::credit_note, account_state::refund_due}) {
+    EXPECT_NE(joined.find("`" + std::string(state_name(state)) + "`"), std::string::npos) << state_name(state);
   }
 }
 

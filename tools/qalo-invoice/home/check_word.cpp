@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <zlib.h>
 
+#include "qalo-invoice/cli/messages.h"
+
 namespace qalo::invoice_tool {
 namespace {
 
@@ -34,7 +36,7 @@ result<std::string> line_content(const std::string& line) {
     const std::size_t start = blank == std::string::npos ? 0 : blank + 1;
     const std::size_t end = line.find(' ', mark);
     const std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    return failed{"its check word is damaged: " + word + " (%# and 8 lower-case hex digits, the line's last word)"};
+    return failed{"its check word is damaged: " + visible_text(word) + " (%# and 8 lower-case hex digits, the line's last word)"};
   }
   const std::string_view content = std::string_view(line).substr(0, mark - 1);
   if (crc_text(content) != line.substr(digits)) return failed{"its check word does not match its content"};

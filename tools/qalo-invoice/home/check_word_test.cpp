@@ -48,6 +48,8 @@ TEST(CheckWord, TellsAWordDamagedOrNotMatching) {
       {"123456789%#cbf43926", "its check word is damaged: 123456789%#cbf43926" + form},
       {"%#cbf43926", "its check word is damaged: %#cbf43926" + form},
       {"123456789 %#cbf43926 torn", "its check word is damaged: %#cbf43926" + form},
+      // A line saved with CR LF: the CR is shown, not sent to the terminal.
+      {"123456789 %#cbf43926\r", "its check word is damaged: %#cbf43926\\r" + form},
       {"123456780 %#cbf43926", "its check word does not match its content"},
       {"123456789 %#cbf43927", "its check word does not match its content"},
       {"123456789  %#cbf43926", "its check word does not match its content"},

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/cli/suggest.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/input/date_forms.h"
@@ -18,7 +19,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
 
 // A client may be abroad: a number of the United Kingdom is checked as the
 // seller's is, any other by its form only, a country prefix and 2 to 12
@@ -31,7 +31,7 @@ std::string check_vat_number(std::string_view value, std::string& normalised) {
   if (vat.compare(0, 2, "GB") == 0) return check_uk_vat_number(value, normalised);
   bool ok = vat.size() >= 4 && vat.size() <= 14 && is_letter(vat[0]) && is_letter(vat[1]);
   for (std::size_t i = 2; ok && i < vat.size(); ++i) ok = is_letter(vat[i]) || is_digit(vat[i]);
-  if (!ok) return quoted(value) + " is not a VAT number (a country prefix and 2 to 12 letters or digits)";
+  if (!ok) return quoted_value(value) + " is not a VAT number (a country prefix and 2 to 12 letters or digits)";
   normalised = vat;
   return "";
 }
@@ -41,13 +41,13 @@ std::string check_peppol(std::string_view value, std::string& normalised) {
   bool ok = colon == 4 && colon + 1 < value.size();
   for (std::size_t i = 0; ok && i < colon; ++i) ok = is_digit(value[i]);
   for (std::size_t i = colon + 1; ok && i < value.size(); ++i) ok = value[i] != ' ' && value[i] != '\t';
-  if (!ok) return quoted(value) + " is not an electronic address SCHEME:ID (4 digits, ':', an ID without blanks)";
+  if (!ok) return quoted_value(value) + " is not an electronic address SCHEME:ID (4 digits, ':', an ID without blanks)";
   normalised = std::string(value);
   return "";
 }
 
 std::string check_syntax(std::string_view value, std::string& normalised) {
-  if (!parse_einvoice_syntax(value)) return quoted(value) + " is not one of cii, ubl, peppol, none";
+  if (!parse_einvoice_syntax(value)) return quoted_value(value) + " is not one of cii, ubl, peppol, none";
   normalised = std::string(value);
   return "";
 }
@@ -121,7 +121,7 @@ std::string check_client_key(std::string_view key) {
   bool ok = !key.empty() && key.size() <= max_key_characters && (is_digit(key[0]) || (key[0] >= 'a' && key[0] <= 'z'));
   for (char c : key) ok = ok && (is_digit(c) || (c >= 'a' && c <= 'z') || c == '-' || c == '_');
   if (ok) return "";
-  return quoted(key) + " is not a client key: 1 to 40 of a-z, 0-9, '-' and '_', starting with a letter or digit";
+  return quoted_value(key) + " is not a client key: 1 to 40 of a-z, 0-9, '-' and '_', starting with a letter or digit";
 }
 
 std::string set_client_value(client_entry& client, std::string_view field, std::string_view value) {
@@ -148,24 +148,24 @@ result<client_book> parse_clients(std::string_view text, const std::string& file
     if (section_key(content, key)) {
       if (std::string bad = check_client_key(key); !bad.empty()) return bad;
       auto [it, fresh] = sections.emplace(std::string(key), line);
-      if (!fresh) return "client '" + std::string(key) + "' is already given on line " + std::to_string(it->second);
+      if (!fresh) return "client " + quoted_value(key) + " is already given on line " + std::to_string(it->second);
       book.clients.push_back(client_entry{});
       book.clients.back().key = std::string(key);
       seen.clear();
       return std::string();
     }
     if (!split_setting(content, key, value)) return std::string("expected '[KEY]' or 'field = value'");
-    if (book.clients.empty()) return "'" + std::string(key) + "' is outside a client: start one with '[KEY]'";
-    if (find_field(key) == nullptr) return "unknown field '" + std::string(key) + "'";
+    if (book.clients.empty()) return quoted_value(key) + " is outside a client: start one with '[KEY]'";
+    if (find_field(key) == nullptr) return "unknown field " + quoted_value(key);
     auto [it, fresh] = seen.emplace(std::string(key), line);
-    if (!fresh) return "'" + std::string(key) + "' is already set on line " + std::to_string(it->second);
+    if (!fresh) return quoted_value(key) + " is already set on line " + std::to_string(it->second);
     return set_client_value(book.clients.back(), key, value);
   });
   if (!failure.empty()) return failed{failure};
   for (const client_entry& client : book.clients) {
     if (client.name.empty()) {
-      return failed{file_name + ":" + std::to_string(sections[client.key]) + ": client '" + client.key +
-                    "' has no name"};
+      return failed{file_name + ":" + std::to_string(sections[client.key]) + ": client " + quoted_value(client.key) +
+                    " has no name"};
     }
   }
   return book;
@@ -204,8 +204,8 @@ std::string write_clients(const std::string& path, const client_book& book) {
 
 std::string unknown_client(const client_book& book, std::string_view key) {
   std::string near = nearest(key, book.keys());
-  std::string question = near.empty() ? "" : "did you mean '" + near + "'?; ";
-  return "unknown client '" + std::string(key) + "' (" + question + "'qalo-invoice client add " + std::string(key) +
+  std::string question = near.empty() ? "" : "did you mean " + quoted_value(near) + "?; ";
+  return "unknown client " + quoted_value(key) + " (" + question + "'qalo-invoice client add " + visible_text(key) +
          "' adds one)";
 }
 

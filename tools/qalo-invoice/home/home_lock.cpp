@@ -33,8 +33,7 @@ result<std::unique_ptr<home_lock>> lock_home(const home_paths& paths, lock_mode 
   const stop_signals_noted noting;
   auto stopped = [&path](int fd) {
     ::close(fd);
-    return failed{"stopped by signal " + std::to_string(stop_signal()) + " before " + path +
-                  " was locked; nothing was written"};
+    return failed{stopped_text(path + " was locked")};
   };
   // Polled rather than blocking, so that a long wait can be told once and a
   // stop seen; the short pause keeps a queue of waiters from spinning.

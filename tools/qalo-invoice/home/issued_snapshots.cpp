@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/input/content_hash.h"
 #include "qalo-invoice/io/files.h"
 
@@ -34,7 +35,7 @@ std::string read_snapshots(const ledger_entry& entry, const home_paths& paths, r
   for (const auto& [key, hex] : {std::pair<const char*, std::string>{tags::profile, profile_hex},
                                  std::pair<const char*, std::string>{tags::template_svg, template_hex}}) {
     if (entry.tags.count(key) == 0) return std::string("its ledger line names no ") + key + " snapshot";
-    if (!is_hash(hex)) return std::string("its ledger line's ") + key + " tag '" + hex + "' is not a content hash";
+    if (!is_hash(hex)) return std::string("its ledger line's ") + key + " tag " + quoted_value(hex) + " is not a content hash";
   }
   const std::string profile_path = profile_snapshot_path(paths, profile_hex);
   const std::string template_path = template_snapshot_path(paths, template_hex);

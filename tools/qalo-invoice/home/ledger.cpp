@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "einvoice/iso_date.h"
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/home/check_word.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/input/electronic_address.h"
@@ -224,16 +225,16 @@ std::string parse_entry(const std::string& line, ledger_entry& entry, std::vecto
       return "unexpected text after the record";
     }
     std::string value;
-    if (!decode_tag_value(std::string_view(word).substr(equals + 1), value)) return "bad tag value in " + word;
+    if (!decode_tag_value(std::string_view(word).substr(equals + 1), value)) return "bad tag value in " + visible_text(word);
     const std::string key = word.substr(0, equals);
     const tag_form* form = form_of(key);
     std::string problem;
     if (entry.tags.count(key) != 0) {
-      problem = "key given twice: " + word + " (the first is read)";
+      problem = "key given twice: " + visible_text(word) + " (the first is read)";
     } else if (form == nullptr) {
-      problem = "unknown key: " + word;
+      problem = "unknown key: " + visible_text(word);
     } else if (!form->valid(value)) {
-      problem = "bad value: " + word + " (" + form->form + ")";
+      problem = "bad value: " + visible_text(word) + " (" + form->form + ")";
     }
     if (!problem.empty() && word_problems != nullptr) word_problems->push_back(problem);
     entry.tags.emplace(key, value);

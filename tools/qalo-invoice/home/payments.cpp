@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "einvoice/iso_date.h"
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/home/check_word.h"
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/number_set.h"
@@ -259,15 +260,20 @@ std::string parse_payment_line(const std::string& line, payment_event& event) {
   std::set<std::string> seen;
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string& word = words[i];
+    // Words are split at each blank, so a doubled or trailing one leaves
+    // an empty word, which would show as nothing after "unknown key: ".
+    if (word.empty()) {
+      return i + 1 < words.size() ? "an empty word: two blanks in a row" : "an empty word: a blank at its end";
+    }
     const std::size_t equals = word.find('=');
     const std::string key = word.substr(0, equals);
     const key_form* form = nullptr;
     for (const key_form& candidate : *keys) {
       if (equals != std::string::npos && key == candidate.key) form = &candidate;
     }
-    if (form == nullptr) return "unknown key: " + word;
-    if (!seen.insert(key).second) return "key given twice: " + word;
-    if (!form->read(word.substr(equals + 1), event)) return "bad value: " + word + " (" + form->form + ")";
+    if (form == nullptr) return "unknown key: " + visible_text(word);
+    if (!seen.insert(key).second) return "key given twice: " + visible_text(word);
+    if (!form->read(word.substr(equals + 1), event)) return "bad value: " + visible_text(word) + " (" + form->form + ")";
   }
   for (const key_form& form : *keys) {
     if (std::string(form.key) != "ref" && seen.count(form.key) == 0) return "missing " + std::string(form.key) + "=";

@@ -46,8 +46,10 @@ std::string payment_line(const payment_event& event);
 // into `event`. "" on success, else the reason: "ends with a carriage
 // return (a line end saved as CR LF)", line_content()'s for a check word
 // damaged or not matching, "not a payment or reversal line" (of a line of
-// no kind above), "unknown key: WORD", "key given twice: WORD", "bad value:
-// WORD (FORM)", "missing KEY=".
+// no kind above), "an empty word: two blanks in a row", "an empty word: a
+// blank at its end", "unknown key: WORD", "key given twice: WORD", "bad
+// value: WORD (FORM)", "missing KEY="; WORD shown as visible_text() shows
+// it.
 std::string parse_payment_line(const std::string& line, payment_event& event);
 
 // A line without its line end was cut short by a run that stopped while

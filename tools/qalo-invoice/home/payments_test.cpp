@@ -86,7 +86,10 @@ TEST(PaymentLine, TellsWhyADamagedLineIsNotRead) {
       {"payment id=1 invoice=1 date=2026-12-19 amount=1.00 of=3", "unknown key: of=3"},
       {"reversal id=2 of=1 invoice=1 date=2026-12-19 amount=1.00", "unknown key: amount=1.00"},
       {"payment id=1 invoice=1 date=2026-12-19 amount=1.00 note", "unknown key: note"},
-      {"payment id=1  invoice=1 date=2026-12-19 amount=1.00", "unknown key: "},
+      {"payment id=1  invoice=1 date=2026-12-19 amount=1.00", "an empty word: two blanks in a row"},
+      {"payment id=1 invoice=1 date=2026-12-19 amount=1.00 ", "an empty word: a blank at its end"},
+      // A word is shown as a message shows what a file gave.
+      {"payment id=1 invoice=1 date=2026-12-19 amount=1.00 \x1b[31m=\xff", "unknown key: \\x1b[31m=\\xff"},
       {"payment id=0 invoice=1 date=2026-12-19 amount=1.00", "bad value: id=0 (a whole number of 1 or more)"},
       {"payment id=1 invoice=x date=2026-12-19 amount=1.00", "bad value: invoice=x (an invoice number)"},
       {"payment id=1 invoice=1 date=2026-02-30 amount=1.00", "bad value: date=2026-02-30 (a date YYYY-MM-DD)"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/input/content_hash.h"
 
 namespace qalo::invoice_tool {
@@ -57,9 +58,9 @@ header_result parse_header(const std::vector<std::string>& cells, bool with_clie
   for (const std::string& cell : cells) {
     std::optional<field> id = field_by_column(cell);
     if (!id) {
-      result.problems.push_back("unknown column '" + cell + "'");
+      result.problems.push_back("unknown column " + quoted_value(cell));
     } else if (std::find(result.columns.begin(), result.columns.end(), *id) != result.columns.end()) {
-      result.problems.push_back("column '" + cell + "' given twice");
+      result.problems.push_back("column " + quoted_value(cell) + " given twice");
     } else {
       result.columns.push_back(*id);
     }
@@ -69,7 +70,7 @@ header_result parse_header(const std::vector<std::string>& cells, bool with_clie
     const bool client_gives = with_client && (info.id == field::client_ref || info.id == field::due_date);
     // Without its column every invoice is issued today.
     const bool today = info.id == field::issue_date;
-    if (info.required && !present && !client_gives && !today) result.problems.push_back("missing column '" + std::string(info.column) + "'");
+    if (info.required && !present && !client_gives && !today) result.problems.push_back("missing column " + quoted_value(info.column));
   }
   auto has = [&result](field id) {
     return std::find(result.columns.begin(), result.columns.end(), id) != result.columns.end();

@@ -1,6 +1,7 @@
 #include "qalo-invoice/input/date_forms.h"
 
 #include "einvoice/iso_date.h"
+#include "qalo-invoice/cli/messages.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -21,7 +22,7 @@ std::optional<unsigned> days_of(std::string_view text) {
 
 result<std::string> after_issue(const std::string& issue, unsigned days, const std::string& what) {
   if (!einvoice::check_iso_date("", issue).empty()) {
-    return failed{"the issue date '" + issue + "' is not a calendar date YYYY-MM-DD, so " + what +
+    return failed{"the issue date " + quoted_value(issue) + " is not a calendar date YYYY-MM-DD, so " + what +
                   " cannot give the due date"};
   }
   return einvoice::date_after(issue, days);
@@ -44,9 +45,14 @@ std::optional<std::string> text_of(const std::map<std::string, std::string>& tex
 
 std::string check_payment_days(std::string_view value, std::string& normalised) {
   std::optional<unsigned> days = days_of(value);
-  if (!days) return "'" + std::string(value) + "' is not a whole number of days from 0 to 365";
+  if (!days) return quoted_value(value) + " is not a whole number of days from 0 to 365";
   normalised = std::to_string(*days);
   return "";
+}
+
+std::string given_date_problem(std::string_view field, std::string_view text) {
+  // A date is printable, so showing the text leaves a date one.
+  return einvoice::check_iso_date(field, visible_text(text));
 }
 
 std::string issue_date_meant(const std::optional<std::string>& given, const std::string& today) {
@@ -65,8 +71,8 @@ result<std::optional<std::string>> due_date_meant(const std::optional<std::strin
   if (*given == today_word) return std::optional<std::string>{today};
   if (given->front() != '+') return std::optional<std::string>{*given};
   std::optional<unsigned> days = days_of(std::string_view(*given).substr(1));
-  if (!days) return failed{"'" + *given + "' is not '+' and a whole number of days from 0 to 365"};
-  result<std::string> due = after_issue(issue, *days, "'" + *given + "'");
+  if (!days) return failed{quoted_value(*given) + " is not '+' and a whole number of days from 0 to 365"};
+  result<std::string> due = after_issue(issue, *days, quoted_value(*given));
   if (!due.ok()) return failed{due.error()};
   return std::optional<std::string>{due.value()};
 }

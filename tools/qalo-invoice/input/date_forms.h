@@ -27,6 +27,11 @@ struct due_days {
   std::string source;
 };
 
+// einvoice::check_iso_date() of a date a user gave: "" or the refusal,
+// e.g. `--date "2026-02-30" is not a calendar date YYYY-MM-DD`, the text
+// shown as visible_text() shows it.
+std::string given_date_problem(std::string_view field, std::string_view text);
+
 // The issue date a text stands for: today's for "today", for an empty text
 // and for none; any other text as it is.
 std::string issue_date_meant(const std::optional<std::string>& given, const std::string& today);

@@ -1,6 +1,7 @@
 #include "qalo-invoice/input/electronic_address.h"
 
 #include "einvoice/address_schemes.h"
+#include "qalo-invoice/cli/messages.h"
 
 namespace qalo::invoice_tool {
 
@@ -8,7 +9,7 @@ result<einvoice::electronic_address> read_electronic_address(std::string_view te
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0 || colon + 1 == text.size() ||
       text.find_first_of(" \t", colon) != std::string_view::npos) {
-    return failed{"'" + std::string(text) + "' is not SCHEME:ID, e.g. 0088:5060012349998"};
+    return failed{quoted_value(text) + " is not SCHEME:ID, e.g. 0088:5060012349998"};
   }
   einvoice::electronic_address address{std::string(text.substr(0, colon)), std::string(text.substr(colon + 1))};
   if (!einvoice::is_address_scheme(address.scheme)) {
@@ -17,7 +18,7 @@ result<einvoice::electronic_address> read_electronic_address(std::string_view te
                   "number)"};
   }
   if (address.scheme == einvoice::gln_scheme && !einvoice::is_gln(address.id)) {
-    return failed{"'" + address.id + "' is not a GLN (13 digits, the last their check digit)"};
+    return failed{quoted_value(address.id) + " is not a GLN (13 digits, the last their check digit)"};
   }
   return address;
 }

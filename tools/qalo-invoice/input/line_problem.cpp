@@ -1,12 +1,11 @@
 #include "qalo-invoice/input/line_problem.h"
 
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/input/input_limits.h"
 #include "qalo-invoice/input/money.h"
 
 namespace qalo::invoice_tool {
 namespace {
-
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // "4 MiB (4194304 bytes)".
 std::string invoice_bytes_text() {
@@ -22,12 +21,12 @@ std::string did_you_mean(const std::string& suggestion) {
 namespace reason {
 std::string missing() { return "must be given"; }
 std::string empty() { return "must not be empty"; }
-std::string not_above_zero(std::string_view text) { return quoted(text) + " is not above 0"; }
-std::string not_a_discount(std::string_view text) { return quoted(text) + " is not above 0 and below 100"; }
+std::string not_above_zero(std::string_view text) { return quoted_value(text) + " is not above 0"; }
+std::string not_a_discount(std::string_view text) { return quoted_value(text) + " is not above 0 and below 100"; }
 std::string unknown_unit(std::string_view text, const std::string& suggestion) {
-  return quoted(text) + " is not a known unit code" + did_you_mean(suggestion);
+  return quoted_value(text) + " is not a known unit code" + did_you_mean(suggestion);
 }
-std::string not_true_or_false(std::string_view text) { return quoted(text) + " is not true or false"; }
+std::string not_true_or_false(std::string_view text) { return quoted_value(text) + " is not true or false"; }
 std::string vat_choice_missing() { return "give one of vat_rate, zero_rated and exempt"; }
 std::string vat_choice_twice() { return "give only one of vat_rate, zero_rated and exempt"; }
 std::string only_without_lines() { return "is only for an invoice without lines"; }
@@ -62,22 +61,22 @@ std::string unclosed_quote() { return "a quoted cell is not closed by the end of
 std::string after_quote() { return "text after the closing quote of a cell"; }
 std::string quote_in_cell() { return "a quote inside a cell that does not start with one"; }
 std::string unknown_column(std::string_view name, const std::string& suggestion) {
-  return "unknown column " + quoted(name) + did_you_mean(suggestion);
+  return "unknown column " + quoted_value(name) + did_you_mean(suggestion);
 }
-std::string column_twice(std::string_view name) { return "column " + quoted(name) + " given twice"; }
-std::string missing_column(std::string_view name) { return "missing column " + quoted(name); }
+std::string column_twice(std::string_view name) { return "column " + quoted_value(name) + " given twice"; }
+std::string missing_column(std::string_view name) { return "missing column " + quoted_value(name); }
 std::string column_without_lines(std::string_view name) {
-  return "column " + quoted(name) + " is only for files without an 'invoice' column";
+  return "column " + quoted_value(name) + " is only for files without an 'invoice' column";
 }
 std::string column_needs_invoice(std::string_view name) {
-  return "column " + quoted(name) + " is only for files with an 'invoice' column";
+  return "column " + quoted_value(name) + " is only for files with an 'invoice' column";
 }
 std::string no_header() { return "no header line"; }
 std::string cell_count(std::size_t cells, std::size_t header) {
   return std::to_string(cells) + " cells where the header has " + std::to_string(header);
 }
 std::string differs(std::string_view text, std::string_view first, std::size_t first_row) {
-  return quoted(text) + " differs from " + quoted(first) + " on line " + std::to_string(first_row);
+  return quoted_value(text) + " differs from " + quoted_value(first) + " on line " + std::to_string(first_row);
 }
 std::string rows_apart(std::string_view invoice, std::size_t first_row) {
   return "invoice " + std::string(invoice) + " began on line " + std::to_string(first_row) + ": its rows must be together";
@@ -100,7 +99,7 @@ std::string option_message(const line_problem& problem) {
 
 std::string json_message(std::string_view where, const line_problem& problem) {
   std::string path = problem.line > 0 ? "lines[" + std::to_string(problem.line - 1) + "]" : "";
-  if (!problem.field.empty()) path += (path.empty() ? "" : ".") + problem.field;
+  if (!problem.field.empty()) path += (path.empty() ? "" : ".") + visible_text(problem.field);
   std::string text(where);
   text += ": ";
   if (!path.empty()) text += path + ": ";
@@ -110,13 +109,13 @@ std::string json_message(std::string_view where, const line_problem& problem) {
 std::string row_message(std::string_view file, std::size_t row, std::string_view invoice,
                         const line_problem& problem) {
   std::string text = "line " + std::to_string(row) + " of invoice " + std::string(invoice) + " in " + std::string(file) + ": ";
-  if (!problem.field.empty()) text += problem.field + ": ";
+  if (!problem.field.empty()) text += visible_text(problem.field) + ": ";
   return text + problem.reason;
 }
 
 std::string file_line_message(std::string_view file, std::size_t row, const line_problem& problem) {
   std::string text = std::string(file) + ":" + std::to_string(row) + ": ";
-  if (!problem.field.empty()) text += problem.field + ": ";
+  if (!problem.field.empty()) text += visible_text(problem.field) + ": ";
   return text + problem.reason;
 }
 

@@ -1,5 +1,7 @@
 #include "qalo-invoice/input/money.h"
 
+#include "qalo-invoice/cli/messages.h"
+
 namespace qalo::invoice_tool {
 namespace {
 
@@ -80,11 +82,7 @@ std::string scaled_text(std::int64_t value, std::size_t decimals) {
 }
 
 std::string money_refusal(std::string_view text, const std::string& reason) {
-  std::string line = "'";
-  line.append(text);
-  line += "' ";
-  line += reason;
-  return line;
+  return quoted_value(text) + " " + reason;
 }
 
 std::string pence_text(std::int64_t pence) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "einvoice/iso_date.h"
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/electronic_address.h"
 
@@ -15,7 +16,7 @@ std::optional<field_value>& slot(field_set& values, field id) { return values[st
 bool given(const std::optional<field_value>& value) { return value && !value->text.empty(); }
 
 std::string source(const client_entry& client, std::string_view field) {
-  return "client '" + client.key + "' " + std::string(field);
+  return "client " + quoted_value(client.key) + " " + std::string(field);
 }
 
 constexpr field address_fields[] = {field::cli_addr1, field::cli_addr2, field::cli_addr3};
@@ -32,8 +33,8 @@ bool has_text(const std::map<std::string, std::string>& texts, const std::string
 
 result<std::string> date_after_days(std::string_view issue, unsigned days) {
   if (!einvoice::check_iso_date("", issue).empty()) {
-    return failed{"the issue date '" + std::string(issue) +
-                  "' is not a calendar date YYYY-MM-DD, so payment_days cannot give the due date"};
+    return failed{"the issue date " + quoted_value(issue) +
+                  " is not a calendar date YYYY-MM-DD, so payment_days cannot give the due date"};
   }
   return einvoice::date_after(issue, days);
 }
@@ -83,7 +84,7 @@ std::string client_endpoint_problem(const client_entry& client) {
   if (client.peppol.empty()) return "";
   result<einvoice::electronic_address> read = read_electronic_address(client.peppol);
   if (read.ok()) return "";
-  return "e-invoice peppol: client '" + client.key + "' peppol: " + read.error() +
+  return "e-invoice peppol: client " + quoted_value(client.key) + " peppol: " + read.error() +
          ": set another with 'qalo-invoice client set " + client.key + " peppol SCHEME:ID'";
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/input/line_totals.h"
@@ -42,7 +43,7 @@ struct line_group {
 };
 
 std::string no_line_text(const line_key& key) {
-  const std::string text = "'" + key.description + "'";
+  const std::string text = quoted_value(key.description);
   switch (key.category) {
     case vat_category::zero_rated:
       return "no zero-rated line " + text;
@@ -210,8 +211,8 @@ result<credit_taken> credit_lines(const credited_invoice& credited, const std::v
     for (const line_group* group : in_order) {
       auto credit = taken.find(group);
       if (credit == taken.end() || credit->second <= group->left()) continue;
-      return failed{refused + "line " + std::to_string(group->first) + " '" + group->lines.front().description +
-                    "': " + pence_text(credit->second) + " is more than the " + pence_text(std::max<std::int64_t>(group->left(), 0)) +
+      return failed{refused + "line " + std::to_string(group->first) + " " + quoted_value(group->lines.front().description) +
+                    ": " + pence_text(credit->second) + " is more than the " + pence_text(std::max<std::int64_t>(group->left(), 0)) +
                     " left of it"};
     }
   }

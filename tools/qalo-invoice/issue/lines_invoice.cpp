@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "einvoice/iso_date.h"
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/input/electronic_address.h"
 #include "qalo-invoice/input/lines_text.h"
@@ -23,7 +24,7 @@ namespace {
 
 std::string detail_problem(const std::string& key, const std::string& text) {
   if (key == tags::tax_point) {
-    if (!einvoice::check_iso_date("", text).empty()) return "'" + text + "' is not a calendar date YYYY-MM-DD";
+    if (!einvoice::check_iso_date("", text).empty()) return quoted_value(text) + " is not a calendar date YYYY-MM-DD";
     return "";
   }
   if (key == tags::buyer_endpoint) return read_electronic_address(text).error();

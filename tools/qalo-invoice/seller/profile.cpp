@@ -3,6 +3,7 @@
 #include <map>
 
 #include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/cli/suggest.h"
 #include "einvoice/address_schemes.h"
 #include "qalo-invoice/io/files.h"
@@ -19,12 +20,12 @@ namespace {
 // or "" when none is.
 std::string near_one(std::string_view word, const std::vector<std::string_view>& known) {
   std::string near = nearest(word, known);
-  return near.empty() ? near : "; did you mean '" + near + "'?";
+  return near.empty() ? near : "; did you mean " + quoted_value(near) + "?";
 }
 
 std::string check_syntax(std::string_view value, std::string& normalised) {
   if (!parse_einvoice_syntax(value)) {
-    return "'" + std::string(value) + "' is not one of cii, ubl, peppol, none" + near_one(value, choice_words(einvoice_choices));
+    return quoted_value(value) + " is not one of cii, ubl, peppol, none" + near_one(value, choice_words(einvoice_choices));
   }
   normalised = std::string(value);
   return "";
@@ -32,15 +33,15 @@ std::string check_syntax(std::string_view value, std::string& normalised) {
 
 std::string check_scheme(std::string_view value, std::string& normalised) {
   if (!value.empty() && !einvoice::is_address_scheme(std::string(value))) {
-    return "'" + std::string(value) +
-           "' is not on the Peppol list of electronic address schemes (e.g. 0088 a GLN, 9932 a UK VAT number)";
+    return quoted_value(value) +
+           " is not on the Peppol list of electronic address schemes (e.g. 0088 a GLN, 9932 a UK VAT number)";
   }
   normalised = std::string(value);
   return "";
 }
 
 std::string check_address_id(std::string_view value, std::string& normalised) {
-  if (value.find_first_of(" \t") != std::string_view::npos) return "'" + std::string(value) + "' holds a blank";
+  if (value.find_first_of(" \t") != std::string_view::npos) return quoted_value(value) + " holds a blank";
   normalised = std::string(value);
   return "";
 }
@@ -119,7 +120,7 @@ std::string_view profile_key_choices(std::string_view key) {
 
 std::string set_profile_value(seller_profile& profile, std::string_view key, std::string_view value) {
   const key_info* info = find_key(key);
-  std::string prefix = std::string(key) + ": ";
+  std::string prefix = visible_text(key) + ": ";
   if (info == nullptr) return prefix + "unknown key" + near_one(key, profile_keys());
   std::string problem = checked_setting(value, info->required, info->check, profile.*(info->member));
   return problem.empty() ? problem : prefix + problem;
@@ -137,9 +138,9 @@ std::string parse_profile(std::string_view text, const std::string& file_name, s
     std::string_view key;
     std::string_view value;
     if (!split_setting(content, key, value)) return std::string("expected 'key = value'");
-    if (find_key(key) == nullptr) return "unknown key '" + std::string(key) + "'" + near_one(key, profile_keys());
+    if (find_key(key) == nullptr) return "unknown key " + quoted_value(key) + near_one(key, profile_keys());
     auto [it, fresh] = seen.emplace(std::string(key), line);
-    if (!fresh) return "'" + std::string(key) + "' is already set on line " + std::to_string(it->second);
+    if (!fresh) return quoted_value(key) + " is already set on line " + std::to_string(it->second);
     return set_profile_value(read, key, value);
   });
   if (!failure.empty()) return failure;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/input/plain_text.h"
 
 namespace qalo::invoice_tool {
@@ -80,40 +81,33 @@ bool is_country(std::string_view code) {
   return false;
 }
 
-std::string quoted(std::string_view value) {
-  std::string q = "'";
-  q.append(value);
-  q += '\'';
-  return q;
-}
-
 }  // namespace
 
 std::string check_plain_text(std::string_view value) { return plain_text_problem(value, max_value_characters); }
 
 std::string check_country(std::string_view value, std::string& normalised) {
   std::string code = squeezed(value, false);
-  if (value.size() != 2 || !is_country(code)) return quoted(value) + " is not an ISO 3166-1 alpha-2 country code";
+  if (value.size() != 2 || !is_country(code)) return quoted_value(value) + " is not an ISO 3166-1 alpha-2 country code";
   normalised = code;
   return "";
 }
 
 std::string check_sort_code(std::string_view value, std::string& normalised) {
   std::string digits = squeezed(value, true);
-  if (digits.size() != 6 || !all_digits(digits)) return quoted(value) + " is not a sort code of 6 digits";
+  if (digits.size() != 6 || !all_digits(digits)) return quoted_value(value) + " is not a sort code of 6 digits";
   normalised = digits.substr(0, 2) + "-" + digits.substr(2, 2) + "-" + digits.substr(4, 2);
   return "";
 }
 
 std::string check_account_number(std::string_view value, std::string& normalised) {
-  if (value.size() != 8 || !all_digits(value)) return quoted(value) + " is not an account number of 8 digits";
+  if (value.size() != 8 || !all_digits(value)) return quoted_value(value) + " is not an account number of 8 digits";
   normalised = std::string(value);
   return "";
 }
 
 std::string check_iban(std::string_view value, std::string& normalised) {
   std::string iban = squeezed(value, false);
-  std::string reason = quoted(value) + " is not an IBAN: ";
+  std::string reason = quoted_value(value) + " is not an IBAN: ";
   for (char c : iban) {
     if (!is_digit(c) && !is_upper(c)) return reason + "it may hold only letters, digits and blanks";
   }
@@ -160,7 +154,7 @@ std::string check_bic(std::string_view value, std::string& normalised) {
     ok = i < 4 ? is_upper(bic[i]) : i < 6 ? true : is_upper(bic[i]) || is_digit(bic[i]);
   }
   if (!ok || !is_country(bic.substr(4, 2))) {
-    return quoted(value) + " is not a BIC (4 letters, a country code, 2 letters or digits, optionally 3 more)";
+    return quoted_value(value) + " is not a BIC (4 letters, a country code, 2 letters or digits, optionally 3 more)";
   }
   normalised = bic;
   return "";
@@ -173,7 +167,7 @@ std::string check_uk_vat_number(std::string_view value, std::string& normalised)
             ((all_digits(v.substr(2)) && (v.size() == 11 || v.size() == 14)) ||
              ((v.substr(2, 2) == "GD" || v.substr(2, 2) == "HA") && v.size() == 7 && all_digits(v.substr(4))));
   if (!ok) {
-    return quoted(value) + " is not a UK VAT number (GB and 9 or 12 digits, or GBGD or GBHA and 3 digits)";
+    return quoted_value(value) + " is not a UK VAT number (GB and 9 or 12 digits, or GBGD or GBHA and 3 digits)";
   }
   normalised = vat;
   return "";
@@ -188,14 +182,14 @@ std::string check_email(std::string_view value, std::string& normalised) {
     ok = domain.find('.') != std::string_view::npos && domain.front() != '.' && domain.back() != '.' &&
          domain.find("..") == std::string_view::npos;
   }
-  if (!ok) return quoted(value) + " is not an email address";
+  if (!ok) return quoted_value(value) + " is not an email address";
   normalised = std::string(value);
   return "";
 }
 
 std::string check_books_account(std::string_view value, std::string& normalised) {
-  const std::string refusal = "'" + std::string(value) +
-                              "' is not an account name (parts separated by ':', none empty, no two blanks in a "
+  const std::string refusal = quoted_value(value) +
+                              " is not an account name (parts separated by ':', none empty, no two blanks in a "
                               "row, no tab or ';')";
   std::size_t start = 0;
   while (true) {

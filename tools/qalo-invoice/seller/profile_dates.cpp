@@ -1,6 +1,7 @@
 #include "qalo-invoice/seller/profile_dates.h"
 
 #include "einvoice/iso_date.h"
+#include "qalo-invoice/cli/messages.h"
 
 namespace qalo::invoice_tool {
 
@@ -11,7 +12,7 @@ std::optional<due_days> profile_due_days(const seller_profile& profile) {
 
 std::string check_date_format(std::string_view value, std::string& normalised) {
   if (value != "iso" && value != "uk" && value != "long") {
-    return "'" + std::string(value) + "' is not one of iso, uk, long";
+    return quoted_value(value) + " is not one of iso, uk, long";
   }
   normalised = std::string(value);
   return "";
