@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "einvoice/iso_date.h"
+#include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/input/invoice_number.h"
 
@@ -103,13 +104,12 @@ invoice_account account_of(const ledger_entry& entry, const ledger_credits& cred
   return account;
 }
 
-result<invoice_account> read_account(const std::string& ledger_path, std::uint64_t number,
-                                     const payments_summary& payments) {
+result<invoice_account> read_account(const home_paths& paths, std::uint64_t number, const payments_summary& payments) {
   // Only the credit notes of `number` are counted, wherever they stand.
   ledger_credits credits;
   std::optional<ledger_entry> issued;
   bool named = false;
-  result<ledger_summary> read = read_ledger(ledger_path, false, [&](std::size_t, const ledger_entry& entry) {
+  result<ledger_summary> read = read_home_ledger(paths, [&](std::size_t, const ledger_entry& entry) {
     if (credited_invoice(entry) == number) credits.note(entry);
     if (entry.record.id != number) return;
     named = true;
@@ -123,16 +123,17 @@ result<invoice_account> read_account(const std::string& ledger_path, std::uint64
     account.is_void = named;
   }
   account.in_ledger = named;
+  if (!named) account.cut_off = cut_off_naming(paths, read.value(), number);
   return account;
 }
 
-result<accounts_book> read_accounts_book(const std::string& ledger_path, const std::string& payments_path) {
+result<accounts_book> read_accounts_book(const home_paths& paths) {
   accounts_book book;
-  result<payments_summary> payments = read_payments(payments_path);
+  result<payments_summary> payments = read_payments(paths.payments);
   if (!payments.ok()) return failed{payments.error()};
   book.payments = std::move(payments).value();
   result<ledger_summary> ledger =
-      read_ledger(ledger_path, false, [&](std::size_t, const ledger_entry& entry) { book.credits.note(entry); });
+      read_home_ledger(paths, [&](std::size_t, const ledger_entry& entry) { book.credits.note(entry); });
   if (!ledger.ok()) return failed{ledger.error()};
   book.ledger = std::move(ledger).value();
   return book;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "qalo-invoice/home/home_paths.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/home/payments.h"
@@ -48,6 +49,8 @@ ageing ageing_of(std::int64_t days);
 struct invoice_account {
   bool in_ledger = false;  // read_account(): an entry, issued or void, holds its number
   bool is_void = false;    // a void entry (and, for read_account(), no issued one holds the number)
+  // read_account(): when no entry holds the number, cut_off_naming() of it.
+  std::string cut_off;
   std::uint64_t credit_of = 0;  // a credit note: the invoice it credits; 0 for an invoice
   std::string issue_date;
   std::string due_date;
@@ -107,11 +110,10 @@ invoice_account account_of(const ledger_entry& entry, std::int64_t credited_penc
 invoice_account account_of(const ledger_entry& entry, const ledger_credits& credits,
                            const payments_summary& payments);
 
-// The account of invoice `number`: its first issued entry in the ledger
-// at `ledger_path` (read a line at a time), the credit notes there that
-// credit it, and `payments`. Fails when the ledger cannot be read.
-result<invoice_account> read_account(const std::string& ledger_path, std::uint64_t number,
-                                     const payments_summary& payments);
+// The account of invoice `number`: its first issued entry in the ledger of
+// `paths` (read_home_ledger(), a line at a time), the credit notes there
+// that credit it, and `payments`. Fails when the ledger cannot be read.
+result<invoice_account> read_account(const home_paths& paths, std::uint64_t number, const payments_summary& payments);
 
 // What the accounts of a whole ledger are told by: the payments file, and
 // the ledger read once for its summary and what its credit notes credit.
@@ -121,10 +123,10 @@ struct accounts_book {
   ledger_summary ledger;
 };
 
-// Reads the payments file at `payments_path` (read_payments()) and the
-// ledger at `ledger_path` (read_ledger(), which fails for a missing one).
-// Both are only ever appended to, so they are read without the lock.
-result<accounts_book> read_accounts_book(const std::string& ledger_path, const std::string& payments_path);
+// Reads the payments file of `paths` (read_payments()) and its ledger
+// (read_home_ledger(), which fails for a missing one). Both are only ever
+// appended to, so they are read without the lock.
+result<accounts_book> read_accounts_book(const home_paths& paths);
 
 // Reads the ledger at `ledger_path` again, up to the lines `book` counted,
 // and hands each entry to `on_account` with its account by `book`. Returns
