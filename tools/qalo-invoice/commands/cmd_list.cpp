@@ -193,8 +193,9 @@ const command_def& list_command() {
       "(the options after --format) all apply at once.\n"
       "A damaged line is reported as LEDGER:LINE: reason, and so is a word the\n"
       "tool does not write (a key given twice, an unknown key, a bad value), a\n"
-      "last line a stopped run cut off (left out), and so is a payments line\n"
-      "damaged or not fitting those before it, as\n"
+      "line whose lines disagree with its amounts (not listed, its figures not\n"
+      "counted), a last line a stopped run cut off (left out), and so is a\n"
+      "payments line damaged or not fitting those before it, as\n"
       "PAYMENTS:LINE: reason; the listing goes on, and the exit status is 1.\n",
       {
           home_option_entry(),

@@ -37,7 +37,8 @@ const command_def& paid_command() {
       "invoice's total less what its credit notes credit and its payments not\n"
       "reversed. Refused, with nothing written, for an invoice the ledger does\n"
       "not hold (a last line a stopped run cut off holds none) or holds as\n"
-      "void, a credit note, a date before its issue date\n"
+      "void, one whose lines, or a credit note's of it, disagree with their\n"
+      "amounts, a credit note, a date before its issue date\n"
       "or after today, an amount of 0 or below, more than is owed, or an\n"
       "invoice credited or paid in full already. Prints\n"
       "\"payment ID: invoice NUMBER paid X on D; Y owed\" (\"nothing owed\" when\n"
@@ -84,6 +85,7 @@ int run_paid(command_context& context) {
     return context.fail(invoice + "a credit note of invoice " + std::to_string(account.credit_of) +
                         ", so nothing is owed of it");
   }
+  if (!account.untold.empty()) return context.fail(invoice + account.untold);
   // Only a date written YYYY-MM-DD can be held against the issue date;
   // older invoices may carry free text.
   if (einvoice::check_iso_date("", account.issue_date).empty() && date < account.issue_date) {

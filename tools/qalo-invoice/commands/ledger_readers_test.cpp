@@ -1,5 +1,6 @@
 // Every reader of the ledger takes its lines as check does: a last line a
-// stopped run cut off holds no invoice.
+// stopped run cut off holds no invoice, and an entry whose lines disagree
+// with its amounts is damaged, its figures counted nowhere.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,6 +105,74 @@ TEST_F(LedgerReaders, ALineAStoppedRunCutOffIsInNoReadersLedger) {
       EXPECT_EQ(payments(), "<missing>");
       EXPECT_EQ(outbox_names(), files);
     }
+  }
+}
+
+// A line whose lines and amounts disagree is reported by list and owed in
+// check's words, as a damaged line, and counted nowhere (a credit note's
+// credits nothing); paid refuses to take money against figures it cannot
+// tell.
+TEST_F(LedgerReaders, LinesThatDisagreeWithTheirAmountsAreDamaged) {
+  const std::string fresh = ledger();
+  const std::string list_header =
+      "number\tissue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\tvat_rate\ttotal\towed\tstate\n";
+  const std::string invoice_owing_all = "16671\t2026-12-01\t2026-12-31\tSmith\tLabour\t300.00\t60.00\t\t360.00\t360.00\topen\n";
+  const std::string one_line = "16672\t2026-12-01\t2026-12-31\tJones\tBoiler repair\t10.00\t2.00\t20\t12.00\t12.00\topen\n";
+  const std::string credit_note =
+      "16673\t2026-12-01\t2026-12-01\tSmith\tCredit note for invoice 16671\t-100.00\t-20.00\t\t-120.00\t\tcredit note\n";
+  const std::string owed_header = "client\tnot_due\t1-30\t31-60\t61-90\tover_90\ttotal\n";
+  const std::string jones_owes = "Jones\t12.00\t0.00\t0.00\t0.00\t0.00\t12.00\n";
+  const std::string smith_owes_all = "Smith\t360.00\t0.00\t0.00\t0.00\t0.00\t360.00\n";
+  struct disagree_case {
+    const char* what;
+    std::size_t line;
+    std::string from, to;
+    std::string problem;  // check's words of the line
+    std::string list;     // list's rows
+    std::string owed;     // owed's rows
+    std::string paid;     // why paid refuses 16671
+  };
+  const std::string own_untold = ", so what is owed of it cannot be told";
+  const disagree_case cases[] = {
+      {"an invoice's lines", 1, R"("qty":"3")", R"("qty":"4")",
+       "invoice 16671: its lines come to net 400.00 and VAT 80.00, but its ledger line holds net 300.00 and VAT 60.00",
+       one_line + credit_note, jones_owes, ""},
+      {"an invoice's amounts", 1, " 300 60 1 ", " 300 61 1 ",
+       "invoice 16671: its lines come to net 300.00 and VAT 60.00, but its ledger line holds net 300.00 and VAT 61.00",
+       one_line + credit_note, jones_owes, ""},
+      {"a credit note's lines", 3, R"("qty":"1")", R"("qty":"2")",
+       "invoice 16673: its lines credit net 200.00 and VAT 40.00, but its ledger line holds net -100.00 and VAT -20.00",
+       invoice_owing_all + one_line, jones_owes + smith_owes_all,
+       "invoice 16671: what its credit note 16673 credits cannot be told: its lines credit net 200.00 and VAT 40.00, "
+       "but its ledger line holds net -100.00 and VAT -20.00"},
+  };
+  for (const disagree_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = lines_of(fresh);
+    std::string& text = lines.at(c.line - 1);
+    ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    std::string edited;
+    for (const std::string& line : lines) edited += line + "\n";
+    write_file(ledger_path(), edited);
+    const std::string damaged = ledger_path() + ":" + std::to_string(c.line) + ": " + c.problem + "\n";
+
+    run_result check = run({"check"});
+    EXPECT_NE(check.out.find("\n" + c.problem + "\n"), std::string::npos) << check.out;
+    run_result listed = run({"list", "--format", "tsv"});
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_EQ(listed.out, list_header + c.list);
+    EXPECT_EQ(listed.err, damaged);
+    run_result owed = run({"owed", "--format", "tsv"});
+    EXPECT_EQ(owed.status, 1);
+    EXPECT_EQ(owed.out, owed_header + c.owed);
+    EXPECT_EQ(owed.err, damaged);
+    run_result paid = run({"paid", "16671", "--date", "2026-12-10"});
+    EXPECT_EQ(paid.status, 1);
+    EXPECT_EQ(paid.out, "");
+    EXPECT_EQ(paid.err, "qalo-invoice: " + (c.paid.empty() ? c.problem + own_untold : c.paid) + "\n");
+    EXPECT_EQ(payments(), "<missing>");
+    EXPECT_EQ(ledger(), edited);
   }
 }
 
