@@ -12,6 +12,7 @@
 #include "qalo-invoice/commands/issue_lines.h"
 #include "qalo-invoice/commands/payment_options.h"
 #include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/input/date_forms.h"
@@ -168,6 +169,11 @@ int run_credit(command_context& context) {
   if (!context.read_profile()) return exit_failed;
   const seller_profile& profile = context.profile();
   einvoice_plan plan{effective_syntax(args.syntax, &profile), profile, args.syntax.has_value()};
+  // A number only the line a stopped run cut off names is refused before
+  // the issuer cuts that line off, and with it what told it.
+  if (result<credited_invoice> early = read_credited(context.paths(), number); early.ok() && !early.value().in_ledger) {
+    return context.fail(invoice + not_in_ledger(early.value().cut_off));
+  }
   // A stop asked for now waits until the credit note in hand is done.
   catch_stop_signals();
   issuer* session = context.start_issuing(args.svg_only ? render_mode::svg_only : render_mode::pdf, plan.syntax);
@@ -179,10 +185,10 @@ int run_credit(command_context& context) {
   if (stop_signal() != 0) return report_stopped(err, "the credit note was numbered");
 
   // Read under the lock, so that no other credit note of it comes between.
-  result<credited_invoice> read = read_credited(context.paths().ledger, number);
+  result<credited_invoice> read = read_credited(context.paths(), number);
   if (!read.ok()) return context.fail(read.error());
   const credited_invoice& credited = read.value();
-  if (!credited.in_ledger) return context.fail(invoice + "not in the ledger");
+  if (!credited.in_ledger) return context.fail(invoice + not_in_ledger(credited.cut_off));
   if (!credited.invoice) return context.fail(invoice + "void, so there is nothing to credit");
   const ledger_entry& billed = *credited.invoice;
   if (billed.is_credit_note()) return context.fail(invoice + "a credit note, not an invoice");

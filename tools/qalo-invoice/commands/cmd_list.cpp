@@ -192,8 +192,10 @@ const command_def& list_command() {
       "or credit note; a credit note and a void number owe nothing. The filters\n"
       "(the options after --format) all apply at once.\n"
       "A damaged line is reported as LEDGER:LINE: reason, and so is a word the\n"
-      "tool does not write (a key given twice, an unknown key, a bad value), and\n"
-      "so is a payments line damaged or not fitting those before it, as\n"
+      "tool does not write (a key given twice, an unknown key, a bad value), a\n"
+      "line whose lines disagree with its amounts (not listed, its figures not\n"
+      "counted), a last line a stopped run cut off (left out), and so is a\n"
+      "payments line damaged or not fitting those before it, as\n"
       "PAYMENTS:LINE: reason; the listing goes on, and the exit status is 1.\n",
       {
           home_option_entry(),
@@ -233,7 +235,7 @@ int run_list(command_context& context) {
   // the problems and what its credit notes credit, then for the table's
   // widths, then for the rows.
   const std::string& path = context.paths().ledger;
-  result<accounts_book> book = read_accounts_book(path, context.paths().payments);
+  result<accounts_book> book = read_accounts_book(context.paths());
   if (!book.ok()) return context.fail(book.error());
   const std::size_t damaged = report_ledger_problems(context.err, path, book.value().ledger) +
                               report_payments_problems(context.err, context.paths().payments, book.value().payments);

@@ -118,7 +118,7 @@ int run_owed(command_context& context) {
   // what its credit notes credit, then for what is owed; only the sums of
   // each client are kept.
   const std::string& path = context.paths().ledger;
-  result<accounts_book> book = read_accounts_book(path, context.paths().payments);
+  result<accounts_book> book = read_accounts_book(context.paths());
   if (!book.ok()) return context.fail(book.error());
   const std::size_t damaged = report_ledger_problems(context.err, path, book.value().ledger) +
                               report_payments_problems(context.err, context.paths().payments, book.value().payments);

@@ -9,6 +9,7 @@
 #include "qalo-invoice/commands/payment_options.h"
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/home/accounts.h"
+#include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/input/money.h"
 
 namespace qalo::invoice_tool {
@@ -35,7 +36,9 @@ const command_def& paid_command() {
       "is owed of it, or X pounds of it, on day D. What is owed is the\n"
       "invoice's total less what its credit notes credit and its payments not\n"
       "reversed. Refused, with nothing written, for an invoice the ledger does\n"
-      "not hold or holds as void, a credit note, a date before its issue date\n"
+      "not hold (a last line a stopped run cut off holds none) or holds as\n"
+      "void, one whose lines, or a credit note's of it, disagree with their\n"
+      "amounts, a credit note, a date before its issue date\n"
       "or after today, an amount of 0 or below, more than is owed, or an\n"
       "invoice credited or paid in full already. Prints\n"
       "\"payment ID: invoice NUMBER paid X on D; Y owed\" (\"nothing owed\" when\n"
@@ -72,16 +75,17 @@ int run_paid(command_context& context) {
   const std::string& path = context.paths().payments;
   result<payments_summary> payments = read_payments(path);
   if (!payments.ok()) return context.fail(payments.error());
-  result<invoice_account> read = read_account(context.paths().ledger, number, payments.value());
+  result<invoice_account> read = read_account(context.paths(), number, payments.value());
   if (!read.ok()) return context.fail(read.error());
   const invoice_account& account = read.value();
-  if (!account.in_ledger) return context.fail(invoice + "not in the ledger");
+  if (!account.in_ledger) return context.fail(invoice + not_in_ledger(account.cut_off));
   if (account.is_void) return context.fail(invoice + "void, so nothing is owed");
   // What a credit note gives back is paid against the invoice it credits.
   if (account.is_credit_note()) {
     return context.fail(invoice + "a credit note of invoice " + std::to_string(account.credit_of) +
                         ", so nothing is owed of it");
   }
+  if (!account.untold.empty()) return context.fail(invoice + account.untold);
   // Only a date written YYYY-MM-DD can be held against the issue date;
   // older invoices may carry free text.
   if (einvoice::check_iso_date("", account.issue_date).empty() && date < account.issue_date) {

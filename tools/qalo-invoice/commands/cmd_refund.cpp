@@ -9,6 +9,7 @@
 #include "qalo-invoice/commands/payment_options.h"
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/home/accounts.h"
+#include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/input/plain_text.h"
 
@@ -75,11 +76,10 @@ int run_refund(command_context& context) {
   if (auto status = context.ready(problems)) return *status;
 
   // The credit note first: it names the invoice whose payments it pays back.
-  const std::string& ledger = context.paths().ledger;
-  result<invoice_account> credit = read_account(ledger, number, payments_summary{});
+  result<invoice_account> credit = read_account(context.paths(), number, payments_summary{});
   if (!credit.ok()) return context.fail(credit.error());
   const invoice_account& credited = credit.value();
-  if (!credited.in_ledger) return context.fail(note + "not in the ledger");
+  if (!credited.in_ledger) return context.fail(note + not_in_ledger(credited.cut_off));
   if (credited.is_void) return context.fail(note + "void, so nothing is refunded of it");
   if (!credited.is_credit_note()) {
     return context.fail(invoice_prefix(number) + "not a credit note; refunds are paid back against credit notes");
@@ -99,7 +99,7 @@ int run_refund(command_context& context) {
     return context.refuse(note + early);
   }
 
-  result<invoice_account> read = read_account(ledger, invoice, summary);
+  result<invoice_account> read = read_account(context.paths(), invoice, summary);
   if (!read.ok()) return context.fail(read.error());
   const std::int64_t due = read.value().refund_due();
   const std::int64_t left = -credited.total_pence - summary.refunded_against(number);

@@ -17,6 +17,7 @@
 #include "qalo-invoice/input/invoice_number.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/issue/issuing.h"
+#include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/home/number_set.h"
@@ -29,10 +30,12 @@ namespace qalo::invoice_tool {
 namespace {
 
 // What the ledger holds of the numbers asked for: the first issued (not
-// void) entry of each, and those it holds only as void.
+// void) entry of each, and those it holds only as void; and the summary of
+// its reading, which tells a line a stopped run cut off.
 struct asked_entries {
   std::map<std::uint64_t, ledger_entry> issued;
   std::set<std::uint64_t> void_only;
+  ledger_summary ledger;
 };
 
 // The entries of `numbers`, read a line at a time.
@@ -40,7 +43,7 @@ result<asked_entries> issued_entries(const home_paths& home, const std::vector<s
   asked_entries found;
   std::set<std::uint64_t> voided;
   const std::set<std::uint64_t> wanted(numbers.begin(), numbers.end());
-  result<ledger_summary> read = read_ledger(home.ledger, false, [&](std::size_t, ledger_entry& entry) {
+  result<ledger_summary> read = read_home_ledger(home, [&](std::size_t, ledger_entry& entry) {
     const std::uint64_t number = entry.record.id;
     if (wanted.count(number) == 0) return;
     if (entry.is_void()) {
@@ -50,6 +53,7 @@ result<asked_entries> issued_entries(const home_paths& home, const std::vector<s
     }
   });
   if (!read.ok()) return failed{read.error()};
+  found.ledger = std::move(read).value();
   for (std::uint64_t number : voided) {
     if (found.issued.count(number) == 0) found.void_only.insert(number);
   }
@@ -165,7 +169,7 @@ int run_render(command_context& context) {
     // the entries whose files are missing, all found before any is
     // rendered, then to render those.
     number_set wanted_lines;
-    result<ledger_summary> first = read_ledger(home.ledger, false, [&](std::size_t line, const ledger_entry& entry) {
+    result<ledger_summary> first = read_home_ledger(home, [&](std::size_t line, const ledger_entry& entry) {
       if (entry.is_void()) return;
       qalo::bz::invoice record = renderable(entry);
       const bool pdf = mode_of(entry) == render_mode::pdf;
@@ -198,7 +202,8 @@ int run_render(command_context& context) {
       // A void number was given out but never completed: it has no page.
       const bool is_void = found.value().void_only.count(number) != 0;
       report(err, "invoice " + std::to_string(number) +
-                      (is_void ? " is void, so there is nothing to render" : " is not in the ledger"));
+                      (is_void ? " is void, so there is nothing to render"
+                               : " is " + not_in_ledger(cut_off_naming(home, found.value().ledger, number))));
       unknown = true;
     }
     if (unknown) return exit_failed;

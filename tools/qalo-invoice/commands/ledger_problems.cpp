@@ -1,5 +1,7 @@
 #include "qalo-invoice/commands/ledger_problems.h"
 
+#include "qalo-invoice/home/cut_off_line.h"
+
 namespace qalo::invoice_tool {
 
 std::size_t report_ledger_problems(std::ostream& err, const std::string& path, const ledger_summary& summary) {
@@ -11,7 +13,10 @@ std::size_t report_ledger_problems(std::ostream& err, const std::string& path, c
     const auto& [line, text] = damage_first ? *broken++ : *words++;
     err << path << ':' << line << ": " << text << '\n' << std::flush;
   }
-  return summary.damaged.size() + summary.word_problems.size();
+  if (summary.cut_off) {
+    err << cut_off_line_text(path, summary.lines + 1) << "; 'qalo-invoice check --repair' removes it\n" << std::flush;
+  }
+  return summary.damaged.size() + summary.word_problems.size() + (summary.cut_off ? 1 : 0);
 }
 
 std::size_t report_payments_problems(std::ostream& err, const std::string& path, const payments_summary& summary) {

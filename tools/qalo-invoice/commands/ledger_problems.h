@@ -10,7 +10,9 @@ namespace qalo::invoice_tool {
 
 // Writes to `err` the damaged lines and the entries' word problems of
 // `summary`, the ledger at `path`, in the order of their lines whatever
-// their kind, each as "PATH:LINE: TEXT" and flushed. Returns how many.
+// their kind, each as "PATH:LINE: TEXT" and flushed, and last the line a
+// stopped run cut off (read_home_ledger()), as check reports it, with
+// "; 'qalo-invoice check --repair' removes it". Returns how many.
 std::size_t report_ledger_problems(std::ostream& err, const std::string& path, const ledger_summary& summary);
 
 // Writes to `err` the problems of `summary`, the payments file at `path`

@@ -1,9 +1,14 @@
 #include "qalo-invoice/home/accounts.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "einvoice/iso_date.h"
+#include "qalo-invoice/home/entry_lines.h"
+#include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/input/invoice_number.h"
 
@@ -103,14 +108,20 @@ invoice_account account_of(const ledger_entry& entry, const ledger_credits& cred
   return account;
 }
 
-result<invoice_account> read_account(const std::string& ledger_path, std::uint64_t number,
-                                     const payments_summary& payments) {
+result<invoice_account> read_account(const home_paths& paths, std::uint64_t number, const payments_summary& payments) {
   // Only the credit notes of `number` are counted, wherever they stand.
   ledger_credits credits;
   std::optional<ledger_entry> issued;
   bool named = false;
-  result<ledger_summary> read = read_ledger(ledger_path, false, [&](std::size_t, const ledger_entry& entry) {
-    if (credited_invoice(entry) == number) credits.note(entry);
+  std::string untold_note;  // of the first credit note whose lines disagree
+  result<ledger_summary> read = read_home_ledger(paths, [&](std::size_t, const ledger_entry& entry) {
+    if (credited_invoice(entry) == number) {
+      if (std::string why = lines_disagreement(entry); why.empty()) {
+        credits.note(entry);
+      } else if (untold_note.empty()) {
+        untold_note = "what its credit note " + std::to_string(entry.record.id) + " credits cannot be told: " + why;
+      }
+    }
     if (entry.record.id != number) return;
     named = true;
     if (!issued && !entry.is_void()) issued = entry;
@@ -119,22 +130,42 @@ result<invoice_account> read_account(const std::string& ledger_path, std::uint64
   invoice_account account;
   if (issued) {
     account = account_of(*issued, credits, payments);
+    if (std::string why = lines_disagreement(*issued); !why.empty()) {
+      account.untold = why + ", so what is owed of it cannot be told";
+    } else {
+      account.untold = untold_note;
+    }
   } else {
     account.is_void = named;
   }
   account.in_ledger = named;
+  if (!named) account.cut_off = cut_off_naming(paths, read.value(), number);
   return account;
 }
 
-result<accounts_book> read_accounts_book(const std::string& ledger_path, const std::string& payments_path) {
+result<accounts_book> read_accounts_book(const home_paths& paths) {
   accounts_book book;
-  result<payments_summary> payments = read_payments(payments_path);
+  result<payments_summary> payments = read_payments(paths.payments);
   if (!payments.ok()) return failed{payments.error()};
   book.payments = std::move(payments).value();
-  result<ledger_summary> ledger =
-      read_ledger(ledger_path, false, [&](std::size_t, const ledger_entry& entry) { book.credits.note(entry); });
+  std::vector<std::pair<std::size_t, std::string>> disagreements;  // (line, as check tells it)
+  result<ledger_summary> ledger = read_home_ledger(paths, [&](std::size_t line, const ledger_entry& entry) {
+    if (std::string why = lines_disagreement(entry); !why.empty()) {
+      disagreements.emplace_back(line, "invoice " + std::to_string(entry.record.id) + ": " + why);
+      book.disagreeing.insert(line);
+      return;
+    }
+    book.credits.note(entry);
+  });
   if (!ledger.ok()) return failed{ledger.error()};
   book.ledger = std::move(ledger).value();
+  // Among the damaged lines, in the order of their lines.
+  std::vector<std::pair<std::size_t, std::string>>& damaged = book.ledger.damaged;
+  const auto middle = static_cast<std::ptrdiff_t>(damaged.size());
+  damaged.insert(damaged.end(), std::make_move_iterator(disagreements.begin()),
+                 std::make_move_iterator(disagreements.end()));
+  std::inplace_merge(damaged.begin(), damaged.begin() + middle, damaged.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
   return book;
 }
 
@@ -142,7 +173,9 @@ std::string each_account(const std::string& ledger_path, const accounts_book& bo
                          const std::function<void(const ledger_entry& entry, const invoice_account& account)>& on_account) {
   result<ledger_summary> read = read_ledger(
       ledger_path, false,
-      [&](std::size_t, const ledger_entry& entry) { on_account(entry, account_of(entry, book.credits, book.payments)); },
+      [&](std::size_t line, const ledger_entry& entry) {
+        if (!book.disagreeing.contains(line)) on_account(entry, account_of(entry, book.credits, book.payments));
+      },
       book.ledger.lines);
   return read.ok() ? "" : read.error();
 }

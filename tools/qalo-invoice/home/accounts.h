@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "qalo-invoice/home/home_paths.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/home/number_set.h"
 #include "qalo-invoice/home/payments.h"
 #include "qalo-invoice/io/result.h"
 
@@ -48,6 +50,12 @@ ageing ageing_of(std::int64_t days);
 struct invoice_account {
   bool in_ledger = false;  // read_account(): an entry, issued or void, holds its number
   bool is_void = false;    // a void entry (and, for read_account(), no issued one holds the number)
+  // read_account(): when no entry holds the number, cut_off_naming() of it.
+  std::string cut_off;
+  // read_account(): why what is owed of it cannot be told, as paid refuses
+  // it: its entry's lines disagree with its amounts (lines_disagreement()),
+  // or a credit note's of it do; "" when none do.
+  std::string untold;
   std::uint64_t credit_of = 0;  // a credit note: the invoice it credits; 0 for an invoice
   std::string issue_date;
   std::string due_date;
@@ -107,28 +115,32 @@ invoice_account account_of(const ledger_entry& entry, std::int64_t credited_penc
 invoice_account account_of(const ledger_entry& entry, const ledger_credits& credits,
                            const payments_summary& payments);
 
-// The account of invoice `number`: its first issued entry in the ledger
-// at `ledger_path` (read a line at a time), the credit notes there that
-// credit it, and `payments`. Fails when the ledger cannot be read.
-result<invoice_account> read_account(const std::string& ledger_path, std::uint64_t number,
-                                     const payments_summary& payments);
+// The account of invoice `number`: its first issued entry in the ledger of
+// `paths` (read_home_ledger(), a line at a time), the credit notes there
+// that credit it but for those whose lines disagree with their amounts,
+// and `payments`. Fails when the ledger cannot be read.
+result<invoice_account> read_account(const home_paths& paths, std::uint64_t number, const payments_summary& payments);
 
 // What the accounts of a whole ledger are told by: the payments file, and
 // the ledger read once for its summary and what its credit notes credit.
+// An entry whose lines disagree with its amounts (lines_disagreement()) is
+// damaged here, its figures not counted: its line is among the summary's
+// damaged, as "invoice N: " and the disagreement, and in `disagreeing`.
 struct accounts_book {
   payments_summary payments;
   ledger_credits credits;
   ledger_summary ledger;
+  number_set disagreeing;  // lines
 };
 
-// Reads the payments file at `payments_path` (read_payments()) and the
-// ledger at `ledger_path` (read_ledger(), which fails for a missing one).
-// Both are only ever appended to, so they are read without the lock.
-result<accounts_book> read_accounts_book(const std::string& ledger_path, const std::string& payments_path);
+// Reads the payments file of `paths` (read_payments()) and its ledger
+// (read_home_ledger(), which fails for a missing one). Both are only ever
+// appended to, so they are read without the lock.
+result<accounts_book> read_accounts_book(const home_paths& paths);
 
 // Reads the ledger at `ledger_path` again, up to the lines `book` counted,
-// and hands each entry to `on_account` with its account by `book`. Returns
-// "" or read_ledger()'s failure.
+// and hands each entry but those of `book`.disagreeing to `on_account` with
+// its account by `book`. Returns "" or read_ledger()'s failure.
 std::string each_account(const std::string& ledger_path, const accounts_book& book,
                          const std::function<void(const ledger_entry& entry, const invoice_account& account)>& on_account);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,8 +114,10 @@ const std::vector<account_case>& account_cases() {
 
 class Accounts : public ::testing::Test {
  protected:
-  std::string ledger_path() const { return dir_.path() + "/ledger"; }
-  std::string payments_path() const { return dir_.path() + "/payments"; }
+  void SetUp() override { ASSERT_TRUE(std::filesystem::create_directory(paths().invoice)); }
+  home_paths paths() const { return home_paths(dir_.path()); }
+  std::string ledger_path() const { return paths().ledger; }
+  std::string payments_path() const { return paths().payments; }
 
  private:
   test_support::temp_dir dir_;
@@ -130,7 +133,7 @@ TEST_F(Accounts, StateOwedAndAgeOfEachInvoice) {
     for (const ledger_entry& entry : c.ledger) lines += entry_line(entry);
     ASSERT_TRUE(test_support::write_file(ledger_path(), lines));
     ASSERT_TRUE(test_support::write_file(payments_path(), c.payments));
-    result<accounts_book> book = read_accounts_book(ledger_path(), payments_path());
+    result<accounts_book> book = read_accounts_book(paths());
     ASSERT_TRUE(book.ok()) << book.error();
     ASSERT_TRUE(book.value().payments.problems.empty());
     ASSERT_TRUE(book.value().ledger.word_problems.empty() && book.value().ledger.damaged.empty());
@@ -141,7 +144,7 @@ TEST_F(Accounts, StateOwedAndAgeOfEachInvoice) {
                            }),
               "");
     ASSERT_EQ(accounts.size(), 1u);
-    result<invoice_account> alone = read_account(ledger_path(), c.number, book.value().payments);
+    result<invoice_account> alone = read_account(paths(), c.number, book.value().payments);
     ASSERT_TRUE(alone.ok()) << alone.error();
     accounts.push_back(alone.value());
     for (const invoice_account& account : accounts) {

@@ -41,8 +41,17 @@ std::string remove_cut_off_line(const home_paths& paths, const unterminated_line
   return truncate_to(paths.ledger, line.offset);
 }
 
-std::string cut_off_text(const home_paths& paths) {
-  return paths.ledger + ": its last line was cut off by a run stopped while writing it, before its number was given out";
+namespace {
+
+const char* const cut_off_words = "its last line was cut off by a run stopped while writing it, before its number was "
+                                  "given out";
+
+}  // namespace
+
+std::string cut_off_text(const home_paths& paths) { return paths.ledger + ": " + cut_off_words; }
+
+std::string cut_off_line_text(const std::string& ledger, std::size_t line) {
+  return ledger + ":" + std::to_string(line) + ": " + cut_off_words;
 }
 
 }  // namespace qalo::invoice_tool

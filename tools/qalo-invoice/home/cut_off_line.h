@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,5 +36,10 @@ std::string remove_cut_off_line(const home_paths& paths, const unterminated_line
 // "LEDGER: its last line was cut off by a run stopped while writing it,
 // before its number was given out", as `check` and the next writer say it.
 std::string cut_off_text(const home_paths& paths);
+
+// "LEDGER:LINE: its last line was cut off by a run stopped while writing
+// it, before its number was given out", of line `line` of the ledger at
+// `ledger`, as `check` reports it.
+std::string cut_off_line_text(const std::string& ledger, std::size_t line);
 
 }  // namespace qalo::invoice_tool

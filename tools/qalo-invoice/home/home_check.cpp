@@ -20,6 +20,7 @@
 #include "qalo-invoice/home/credit_checks.h"
 #include "qalo-invoice/home/cut_off_line.h"
 #include "qalo-invoice/home/entry_lines.h"
+#include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/library_statics.h"
@@ -375,15 +376,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
       issued.insert(number);
     }
   };
-  // The counter first: it tells a line a stopped run cut off, which is read
-  // as if it were not there.
   state.counter = read_counter(paths);
-  std::optional<unterminated_line> cut;
-  if (state.counter) {
-    result<std::optional<unterminated_line>> found = cut_off_line(paths, *state.counter);
-    if (!found.ok()) return failed{found.error()};
-    cut = found.value();
-  }
   // Read first, so that the ledger's one reading keeps the totals of only
   // the invoices paid.
   result<payments_summary> payments = read_payments(paths.payments);
@@ -396,7 +389,8 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   number_set credit_notes;
   std::map<std::uint64_t, credits_of_invoice> credited;
   std::map<std::uint64_t, invoice_account> refunded_notes;  // credit note refunded -> its account
-  result<ledger_summary> scanned = read_ledger(ledger, false, [&](std::size_t, const ledger_entry& entry) {
+  // A line a stopped run cut off is read as if it were not there.
+  result<ledger_summary> scanned = read_home_ledger(paths, [&](std::size_t, const ledger_entry& entry) {
     if (entry.is_void()) {
       ++state.voids;
       voided.insert(entry.record.id);
@@ -424,14 +418,13 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
       state.template_number = entry.record.id;
       state.template_hash = hash;
     }
-  }, std::numeric_limits<std::size_t>::max(), cut ? cut->offset : std::numeric_limits<std::size_t>::max());
+  });
   if (!scanned.ok()) return failed{scanned.error()};
   state.ledger = std::move(scanned).value();
   for (const auto& [line, number] : state.ledger.damaged_numbers) note_issued(number);
-  if (cut) {
-    state.faults.push_back({fault_kind::cut_off_line, ledger + ":" + std::to_string(state.ledger.lines + 1) + ": " +
-                                                          cut_off_text(paths).substr(ledger.size() + 2)});
-    state.faults.back().offset = cut->offset;
+  if (state.ledger.cut_off) {
+    state.faults.push_back({fault_kind::cut_off_line, cut_off_line_text(ledger, state.ledger.lines + 1)});
+    state.faults.back().offset = state.ledger.cut_off->offset;
   }
   point_at(paths);
 

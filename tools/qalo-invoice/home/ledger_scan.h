@@ -4,12 +4,14 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/number_set.h"
+#include "qalo-invoice/io/files.h"
 #include "qalo-invoice/io/result.h"
 
 namespace qalo::invoice_tool {
@@ -33,6 +35,10 @@ struct ledger_summary {
   std::size_t lines = 0;
   std::size_t size = 0;        // bytes
   bool ends_with_line_end = true;  // true for an empty file
+  // read_home_ledger(): the ledger's last line when a stopped run cut it
+  // off (cut_off_line()). It is not read: it is line `lines` + 1, and holds
+  // no number.
+  std::optional<unterminated_line> cut_off;
 };
 
 // What a ledger file holds, read whole.

@@ -6,6 +6,7 @@
 
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/home/entry_lines.h"
+#include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/input/line_totals.h"
 #include "qalo-invoice/input/money.h"
@@ -118,10 +119,10 @@ invoice_line left_line(const line_group& group) {
 
 }  // namespace
 
-result<credited_invoice> read_credited(const std::string& path, std::uint64_t number) {
+result<credited_invoice> read_credited(const home_paths& paths, std::uint64_t number) {
   credited_invoice found;
   const std::string credits = std::to_string(number);
-  result<ledger_summary> read = read_ledger(path, false, [&](std::size_t, ledger_entry& entry) {
+  result<ledger_summary> read = read_home_ledger(paths, [&](std::size_t, ledger_entry& entry) {
     if (entry.is_credit_note() && entry.tag(tags::credits) == credits) found.credit_notes.push_back(entry);
     if (entry.record.id != number || found.invoice) return;
     found.in_ledger = true;
@@ -129,6 +130,7 @@ result<credited_invoice> read_credited(const std::string& path, std::uint64_t nu
     if (!entry.is_void()) found.invoice = std::move(entry);
   });
   if (!read.ok()) return failed{read.error()};
+  if (!found.in_ledger) found.cut_off = cut_off_naming(paths, read.value(), number);
   return found;
 }
 

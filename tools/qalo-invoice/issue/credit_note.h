@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "qalo-invoice/home/home_paths.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/invoice_lines.h"
 #include "qalo-invoice/input/vat_by_rate.h"
@@ -19,13 +20,14 @@ namespace qalo::invoice_tool {
 struct credited_invoice {
   bool in_ledger = false;
   bool is_void = false;
+  std::string cut_off;  // when no entry holds the number, cut_off_naming() of it
   std::optional<ledger_entry> invoice;
   std::vector<ledger_entry> credit_notes;
 };
 
-// Reads the ledger at `path` a line at a time for invoice `number`. Fails
-// with the reason when it cannot be read.
-result<credited_invoice> read_credited(const std::string& path, std::uint64_t number);
+// Reads the ledger of `paths` (read_home_ledger()) a line at a time for
+// invoice `number`. Fails with the reason when it cannot be read.
+result<credited_invoice> read_credited(const home_paths& paths, std::uint64_t number);
 
 // What a new credit note takes: its lines, and its VAT at the rates it
 // takes the last of, where that is not the rate of its net at them.
