@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "home_fixture.h"
-#include "qalo-invoice/einvoice/iso_date.h"
+#include "qalo-invoice/base/iso_date.h"
 
 namespace qalo::invoice_tool::testing {
 namespace {
@@ -47,13 +47,13 @@ TEST_F(Clock, TodayIsTheLocalDateOfTheUsersTimeZone) {
   const std::vector<std::string> east = issue_today(far_east);
   ASSERT_GE(west.size(), 11u);
   ASSERT_GE(east.size(), 11u);
-  EXPECT_EQ(einvoice::check_iso_date("issue date", west[1]), "");
-  EXPECT_EQ(einvoice::days_between(west[1], west[2]), std::optional<std::int64_t>(30));
-  EXPECT_EQ(einvoice::days_between(east[1], east[2]), std::optional<std::int64_t>(30));
+  EXPECT_EQ(check_iso_date("issue date", west[1]), "");
+  EXPECT_EQ(days_between(west[1], west[2]), std::optional<std::int64_t>(30));
+  EXPECT_EQ(days_between(east[1], east[2]), std::optional<std::int64_t>(30));
   // Twenty-six hours apart: the same instant is one calendar day apart for
   // 22 hours of each day and two for the other two (and a run that spans a
   // midnight moves both by at most one more day, which these bounds allow).
-  const std::optional<std::int64_t> apart = einvoice::days_between(west[1], east[1]);
+  const std::optional<std::int64_t> apart = days_between(west[1], east[1]);
   ASSERT_TRUE(apart.has_value());
   EXPECT_GE(*apart, 1);
   EXPECT_LE(*apart, 3);
@@ -79,7 +79,7 @@ TEST_F(Clock, PaymentsAreDatedTodayAndRefusedAfterIt) {
   const std::string paid_on = payments.substr(at + 6, 10);
   // The same local day throughout, unless a midnight fell between the runs.
   for (const std::string& day : {refused_today, paid_on}) {
-    const std::optional<std::int64_t> after = einvoice::days_between(issue_date, day);
+    const std::optional<std::int64_t> after = days_between(issue_date, day);
     ASSERT_TRUE(after.has_value()) << day;
     EXPECT_GE(*after, 0) << day;
     EXPECT_LE(*after, 1) << day;

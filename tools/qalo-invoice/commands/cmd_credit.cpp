@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "einvoice/iso_date.h"
+#include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
@@ -193,7 +193,7 @@ int run_credit(command_context& context) {
   const ledger_entry& billed = *credited.invoice;
   if (billed.is_credit_note()) return context.fail(invoice + "a credit note, not an invoice");
   const std::string& issued = billed.record.issue_date;
-  if (!einvoice::check_iso_date("", issued).empty()) {
+  if (!check_iso_date("", issued).empty()) {
     return context.fail(invoice + "its issue date " + quoted_value(issued) + " is not a date YYYY-MM-DD, which a credit note names");
   }
   if (date < issued) return context.fail(invoice + date + " is before its issue date " + issued);

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "einvoice/iso_date.h"
 #include "invoice/invoice.h"
+#include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
@@ -130,7 +130,7 @@ struct listing_bound {
 };
 
 std::string read_bound(const std::string& text, listing_bound& bound) {
-  if (einvoice::check_iso_date("", text).empty()) {
+  if (check_iso_date("", text).empty()) {
     bound.date = text;
     return "";
   }
@@ -159,7 +159,7 @@ bool keeps(const list_args& args, const listed_entry& listed) {
     // A void entry has no issue date; an older one of free text is none
     // that can be placed between dates.
     const std::string& issued = entry.record.issue_date;
-    if (entry.is_void() || !einvoice::check_iso_date("", issued).empty()) return false;
+    if (entry.is_void() || !check_iso_date("", issued).empty()) return false;
     if ((args.from.date && issued < *args.from.date) || (args.to.date && issued > *args.to.date)) return false;
   }
   if (args.client) {

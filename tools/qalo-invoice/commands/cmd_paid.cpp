@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "einvoice/iso_date.h"
+#include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/commands/command_context.h"
@@ -88,7 +88,7 @@ int run_paid(command_context& context) {
   if (!account.untold.empty()) return context.fail(invoice + account.untold);
   // Only a date written YYYY-MM-DD can be held against the issue date;
   // older invoices may carry free text.
-  if (einvoice::check_iso_date("", account.issue_date).empty() && date < account.issue_date) {
+  if (check_iso_date("", account.issue_date).empty() && date < account.issue_date) {
     return context.fail(invoice + date + " is before its issue date " + account.issue_date);
   }
   // An invoice credited in full owes again once a payment that was

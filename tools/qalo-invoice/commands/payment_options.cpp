@@ -1,6 +1,6 @@
 #include "qalo-invoice/commands/payment_options.h"
 
-#include "einvoice/iso_date.h"
+#include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/input/date_forms.h"
 #include "qalo-invoice/input/environment.h"
@@ -82,7 +82,7 @@ std::string payment_date(const payment_args& args, const std::string& prefix, st
 }
 
 std::string too_early(const std::string& date, const std::string& issued, const payment_event& event) {
-  if (einvoice::check_iso_date("", issued).empty() && date < issued) return date + " is before its issue date " + issued;
+  if (check_iso_date("", issued).empty() && date < issued) return date + " is before its issue date " + issued;
   if (date >= event.date) return "";
   const char* what = event.what == payment_event::kind::refund ? "refund " : "payment ";
   return date + " is before the date of " + what + std::to_string(event.id) + " (" + event.date + ")";

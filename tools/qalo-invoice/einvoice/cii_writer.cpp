@@ -1,9 +1,9 @@
 #include "einvoice/address_lines.h"
 #include "einvoice/decimal_text.h"
 #include "einvoice/document_check.h"
-#include "einvoice/iso_date.h"
 #include "einvoice/writers.h"
 #include "einvoice/xml_out.h"
+#include "qalo-invoice/base/iso_date.h"
 
 // Element order follows the D16B schema, which fixes it.
 namespace qalo::invoice_tool::einvoice {

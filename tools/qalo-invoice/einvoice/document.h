@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "qalo-invoice/base/address_schemes.h"
+
 namespace qalo::invoice_tool::einvoice {
 
 // The content of one e-invoice, in pounds sterling, as the tool has
@@ -22,16 +24,9 @@ struct party_address {
   std::string town;                // may be empty
 };
 
-// An electronic address (BT-34 for the seller, BT-49 for the buyer): the
-// identifier under which a party receives e-invoices, in a scheme of the
-// Electronic Address Scheme list (address_schemes.h), e.g. {"0088",
-// "5060012349998"} (a GLN) or {"9932", "GB123456789"} (a UK VAT number).
-// Both empty: none, and the party's XML is what it is without one.
-struct electronic_address {
-  std::string scheme;
-  std::string id;
-  bool empty() const { return scheme.empty() && id.empty(); }
-};
+// A party's electronic address (BT-34, BT-49), as base/address_schemes.h
+// has it for every layer.
+using invoice_tool::electronic_address;
 
 struct seller_party {
   std::string trading_name;  // may be empty

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "einvoice/address_schemes.h"
 #include "einvoice/decimal_text.h"
-#include "einvoice/iso_date.h"
+#include "qalo-invoice/base/address_schemes.h"
+#include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/io/result.h"
 
 namespace qalo::invoice_tool::einvoice {

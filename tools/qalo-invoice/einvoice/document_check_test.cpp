@@ -5,9 +5,9 @@
 #include <functional>
 #include <limits>
 
-#include "einvoice/address_schemes.h"
 #include "einvoice/document_sums.h"
 #include "einvoice/sample_documents.h"
+#include "qalo-invoice/base/address_schemes.h"
 
 namespace qalo::invoice_tool::einvoice {
 namespace {

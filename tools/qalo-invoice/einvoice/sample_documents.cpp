@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "einvoice/address_schemes.h"
 #include "einvoice/decimal_text.h"
 #include "einvoice/document_sums.h"
+#include "qalo-invoice/base/address_schemes.h"
 
 namespace qalo::invoice_tool::einvoice::testing {
 

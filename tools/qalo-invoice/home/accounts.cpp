@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "einvoice/iso_date.h"
+#include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
@@ -43,7 +43,7 @@ ageing ageing_of(std::int64_t days) {
 }
 
 std::optional<std::int64_t> invoice_account::days_past_due(const std::string& today) const {
-  return einvoice::days_between(due_date, today);
+  return days_between(due_date, today);
 }
 
 std::int64_t invoice_account::refund_due() const {

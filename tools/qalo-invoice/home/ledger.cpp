@@ -4,7 +4,7 @@
 #include <locale>
 #include <sstream>
 
-#include "einvoice/iso_date.h"
+#include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/home/check_word.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
@@ -63,7 +63,7 @@ bool country_code(std::string_view value) {
   return check_country(value, normalised).empty() && normalised == value;
 }
 
-bool iso_date(std::string_view value) { return einvoice::check_iso_date("", value).empty(); }
+bool iso_date(std::string_view value) { return check_iso_date("", value).empty(); }
 
 bool endpoint_text(std::string_view value) { return read_electronic_address(value).ok(); }
 

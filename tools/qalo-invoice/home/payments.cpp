@@ -5,7 +5,7 @@
 #include <set>
 #include <sys/stat.h>
 
-#include "einvoice/iso_date.h"
+#include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/home/check_word.h"
 #include "qalo-invoice/home/entry_lines.h"
@@ -60,7 +60,7 @@ bool read_of(const std::string& v, payment_event& e) { return positive_number(v,
 bool read_credit(const std::string& v, payment_event& e) { return positive_number(v, e.credit); }
 bool read_date(const std::string& v, payment_event& e) {
   e.date = v;
-  return einvoice::check_iso_date("", v).empty();
+  return check_iso_date("", v).empty();
 }
 bool read_amount(const std::string& v, payment_event& e) {
   result<std::int64_t> pence = parse_pence(v);

@@ -1,6 +1,6 @@
 #include "qalo-invoice/input/date_forms.h"
 
-#include "einvoice/iso_date.h"
+#include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/cli/messages.h"
 
 namespace qalo::invoice_tool {
@@ -21,11 +21,11 @@ std::optional<unsigned> days_of(std::string_view text) {
 }
 
 result<std::string> after_issue(const std::string& issue, unsigned days, const std::string& what) {
-  if (!einvoice::check_iso_date("", issue).empty()) {
+  if (!check_iso_date("", issue).empty()) {
     return failed{"the issue date " + quoted_value(issue) + " is not a calendar date YYYY-MM-DD, so " + what +
                   " cannot give the due date"};
   }
-  return einvoice::date_after(issue, days);
+  return date_after(issue, days);
 }
 
 std::optional<field_value>& slot(field_set& values, field id) { return values[static_cast<std::size_t>(id)]; }
@@ -52,7 +52,7 @@ std::string check_payment_days(std::string_view value, std::string& normalised) 
 
 std::string given_date_problem(std::string_view field, std::string_view text) {
   // A date is printable, so showing the text leaves a date one.
-  return einvoice::check_iso_date(field, visible_text(text));
+  return check_iso_date(field, visible_text(text));
 }
 
 std::string issue_date_meant(const std::optional<std::string>& given, const std::string& today) {

@@ -27,7 +27,7 @@ struct due_days {
   std::string source;
 };
 
-// einvoice::check_iso_date() of a date a user gave: "" or the refusal,
+// check_iso_date() of a date a user gave: "" or the refusal,
 // e.g. `--date "2026-02-30" is not a calendar date YYYY-MM-DD`, the text
 // shown as visible_text() shows it.
 std::string given_date_problem(std::string_view field, std::string_view text);

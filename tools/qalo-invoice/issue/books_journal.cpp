@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "einvoice/iso_date.h"
+#include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/cli/table.h"
 #include "qalo-invoice/home/entry_lines.h"
@@ -187,7 +187,7 @@ std::string write_books(const home_paths& paths, const seller_profile& profile, 
   result<ledger_summary> read = read_ledger(paths.ledger, true, [&](std::size_t line, const ledger_entry& entry) {
     if (entry.is_void()) return;
     const std::string where = paths.ledger + ":" + std::to_string(line) + ": invoice " + std::to_string(entry.record.id);
-    if (!einvoice::check_iso_date("", entry.record.issue_date).empty()) {
+    if (!check_iso_date("", entry.record.issue_date).empty()) {
       problems.push_back(where + ": its issue date " + quoted_value(entry.record.issue_date) + " is not a date YYYY-MM-DD");
     }
     auto paid = clients.find(entry.record.id);

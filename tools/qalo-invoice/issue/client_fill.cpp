@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "einvoice/iso_date.h"
+#include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/electronic_address.h"
@@ -32,11 +32,11 @@ bool has_text(const std::map<std::string, std::string>& texts, const std::string
 }  // namespace
 
 result<std::string> date_after_days(std::string_view issue, unsigned days) {
-  if (!einvoice::check_iso_date("", issue).empty()) {
+  if (!check_iso_date("", issue).empty()) {
     return failed{"the issue date " + quoted_value(issue) +
                   " is not a calendar date YYYY-MM-DD, so payment_days cannot give the due date"};
   }
-  return einvoice::date_after(issue, days);
+  return date_after(issue, days);
 }
 
 void lay_client_fields(const client_entry& client, field_set& values, bool over) {
@@ -82,7 +82,7 @@ std::map<std::string, std::string> client_details(const client_entry& client) {
 
 std::string client_endpoint_problem(const client_entry& client) {
   if (client.peppol.empty()) return "";
-  result<einvoice::electronic_address> read = read_electronic_address(client.peppol);
+  result<electronic_address> read = read_electronic_address(client.peppol);
   if (read.ok()) return "";
   return "e-invoice peppol: client " + quoted_value(client.key) + " peppol: " + read.error() +
          ": set another with 'qalo-invoice client set " + client.key + " peppol SCHEME:ID'";

@@ -7,8 +7,8 @@
 #include "einvoice/decimal_text.h"
 #include "einvoice/document_check.h"
 #include "einvoice/document_sums.h"
-#include "einvoice/iso_date.h"
 #include "einvoice/writers.h"
+#include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/issue/credit_texts.h"
@@ -304,7 +304,7 @@ result<einvoice::document> entry_document(const ledger_entry& entry, const selle
 std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std::string, std::string>& tags,
                              const einvoice_plan& plan, const std::string& buyer_country) {
   if (plan.syntax == einvoice_syntax::none) return "";
-  if (std::string dates = einvoice::check_due_date(record.issue_date, record.due_date); !dates.empty()) return dates;
+  if (std::string dates = check_due_date(record.issue_date, record.due_date); !dates.empty()) return dates;
   ledger_entry entry{record, tags};
   entry.tags[tags::einvoice] = syntax_name(plan.syntax);
   entry.tags[tags::einvoice_form] = einvoice_form_for(entry);

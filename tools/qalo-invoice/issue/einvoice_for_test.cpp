@@ -354,7 +354,7 @@ TEST(EinvoiceProblem, ChecksDatesFirstThenTheRate) {
 }
 
 TEST(ElectronicAddresses, ReadAsSchemeAndId) {
-  result<einvoice::electronic_address> gln = read_electronic_address("0088:5012345678900");
+  result<electronic_address> gln = read_electronic_address("0088:5012345678900");
   ASSERT_TRUE(gln.ok()) << gln.error();
   EXPECT_EQ(gln.value().scheme, "0088");
   EXPECT_EQ(gln.value().id, "5012345678900");
@@ -382,12 +382,12 @@ TEST(ElectronicAddresses, ReadAsSchemeAndId) {
 TEST(SellerEndpoint, TheProfilesOrItsVatNumber) {
   seller_profile profile = sample_profile();
   profile.vat_number = "GB123456789";
-  result<einvoice::electronic_address> vat = seller_endpoint(profile);
+  result<electronic_address> vat = seller_endpoint(profile);
   ASSERT_TRUE(vat.ok()) << vat.error();
   EXPECT_EQ(address_text(vat.value()), "9932:GB123456789");
   profile.peppol_scheme = "0088";
   profile.peppol_id = "5060012349998";
-  result<einvoice::electronic_address> gln = seller_endpoint(profile);
+  result<electronic_address> gln = seller_endpoint(profile);
   ASSERT_TRUE(gln.ok()) << gln.error();
   EXPECT_EQ(address_text(gln.value()), "0088:5060012349998");
 

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "einvoice/iso_date.h"
+#include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/input/electronic_address.h"
 #include "qalo-invoice/input/lines_text.h"
 #include "qalo-invoice/input/plain_text.h"
 #include "qalo-invoice/issue/credit_texts.h"
-#include "qalo-invoice/seller/profile_dates.h"
 #include "qalo-invoice/seller/lines_view.h"
+#include "qalo-invoice/seller/profile_dates.h"
 
 namespace qalo::invoice_tool {
 
@@ -24,7 +24,7 @@ namespace {
 
 std::string detail_problem(const std::string& key, const std::string& text) {
   if (key == tags::tax_point) {
-    if (!einvoice::check_iso_date("", text).empty()) return quoted_value(text) + " is not a calendar date YYYY-MM-DD";
+    if (!check_iso_date("", text).empty()) return quoted_value(text) + " is not a calendar date YYYY-MM-DD";
     return "";
   }
   if (key == tags::buyer_endpoint) return read_electronic_address(text).error();

@@ -1,6 +1,6 @@
 #include "qalo-invoice/issue/peppol_parties.h"
 
-#include "einvoice/address_schemes.h"
+#include "qalo-invoice/base/address_schemes.h"
 #include "qalo-invoice/input/electronic_address.h"
 
 namespace qalo::invoice_tool {
@@ -14,7 +14,7 @@ std::string profile_set(const char* key, const char* value) {
 
 }  // namespace
 
-result<einvoice::electronic_address> seller_endpoint(const seller_profile& profile) {
+result<electronic_address> seller_endpoint(const seller_profile& profile) {
   const std::string& scheme = profile.peppol_scheme;
   const std::string& id = profile.peppol_id;
   if (scheme.empty() && id.empty()) {
@@ -23,7 +23,7 @@ result<einvoice::electronic_address> seller_endpoint(const seller_profile& profi
                     "the seller has no electronic address, nor a VAT number to take as one: set it with " +
                     profile_set("peppol_id", "ID") + " and " + profile_set("peppol_scheme", "SCHEME")};
     }
-    return einvoice::uk_vat_address(profile.vat_number);
+    return uk_vat_address(profile.vat_number);
   }
   if (id.empty()) {
     return failed{std::string(prefix) + "the seller profile has peppol_scheme " + scheme +
@@ -33,12 +33,12 @@ result<einvoice::electronic_address> seller_endpoint(const seller_profile& profi
     return failed{std::string(prefix) + "the seller profile has peppol_id " + id +
                   " but no peppol_scheme: set it with " + profile_set("peppol_scheme", "SCHEME")};
   }
-  if (scheme == einvoice::gln_scheme && !einvoice::is_gln(id)) {
+  if (scheme == gln_scheme && !is_gln(id)) {
     return failed{std::string(prefix) + "the seller profile's peppol_id " + id +
                   " is not a GLN (13 digits, the last their check digit), as scheme 0088 needs: set it with " +
                   profile_set("peppol_id", "ID")};
   }
-  return einvoice::electronic_address{scheme, id};
+  return electronic_address{scheme, id};
 }
 
 std::string peppol_invoice_problem(const std::map<std::string, std::string>& tags) {
@@ -68,12 +68,12 @@ std::string peppol_invoice_problem(const std::map<std::string, std::string>& tag
 }
 
 std::string add_peppol_parties(einvoice::document& doc, const ledger_entry& entry, const seller_profile& profile) {
-  result<einvoice::electronic_address> seller = seller_endpoint(profile);
+  result<electronic_address> seller = seller_endpoint(profile);
   if (!seller.ok()) return seller.error();
   doc.seller.endpoint = seller.value();
   const std::string buyer = entry.tag(tags::buyer_endpoint);
   if (buyer.empty()) return "buyer electronic address: a Peppol document needs one, and there is none";
-  result<einvoice::electronic_address> read = read_electronic_address(buyer);
+  result<electronic_address> read = read_electronic_address(buyer);
   if (!read.ok()) return "buyer electronic address: " + read.error();
   doc.buyer.endpoint = read.value();
   return "";

@@ -13,11 +13,11 @@ namespace qalo::invoice_tool {
 
 // The seller's electronic address: the profile's peppol_scheme and
 // peppol_id, or, both empty, scheme 9932 with its VAT number
-// (einvoice::uk_vat_address()). Fails with "e-invoice peppol: REASON: set
+// (uk_vat_address()). Fails with "e-invoice peppol: REASON: set
 // it with 'qalo-invoice profile set KEY ...'" when the profile has neither
 // those nor a VAT number, only one of the two keys, or under scheme 0088 an
 // id that is not a GLN.
-result<einvoice::electronic_address> seller_endpoint(const seller_profile& profile);
+result<electronic_address> seller_endpoint(const seller_profile& profile);
 
 // Why an invoice of these ledger tags cannot have a Peppol e-invoice for
 // what the invoice itself lacks, or "": in this order, its lines (an

@@ -2,10 +2,10 @@
 
 #include <map>
 
+#include "qalo-invoice/base/address_schemes.h"
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/cli/suggest.h"
-#include "einvoice/address_schemes.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/input/date_forms.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
@@ -32,7 +32,7 @@ std::string check_syntax(std::string_view value, std::string& normalised) {
 }
 
 std::string check_scheme(std::string_view value, std::string& normalised) {
-  if (!value.empty() && !einvoice::is_address_scheme(std::string(value))) {
+  if (!value.empty() && !is_address_scheme(std::string(value))) {
     return quoted_value(value) +
            " is not on the Peppol list of electronic address schemes (e.g. 0088 a GLN, 9932 a UK VAT number)";
   }

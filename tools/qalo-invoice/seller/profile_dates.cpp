@@ -1,6 +1,6 @@
 #include "qalo-invoice/seller/profile_dates.h"
 
-#include "einvoice/iso_date.h"
+#include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/cli/messages.h"
 
 namespace qalo::invoice_tool {
@@ -19,7 +19,7 @@ std::string check_date_format(std::string_view value, std::string& normalised) {
 }
 
 std::string shown_date(std::string_view format, std::string_view date) {
-  if (!einvoice::check_iso_date("", date).empty()) return std::string(date);
+  if (!check_iso_date("", date).empty()) return std::string(date);
   const std::string year(date.substr(0, 4)), month(date.substr(5, 2)), day(date.substr(8, 2));
   if (format == "uk") return day + "/" + month + "/" + year;
   if (format == "long") {

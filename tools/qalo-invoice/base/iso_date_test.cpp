@@ -1,8 +1,8 @@
-#include "einvoice/iso_date.h"
+#include "qalo-invoice/base/iso_date.h"
 
 #include <gtest/gtest.h>
 
-namespace qalo::invoice_tool::einvoice {
+namespace qalo::invoice_tool {
 namespace {
 
 TEST(IsoDate, AcceptsRealCalendarDates) {
@@ -81,4 +81,4 @@ TEST(DaysBetween, NoneUnlessBothAreCalendarDates) {
 TEST(CompactDate, DropsTheDashes) { EXPECT_EQ(compact_date("2026-12-18"), "20261218"); }
 
 }  // namespace
-}  // namespace qalo::invoice_tool::einvoice
+}  // namespace qalo::invoice_tool

@@ -1,9 +1,18 @@
 #pragma once
 #include <string>
 
-#include "einvoice/document.h"
+namespace qalo::invoice_tool {
 
-namespace qalo::invoice_tool::einvoice {
+// An electronic address (BT-34 for the seller, BT-49 for the buyer): the
+// identifier under which a party receives e-invoices, in a scheme of the
+// Electronic Address Scheme list (is_address_scheme()), e.g. {"0088",
+// "5060012349998"} (a GLN) or {"9932", "GB123456789"} (a UK VAT number).
+// Both empty: none, and the party's XML is what it is without one.
+struct electronic_address {
+  std::string scheme;
+  std::string id;
+  bool empty() const { return scheme.empty() && id.empty(); }
+};
 
 // Whether `scheme` is a code of the Electronic Address Scheme list that
 // the Peppol rules accept for an electronic address, e.g. "0088" (GLN) or
@@ -28,4 +37,4 @@ bool is_gln(const std::string& id);
 // gives {"9932", "GB123456789"}.
 electronic_address uk_vat_address(const std::string& vat_number);
 
-}  // namespace qalo::invoice_tool::einvoice
+}  // namespace qalo::invoice_tool

@@ -1,9 +1,9 @@
-#include "einvoice/iso_date.h"
+#include "qalo-invoice/base/iso_date.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace qalo::invoice_tool::einvoice {
+namespace qalo::invoice_tool {
 namespace {
 
 bool digits(std::string_view text, std::size_t from, std::size_t count, int& value) {
@@ -96,4 +96,4 @@ std::string compact_date(std::string_view iso) {
   return compact;
 }
 
-}  // namespace qalo::invoice_tool::einvoice
+}  // namespace qalo::invoice_tool

@@ -1,9 +1,9 @@
-#include "einvoice/address_schemes.h"
+#include "qalo-invoice/base/address_schemes.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace qalo::invoice_tool::einvoice {
+namespace qalo::invoice_tool {
 namespace {
 
 // The Electronic Address Scheme (EAS) list as the Peppol BIS Billing 3.0
@@ -51,4 +51,4 @@ electronic_address uk_vat_address(const std::string& vat_number) {
   return {uk_vat_scheme, id};
 }
 
-}  // namespace qalo::invoice_tool::einvoice
+}  // namespace qalo::invoice_tool

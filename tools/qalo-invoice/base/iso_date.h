@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace qalo::invoice_tool::einvoice {
+namespace qalo::invoice_tool {
 
 // "" when `text` is a calendar date written "YYYY-MM-DD" (year 0001 to
 // 9999, Gregorian leap years, the month's real length); otherwise one line
@@ -31,4 +31,4 @@ std::string date_after(std::string_view iso, std::int64_t days);
 // `iso` must have passed check_iso_date().
 std::string compact_date(std::string_view iso);
 
-}  // namespace qalo::invoice_tool::einvoice
+}  // namespace qalo::invoice_tool

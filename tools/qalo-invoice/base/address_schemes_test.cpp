@@ -1,10 +1,10 @@
-#include "einvoice/address_schemes.h"
+#include "qalo-invoice/base/address_schemes.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
-namespace qalo::invoice_tool::einvoice {
+namespace qalo::invoice_tool {
 namespace {
 
 TEST(AddressSchemes, HoldTheListsCodesOnly) {
@@ -42,4 +42,4 @@ TEST(UkVatAddress, IsScheme9932AndTheNumberWithItsPrefix) {
 }
 
 }  // namespace
-}  // namespace qalo::invoice_tool::einvoice
+}  // namespace qalo::invoice_tool
