@@ -2,6 +2,11 @@
 // COMMAND, the nearest name for a mistyped one, '-' for standard input.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
+#include "every_command.h"
 #include "home_fixture.h"
 
 namespace qalo::invoice_tool::testing {
@@ -20,12 +25,13 @@ TEST(Version, TheProjectsVersionThenCopyrightAndLicence) {
 }
 
 TEST(HelpCommand, SameTextAsTheCommandsOwnHelp) {
-  for (const char* command : {"init", "issue", "batch", "list", "check", "render", "profile", "client"}) {
+  for (const command_def* entry : all_commands()) {
+    const std::string command(entry->name);
     run_result help = run_tool({"help", command});
     run_result own = run_tool({command, "--help"});
     EXPECT_EQ(help.status, 0) << command;
     EXPECT_EQ(help.err, "") << command;
-    EXPECT_EQ(help.out.substr(0, 20 + std::string(command).size()), std::string("Usage: qalo-invoice ") + command);
+    EXPECT_EQ(help.out.substr(0, 20 + command.size()), "Usage: qalo-invoice " + command);
     EXPECT_EQ(help.out, own.out) << command;
   }
 }
@@ -36,24 +42,40 @@ TEST(HelpCommand, SameTextAsTheCommandsOwnHelp) {
 TEST(MistypedHome, IsNamedByEveryCommand) {
   temp_dir dir;
   const std::string home = dir.path() + "/hmoe";
-  const std::vector<std::string> runs[] = {
-      {"export"},
-      {"export", "--format", "csv"},
-      {"client", "list"},
-      {"client", "show", "acme"},
-      {"client", "set", "acme", "name", "Acme"},
-      {"client", "add", "acme", "--name", "Acme"},
-      {"profile", "show"},
-      {"profile", "set", "phone", "01234 567890"},
-      {"issue", "--client", "acme"},
-      {"issue", "--client-ref", "Smith", "--concept", "Work", "--subtotal", "100", "--vat-rate", "20", "--addr",
-       "1 Road", "--due-date", "+30", "--svg-only"},
-      {"credit", "16671", "--reason", "Wrong rate"},
-      {"paid", "16671"},
-      {"check"},
-      {"render", "16671"},
+  const std::string orders = dir.path() + "/orders.tsv";
+  write_file(orders,
+             "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
+             "2026-12-18\t2027-01-17\tA\tX\t1\t2\n");
+  // The runs of each command that needs a home (init makes its own), their
+  // arguments good.
+  const std::map<std::string, std::vector<std::vector<std::string>>> runs = {
+      {"export", {{"export"}, {"export", "--format", "csv"}}},
+      {"client",
+       {{"client", "list"},
+        {"client", "show", "acme"},
+        {"client", "set", "acme", "name", "Acme"},
+        {"client", "add", "acme", "--name", "Acme"}}},
+      {"profile", {{"profile", "show"}, {"profile", "set", "phone", "01234 567890"}}},
+      {"issue",
+       {{"issue", "--client", "acme"},
+        {"issue", "--client-ref", "Smith", "--concept", "Work", "--subtotal", "100", "--vat-rate", "20", "--addr",
+         "1 Road", "--due-date", "+30", "--svg-only"}}},
+      {"credit", {{"credit", "16671", "--reason", "Wrong rate"}}},
+      {"paid", {{"paid", "16671"}}},
+      {"check", {{"check"}}},
+      {"render", {{"render", "16671"}}},
+      {"batch", {{"batch", "--svg-only", orders}}},
+      {"list", {{"list"}}},
+      {"owed", {{"owed"}}},
+      {"unpaid", {{"unpaid", "16671", "--payment", "1"}}},
+      {"refund", {{"refund", "16672"}}},
+      {"unrefund", {{"unrefund", "16672", "--refund", "1"}}},
   };
-  for (std::vector<std::string> args : runs) {
+  std::vector<std::vector<std::string>> every_run;
+  for (const auto& picked : each_command(runs, [](const command_def& c) { return c.needs.home; })) {
+    every_run.insert(every_run.end(), picked.second->begin(), picked.second->end());
+  }
+  for (std::vector<std::string> args : every_run) {
     const std::string command = args.front() + (args.size() > 1 ? " " + args[1] : "");
     args.insert(args.begin() + 1, {"--home", home});
     run_result r = run_tool(args);

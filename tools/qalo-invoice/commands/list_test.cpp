@@ -279,6 +279,7 @@ TEST_F(List, TableAlignsWideCharacters) {
 
 TEST(ListWithoutLedger, NamesTheFile) {
   temp_dir dir;
+  ASSERT_EQ(run_program({"mkdir", dir.path() + "/invoice"}).status, 0);
   run_result r = run_tool({"list", "--home", dir.path()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "qalo-invoice: " + dir.path() + "/invoice/ledger: No such file or directory\n");

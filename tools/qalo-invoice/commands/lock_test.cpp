@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "every_command.h"
 #include "home_fixture.h"
 
 namespace qalo::invoice_tool::testing {
@@ -199,6 +200,13 @@ TEST_F(Lock, AStopSignalWhileWaitingEndsTheRunWithNothingWritten) {
   ASSERT_EQ(run_tool(svg_issue()).status, 0);
   ASSERT_EQ(run_tool({"paid", "16671", "--home", home(), "--amount", "1"}).status, 0);
   ASSERT_EQ(run_tool({"client", "add", "acme", "--home", home(), "--name", "Acme Ltd"}).status, 0);
+  // Credit note 16673 of 16672 paid in part, with refund 3 of what is due back.
+  std::vector<std::string> creditable = without(svg_issue(), "--vat");
+  creditable.insert(creditable.end(), {"--vat-rate", "20"});
+  ASSERT_EQ(run_tool(creditable).status, 0);
+  ASSERT_EQ(run_tool({"paid", "16672", "--home", home(), "--amount", "1"}).status, 0);
+  ASSERT_EQ(run_tool({"credit", "16672", "--home", home(), "--reason", "Wrong client", "--svg-only"}).status, 0);
+  ASSERT_EQ(run_tool({"refund", "16673", "--home", home(), "--amount", "0.5"}).status, 0);
   const std::string file = home() + "/orders.tsv";
   write_file(file,
              "issue_date\tdue_date\tclient_ref\tconcept\tsubtotal\ttotal_vat\n"
@@ -207,20 +215,29 @@ TEST_F(Lock, AStopSignalWhileWaitingEndsTheRunWithNothingWritten) {
     std::vector<std::string> args;
     int signal;
   };
-  const stop_case cases[] = {
-      {svg_issue(), SIGINT},
-      {{"batch", "--svg-only", "--home", home(), file}, SIGTERM},
-      {{"credit", "16671", "--home", home(), "--reason", "Wrong client", "--svg-only"}, SIGHUP},
-      {{"paid", "16671", "--home", home(), "--amount", "0.5"}, SIGINT},
-      {{"unpaid", "16671", "--home", home(), "--payment", "1"}, SIGTERM},
-      {{"client", "add", "bolt", "--home", home(), "--name", "Bolt & Nut"}, SIGHUP},
-      {{"client", "set", "acme", "town", "Leeds", "--home", home()}, SIGINT},
-      {{"profile", "set", "email", "accounts@acme.example", "--home", home()}, SIGTERM},
-      {{"render", "--home", home(), "16671"}, SIGHUP},
-      {{"check", "--home", home(), "--repair"}, SIGINT},
-      {{"check", "--home", home()}, SIGTERM},
-      {init_args(home()), SIGHUP},
+  // Each command's runs that wait for the lock; the readers of the ledger
+  // and the payments file read without it, and wait for nothing.
+  const std::map<std::string, std::vector<stop_case>> runs = {
+      {"issue", {{svg_issue(), SIGINT}}},
+      {"batch", {{{"batch", "--svg-only", "--home", home(), file}, SIGTERM}}},
+      {"credit", {{{"credit", "16671", "--home", home(), "--reason", "Wrong client", "--svg-only"}, SIGHUP}}},
+      {"paid", {{{"paid", "16671", "--home", home(), "--amount", "0.5"}, SIGINT}}},
+      {"unpaid", {{{"unpaid", "16671", "--home", home(), "--payment", "1"}, SIGTERM}}},
+      {"client",
+       {{{"client", "add", "bolt", "--home", home(), "--name", "Bolt & Nut"}, SIGHUP},
+        {{"client", "set", "acme", "town", "Leeds", "--home", home()}, SIGINT}}},
+      {"profile", {{{"profile", "set", "email", "accounts@acme.example", "--home", home()}, SIGTERM}}},
+      {"render", {{{"render", "--home", home(), "16671"}, SIGHUP}}},
+      {"check", {{{"check", "--home", home(), "--repair"}, SIGINT}, {{"check", "--home", home()}, SIGTERM}}},
+      {"init", {{init_args(home()), SIGHUP}}},
+      {"refund", {{{"refund", "16673", "--home", home(), "--amount", "0.25"}, SIGINT}}},
+      {"unrefund", {{{"unrefund", "16673", "--home", home(), "--refund", "3"}, SIGTERM}}},
+      {"list", {}},
+      {"owed", {}},
+      {"export", {}},
   };
+  std::vector<stop_case> cases;
+  for (const auto& picked : each_command(runs)) cases.insert(cases.end(), picked.second->begin(), picked.second->end());
   const std::map<std::string, std::string> before = files_under(home());
   for (const bool ignored : {false, true}) {
     for (const stop_case& c : cases) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "every_command.h"
 #include "home_fixture.h"
 
 namespace qalo::invoice_tool::testing {
@@ -261,19 +262,49 @@ TEST_F(Streams, ABatchWhoseReaderGoesAwayFinishesTheInvoicesInHand) {
 TEST_F(Streams, AnUnwritableStandardOutputFailsEveryCommand) {
   const std::string full = "qalo-invoice: standard output: No space left on device\n";
   const std::string unwritten = "qalo-invoice: standard output: cannot be written\n";
+  // What the commands below act on, whichever order they run in: a client,
+  // payment 1 of 16671, invoice 16673 to credit, and credit note 16674 of
+  // 16672 paid in part, with refund 3 of the 0.50 due back.
+  std::vector<std::string> creditable = without(svg_issue(), "--vat");
+  creditable.insert(creditable.end(), {"--vat-rate", "20"});
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           creditable,
+           creditable,
+           {"client", "add", "acme", "--home", home(), "--name", "Acme Ltd"},
+           {"paid", "16671", "--home", home(), "--amount", "1"},
+           {"paid", "16672", "--home", home(), "--amount", "1"},
+           {"credit", "16672", "--home", home(), "--reason", "Wrong client", "--svg-only"},
+           {"refund", "16674", "--home", home(), "--amount", "0.5"},
+       }) {
+    run_result r = run_tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  // Each command's run that prints on standard output, with what it says.
+  const std::map<std::string, std::pair<std::vector<std::string>, std::string>> runs = {
+      {"issue", {svg_issue(), full}},
+      {"batch",
+       {{"batch", "--svg-only", "--home", home(), batch_file()}, full + batch_file() + ": issued 1, failed 0\n"}},
+      {"render", {{"render", "--home", home(), "16671"}, full}},
+      {"init", {{"init", home()}, full}},
+      {"list", {{"list", "--home", home()}, full}},
+      {"check", {{"check", "--home", home()}, full}},
+      {"profile", {{"profile", "--home", home(), "show"}, full}},
+      {"client", {{"client", "--home", home(), "list"}, full}},
+      {"paid", {{"paid", "16671", "--home", home(), "--amount", "1"}, full}},
+      {"unpaid", {{"unpaid", "16671", "--home", home(), "--payment", "1"}, full}},
+      {"owed", {{"owed", "--home", home()}, full}},
+      {"credit", {{"credit", "16673", "--home", home(), "--reason", "Wrong rate", "--svg-only"}, full}},
+      {"refund", {{"refund", "16674", "--home", home(), "--amount", "0.25"}, full}},
+      {"unrefund", {{"unrefund", "16674", "--home", home(), "--refund", "3"}, full}},
+      {"export", {{"export", "--home", home()}, full}},
+  };
   std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {svg_issue(), full},
-      {{"batch", "--svg-only", "--home", home(), batch_file()}, full + batch_file() + ": issued 1, failed 0\n"},
-      {{"render", "--home", home(), "16671"}, full},
-      {{"init", home()}, full},
-      {{"list", "--home", home()}, full},
-      {{"check", "--home", home()}, full},
-      {{"profile", "--home", home(), "show"}, full},
       {{"--help"}, full},
       {{"--version"}, full},
       {{"help"}, full},
   };
-  for (const char* name : {"init", "issue", "batch", "list", "check", "render", "profile"}) {
+  for (const auto& [name, run] : each_command(runs)) {
+    cases.push_back(*run);
     cases.push_back({{"help", name}, full});
     cases.push_back({{name, "--help"}, full});
   }

@@ -11,6 +11,7 @@
 #include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/input/invoice_number.h"
+#include "qalo-invoice/io/files.h"
 
 namespace qalo::invoice_tool {
 
@@ -144,6 +145,8 @@ result<invoice_account> read_account(const home_paths& paths, std::uint64_t numb
 }
 
 result<accounts_book> read_accounts_book(const home_paths& paths) {
+  // A mistyped home is named as the lock names it, not by its ledger.
+  if (result<bool> missing = missing_beside_directory(paths.payments); !missing.ok()) return failed{missing.error()};
   accounts_book book;
   result<payments_summary> payments = read_payments(paths.payments);
   if (!payments.ok()) return failed{payments.error()};

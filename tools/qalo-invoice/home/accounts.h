@@ -135,7 +135,8 @@ struct accounts_book {
 
 // Reads the payments file of `paths` (read_payments()) and its ledger
 // (read_home_ledger(), which fails for a missing one). Both are only ever
-// appended to, so they are read without the lock.
+// appended to, so they are read without the lock. A home whose directory
+// is missing fails with the directory's error (missing_beside_directory()).
 result<accounts_book> read_accounts_book(const home_paths& paths);
 
 // Reads the ledger at `ledger_path` again, up to the lines `book` counted,
