@@ -11,8 +11,7 @@ namespace qalo::invoice_tool {
 // template, every page's SVG, the e-invoice's XML and, with
 // render_mode::pdf, the converter's PDF and its copy with the CII attached,
 // both there at once. The pages and the e-invoice are made as the
-// rendering makes them; the SVGs are measured from the template and the
-// pages' tokens, the PDF is allowed 64 KiB, 8 KiB a page and 256 bytes for
+// rendering makes them, each page's SVG filled as it is written, the PDF is allowed 64 KiB, 8 KiB a page and 256 bytes for
 // each different character beyond ASCII (its glyph is embedded: about 100
 // bytes for CJK). An entry without lines, or one whose pages or e-invoice
 // cannot be made (its rendering fails before writing), is given

@@ -12,7 +12,7 @@ namespace qalo::invoice_tool {
 // issued with (issued_source()), so that check and rendering count alike.
 // For several pages and an entry that names its snapshots, also each
 // page's SVG as it was issued (the template filled with the page's tokens,
-// lines_page_tokens()), which render_issued() writes again byte for byte;
+// entry_pages()), which render_issued() writes again byte for byte;
 // an entry without snapshots renders with today's profile and template,
 // so its pages are only counted. Fails, with the reason, when its lines or
 // its snapshots cannot be read, or its pages cannot be laid out.
