@@ -273,6 +273,22 @@ TEST_F(Check, ACountedLineCutOffBeforeItWasRenderedIsRemoved) {
   EXPECT_NE(found.out.find(ledger_name + ": the last line has no line end\n"), std::string::npos) << found.out;
   run_result repair = run_tool({"check", "--home", home(), "--repair"});
   EXPECT_EQ(ledger(), cut + "\n");
+
+  // Not the number counted last: no half-written line of close()'s, so
+  // kept too, whatever the outbox holds.
+  for (const auto& [what, tail] : cuts) {
+    SCOPED_TRACE(std::string("counted before the last: ") + what);
+    ASSERT_EQ(run_program({"rm", "-rf", invoice_dir()}).status, 0);
+    SetUp();
+    const std::string whole = ledger();
+    write_file(ledger_file(), whole + tail);
+    write_file(invoice_dir() + "/lastiid", "4");
+    run_result told = run_tool({"check", "--home", home()});
+    EXPECT_EQ(told.status, 1);
+    EXPECT_EQ(told.out.find("cut off"), std::string::npos) << told.out;
+    ASSERT_EQ(run_tool({"check", "--home", home(), "--repair"}).status, 1);
+    EXPECT_EQ(ledger().substr(0, whole.size() + tail.size()), whole + tail);
+  }
 }
 
 // The ledger's text with one byte of its second line's client word (Base58)

@@ -27,10 +27,14 @@ result<std::optional<unterminated_line>> cut_off_line(const home_paths& paths, s
   const std::uint64_t base = qalo::bz::invoice::base_id;
   const bool past_counter = !number || *number <= base || *number - base > counter;
   if (past_counter) return last;
-  // Counted, but neither whole nor rendered: the invoice library's own
-  // close() counts a number before its line is written.
-  if (!reads_whole(text) && !outbox_holds(paths, *number)) return last;
-  return std::optional<unterminated_line>{};
+  // The number counted last, but neither whole nor rendered: the invoice
+  // library's own close() counts a number before its line is written. An
+  // earlier number's line, or one whose outbox cannot be read, is kept as
+  // the damage it may be.
+  if (*number - base != counter || reads_whole(text)) return std::optional<unterminated_line>{};
+  result<bool> rendered = outbox_holds(paths, *number);
+  if (!rendered.ok() || rendered.value()) return std::optional<unterminated_line>{};
+  return last;
 }
 
 std::string remove_cut_off_line(const home_paths& paths, const unterminated_line& line) {

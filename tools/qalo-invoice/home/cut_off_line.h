@@ -18,9 +18,10 @@ namespace qalo::invoice_tool {
 // rendered before that. So an unterminated last line whose number word
 // does not read (number_word()) or names a number past the counter
 // `counter` is no trace of anything issued, and the next writer, or `check
-// --repair`, cuts it off again. So is one the counter covers that does not
-// read whole (parse_entry() refuses it, or finds a word the tool does not
-// write) while no file of the outbox names its number: a program on the
+// --repair`, cuts it off again. So is one of the number the counter counted
+// last that does not read whole (parse_entry() refuses it, or finds a word
+// the tool does not write) while no file of the outbox names its number
+// (and the outbox can be read): a program on the
 // invoice library alone counts a number before it writes its line, and
 // nothing was rendered of it; its number is then counted without a record.
 // Any other unterminated last line that the counter covers lost only its

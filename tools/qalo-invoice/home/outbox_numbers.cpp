@@ -29,12 +29,15 @@ std::vector<std::uint64_t> numbers_in_name(const std::string& name) {
   return numbers;
 }
 
-bool outbox_holds(const home_paths& paths, std::uint64_t number) {
+result<bool> outbox_holds(const home_paths& paths, std::uint64_t number) {
   std::error_code error;
-  for (const auto& item : std::filesystem::directory_iterator(paths.outbox, error)) {
-    const std::vector<std::uint64_t> numbers = numbers_in_name(item.path().filename().string());
+  std::filesystem::directory_iterator item(paths.outbox, error);
+  if (error == std::errc::no_such_file_or_directory) return false;
+  for (; !error && item != std::filesystem::directory_iterator(); item.increment(error)) {
+    const std::vector<std::uint64_t> numbers = numbers_in_name(item->path().filename().string());
     if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) return true;
   }
+  if (error) return failed{paths.outbox + ": " + error.message()};
   return false;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "qalo-invoice/home/home_paths.h"
+#include "qalo-invoice/io/result.h"
 
 namespace qalo::invoice_tool {
 
@@ -14,7 +15,9 @@ namespace qalo::invoice_tool {
 std::vector<std::uint64_t> numbers_in_name(const std::string& name);
 
 // Whether the outbox of the home at `paths` holds a file whose name holds
-// `number` (numbers_in_name()), as one rendered for that invoice does.
-bool outbox_holds(const home_paths& paths, std::uint64_t number);
+// `number` (numbers_in_name()), as one rendered for that invoice does; an
+// outbox that does not exist holds none. Fails, with the reason, when the
+// outbox cannot be read.
+result<bool> outbox_holds(const home_paths& paths, std::uint64_t number);
 
 }  // namespace qalo::invoice_tool
