@@ -84,6 +84,8 @@ int run_refund(command_context& context) {
   if (!credited.is_credit_note()) {
     return context.fail(invoice_prefix(number) + "not a credit note; refunds are paid back against credit notes");
   }
+  // Figures that cannot be told pay nothing back.
+  if (!credited.untold.empty()) return context.fail(note + credited.untold);
   const std::uint64_t invoice = credited.credit_of;
 
   // The last payment of the invoice that stands: a refund before it would
@@ -101,6 +103,7 @@ int run_refund(command_context& context) {
 
   result<invoice_account> read = read_account(context.paths(), invoice, summary);
   if (!read.ok()) return context.fail(read.error());
+  if (!read.value().untold.empty()) return context.fail(invoice_prefix(invoice) + read.value().untold);
   const std::int64_t due = read.value().refund_due();
   const std::int64_t left = -credited.total_pence - summary.refunded_against(number);
   if (left <= 0) return context.fail(note + "refunded in full already");

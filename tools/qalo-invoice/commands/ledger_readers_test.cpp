@@ -110,7 +110,7 @@ TEST_F(LedgerReaders, ALineAStoppedRunCutOffIsInNoReadersLedger) {
 
 // A line whose lines and amounts disagree is reported by list and owed in
 // check's words, as a damaged line, and counted nowhere (a credit note's
-// credits nothing); paid refuses to take money against figures it cannot
+// credits nothing); paid and refund refuse to move money on figures they cannot
 // tell.
 TEST_F(LedgerReaders, LinesThatDisagreeWithTheirAmountsAreDamaged) {
   const std::string fresh = ledger();
@@ -131,20 +131,23 @@ TEST_F(LedgerReaders, LinesThatDisagreeWithTheirAmountsAreDamaged) {
     std::string list;     // list's rows
     std::string owed;     // owed's rows
     std::string paid;     // why paid refuses 16671
+    std::string refund;   // why refund refuses credit note 16673, "" as paid
   };
   const std::string own_untold = ", so what is owed of it cannot be told";
   const disagree_case cases[] = {
       {"an invoice's lines", 1, R"("qty":"3")", R"("qty":"4")",
        "invoice 16671: its lines come to net 400.00 and VAT 80.00, but its ledger line holds net 300.00 and VAT 60.00",
-       one_line + credit_note, jones_owes, ""},
+       one_line + credit_note, jones_owes, "", ""},
       {"an invoice's amounts", 1, " 300 60 1 ", " 300 61 1 ",
        "invoice 16671: its lines come to net 300.00 and VAT 60.00, but its ledger line holds net 300.00 and VAT 61.00",
-       one_line + credit_note, jones_owes, ""},
+       one_line + credit_note, jones_owes, "", ""},
       {"a credit note's lines", 3, R"("qty":"1")", R"("qty":"2")",
        "invoice 16673: its lines credit net 200.00 and VAT 40.00, but its ledger line holds net -100.00 and VAT -20.00",
        invoice_owing_all + one_line, jones_owes + smith_owes_all,
        "invoice 16671: what its credit note 16673 credits cannot be told: its lines credit net 200.00 and VAT 40.00, "
-       "but its ledger line holds net -100.00 and VAT -20.00"},
+       "but its ledger line holds net -100.00 and VAT -20.00",
+       "credit note 16673: its lines credit net 200.00 and VAT 40.00, but its ledger line holds net -100.00 and VAT "
+       "-20.00" + own_untold},
   };
   for (const disagree_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -173,6 +176,10 @@ TEST_F(LedgerReaders, LinesThatDisagreeWithTheirAmountsAreDamaged) {
     EXPECT_EQ(paid.status, 1);
     EXPECT_EQ(paid.out, "");
     EXPECT_EQ(paid.err, "qalo-invoice: " + (c.paid.empty() ? c.problem + own_untold : c.paid) + "\n");
+    run_result refund = run({"refund", "16673", "--date", "2026-12-10"});
+    EXPECT_EQ(refund.status, 1);
+    EXPECT_EQ(refund.out, "");
+    EXPECT_EQ(refund.err, "qalo-invoice: " + (c.refund.empty() ? c.problem + own_untold : c.refund) + "\n");
     EXPECT_EQ(payments(), "<missing>");
     EXPECT_EQ(ledger(), edited);
   }
