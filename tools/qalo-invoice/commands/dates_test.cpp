@@ -12,13 +12,6 @@ namespace {
 const std::string today = "QALO_INVOICE_TODAY=2026-12-18";
 const std::string try_issue = "Try 'qalo-invoice issue --help'.\n";
 
-bool sets_today(const std::vector<std::string>& env) {
-  for (const std::string& e : env) {
-    if (e.rfind("QALO_INVOICE_TODAY=", 0) == 0) return true;
-  }
-  return false;
-}
-
 class Dates : public invoice_home {
  protected:
   // An invoice whose dates are all the case gives.
@@ -115,7 +108,7 @@ TEST_F(Dates, EachFormAndWhereTheDueDateComesFrom) {
     set_payment_days(c.profile_days);
     write_file(invoice_dir() + "/ledger", "");
     std::vector<std::string> env = c.env;
-    if (!sets_today(env)) env.push_back(today);
+    if (!sets(env, today)) env.push_back(today);
     run_result r = run_tool(issue(c.options, c.for_client), env);
     if (c.dates.empty()) {
       EXPECT_EQ(r.status, 2);

@@ -99,7 +99,6 @@ TEST_F(Owed, WhatEachClientOwesByAge) {
             "]\n");
 }
 
-// Paid, credited, a credit note and a void number owe nothing.
 // What is due back to a client counts against what the client owes, in
 // not_due, however long past due the invoice is: 16676, credited wholly
 // and then paid, has 120.00 due back; 16675, paid and then credited 60.00
@@ -150,6 +149,7 @@ TEST_F(Owed, AClientOwedARefundAlone) {
   EXPECT_EQ(run({"owed"}).out, "nothing is owed\n");
 }
 
+// Paid, credited, a credit note and a void number owe nothing.
 TEST_F(Owed, NothingOwed) {
   write_file(invoice_dir() + "/ledger",
              entry_line(issued_entry(16675, "2027-02-01", "2027-03-01", "Cafe", 100, 20)) +

@@ -13,7 +13,8 @@ void payments_home::SetUp() {
 
 run_result payments_home::run(std::vector<std::string> args) const {
   args.insert(args.begin() + 1, {"--home", home()});
-  return run_tool(args, {"QALO_INVOICE_TODAY=2026-12-20"});
+  // On the runner's fixed day, 2026-12-20.
+  return run_tool(args);
 }
 
 void payments_home::expect_runs(const std::vector<payment_run>& runs) const {

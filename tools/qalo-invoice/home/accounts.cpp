@@ -103,7 +103,7 @@ invoice_account account_of(const ledger_entry& entry, std::int64_t credited_penc
 invoice_account account_of(const ledger_entry& entry, const ledger_credits& credits,
                            const payments_summary& payments) {
   invoice_account account = account_of(entry, credits.credited(entry.record.id), payments.paid_for(entry.record.id));
-  if (account.in_ledger && !account.is_void && !account.is_credit_note()) {
+  if (!account.is_void && !account.is_credit_note()) {
     account.refunded_pence = payments.refunded_for(entry.record.id);
   }
   return account;

@@ -68,18 +68,8 @@ TEST(CheckWord, TellsAWordDamagedOrNotMatching) {
 TEST(CheckWord, EveryChangeOfOneCharacterOrTwoNeighboursIsDamage) {
   const std::string alphabet = "0123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
   ledger_entry entry = testing::issued_entry(16671, "2026-12-18", "2027-01-17", "Smith & Sons", 100, 20);
-  payment_event paid;
-  paid.id = 1;
-  paid.invoice = 16671;
-  paid.date = "2026-12-20";
-  paid.pence = 5000;
-  paid.ref = "BACS 12";
-  payment_event reversal;
-  reversal.what = payment_event::kind::reversal;
-  reversal.id = 2;
-  reversal.of = 1;
-  reversal.invoice = 16671;
-  reversal.date = "2026-12-21";
+  const payment_event paid = testing::payment_of(1, 16671, "2026-12-20", 5000, "BACS 12");
+  const payment_event reversal = testing::reversal_of(2, 1, 16671, "2026-12-21");
   using reader = std::function<std::string(const std::string&)>;
   const reader ledger = [](const std::string& line) {
     ledger_entry read;

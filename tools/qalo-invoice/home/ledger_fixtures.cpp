@@ -27,4 +27,25 @@ ledger_entry credit_entry(std::uint64_t number, const std::string& client_ref, s
   return entry;
 }
 
+payment_event payment_of(std::uint64_t id, std::uint64_t invoice, const std::string& date, std::int64_t pence,
+                         const std::string& ref) {
+  payment_event paid;
+  paid.id = id;
+  paid.invoice = invoice;
+  paid.date = date;
+  paid.pence = pence;
+  paid.ref = ref;
+  return paid;
+}
+
+payment_event reversal_of(std::uint64_t id, std::uint64_t of, std::uint64_t invoice, const std::string& date) {
+  payment_event reversal;
+  reversal.what = payment_event::kind::reversal;
+  reversal.id = id;
+  reversal.of = of;
+  reversal.invoice = invoice;
+  reversal.date = date;
+  return reversal;
+}
+
 }  // namespace qalo::invoice_tool::testing

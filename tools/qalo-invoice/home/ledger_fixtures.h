@@ -3,9 +3,10 @@
 #include <string>
 
 #include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/home/payments.h"
 
-// Ledger entries for tests that write a ledger's lines themselves, credit
-// notes among them.
+// Ledger entries and payments events for tests that write a ledger's or a
+// payments file's lines themselves, credit notes among them.
 namespace qalo::invoice_tool::testing {
 
 // An issued entry of the one-line form, of concept "Boiler repair".
@@ -17,5 +18,12 @@ ledger_entry issued_entry(std::uint64_t number, const std::string& issued, const
 // amounts are their negatives.
 ledger_entry credit_entry(std::uint64_t number, const std::string& client_ref, std::uint64_t of,
                           const std::string& of_date, double subtotal, double vat);
+
+// A payment `id` of `invoice` on `date` of `pence`, with reference `ref`.
+payment_event payment_of(std::uint64_t id, std::uint64_t invoice, const std::string& date, std::int64_t pence,
+                         const std::string& ref = "");
+
+// A reversal `id` of payment `of` of `invoice` on `date`.
+payment_event reversal_of(std::uint64_t id, std::uint64_t of, std::uint64_t invoice, const std::string& date);
 
 }  // namespace qalo::invoice_tool::testing

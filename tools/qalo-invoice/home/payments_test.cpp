@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "qalo-invoice/home/ledger_fixtures.h"
 #include "qalo/test_support/files.h"
 #include "qalo/test_support/temp_dir.h"
 
@@ -13,18 +14,8 @@ namespace qalo::invoice_tool {
 namespace {
 
 TEST(PaymentLine, WritesEachKindAndReadsItBack) {
-  payment_event paid;
-  paid.id = 3;
-  paid.invoice = 16672;
-  paid.date = "2026-12-19";
-  paid.pence = 12000;
-  paid.ref = "BACS 12%";
-  payment_event reversal;
-  reversal.what = payment_event::kind::reversal;
-  reversal.id = 4;
-  reversal.of = 3;
-  reversal.invoice = 16672;
-  reversal.date = "2026-12-20";
+  payment_event paid = testing::payment_of(3, 16672, "2026-12-19", 12000, "BACS 12%");
+  const payment_event reversal = testing::reversal_of(4, 3, 16672, "2026-12-20");
   const std::string paid_line = payment_line(paid);
   EXPECT_EQ(paid_line, "payment id=3 invoice=16672 date=2026-12-19 amount=120.00 ref=BACS%2012%25 %#39d28ea2\n");
   EXPECT_EQ(payment_line(reversal), "reversal id=4 of=3 invoice=16672 date=2026-12-20 %#13da70ed\n");

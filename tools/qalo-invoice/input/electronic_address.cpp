@@ -13,8 +13,8 @@ result<electronic_address> read_electronic_address(std::string_view text) {
   }
   electronic_address address{std::string(text.substr(0, colon)), std::string(text.substr(colon + 1))};
   if (!is_address_scheme(address.scheme)) {
-    return failed{"scheme '" + address.scheme +
-                  "' is not on the Peppol list of electronic address schemes (e.g. 0088 a GLN, 9932 a UK VAT "
+    return failed{"scheme " + quoted_value(address.scheme) +
+                  " is not on the Peppol list of electronic address schemes (e.g. 0088 a GLN, 9932 a UK VAT "
                   "number)"};
   }
   if (address.scheme == gln_scheme && !is_gln(address.id)) {

@@ -97,6 +97,7 @@ priced_result price_invoice(const std::vector<invoice_line>& lines) {
 }
 
 bool give_vat(priced_invoice& invoice, const vat_by_rate& given) {
+  if (given.empty()) return true;
   std::vector<vat_group> breakdown = invoice.breakdown;
   std::size_t found = 0;
   for (vat_group& group : breakdown) {

@@ -12,15 +12,6 @@
 namespace qalo::invoice_tool::testing {
 namespace {
 
-// Whether `env` sets the variable of `setting` ("NAME=VALUE").
-bool sets(const std::vector<std::string>& env, const std::string& setting) {
-  const std::string name = setting.substr(0, setting.find('=') + 1);
-  for (const std::string& e : env) {
-    if (e.compare(0, name.size(), name) == 0) return true;
-  }
-  return false;
-}
-
 // The tool's own settings from the caller's environment never leak into a
 // test; `env` sets what the test wants over the rest. A run waiting for a
 // home's lock says so after 50 ms, not a second, so that the tests that
@@ -51,6 +42,14 @@ std::vector<std::string> tool_argv(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+bool sets(const std::vector<std::string>& env, const std::string& setting) {
+  const std::string name = setting.substr(0, setting.find('=') + 1);
+  for (const std::string& e : env) {
+    if (e.compare(0, name.size(), name) == 0) return true;
+  }
+  return false;
+}
 
 std::string tool_path() { return QALO_INVOICE_TOOL; }
 

@@ -24,6 +24,9 @@ inline const std::string fixed_today = "QALO_INVOICE_TODAY=2026-12-20";
 // the clock moved.
 inline const std::string machine_clock = "QALO_INVOICE_TODAY=";
 
+// Whether `env` ("NAME=VALUE" each) sets the variable of `setting`.
+bool sets(const std::vector<std::string>& env, const std::string& setting);
+
 // Runs `argv` (argv[0] looked up on PATH) with standard input from /dev/null
 // and both output streams captured. Its environment is this process's
 // without any QALO_INVOICE_* variable, with fixed_today and `env`
