@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the shell examples of the README's sections on the tool (every ```sh
-# block outside the library's section; the form is in readme_blocks.sh)
-# with the built tool first on PATH, and compares what each command writes
-# with what the README shows. Usage: examples_test.sh README TOOL-DIR
-# SOURCE-DIR.
+# block outside the library's section; the form is in readme_blocks.sh), or
+# of a page of docs/ (every ```sh block), with the built tool first on PATH,
+# and compares what each command writes with what the file shows. Usage:
+# examples_test.sh FILE TOOL-DIR SOURCE-DIR.
 set -euo pipefail
 readme=$1
 tool_dir=$2

@@ -1,7 +1,8 @@
-# The README's examples as the tests read and run them; sourced by
-# examples_test.sh and library_example_test.sh.
+# The examples of the README and of the pages of docs/ as the tests read
+# and run them; sourced by examples_test.sh and library_example_test.sh.
+# Each file is read and run on its own, with the same rules.
 #
-# Every fenced block of the README opens with an info string. A ```sh block
+# Every fenced block of the file opens with an info string. A ```sh block
 # is a transcript: a line starting with "$ " is a command, a line after a
 # command line that ends in "\" goes on with it, and the lines after the
 # command, up to the next one, are what it writes on both streams, byte for
@@ -131,7 +132,7 @@ run_blocks() {
         sed "s|$home|/home/me|g" "$got" > "$shown"
         if ! cmp -s "$block/exp_$k" "$shown"; then
           echo "$readme:$(cat "$block/line_$k"): \$ $(head -n 1 "$cmd")"
-          diff -u --label "expected (the README)" --label "got" "$block/exp_$k" "$shown" || true
+          diff -u --label "expected ($(basename "$readme"))" --label "got" "$block/exp_$k" "$shown" || true
           status=1
         fi
       done
