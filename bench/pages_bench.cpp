@@ -8,9 +8,9 @@
 #include "einvoice/sample_documents.h"
 #include "einvoice/writers.h"
 #include "qalo-invoice/issue/render_stage.h"
-#include "qalo-invoice/seller/line_pages.h"
-#include "qalo-invoice/seller/sample_views.h"
-#include "qalo-invoice/seller/tool_template.h"
+#include "qalo-invoice/page/line_pages.h"
+#include "qalo-invoice/page/sample_views.h"
+#include "qalo-invoice/page/tool_template.h"
 #include "qalo/test_support/temp_dir.h"
 
 namespace {

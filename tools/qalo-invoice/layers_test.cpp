@@ -18,7 +18,7 @@ namespace {
 
 // Lowest first, as tools/qalo-invoice/README.md lists them.
 const std::vector<std::string> layers = {"base", "io",   "einvoice", "cli",      "input",
-                                         "seller", "home", "issue", "commands", "testing"};
+                                         "seller", "page", "home", "issue", "commands", "testing"};
 
 int rank_of(const std::string& folder) {
   auto found = std::find(layers.begin(), layers.end(), folder);

@@ -24,7 +24,7 @@
 #include "qalo-invoice/issue/issuing.h"
 #include "qalo-invoice/issue/lines_invoice.h"
 #include "qalo-invoice/issue/render_issued.h"
-#include "qalo-invoice/seller/line_pages.h"
+#include "qalo-invoice/page/line_pages.h"
 #include "qalo-invoice/seller/profile.h"
 
 namespace qalo::invoice_tool {

@@ -6,7 +6,7 @@
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/shared_options.h"
-#include "qalo-invoice/issue/books_journal.h"
+#include "qalo-invoice/home/books_journal.h"
 
 namespace qalo::invoice_tool {
 namespace {

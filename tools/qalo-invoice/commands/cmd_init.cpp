@@ -10,9 +10,9 @@
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/cli/stop_signals.h"
-#include "qalo-invoice/seller/library_template.h"
+#include "qalo-invoice/page/library_template.h"
 #include "qalo-invoice/seller/profile.h"
-#include "qalo-invoice/seller/tool_template.h"
+#include "qalo-invoice/page/tool_template.h"
 
 namespace qalo::invoice_tool {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "home_fixture.h"
 #include "qalo-invoice/home/ledger.h"
-#include "qalo-invoice/issue/books_journal.h"
+#include "qalo-invoice/home/books_journal.h"
 
 // The books of a home, read by the real plain-text accounting programs.
 namespace qalo::invoice_tool::testing {

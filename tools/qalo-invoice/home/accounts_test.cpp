@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "qalo-invoice/home/ledger_fixtures.h"
+#include "ledger_fixtures.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo/test_support/files.h"
 #include "qalo/test_support/temp_dir.h"

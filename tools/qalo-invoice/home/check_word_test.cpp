@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qalo-invoice/home/ledger.h"
-#include "qalo-invoice/home/ledger_fixtures.h"
+#include "ledger_fixtures.h"
 #include "qalo-invoice/home/payments.h"
 
 namespace qalo::invoice_tool {

@@ -10,7 +10,7 @@
 #include "qalo-invoice/home/home_paths.h"
 #include "qalo-invoice/home/render_mode.h"
 #include "qalo-invoice/seller/profile.h"
-#include "qalo-invoice/seller/tool_tokens.h"
+#include "qalo-invoice/page/tool_tokens.h"
 
 // The checks made before an invoice number is given out, so that whatever
 // can be refused is refused while nothing is counted yet. New fields and new

@@ -14,7 +14,7 @@
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/io/result.h"
 #include "qalo-invoice/home/clients.h"
-#include "qalo-invoice/seller/tool_tokens.h"
+#include "qalo-invoice/page/tool_tokens.h"
 #include "qalo-invoice/seller/profile.h"
 
 namespace qalo::invoice_tool {

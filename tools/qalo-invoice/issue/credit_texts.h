@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "qalo-invoice/home/ledger.h"
-#include "qalo-invoice/seller/tool_tokens.h"
+#include "qalo-invoice/page/tool_tokens.h"
 
 // What a credit note says of the invoice it credits, on its page and in
 // its e-invoice alike.

@@ -9,7 +9,7 @@
 #include "qalo-invoice/input/lines_text.h"
 #include "qalo-invoice/input/plain_text.h"
 #include "qalo-invoice/issue/credit_texts.h"
-#include "qalo-invoice/seller/lines_view.h"
+#include "qalo-invoice/page/lines_view.h"
 #include "qalo-invoice/seller/profile_dates.h"
 
 namespace qalo::invoice_tool {

@@ -9,7 +9,7 @@
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/fields.h"
 #include "qalo-invoice/input/line_totals.h"
-#include "qalo-invoice/seller/invoice_view.h"
+#include "qalo-invoice/page/invoice_view.h"
 
 // An invoice of lines: checked and priced before it is numbered, and shown
 // again from its ledger entry.

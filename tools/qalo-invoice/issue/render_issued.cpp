@@ -7,8 +7,8 @@
 #include "qalo-invoice/issue/credit_texts.h"
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/issue/lines_invoice.h"
-#include "qalo-invoice/seller/line_pages.h"
-#include "qalo-invoice/seller/tool_tokens.h"
+#include "qalo-invoice/page/line_pages.h"
+#include "qalo-invoice/page/tool_tokens.h"
 
 namespace qalo::invoice_tool {
 

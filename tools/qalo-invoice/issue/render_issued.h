@@ -7,7 +7,7 @@
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/render_mode.h"
 #include "qalo-invoice/input/money.h"
-#include "qalo-invoice/seller/invoice_view.h"
+#include "qalo-invoice/page/invoice_view.h"
 #include "qalo-invoice/seller/profile.h"
 #include "qalo-invoice/issue/render_stage.h"
 

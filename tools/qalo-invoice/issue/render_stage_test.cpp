@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "qalo-invoice/seller/sample_views.h"
+#include "qalo-invoice/page/sample_views.h"
 #include "tool_runner.h"
 
 namespace qalo::invoice_tool {

@@ -3,7 +3,7 @@
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/line_problem.h"
 #include "qalo-invoice/input/money.h"
-#include "qalo-invoice/seller/line_pages.h"
+#include "qalo-invoice/page/line_pages.h"
 #include "qalo-invoice/seller/profile_checks.h"
 
 namespace qalo::invoice_tool {

@@ -8,7 +8,7 @@
 #include "qalo-invoice/input/fields.h"
 #include "qalo-invoice/input/invoice_request.h"
 #include "qalo-invoice/issue/lines_invoice.h"
-#include "qalo-invoice/seller/invoice_view.h"
+#include "qalo-invoice/page/invoice_view.h"
 
 // An invoice to issue, as options or a reader (a JSON file, a line of JSON
 // Lines, the rows of a table) gave it, checked whole before it is numbered.

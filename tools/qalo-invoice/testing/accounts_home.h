@@ -3,7 +3,7 @@
 #include <string>
 
 #include "home_fixture.h"
-#include "qalo-invoice/home/ledger_fixtures.h"
+#include "ledger_fixtures.h"
 
 namespace qalo::invoice_tool::testing {
 

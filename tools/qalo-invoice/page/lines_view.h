@@ -2,7 +2,7 @@
 #include <string>
 
 #include "qalo-invoice/input/line_totals.h"
-#include "qalo-invoice/seller/invoice_view.h"
+#include "qalo-invoice/page/invoice_view.h"
 
 namespace qalo::invoice_tool {
 

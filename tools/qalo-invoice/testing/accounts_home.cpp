@@ -1,6 +1,6 @@
 #include "accounts_home.h"
 
-#include "qalo-invoice/home/ledger_fixtures.h"
+#include "ledger_fixtures.h"
 
 namespace qalo::invoice_tool::testing {
 

@@ -8,7 +8,7 @@
 #include "invoice/invoice.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/seller/profile.h"
-#include "qalo-invoice/seller/text_fit.h"
+#include "qalo-invoice/page/text_fit.h"
 
 namespace qalo::invoice_tool {
 

@@ -1,4 +1,4 @@
-#include "qalo-invoice/seller/line_pages.h"
+#include "qalo-invoice/page/line_pages.h"
 
 #include <array>
 #include <iterator>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "qalo-invoice/seller/text_fit.h"
+#include "qalo-invoice/page/text_fit.h"
 
 namespace qalo::invoice_tool {
 namespace {

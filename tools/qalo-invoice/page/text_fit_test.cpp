@@ -1,4 +1,4 @@
-#include "qalo-invoice/seller/text_fit.h"
+#include "qalo-invoice/page/text_fit.h"
 
 #include <gtest/gtest.h>
 

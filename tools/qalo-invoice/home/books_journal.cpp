@@ -1,4 +1,4 @@
-#include "qalo-invoice/issue/books_journal.h"
+#include "qalo-invoice/home/books_journal.h"
 
 #include <cstdint>
 #include <map>

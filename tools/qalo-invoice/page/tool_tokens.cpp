@@ -1,10 +1,10 @@
-#include "qalo-invoice/seller/tool_tokens.h"
+#include "qalo-invoice/page/tool_tokens.h"
 
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/seller/profile_dates.h"
-#include "qalo-invoice/seller/line_pages.h"
+#include "qalo-invoice/page/line_pages.h"
 #include "qalo-invoice/seller/profile_checks.h"
-#include "qalo-invoice/seller/text_fit.h"
+#include "qalo-invoice/page/text_fit.h"
 
 namespace qalo::invoice_tool {
 namespace {

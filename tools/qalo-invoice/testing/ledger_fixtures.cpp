@@ -1,4 +1,4 @@
-#include "qalo-invoice/home/ledger_fixtures.h"
+#include "ledger_fixtures.h"
 
 namespace qalo::invoice_tool::testing {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "qalo-invoice/io/result.h"
-#include "qalo-invoice/seller/invoice_view.h"
-#include "qalo-invoice/seller/text_fit.h"
-#include "qalo-invoice/seller/tool_tokens.h"
+#include "qalo-invoice/page/invoice_view.h"
+#include "qalo-invoice/page/text_fit.h"
+#include "qalo-invoice/page/tool_tokens.h"
 
 namespace qalo::invoice_tool {
 

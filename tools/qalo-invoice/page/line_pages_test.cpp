@@ -1,12 +1,12 @@
-#include "qalo-invoice/seller/line_pages.h"
+#include "qalo-invoice/page/line_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "qalo-invoice/seller/sample_views.h"
-#include "qalo-invoice/seller/tool_template.h"
+#include "qalo-invoice/page/sample_views.h"
+#include "qalo-invoice/page/tool_template.h"
 
 namespace qalo::invoice_tool {
 namespace {

@@ -1,4 +1,4 @@
-#include "qalo-invoice/seller/lines_view.h"
+#include "qalo-invoice/page/lines_view.h"
 
 #include "qalo-invoice/input/amount_text.h"
 #include "qalo-invoice/input/money.h"

@@ -3,7 +3,7 @@
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/input/money.h"
-#include "qalo-invoice/seller/invoice_view.h"
+#include "qalo-invoice/page/invoice_view.h"
 #include "qalo-invoice/seller/profile.h"
 
 // Invoices with lines for the tests and the benchmarks, built as the tool

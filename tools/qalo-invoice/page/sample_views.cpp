@@ -1,4 +1,4 @@
-#include "qalo-invoice/seller/sample_views.h"
+#include "qalo-invoice/page/sample_views.h"
 
 #include <algorithm>
 #include <string>

@@ -8,8 +8,8 @@
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/input/money.h"
-#include "qalo-invoice/seller/tool_template.h"
-#include "qalo-invoice/seller/tool_tokens.h"
+#include "qalo-invoice/page/tool_template.h"
+#include "qalo-invoice/page/tool_tokens.h"
 #include "tool_runner.h"
 
 namespace qalo::invoice_tool {
