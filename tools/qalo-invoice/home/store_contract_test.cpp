@@ -1,5 +1,5 @@
 // What every store of a home promises (home/store.h), held to each kind of
-// store there is: a new kind adds one line to INSTANTIATE_TEST_SUITE_P.
+// store there is: a new kind adds its store_kind to the Values at the end.
 #include "qalo-invoice/home/store.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +59,14 @@ std::unique_ptr<home_store> open_directory_store(const std::string& scratch_dir)
 
 void tear_directory_ledger(const std::string& scratch_dir, std::uint64_t size) {
   ASSERT_EQ(truncate_to(home_paths(scratch_dir).ledger, size), "");
+}
+
+store_kind directory_kind() {
+  store_kind kind;
+  kind.name = "directory";
+  kind.open = open_directory_store;
+  kind.tear = tear_directory_ledger;
+  return kind;
 }
 
 // Entries numbered `first` on, to `client`, as numbering gives them.
@@ -460,7 +468,7 @@ TEST_P(StoreContract, SnapshotsAreReadBackByTheirHashes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract,
-                         ::testing::Values(store_kind{"directory", open_directory_store, tear_directory_ledger}),
+                         ::testing::Values(directory_kind()),
                          [](const ::testing::TestParamInfo<store_kind>& info) { return info.param.name; });
 
 // The directory home's files, written by the store as the tool writes
