@@ -9,15 +9,18 @@
 
 namespace qalo::invoice_tool {
 
+result<std::optional<unterminated_line>> home_cut_off_line(const home_paths& paths) {
+  // The counter first: a line written after it was read is no cut line.
+  const std::optional<std::uint64_t> counter = read_counter(paths);
+  if (!counter) return std::optional<unterminated_line>{};
+  return cut_off_line(paths, *counter);
+}
+
 result<ledger_summary> read_home_ledger(const home_paths& paths,
                                         const std::function<void(std::size_t line, ledger_entry& entry)>& on_entry) {
-  // The counter first: a line written after it was read is no cut line.
-  std::optional<unterminated_line> cut;
-  if (const std::optional<std::uint64_t> counter = read_counter(paths)) {
-    result<std::optional<unterminated_line>> found = cut_off_line(paths, *counter);
-    if (!found.ok()) return failed{found.error()};
-    cut = found.value();
-  }
+  result<std::optional<unterminated_line>> found = home_cut_off_line(paths);
+  if (!found.ok()) return failed{found.error()};
+  std::optional<unterminated_line> cut = std::move(found).value();
   result<ledger_summary> read = read_ledger(paths.ledger, false, on_entry, std::numeric_limits<std::size_t>::max(),
                                             cut ? cut->offset : std::numeric_limits<std::size_t>::max());
   if (!read.ok()) return read;

@@ -2,11 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "qalo-invoice/home/home_paths.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/io/files.h"
 #include "qalo-invoice/io/result.h"
 
 // The ledger of a home as every reader of it takes it, check included: a
@@ -21,6 +23,11 @@ namespace qalo::invoice_tool {
 // cut off, and every line is read (check reports the counter).
 result<ledger_summary> read_home_ledger(const home_paths& paths,
                                         const std::function<void(std::size_t line, ledger_entry& entry)>& on_entry);
+
+// The ledger's last line of `paths` when a stopped run cut it off
+// (cut_off_line() by the counter as it reads now); none when the counter
+// does not read, as then no line can be told cut off.
+result<std::optional<unterminated_line>> home_cut_off_line(const home_paths& paths);
 
 // cut_off_line_text() of the line `summary` (read_home_ledger()) tells cut
 // off when its number word names `number`; "" otherwise.

@@ -25,7 +25,10 @@ lock_wait waiting_line(std::ostream& err) {
   return wait;
 }
 
-result<std::unique_ptr<home_lock>> lock_home(const home_paths& paths, lock_mode mode, const lock_wait& wait) {
+namespace {
+
+// lock_home(), or without `wait` try_lock_home().
+result<std::unique_ptr<home_lock>> take_lock(const home_paths& paths, lock_mode mode, const lock_wait* wait) {
   const std::string& path = paths.invoice;
   const int operation = (mode == lock_mode::shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   // A run stopped while it waits must do nothing: a user who stopped it
@@ -49,10 +52,15 @@ result<std::unique_ptr<home_lock>> lock_home(const home_paths& paths, lock_mode 
         ::close(fd);
         return failed{file_error(path, error_number)};
       }
+      if (wait == nullptr && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return std::unique_ptr<home_lock>{};
+      }
       if (stop_signal() != 0) return stopped(fd);
-      if (!told && std::chrono::steady_clock::now() - start > wait.threshold) {
+      if (wait == nullptr) continue;  // interrupted: try again at once
+      if (!told && std::chrono::steady_clock::now() - start > wait->threshold) {
         told = true;
-        if (wait.on_long_wait) wait.on_long_wait(path);
+        if (wait->on_long_wait) wait->on_long_wait(path);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -72,6 +80,16 @@ result<std::unique_ptr<home_lock>> lock_home(const home_paths& paths, lock_mode 
     }
     ::close(fd);
   }
+}
+
+}  // namespace
+
+result<std::unique_ptr<home_lock>> lock_home(const home_paths& paths, lock_mode mode, const lock_wait& wait) {
+  return take_lock(paths, mode, &wait);
+}
+
+result<std::unique_ptr<home_lock>> try_lock_home(const home_paths& paths, lock_mode mode) {
+  return take_lock(paths, mode, nullptr);
 }
 
 home_lock::~home_lock() {

@@ -74,4 +74,8 @@ class home_lock {
 // caller's failure_status().
 result<std::unique_ptr<home_lock>> lock_home(const home_paths& paths, lock_mode mode, const lock_wait& wait);
 
+// lock_home() without waiting: a null lock, and nothing held, when another
+// holds it in a mode that excludes `mode`.
+result<std::unique_ptr<home_lock>> try_lock_home(const home_paths& paths, lock_mode mode);
+
 }  // namespace qalo::invoice_tool

@@ -26,17 +26,11 @@ std::string read_snapshot(const std::string& path, const std::string& hex, std::
   return "";
 }
 
-// Reads both snapshots of `entry` into `source`; "" or the reason, without
-// the invoice's words.
-std::string read_snapshots(const ledger_entry& entry, const home_paths& paths, render_source* source,
-                           std::map<std::string, std::string>* seen) {
-  const std::string profile_hex = entry.tag(tags::profile);
-  const std::string template_hex = entry.tag(tags::template_svg);
-  for (const auto& [key, hex] : {std::pair<const char*, std::string>{tags::profile, profile_hex},
-                                 std::pair<const char*, std::string>{tags::template_svg, template_hex}}) {
-    if (entry.tags.count(key) == 0) return std::string("its ledger line names no ") + key + " snapshot";
-    if (!is_hash(hex)) return std::string("its ledger line's ") + key + " tag " + quoted_value(hex) + " is not a content hash";
-  }
+// Reads the snapshots named `profile_hex` and `template_hex` into `source`;
+// "" or the reason.
+std::string read_snapshot_files(const home_paths& paths, const std::string& profile_hex,
+                                const std::string& template_hex, render_source* source,
+                                std::map<std::string, std::string>* seen) {
   const std::string profile_path = profile_snapshot_path(paths, profile_hex);
   const std::string template_path = template_snapshot_path(paths, template_hex);
   for (const std::string* path : {&profile_path, &template_path}) {
@@ -59,6 +53,20 @@ std::string read_snapshots(const ledger_entry& entry, const home_paths& paths, r
     if (!problem.empty()) return problem;
   }
   return "";
+}
+
+// Reads both snapshots of `entry` into `source`; "" or the reason, without
+// the invoice's words.
+std::string read_snapshots(const ledger_entry& entry, const home_paths& paths, render_source* source,
+                           std::map<std::string, std::string>* seen) {
+  const std::string profile_hex = entry.tag(tags::profile);
+  const std::string template_hex = entry.tag(tags::template_svg);
+  for (const auto& [key, hex] : {std::pair<const char*, std::string>{tags::profile, profile_hex},
+                                 std::pair<const char*, std::string>{tags::template_svg, template_hex}}) {
+    if (entry.tags.count(key) == 0) return std::string("its ledger line names no ") + key + " snapshot";
+    if (!is_hash(hex)) return std::string("its ledger line's ") + key + " tag " + quoted_value(hex) + " is not a content hash";
+  }
+  return read_snapshot_files(paths, profile_hex, template_hex, source, seen);
 }
 
 std::string unreproducible(const ledger_entry& entry, const std::string& reason) {
@@ -110,6 +118,19 @@ std::string store_snapshots(const home_paths& paths, const render_source& source
   if (!created) return "";
   if (std::string failure = sync_directory(paths.issued); !failure.empty()) return failure;
   return sync_directory(paths.invoice);
+}
+
+result<render_source> stored_snapshots(const home_paths& paths, const std::string& profile_hex,
+                                       const std::string& template_hex) {
+  for (const std::string* hex : {&profile_hex, &template_hex}) {
+    if (!is_hash(*hex)) return failed{quoted_value(*hex) + " is not a content hash"};
+  }
+  render_source source;
+  if (std::string problem = read_snapshot_files(paths, profile_hex, template_hex, &source, nullptr);
+      !problem.empty()) {
+    return failed{problem};
+  }
+  return source;
 }
 
 result<issued_from> issued_source(const ledger_entry& entry, const home_paths& paths) {

@@ -38,6 +38,13 @@ std::map<std::string, std::string> snapshot_tags(const render_source& source);
 // the reason.
 std::string store_snapshots(const home_paths& paths, const render_source& source);
 
+// The profile and template stored as the snapshots named `profile_hex` and
+// `template_hex`, each read back to its hash and the profile read with the
+// profile reader. Fails with the reason, as issued_source() gives it after
+// "cannot be reproduced: ", or "'HEX' is not a content hash".
+result<render_source> stored_snapshots(const home_paths& paths, const std::string& profile_hex,
+                                       const std::string& template_hex);
+
 // What an issued entry is rendered from.
 struct issued_from {
   render_source source;

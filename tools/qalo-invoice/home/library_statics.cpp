@@ -24,6 +24,10 @@ std::optional<std::uint64_t> read_counter(const home_paths& paths) {
   return value;
 }
 
+std::string write_counter(const home_paths& paths, std::uint64_t value) {
+  return replace_file(paths.counter, std::to_string(value));
+}
+
 bool open_counter(const home_paths& paths, std::string& diagnostics) {
   return invoice::init(paths.home, diagnostics);
 }

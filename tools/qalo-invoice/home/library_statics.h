@@ -35,6 +35,10 @@ namespace qalo::invoice_tool {
 // white space, or holds a number too large.
 std::optional<std::uint64_t> read_counter(const home_paths& paths);
 
+// Replaces the counter file with `value`, whole or not at all
+// (replace_file()); the library's prev_id is left alone. "" or file_error().
+std::string write_counter(const home_paths& paths, std::uint64_t value);
+
 // The library's init() on HOME: homedir becomes HOME/invoice and prev_id the
 // counter. false, with the library's lines appended to `diagnostics`, when
 // the counter cannot be read; prev_id keeps its value then.

@@ -11,6 +11,7 @@
 #include "qalo-invoice/home/home_check.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger.h"
+#include "qalo-invoice/home/ledger_block.h"
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/io/files.h"
@@ -88,7 +89,7 @@ bool issuer::start(std::ostream& err) {
   // given out twice.
   if (ledger_.highest > invoice::base_id && ledger_.highest - invoice::base_id > counter()) {
     std::uint64_t wanted = ledger_.highest - invoice::base_id;
-    std::string failure = replace_file(paths_.counter, std::to_string(wanted));
+    std::string failure = write_counter(paths_, wanted);
     if (!failure.empty()) {
       report(err, failure);
       return false;
@@ -197,8 +198,7 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block, 
   // kept for those before it, of this block and still being rendered; one
   // without is refused alone, as its files would not all be made.
   std::vector<std::size_t> taken;  // of candidates, those given room, in order
-  std::string lines;
-  if (!ledger_.ends_with_line_end) lines += '\n';
+  ledger_block lines(ledger_.size, ledger_.ends_with_line_end);
   const render_source own{profile_, template_svg_};
   room_held kept = held;
   for (std::size_t i : candidates) {
@@ -213,7 +213,7 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block, 
     kept.bytes += line.size() + room;
     ++kept.invoices;
     results[i].outcome.room = room;
-    lines += line;
+    lines.add(entry.record.id, line);
     taken.push_back(i);
   }
   if (taken.empty()) return results;
@@ -233,7 +233,7 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block, 
     snapshots_stored_ = true;
   }
   const std::string& ledger = paths_.ledger;
-  if (std::string failure = append_whole(ledger, lines); !failure.empty()) {
+  if (std::string failure = append_block(ledger, lines); !failure.empty()) {
     return refuse_taken({"invoice not issued: " + failure});
   }
 
@@ -244,13 +244,13 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block, 
     // Not counted, so the lines must go: left there, the next start would
     // count them.
     std::vector<std::string> reasons;
-    if (std::string failure = truncate_to(ledger, ledger_.size); !failure.empty()) {
+    if (std::string failure = cut_block(ledger, lines.from()); !failure.empty()) {
       reasons.push_back(failure + "; the ledger's last line holds a number that was not counted");
     }
     add_lines(refusal, "invoice not issued: ", reasons);
     return refuse_taken(reasons);
   }
-  ledger_.size += lines.size();
+  ledger_.size = lines.end();
   ledger_.ends_with_line_end = true;
   for (std::size_t i : taken) {
     const invoice& record = block[i].record;

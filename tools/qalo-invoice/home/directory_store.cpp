@@ -1,0 +1,119 @@
+#include "qalo-invoice/home/directory_store.h"
+
+#include <utility>
+
+#include "qalo-invoice/home/cut_off_line.h"
+#include "qalo-invoice/home/home_ledger.h"
+#include "qalo-invoice/home/ledger_block.h"
+#include "qalo-invoice/home/library_statics.h"
+#include "qalo-invoice/io/files.h"
+
+namespace qalo::invoice_tool {
+namespace {
+
+// The directory's flock() held.
+struct held_lock : store_lock {
+  explicit held_lock(std::unique_ptr<home_lock> held) : lock(std::move(held)) {}
+  std::unique_ptr<home_lock> lock;
+};
+
+result<std::unique_ptr<store_lock>> held(result<std::unique_ptr<home_lock>> taken) {
+  if (!taken.ok()) return failed{taken.error()};
+  if (!taken.value()) return std::unique_ptr<store_lock>{};
+  return std::unique_ptr<store_lock>(std::make_unique<held_lock>(std::move(taken).value()));
+}
+
+}  // namespace
+
+directory_store::directory_store(home_paths paths) : paths_(std::move(paths)) {}
+
+result<std::unique_ptr<store_lock>> directory_store::lock(lock_mode mode, const lock_wait& wait) {
+  return held(lock_home(paths_, mode, wait));
+}
+
+result<std::unique_ptr<store_lock>> directory_store::try_lock(lock_mode mode) {
+  return held(try_lock_home(paths_, mode));
+}
+
+result<std::uint64_t> directory_store::read_counter() const {
+  const std::optional<std::uint64_t> counter = invoice_tool::read_counter(paths_);
+  if (!counter) return failed{paths_.counter + " cannot be read"};
+  return *counter;
+}
+
+std::string directory_store::set_counter(std::uint64_t value) { return write_counter(paths_, value); }
+
+result<appended_block> directory_store::append_entries(const std::vector<ledger_entry>& entries) {
+  // A torn tail ended as it is would stay a damaged line for good.
+  result<std::optional<unterminated_line>> tail = torn_tail();
+  if (!tail.ok()) return failed{tail.error()};
+  if (tail.value()) {
+    if (std::string failure = repair_tail(*tail.value()); !failure.empty()) return failed{failure};
+  }
+  step("tail repaired");
+  result<std::optional<unterminated_line>> last = read_unterminated_line(paths_.ledger);
+  if (!last.ok()) return failed{last.error()};
+  result<std::uint64_t> size = file_size(paths_.ledger);
+  if (!size.ok()) return failed{size.error()};
+  ledger_block block(size.value(), !last.value());
+  for (const ledger_entry& entry : entries) block.add(entry.record.id, entry_line(entry));
+  appended_block appended;
+  appended.before = block.from();
+  if (block.empty()) return appended;
+  if (std::string failure = append_block(paths_.ledger, block); !failure.empty()) return failed{failure};
+  step("block written");
+  appended.places = block.places();
+  return appended;
+}
+
+std::string directory_store::cut_entries(const appended_block& block) {
+  return cut_block(paths_.ledger, block.before);
+}
+
+result<ledger_summary> directory_store::read_entries(const entry_visitor& on_entry) const {
+  return read_home_ledger(paths_, on_entry);
+}
+
+result<ledger_entry> directory_store::entry_at(const ledger_place& place) const {
+  return invoice_tool::entry_at(paths_.ledger, place.offset);
+}
+
+result<std::optional<unterminated_line>> directory_store::torn_tail() const { return home_cut_off_line(paths_); }
+
+std::string directory_store::repair_tail(const unterminated_line& tail) { return remove_cut_off_line(paths_, tail); }
+
+result<payments_summary> directory_store::read_payments(const payment_visitor& on_payment,
+                                                        const payment_visitor& on_refund) const {
+  return invoice_tool::read_payments(paths_.payments, on_payment, on_refund);
+}
+
+result<std::uint64_t> directory_store::next_event_id(const payments_summary& summary) const {
+  return invoice_tool::next_event_id(paths_.payments, summary);
+}
+
+std::string directory_store::append_payment(const payments_summary& summary, const payment_event& event) {
+  return invoice_tool::append_payment(paths_.payments, summary, event);
+}
+
+result<client_book> directory_store::load_clients() const { return load_home_clients(paths_.clients); }
+
+std::string directory_store::write_clients(const client_book& book) {
+  return invoice_tool::write_clients(paths_.clients, book);
+}
+
+std::string directory_store::store_snapshots(const render_source& source) {
+  return invoice_tool::store_snapshots(paths_, source);
+}
+
+result<render_source> directory_store::read_snapshots(const std::string& profile_hash,
+                                                      const std::string& template_hash) const {
+  return stored_snapshots(paths_, profile_hash, template_hash);
+}
+
+void directory_store::on_step(std::function<void(std::string_view step)> hook) { on_step_ = std::move(hook); }
+
+void directory_store::step(std::string_view name) const {
+  if (on_step_) on_step_(name);
+}
+
+}  // namespace qalo::invoice_tool
