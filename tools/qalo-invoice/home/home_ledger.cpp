@@ -10,7 +10,7 @@
 namespace qalo::invoice_tool {
 
 result<ledger_summary> read_home_ledger(const home_paths& paths,
-                                        const std::function<void(std::size_t line, ledger_entry& entry)>& on_entry) {
+                                        const std::function<void(std::size_t line, issued_invoice& entry)>& on_entry) {
   // The counter first: a line written after it was read is no cut line.
   std::optional<unterminated_line> cut;
   if (const std::optional<std::uint64_t> counter = read_counter(paths)) {

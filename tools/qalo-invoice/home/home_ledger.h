@@ -20,7 +20,7 @@ namespace qalo::invoice_tool {
 // holds that line. With a counter that does not read, no line can be told
 // cut off, and every line is read (check reports the counter).
 result<ledger_summary> read_home_ledger(const home_paths& paths,
-                                        const std::function<void(std::size_t line, ledger_entry& entry)>& on_entry);
+                                        const std::function<void(std::size_t line, issued_invoice& entry)>& on_entry);
 
 // cut_off_line_text() of the line `summary` (read_home_ledger()) tells cut
 // off when its number word names `number`; "" otherwise.
