@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "tool_runner.h"
 
@@ -48,7 +49,7 @@ inline ledger_view read_ledger_view(const std::string& home) {
   std::istringstream input(text);
   invoice_tool::read_entries(
       input,
-      [&view](std::size_t, const invoice_tool::ledger_entry& entry) {
+      [&view](std::size_t, const invoice_tool::issued_invoice& entry) {
         if (entry.is_void()) {
           view.voids.insert(entry.record.id);
           return;
@@ -57,9 +58,11 @@ inline ledger_view read_ledger_view(const std::string& home) {
         view.client[entry.record.id] = entry.record.client_ref;
         // A batch line is its content and occurrence (key, seq); older
         // entries name only its line number.
-        const std::string line = entry.tag("key").empty() ? "line " + entry.tag("line")
-                                                          : "key " + entry.tag("key") + " seq " + entry.tag("seq");
-        if (!entry.tag("batch").empty()) ++view.batch_lines[{entry.tag("batch"), line}];
+        const invoice_tool::batch_origin& origin = entry.batch;
+        auto count = [](const std::optional<std::uint64_t>& n) { return n ? std::to_string(*n) : std::string(); };
+        const std::string line = origin.key.empty() ? "line " + count(origin.line)
+                                                    : "key " + origin.key + " seq " + count(origin.seq);
+        if (!origin.batch.empty()) ++view.batch_lines[{origin.batch, line}];
       },
       [](std::size_t line, const std::string& reason) { ADD_FAILURE() << "ledger line " << line << ": " << reason; });
   return view;

@@ -358,7 +358,7 @@ TEST(FilesRoom, CoversWhatTheRenderingHadOnDisk) {
     invoice_tool::result<invoice_tool::ledger_scan> scanned = invoice_tool::scan_ledger(paths.ledger, false);
     ASSERT_EQ(scanned.error(), "");
     ASSERT_EQ(scanned.value().entries.size(), 1u);
-    const invoice_tool::ledger_entry& entry = scanned.value().entries.front().second;
+    const invoice_tool::issued_invoice& entry = scanned.value().entries.front().second;
     invoice_tool::result<invoice_tool::issued_from> source = invoice_tool::issued_source(entry, paths);
     ASSERT_EQ(source.error(), "");
     const unsigned long long room =

@@ -175,7 +175,7 @@ TEST_F(NearlyFullDiskIssue, ARenderingThatRunsOutOfRoomLeavesTheIssuedFilesAsThe
   ASSERT_EQ(scanned.error(), "");
   const invoice_tool::ledger_scan& scan = scanned.value();
   ASSERT_EQ(scan.entries.size(), 1u);
-  const invoice_tool::ledger_entry entry = scan.entries.front().second;
+  const invoice_tool::issued_invoice entry = scan.entries.front().second;
   const invoice_tool::home_paths paths(home_.path());
   invoice_tool::result<invoice_tool::issued_from> found = invoice_tool::issued_source(entry, paths);
   ASSERT_EQ(found.error(), "");

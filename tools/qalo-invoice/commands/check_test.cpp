@@ -513,7 +513,6 @@ TEST_F(Check, LedgerWordsTheToolDoesNotWriteAreReported) {
       {"out=xyz tag=", {"bad value: out=xyz (pdf or svg)"}},
       {"out=svg tag= vat_rate=abc",
        {"bad value: vat_rate=abc (a rate in percent as the tool writes it, e.g. 20 or 17.5)"}},
-      {"colour=red out=svg tag=", {"unknown key: colour=red"}},
       {"einvoice=xml out=svg tag=", {"bad value: einvoice=xml (cii, ubl, peppol or none)"}},
       {"buyer_country=ZZ out=svg tag=", {"bad value: buyer_country=ZZ (an ISO 3166-1 alpha-2 country code)"}},
       {"batch=123 line=0 out=svg tag=",
@@ -538,6 +537,42 @@ TEST_F(Check, LedgerWordsTheToolDoesNotWriteAreReported) {
     EXPECT_EQ(repair.out, check.out);
     EXPECT_EQ(ledger(), ledger_before);
   }
+}
+
+// Words of a key this version does not know, as a newer version writes
+// them: kept, and told once per run however many lines hold them; the home
+// is not damaged by them, but a bad value beside them still is.
+TEST_F(Check, KeysOfANewerVersionAreKeptAndToldOnce) {
+  std::vector<std::string> lines = lines_of(ledger());
+  const std::string at = invoice_dir() + "/ledger:";
+  const std::string told = "qalo-invoice: " + at + "1: a key this version does not know, kept as it is: colour=red\n";
+  // Without check words, as an older version wrote them; the words in key order.
+  auto with_words = [](const std::string& line, const std::string& before, const std::string& after) {
+    std::string words = without_check_words(line);
+    const std::size_t out = words.find(" out=");
+    return words.substr(0, out) + before + words.substr(out, words.find(" tag=") - out) + after +
+           words.substr(words.find(" tag="));
+  };
+  const std::string newer = with_words(lines[0], " colour=red", "") + "\n" + with_words(lines[1], "", " shade=dark") + "\n";
+  write_file(ledger_file(), newer);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list", "--format", "tsv"}, {"check"}, {"check", "--repair"}, {"export"}}) {
+    SCOPED_TRACE(args.front());
+    std::vector<std::string> command = args;
+    command.insert(command.begin() + 1, {"--home", home()});
+    run_result r = run_tool(command);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, told);
+  }
+  EXPECT_EQ(ledger(), newer);
+
+  write_file(ledger_file(), with_words(lines[0], " colour=red", "") + "\n" + with_words(lines[1], "", " vat_rate=abc") + "\n");
+  run_result check = run_tool({"check", "--home", home()});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.err, told);
+  EXPECT_EQ(check.out, "counter 2, ledger 2 invoices, 0 void\n" + at +
+                           "2: bad value: vat_rate=abc (a rate in percent as the tool writes it, e.g. 20 or 17.5)\n"
+                           "1 problem\n");
 }
 
 // The entries that a traced run renamed, linked or removed in an invoice

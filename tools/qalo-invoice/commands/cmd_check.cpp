@@ -119,7 +119,7 @@ int run_check(command_context& context) {
   const home_paths& home = context.paths();
   // Counted from the lines, as the renderer lays them out, so that a page
   // file lost is found whichever page it was.
-  const page_counter pages_of = [&home](const ledger_entry& entry) { return issued_pages(entry, home); };
+  const page_counter pages_of = [&home](const issued_invoice& entry) { return issued_pages(entry, home); };
 
   if (args.repair) {
     catch_stop_signals();

@@ -13,6 +13,7 @@
 #include "qalo-invoice/commands/payment_options.h"
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/home/home_ledger.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/input/date_forms.h"
@@ -190,7 +191,7 @@ int run_credit(command_context& context) {
   const credited_invoice& credited = read.value();
   if (!credited.in_ledger) return context.fail(invoice + not_in_ledger(credited.cut_off));
   if (!credited.invoice) return context.fail(invoice + "void, so there is nothing to credit");
-  const ledger_entry& billed = *credited.invoice;
+  const issued_invoice& billed = *credited.invoice;
   if (billed.is_credit_note()) return context.fail(invoice + "a credit note, not an invoice");
   const std::string& issued = billed.record.issue_date;
   if (!check_iso_date("", issued).empty()) {
@@ -200,9 +201,9 @@ int run_credit(command_context& context) {
   result<credit_taken> taken = credit_lines(credited, given);
   if (!taken.ok()) return context.fail(taken.error());
 
-  ledger_entry entry = credit_note_entry(billed, taken.value(), date, *args.reason);
+  issued_invoice entry = credit_note_entry(billed, taken.value(), date, *args.reason);
   // The credit note of a Peppol invoice goes the way the invoice went.
-  if (!plan.given && parse_einvoice_syntax(billed.tag(tags::einvoice)) == einvoice_syntax::peppol) {
+  if (!plan.given && billed.einvoice == einvoice_syntax::peppol) {
     plan.syntax = einvoice_syntax::peppol;
     session->set_einvoice(plan.syntax);
   }
@@ -217,14 +218,14 @@ int run_credit(command_context& context) {
     refusal = !view.ok() ? view.error() : make_page_tokens(view.value()).error();
   }
   // Its buyer's address comes from the invoice alone.
-  if (refusal.empty() && plan.syntax == einvoice_syntax::peppol && entry.tag(tags::buyer_endpoint).empty()) {
+  if (refusal.empty() && plan.syntax == einvoice_syntax::peppol && entry.buyer_endpoint.empty()) {
     refusal = "e-invoice peppol: invoice " + std::to_string(number) +
               " names no electronic address of its buyer for its credit note to take: give another --einvoice";
   }
-  if (refusal.empty()) refusal = einvoice_problem(record, entry.tags, plan, entry.tag(tags::buyer_country));
+  if (refusal.empty()) refusal = einvoice_problem(record, entry, plan, entry.buyer_country);
   if (!refusal.empty()) return context.fail("credit note not issued: " + refusal);
 
-  invoice_outcome outcome = session->issue(record, entry.tags);
+  invoice_outcome outcome = session->issue(record, entry);
   write_library_lines(err, outcome.library_lines);
   for (const std::string& problem : outcome.problems) report(err, problem);
   if (!outcome.ok) return exit_failed;

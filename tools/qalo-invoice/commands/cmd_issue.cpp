@@ -11,6 +11,7 @@
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/issue_lines.h"
 #include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/input/date_forms.h"
@@ -88,13 +89,13 @@ std::vector<option_entry> issue_options() {
   for (option_entry& option : item_options()) options.push_back(std::move(option));
   std::vector<option_entry> after_lines = {
       {"from", "FILE", 1, "the invoice as JSON ('-': standard input)", "", {}, '\0', to_field(&issue_args::from)},
-      detail_option("tax-point", tags::tax_point, "D", "the tax point, YYYY-MM-DD"),
-      detail_option("buyer-ref", tags::buyer_ref, "R", "the buyer's reference"),
-      detail_option("order-ref", tags::order_ref, "R", "the purchase order's reference"),
-      detail_option("note", tags::note, "TEXT", "a note, up to 500 characters"),
-      detail_option("town", tags::town, "TOWN", "the client's town"),
-      detail_option("postcode", tags::postcode, "CODE", "the client's postcode"),
-      detail_option("buyer-endpoint", tags::buyer_endpoint, "SCHEME:ID",
+      detail_option("tax-point", "tax_point", "D", "the tax point, YYYY-MM-DD"),
+      detail_option("buyer-ref", "buyer_ref", "R", "the buyer's reference"),
+      detail_option("order-ref", "order_ref", "R", "the purchase order's reference"),
+      detail_option("note", "note", "TEXT", "a note, up to 500 characters"),
+      detail_option("town", "town", "TOWN", "the client's town"),
+      detail_option("postcode", "postcode", "CODE", "the client's postcode"),
+      detail_option("buyer-endpoint", "buyer_endpoint", "SCHEME:ID",
                     "the buyer's electronic address, e.g.\n0088:5060012349998 (default: the client's peppol)"),
       {"addr", "LINE", max_address_lines, "client address line, up to 3",
        std::string(first_line.env) + ".." + std::to_string(max_address_lines), {}, '\0',
@@ -163,7 +164,7 @@ std::vector<std::string> old_form_invoice(const issue_args& args, const client_e
   if (args.vat_rates.size() > 1) problems.push_back("option '--vat-rate' given more than once");
   std::vector<std::string> field_problems = fill_record(given_fields(args, client, due, problems), into.record, into.amounts);
   problems.insert(problems.end(), field_problems.begin(), field_problems.end());
-  if (into.amounts.rate_basis_points) into.tags[tags::vat_rate] = rate_text(*into.amounts.rate_basis_points);
+  into.details.vat_rate = into.amounts.rate_basis_points;
   into.buyer_country = args.buyer_country;
   return problems;
 }
@@ -225,14 +226,14 @@ std::vector<std::string> file_invoice(const issue_args& args, command_context& c
   const std::string today = today_from_environment();
   lay_issue_date(file.request.fields, today);
   // Without a home there is no client file; its absence is told.
-  if (read_well && file.request.fields.count(tags::client) && context.usage_problems().empty()) {
+  if (read_well && file.request.fields.count("client") && context.usage_problems().empty()) {
     result<client_book> book = load_home_clients(context.paths().clients);
     home_failure = book.error();
     if (!book.ok()) return problems;
     for (const line_problem& problem : lay_request_client(book.value(), file.has_lines, file.request)) {
       problems.push_back(where(problem));
     }
-    if (const client_entry* client = book.value().find(file.request.fields[tags::client])) client_named = *client;
+    if (const client_entry* client = book.value().find(file.request.fields["client"])) client_named = *client;
     if (!problems.empty()) return problems;
   }
   // Laid whatever the reader refused, so that a due date the profile gives
@@ -337,7 +338,7 @@ int run_issue(command_context& context) {
   if (!home_failure.empty()) return context.fail(home_failure);
   problems.insert(problems.end(), invoice_problems.begin(), invoice_problems.end());
   if (client) {
-    invoice.tags[tags::client] = client->key;
+    invoice.details.client = client->key;
     if (invoice.buyer_country.empty()) invoice.buyer_country = client->country;
   }
   if (auto status = context.ready(problems)) return *status;
@@ -356,8 +357,8 @@ int run_issue(command_context& context) {
     report(err, "invoice not issued: " + fit);
     return exit_usage;
   }
-  std::map<std::string, std::string>& tags = invoice.tags;
-  if (!buyer_country.empty()) tags[tags::buyer_country] = buyer_country;
+  issued_invoice& details = invoice.details;
+  if (!buyer_country.empty()) details.buyer_country = buyer_country;
   const einvoice_plan plan{effective_syntax(syntax, &profile, client ? client->einvoice_syntax : ""), profile};
   // Refused while nothing is counted: a date that is not a calendar date,
   // or anything else the e-invoice could not carry. A profile that lacks
@@ -365,11 +366,11 @@ int run_issue(command_context& context) {
   if (missing_to_issue(profile).empty()) {
     if (plan.syntax == einvoice_syntax::peppol) {
       if (std::string seller = seller_endpoint(profile).error(); !seller.empty()) return context.fail(seller);
-      if (client && !tags.count(tags::buyer_endpoint)) {
+      if (client && details.buyer_endpoint.empty()) {
         if (std::string bad = client_endpoint_problem(*client); !bad.empty()) return usage_error(err, "issue", {bad});
       }
     }
-    if (std::string refusal = einvoice_problem(record, tags, plan, buyer_country); !refusal.empty()) {
+    if (std::string refusal = einvoice_problem(record, details, plan, buyer_country); !refusal.empty()) {
       return usage_error(err, "issue", {refusal});
     }
   }
@@ -384,7 +385,7 @@ int run_issue(command_context& context) {
   if (!missing.empty()) return exit_failed;
   // Stopped since the lock was taken: nothing was counted yet.
   if (stop_signal() != 0) return report_stopped(err, "the invoice was numbered");
-  invoice_outcome outcome = session->issue(record, tags);
+  invoice_outcome outcome = session->issue(record, details);
   write_library_lines(err, outcome.library_lines);
   for (const std::string& problem : outcome.problems) report(err, problem);
   if (!outcome.ok) return exit_failed;

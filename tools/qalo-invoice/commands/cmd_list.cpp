@@ -18,8 +18,10 @@
 #include "qalo-invoice/commands/listing_format.h"
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/home/accounts.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/input/money.h"
 #include "qalo-invoice/input/amount_text.h"
 #include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/input/invoice_number.h"
@@ -39,7 +41,7 @@ const std::vector<column>& listing_columns() {
 
 // An entry with its account on the day listed.
 struct listed_entry {
-  const ledger_entry& entry;
+  const issued_invoice& entry;
   invoice_account account;
   account_state state;
 
@@ -62,6 +64,11 @@ listed_money money_of(const qalo::bz::invoice& record) {
   return {std::llround(record.subtotal * 100), std::llround(record.total_vat * 100)};
 }
 
+// The VAT rate an entry was issued at, as the tool writes it; "" for none.
+std::string vat_rate_text(const issued_invoice& entry) {
+  return entry.vat_rate ? rate_text(*entry.vat_rate) : std::string();
+}
+
 // The row of the table, TSV and CSV, money with two decimals; texts escaped
 // by `cell` (escape_cell() for a table and TSV; CSV quotes instead). A void
 // entry holds only its number.
@@ -77,7 +84,7 @@ row listing_row(const listed_entry& listed, std::string (*cell)(std::string_view
           cell(record.concept),
           pence_text(money.subtotal),
           pence_text(money.vat),
-          cell(listed.entry.tag(tags::vat_rate)),
+          cell(vat_rate_text(listed.entry)),
           pence_text(money.total()),
           listed.shows_owed() ? pence_text(listed.account.owed()) : "",
           state};
@@ -115,7 +122,7 @@ nlohmann::ordered_json listing_object(const listed_entry& listed) {
   object["concept"] = text_or_null(record.concept);
   object["subtotal"] = text_or_null(pence_text(money.subtotal));
   object["total_vat"] = text_or_null(pence_text(money.vat));
-  object["vat_rate"] = void_entry ? nullptr : number_or_null(listed.entry.tag(tags::vat_rate));
+  object["vat_rate"] = void_entry ? nullptr : number_or_null(vat_rate_text(listed.entry));
   object["total"] = text_or_null(pence_text(money.total()));
   object["owed"] = listed.shows_owed() ? nlohmann::ordered_json(pence_text(listed.account.owed())) : nullptr;
   object["state"] = std::string(state_name(listed.state));
@@ -152,7 +159,7 @@ struct list_args : command_args {
 
 // Which entries the listing shows: those every filter given keeps.
 bool keeps(const list_args& args, const listed_entry& listed) {
-  const ledger_entry& entry = listed.entry;
+  const issued_invoice& entry = listed.entry;
   const std::uint64_t id = entry.record.id;
   if ((args.from.number && id < *args.from.number) || (args.to.number && id > *args.to.number)) return false;
   if (args.from.date || args.to.date) {
@@ -164,7 +171,7 @@ bool keeps(const list_args& args, const listed_entry& listed) {
   }
   if (args.client) {
     if (entry.is_void()) return false;
-    if (entry.record.client_ref.find(*args.client) == std::string::npos && entry.tag(tags::client) != *args.client) {
+    if (entry.record.client_ref.find(*args.client) == std::string::npos && entry.client != *args.client) {
       return false;
     }
   }
@@ -242,7 +249,7 @@ int run_list(command_context& context) {
 
   // Hands each entry the filters keep to `on_listed`, with its account.
   auto each_listed = [&](const std::function<void(const listed_entry&)>& on_listed) {
-    return each_account(path, book.value(), [&](const ledger_entry& entry, const invoice_account& account) {
+    return each_account(path, book.value(), [&](const issued_invoice& entry, const invoice_account& account) {
       const listed_entry listed{entry, account, account.state(today)};
       if (keeps(args, listed)) on_listed(listed);
     });

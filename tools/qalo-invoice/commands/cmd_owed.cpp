@@ -123,10 +123,10 @@ int run_owed(command_context& context) {
   const std::size_t damaged = report_ledger_problems(context.err, path, book.value().ledger) +
                               report_payments_problems(context.err, context.paths().payments, book.value().payments);
   std::map<std::string, aged_sums> owed_by;
-  std::string failure = each_account(path, book.value(), [&](const ledger_entry& entry, const invoice_account& account) {
+  std::string failure = each_account(path, book.value(), [&](const issued_invoice& entry, const invoice_account& account) {
     const account_state state = account.state(today);
     if (!has_balance(state)) return;
-    const std::string client = entry.tag(tags::client);
+    const std::string& client = entry.client;
     aged_sums& sums = owed_by[client.empty() ? entry.record.client_ref : client];
     // What is due back is owed to the client now, whatever the invoice's
     // due date: it is not aged.

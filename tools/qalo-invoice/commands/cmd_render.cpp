@@ -18,6 +18,7 @@
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/issue/issuing.h"
 #include "qalo-invoice/home/home_ledger.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/home/number_set.h"
@@ -33,7 +34,7 @@ namespace {
 // void) entry of each, and those it holds only as void; and the summary of
 // its reading, which tells a line a stopped run cut off.
 struct asked_entries {
-  std::map<std::uint64_t, ledger_entry> issued;
+  std::map<std::uint64_t, issued_invoice> issued;
   std::set<std::uint64_t> void_only;
   ledger_summary ledger;
 };
@@ -43,7 +44,7 @@ result<asked_entries> issued_entries(const home_paths& home, const std::vector<s
   asked_entries found;
   std::set<std::uint64_t> voided;
   const std::set<std::uint64_t> wanted(numbers.begin(), numbers.end());
-  result<ledger_summary> read = read_home_ledger(home, [&](std::size_t, ledger_entry& entry) {
+  result<ledger_summary> read = read_home_ledger(home, [&](std::size_t, issued_invoice& entry) {
     const std::uint64_t number = entry.record.id;
     if (wanted.count(number) == 0) return;
     if (entry.is_void()) {
@@ -134,7 +135,7 @@ int run_render(command_context& context) {
   // One staging directory for the run's invoices, not one each.
   render_stage stage;
   // Renders one entry; false when standard output failed.
-  auto render = [&](const ledger_entry& entry) {
+  auto render = [&](const issued_invoice& entry) {
     render_mode mode = mode_of(entry);
     // What was issued, or nothing: never today's profile for an invoice
     // issued with another.
@@ -169,11 +170,11 @@ int run_render(command_context& context) {
     // the entries whose files are missing, all found before any is
     // rendered, then to render those.
     number_set wanted_lines;
-    result<ledger_summary> first = read_home_ledger(home, [&](std::size_t line, const ledger_entry& entry) {
+    result<ledger_summary> first = read_home_ledger(home, [&](std::size_t line, const issued_invoice& entry) {
       if (entry.is_void()) return;
       qalo::bz::invoice record = renderable(entry);
       const bool pdf = mode_of(entry) == render_mode::pdf;
-      const bool einvoice = !entry.tag(tags::einvoice).empty() && entry.tag(tags::einvoice) != "none";
+      const bool einvoice = entry.einvoice.value_or(einvoice_syntax::none) != einvoice_syntax::none;
       const std::string path = record.outbox_path(pdf ? ".pdf" : ".svg");
       if (!exists(path) || (einvoice && !exists(record.outbox_path(".xml"))) ||
           (einvoice && pdf && !einvoice::read_attachment(path, einvoice::attachment_name).error.empty())) {
@@ -185,7 +186,7 @@ int run_render(command_context& context) {
     bool written = true;
     result<ledger_summary> second = read_ledger(
         home.ledger, false,
-        [&](std::size_t line, const ledger_entry& entry) {
+        [&](std::size_t line, const issued_invoice& entry) {
           if (written && wanted_lines.contains(line)) written = render(entry);
         },
         wanted_lines.highest());
@@ -195,7 +196,7 @@ int run_render(command_context& context) {
     // Every number is looked up before anything is rendered.
     result<asked_entries> found = issued_entries(home, numbers);
     if (!found.ok()) return context.fail(found.error());
-    const std::map<std::uint64_t, ledger_entry>& entries = found.value().issued;
+    const std::map<std::uint64_t, issued_invoice>& entries = found.value().issued;
     bool unknown = false;
     for (std::uint64_t number : numbers) {
       if (entries.count(number) != 0) continue;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "home_fixture.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/books_journal.h"
 
@@ -27,7 +28,7 @@ struct issued_invoice {
 // the negatives of what it credits.
 std::string credit_note_line(std::uint64_t number, std::uint64_t credits, const std::string& client, double subtotal,
                              double vat) {
-  ledger_entry entry;
+  invoice_tool::issued_invoice entry;
   entry.record.id = number;
   entry.record.issue_date = "2026-12-15";
   entry.record.due_date = "2026-12-15";
@@ -36,8 +37,11 @@ std::string credit_note_line(std::uint64_t number, std::uint64_t credits, const 
   entry.record.subtotal = -subtotal;
   entry.record.total_vat = -vat;
   entry.record.closed = true;
-  entry.tags = {{tags::file_tag, ""}, {tags::out, "svg"}, {tags::credits, std::to_string(credits)},
-                {tags::credits_date, "2026-12-03"}, {tags::credit_reason, "Wrong rate"}};
+  entry.file_tag = "";
+  entry.out = render_mode::svg_only;
+  entry.credit.number = credits;
+  entry.credit.date = "2026-12-03";
+  entry.credit.reason = "Wrong rate";
   return entry_line(entry);
 }
 
@@ -316,8 +320,6 @@ TEST_F(Books, RefusesWhatCheckCallsAFaultOfTheLines) {
     std::string err;
   } cases[] = {
       {"a number on two lines", whole + first + "\n", "2", "", "number 16671 is on ledger lines 1, 3"},
-      {"a key the tool does not write", whole + third + " colour=red\n", "3", "",
-       ledger_path + ":3: unknown key: colour=red"},
       {"a key given twice", whole + third + " out=pdf\n", "3", "",
        ledger_path + ":3: key given twice: out=pdf (the first is read)"},
       {"a last line cut off", whole + third.substr(0, third.find(" profile=") + 12), "2", "",

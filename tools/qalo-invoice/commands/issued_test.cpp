@@ -11,6 +11,7 @@
 
 #include "einvoice/pdf_attachment.h"
 #include "home_fixture.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/content_hash.h"
 #include "qalo-invoice/seller/profile.h"
@@ -66,11 +67,11 @@ class Issued : public invoice_home {
     for (const char* extension : {".pdf", ".xml", ".svg"}) all += read_file(file(extension)).value_or("<missing>") + "|";
     return all;
   }
-  std::vector<ledger_entry> entries() const {
-    std::vector<ledger_entry> read;
+  std::vector<issued_invoice> entries() const {
+    std::vector<issued_invoice> read;
     std::istringstream input(ledger());
     read_entries(
-        input, [&read](std::size_t, const ledger_entry& entry) { read.push_back(entry); },
+        input, [&read](std::size_t, const issued_invoice& entry) { read.push_back(entry); },
         [](std::size_t line, const std::string& reason) { ADD_FAILURE() << "line " << line << ": " << reason; });
     return read;
   }
@@ -112,8 +113,8 @@ TEST_F(Issued, TheLedgerNamesSnapshotsStoredOnceByContent) {
   EXPECT_EQ(read_file(issued_dir() + "/profile-" + p).value_or(""), profile_snapshot);
   EXPECT_EQ(read_file(issued_dir() + "/template-" + t + ".svg").value_or(""), template_bytes);
   ASSERT_EQ(entries().size(), 1u);
-  EXPECT_EQ(entries()[0].tag("profile"), p);
-  EXPECT_EQ(entries()[0].tag("template"), t);
+  EXPECT_EQ(entries()[0].profile_hash, p);
+  EXPECT_EQ(entries()[0].template_hash, t);
 
   // The same profile again adds no file; a changed one adds its own and
   // keeps the first.
@@ -121,13 +122,13 @@ TEST_F(Issued, TheLedgerNamesSnapshotsStoredOnceByContent) {
   EXPECT_EQ(issued_names().size(), 2u);
   ASSERT_EQ(run_tool({"profile", "set", "--home", home(), "trading_name", "New Owner"}).status, 0);
   ASSERT_EQ(run_tool(with_value(issue(), "--tag", "third")).status, 0);
-  std::vector<ledger_entry> all = entries();
+  std::vector<issued_invoice> all = entries();
   ASSERT_EQ(all.size(), 3u);
-  EXPECT_EQ(all[1].tag("profile"), p);
-  EXPECT_NE(all[2].tag("profile"), p);
-  EXPECT_EQ(all[2].tag("template"), t);
+  EXPECT_EQ(all[1].profile_hash, p);
+  EXPECT_NE(all[2].profile_hash, p);
+  EXPECT_EQ(all[2].template_hash, t);
   EXPECT_EQ(issued_names().size(), 3u);
-  EXPECT_TRUE(exists(issued_dir() + "/profile-" + all[2].tag("profile")));
+  EXPECT_TRUE(exists(issued_dir() + "/profile-" + all[2].profile_hash));
   EXPECT_EQ(run_tool({"check", "--home", home()}).status, 0);
 }
 
@@ -226,9 +227,9 @@ TEST_F(Issued, RenderAndRepairReproduceTheIssuedInvoiceWhateverChangedSince) {
 
 TEST_F(Issued, AMissingOrChangedSnapshotRefusesAndLeavesTheFilesAsTheyWere) {
   issue_one();
-  const ledger_entry entry = entries().at(0);
-  const std::string profile_path = issued_dir() + "/profile-" + entry.tag("profile");
-  const std::string template_path = issued_dir() + "/template-" + entry.tag("template") + ".svg";
+  const issued_invoice entry = entries().at(0);
+  const std::string profile_path = issued_dir() + "/profile-" + entry.profile_hash;
+  const std::string template_path = issued_dir() + "/template-" + entry.template_hash + ".svg";
   const std::string saved_profile = read_file(profile_path).value_or("");
   const std::string saved_template = read_file(template_path).value_or("");
   struct refusal_case {
@@ -363,7 +364,7 @@ TEST_F(Issued, TheDetailsAndACreditNotePrintTheirDatesSo) {
 TEST_F(Issued, AnOlderSnapshotWithoutADateFormatRendersIsoDates) {
   issue_one();
   const issued_files issued = files();
-  const std::string hex = entries().at(0).tag("profile");
+  const std::string hex = entries().at(0).profile_hash;
   std::string older;
   for (const std::string& line : lines_of(read_file(issued_dir() + "/profile-" + hex).value_or(""))) {
     if (line.rfind("date_format", 0) != 0 && line.rfind("payment_days", 0) != 0) older += line + "\n";

@@ -95,8 +95,9 @@ TEST_F(List, ProblemsComeInTheOrderOfTheirLines) {
   for (const char* format : {"table", "tsv", "csv", "json"}) {
     run_result r = run_tool({"list", "--home", home(), "--format", format});
     EXPECT_EQ(r.status, 1) << format;
-    EXPECT_EQ(r.err, at + "1: unknown key: colour=red\n" + at + "2: unable to parse\n" + at +
-                         "3: unknown key: shade=dark\n" + at + "4: unexpected text after the record\n")
+    // A key this version does not know is told once, as the ledger is read.
+    EXPECT_EQ(r.err, "qalo-invoice: " + at + "1: a key this version does not know, kept as it is: colour=red\n" + at +
+                         "2: unable to parse\n" + at + "4: unexpected text after the record\n")
         << format;
     EXPECT_NE(r.out.find("16671"), std::string::npos) << format;
     EXPECT_NE(r.out.find("16672"), std::string::npos) << format;

@@ -68,13 +68,12 @@ account_state invoice_account::state(const std::string& today) const {
 
 ageing invoice_account::age(const std::string& today) const { return ageing_of(days_past_due(today).value_or(0)); }
 
-std::optional<std::uint64_t> credited_invoice(const ledger_entry& entry) {
-  std::uint64_t number = 0;
-  if (!entry.is_credit_note() || !read_invoice_number(entry.tag(tags::credits), number)) return std::nullopt;
-  return number;
+std::optional<std::uint64_t> credited_invoice(const issued_invoice& entry) {
+  if (!entry.is_credit_note()) return std::nullopt;
+  return entry.credit.number;
 }
 
-void ledger_credits::note(const ledger_entry& entry) {
+void ledger_credits::note(const issued_invoice& entry) {
   // A credit note's amounts are the negatives of what it credits.
   if (std::optional<std::uint64_t> invoice = credited_invoice(entry)) credited_[*invoice] -= invoice_total_pence(entry);
 }
@@ -84,7 +83,7 @@ std::int64_t ledger_credits::credited(std::uint64_t invoice) const {
   return found == credited_.end() ? 0 : found->second;
 }
 
-invoice_account account_of(const ledger_entry& entry, std::int64_t credited_pence, std::int64_t paid_pence) {
+invoice_account account_of(const issued_invoice& entry, std::int64_t credited_pence, std::int64_t paid_pence) {
   invoice_account account;
   account.in_ledger = true;
   account.is_void = entry.is_void();
@@ -100,7 +99,7 @@ invoice_account account_of(const ledger_entry& entry, std::int64_t credited_penc
   return account;
 }
 
-invoice_account account_of(const ledger_entry& entry, const ledger_credits& credits,
+invoice_account account_of(const issued_invoice& entry, const ledger_credits& credits,
                            const payments_summary& payments) {
   invoice_account account = account_of(entry, credits.credited(entry.record.id), payments.paid_for(entry.record.id));
   if (!account.is_void && !account.is_credit_note()) {
@@ -112,10 +111,10 @@ invoice_account account_of(const ledger_entry& entry, const ledger_credits& cred
 result<invoice_account> read_account(const home_paths& paths, std::uint64_t number, const payments_summary& payments) {
   // Only the credit notes of `number` are counted, wherever they stand.
   ledger_credits credits;
-  std::optional<ledger_entry> issued;
+  std::optional<issued_invoice> issued;
   bool named = false;
   std::string untold_note;  // of the first credit note whose lines disagree
-  result<ledger_summary> read = read_home_ledger(paths, [&](std::size_t, const ledger_entry& entry) {
+  result<ledger_summary> read = read_home_ledger(paths, [&](std::size_t, const issued_invoice& entry) {
     if (credited_invoice(entry) == number) {
       if (std::string why = lines_disagreement(entry); why.empty()) {
         credits.note(entry);
@@ -152,7 +151,7 @@ result<accounts_book> read_accounts_book(const home_paths& paths) {
   if (!payments.ok()) return failed{payments.error()};
   book.payments = std::move(payments).value();
   std::vector<std::pair<std::size_t, std::string>> disagreements;  // (line, as check tells it)
-  result<ledger_summary> ledger = read_home_ledger(paths, [&](std::size_t line, const ledger_entry& entry) {
+  result<ledger_summary> ledger = read_home_ledger(paths, [&](std::size_t line, const issued_invoice& entry) {
     if (std::string why = lines_disagreement(entry); !why.empty()) {
       disagreements.emplace_back(line, "invoice " + std::to_string(entry.record.id) + ": " + why);
       book.disagreeing.insert(line);
@@ -173,10 +172,10 @@ result<accounts_book> read_accounts_book(const home_paths& paths) {
 }
 
 std::string each_account(const std::string& ledger_path, const accounts_book& book,
-                         const std::function<void(const ledger_entry& entry, const invoice_account& account)>& on_account) {
+                         const std::function<void(const issued_invoice& entry, const invoice_account& account)>& on_account) {
   result<ledger_summary> read = read_ledger(
       ledger_path, false,
-      [&](std::size_t line, const ledger_entry& entry) {
+      [&](std::size_t line, const issued_invoice& entry) {
         if (!book.disagreeing.contains(line)) on_account(entry, account_of(entry, book.credits, book.payments));
       },
       book.ledger.lines);

@@ -92,14 +92,14 @@ struct invoice_account {
 
 // The invoice a credit note credits: its credits tag when that reads as a
 // number; none for any other entry.
-std::optional<std::uint64_t> credited_invoice(const ledger_entry& entry);
+std::optional<std::uint64_t> credited_invoice(const issued_invoice& entry);
 
 // What the credit notes of a ledger credit, gathered a line at a time.
 class ledger_credits {
  public:
   // Counts `entry` when it is a credit note: what it credits, positive, to
   // the invoice it credits.
-  void note(const ledger_entry& entry);
+  void note(const issued_invoice& entry);
   // Pence credited to `invoice` (0 when none).
   std::int64_t credited(std::uint64_t invoice) const;
 
@@ -108,11 +108,11 @@ class ledger_credits {
 };
 
 // The account of `entry` with what was credited of it and paid.
-invoice_account account_of(const ledger_entry& entry, std::int64_t credited_pence, std::int64_t paid_pence);
+invoice_account account_of(const issued_invoice& entry, std::int64_t credited_pence, std::int64_t paid_pence);
 
 // The account of `entry` by `credits` and `payments` (its payments and
 // refunds): a credit note is never credited, paid nor refunded.
-invoice_account account_of(const ledger_entry& entry, const ledger_credits& credits,
+invoice_account account_of(const issued_invoice& entry, const ledger_credits& credits,
                            const payments_summary& payments);
 
 // The account of invoice `number`: its first issued entry in the ledger of
@@ -143,6 +143,6 @@ result<accounts_book> read_accounts_book(const home_paths& paths);
 // and hands each entry but those of `book`.disagreeing to `on_account` with
 // its account by `book`. Returns "" or read_ledger()'s failure.
 std::string each_account(const std::string& ledger_path, const accounts_book& book,
-                         const std::function<void(const ledger_entry& entry, const invoice_account& account)>& on_account);
+                         const std::function<void(const issued_invoice& entry, const invoice_account& account)>& on_account);
 
 }  // namespace qalo::invoice_tool

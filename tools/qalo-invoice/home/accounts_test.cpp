@@ -18,18 +18,18 @@ namespace {
 const std::string today = "2027-06-30";
 
 // Invoice 16671 of 100.00 and 20.00 VAT, issued on 2027-01-01, due on `due`.
-ledger_entry invoice_of(const std::string& due, double subtotal = 100, double vat = 20) {
+issued_invoice invoice_of(const std::string& due, double subtotal = 100, double vat = 20) {
   return testing::issued_entry(16671, "2027-01-01", due, "Smith & Sons", subtotal, vat);
 }
 
 // Credit note `number` of invoice 16671, crediting `subtotal` and `vat`.
-ledger_entry credit_note(std::uint64_t number, double subtotal, double vat) {
+issued_invoice credit_note(std::uint64_t number, double subtotal, double vat) {
   return testing::credit_entry(number, "Smith & Sons", 16671, "2027-01-01", subtotal, vat);
 }
 
 struct account_case {
   const char* name;
-  std::vector<ledger_entry> ledger;
+  std::vector<issued_invoice> ledger;
   std::string payments;
   std::uint64_t number;  // the entry told
   const char* state;
@@ -130,7 +130,7 @@ TEST_F(Accounts, StateOwedAndAgeOfEachInvoice) {
   for (const account_case& c : account_cases()) {
     SCOPED_TRACE(c.name);
     std::string lines;
-    for (const ledger_entry& entry : c.ledger) lines += entry_line(entry);
+    for (const issued_invoice& entry : c.ledger) lines += entry_line(entry);
     ASSERT_TRUE(test_support::write_file(ledger_path(), lines));
     ASSERT_TRUE(test_support::write_file(payments_path(), c.payments));
     result<accounts_book> book = read_accounts_book(paths());
@@ -139,7 +139,7 @@ TEST_F(Accounts, StateOwedAndAgeOfEachInvoice) {
     ASSERT_TRUE(book.value().ledger.word_problems.empty() && book.value().ledger.damaged.empty());
     std::vector<invoice_account> accounts;
     ASSERT_EQ(each_account(ledger_path(), book.value(),
-                           [&](const ledger_entry& entry, const invoice_account& account) {
+                           [&](const issued_invoice& entry, const invoice_account& account) {
                              if (entry.record.id == c.number) accounts.push_back(account);
                            }),
               "");

@@ -88,12 +88,11 @@ void write_csv(std::ostream& out, const transaction& t) {
                       t.reference});
 }
 
-std::string client_of(const ledger_entry& entry) {
-  const std::string key = entry.tag(tags::client);
-  return key.empty() ? entry.record.client_ref : key;
+std::string client_of(const issued_invoice& entry) {
+  return entry.client.empty() ? entry.record.client_ref : entry.client;
 }
 
-transaction document_transaction(const ledger_entry& entry, const seller_profile& profile) {
+transaction document_transaction(const issued_invoice& entry, const seller_profile& profile) {
   const invoice_amounts amounts = entry_amounts(entry);
   transaction t;
   t.date = entry.record.issue_date;
@@ -103,7 +102,7 @@ transaction document_transaction(const ledger_entry& entry, const seller_profile
   t.vat = amounts.vat_pence;
   if (entry.is_credit_note()) {
     t.document = "credit note";
-    t.invoice = std::stoull(entry.tag(tags::credits));
+    t.invoice = entry.credit.number.value_or(0);
     t.note = "credit note " + std::to_string(t.number) + " for invoice " + std::to_string(t.invoice);
   } else {
     t.document = "invoice";
@@ -184,7 +183,7 @@ std::string write_books(const home_paths& paths, const seller_profile& profile, 
     if (!failure.empty()) return failure;
   }
   const std::size_t ledger_lines = state.ledger.lines;
-  result<ledger_summary> read = read_ledger(paths.ledger, true, [&](std::size_t line, const ledger_entry& entry) {
+  result<ledger_summary> read = read_ledger(paths.ledger, true, [&](std::size_t line, const issued_invoice& entry) {
     if (entry.is_void()) return;
     const std::string where = paths.ledger + ":" + std::to_string(line) + ": invoice " + std::to_string(entry.record.id);
     if (!check_iso_date("", entry.record.issue_date).empty()) {
@@ -211,7 +210,7 @@ std::string write_books(const home_paths& paths, const seller_profile& profile, 
   }
   result<ledger_summary> written = read_ledger(
       paths.ledger, true,
-      [&](std::size_t, const ledger_entry& entry) {
+      [&](std::size_t, const issued_invoice& entry) {
         if (!entry.is_void()) write(document_transaction(entry, profile));
       },
       ledger_lines);

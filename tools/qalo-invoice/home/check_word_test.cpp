@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "ledger_fixtures.h"
 #include "qalo-invoice/home/payments.h"
@@ -67,12 +68,12 @@ TEST(CheckWord, TellsAWordDamagedOrNotMatching) {
 // event or entry.
 TEST(CheckWord, EveryChangeOfOneCharacterOrTwoNeighboursIsDamage) {
   const std::string alphabet = "0123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
-  ledger_entry entry = testing::issued_entry(16671, "2026-12-18", "2027-01-17", "Smith & Sons", 100, 20);
+  issued_invoice entry = testing::issued_entry(16671, "2026-12-18", "2027-01-17", "Smith & Sons", 100, 20);
   const payment_event paid = testing::payment_of(1, 16671, "2026-12-20", 5000, "BACS 12");
   const payment_event reversal = testing::reversal_of(2, 1, 16671, "2026-12-21");
   using reader = std::function<std::string(const std::string&)>;
   const reader ledger = [](const std::string& line) {
-    ledger_entry read;
+    issued_invoice read;
     return parse_entry(line, read);
   };
   const reader payments = [](const std::string& line) {

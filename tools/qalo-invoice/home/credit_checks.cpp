@@ -8,7 +8,7 @@
 
 namespace qalo::invoice_tool {
 
-void check_credit_note(const ledger_entry& entry, const number_set& issued, const number_set& voided,
+void check_credit_note(const issued_invoice& entry, const number_set& issued, const number_set& voided,
                        const number_set& credit_notes, std::vector<fault>& faults) {
   const std::uint64_t number = entry.record.id;
   const std::string invoice_text = "invoice " + std::to_string(number) + ": ";

@@ -24,7 +24,7 @@ namespace qalo::invoice_tool {
 // credits invoice M, which is a credit note", "..., which is void", "...,
 // which is in no ledger line"). A credits word that is no number is a word
 // problem of its own, and not told again.
-void check_credit_note(const ledger_entry& entry, const number_set& issued, const number_set& voided,
+void check_credit_note(const issued_invoice& entry, const number_set& issued, const number_set& voided,
                        const number_set& credit_notes, std::vector<fault>& faults);
 
 // What the credit notes of one invoice credit, positive, and their numbers

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/outbox_numbers.h"
 
@@ -10,9 +11,10 @@ namespace qalo::invoice_tool {
 
 namespace {
 
-// Whether `line` reads as an entry with nothing the tool does not write.
+// Whether `line` reads as an entry with no word problem (a key this version
+// does not know is none: a newer version wrote it).
 bool reads_whole(const std::string& line) {
-  ledger_entry entry;
+  issued_invoice entry;
   std::vector<std::string> word_problems;
   return parse_entry(line, entry, &word_problems).empty() && word_problems.empty();
 }

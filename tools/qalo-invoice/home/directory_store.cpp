@@ -43,7 +43,7 @@ result<std::uint64_t> directory_store::read_counter() const {
 
 std::string directory_store::set_counter(std::uint64_t value) { return write_counter(paths_, value); }
 
-result<appended_block> directory_store::append_entries(const std::vector<ledger_entry>& entries) {
+result<appended_block> directory_store::append_entries(const std::vector<issued_invoice>& entries) {
   // A torn tail ended as it is would stay a damaged line for good.
   result<std::optional<unterminated_line>> tail = torn_tail();
   if (!tail.ok()) return failed{tail.error()};
@@ -56,7 +56,7 @@ result<appended_block> directory_store::append_entries(const std::vector<ledger_
   result<std::uint64_t> size = file_size(paths_.ledger);
   if (!size.ok()) return failed{size.error()};
   ledger_block block(size.value(), !last.value());
-  for (const ledger_entry& entry : entries) block.add(entry.record.id, entry_line(entry));
+  for (const issued_invoice& entry : entries) block.add(entry.record.id, entry_line(entry));
   appended_block appended;
   appended.before = block.from();
   if (block.empty()) return appended;
@@ -74,7 +74,7 @@ result<ledger_summary> directory_store::read_entries(const entry_visitor& on_ent
   return read_home_ledger(paths_, on_entry);
 }
 
-result<ledger_entry> directory_store::entry_at(const ledger_place& place) const {
+result<issued_invoice> directory_store::entry_at(const ledger_place& place) const {
   return invoice_tool::entry_at(paths_.ledger, place.offset);
 }
 

@@ -33,10 +33,10 @@ class directory_store : public home_store {
   result<std::unique_ptr<store_lock>> try_lock(lock_mode mode) override;
   result<std::uint64_t> read_counter() const override;
   std::string set_counter(std::uint64_t value) override;
-  result<appended_block> append_entries(const std::vector<ledger_entry>& entries) override;
+  result<appended_block> append_entries(const std::vector<issued_invoice>& entries) override;
   std::string cut_entries(const appended_block& block) override;
   result<ledger_summary> read_entries(const entry_visitor& on_entry) const override;
-  result<ledger_entry> entry_at(const ledger_place& place) const override;
+  result<issued_invoice> entry_at(const ledger_place& place) const override;
   result<std::optional<unterminated_line>> torn_tail() const override;
   std::string repair_tail(const unterminated_line& tail) override;
   result<payments_summary> read_payments(const payment_visitor& on_payment,

@@ -2,34 +2,29 @@
 
 #include <cmath>
 
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/input/line_totals.h"
 #include "qalo-invoice/input/lines_text.h"
 
 namespace qalo::invoice_tool {
 
-invoice_amounts entry_amounts(const ledger_entry& entry) {
+invoice_amounts entry_amounts(const issued_invoice& entry) {
   invoice_amounts amounts;
   amounts.subtotal_pence = std::llround(entry.record.subtotal * 100);
   amounts.vat_pence = std::llround(entry.record.total_vat * 100);
-  if (std::string text = entry.tag(tags::vat_rate); !text.empty()) {
-    result<std::int64_t> rate = parse_rate(text);
-    if (rate.ok()) amounts.rate_basis_points = rate.value();
-  }
+  amounts.rate_basis_points = entry.vat_rate;
   return amounts;
 }
 
-result<std::vector<invoice_line>> lines_of(const ledger_entry& entry) {
-  auto given = entry.tags.find(tags::lines);
-  if (given == entry.tags.end()) {
-    return std::vector<invoice_line>{one_line(entry.record.concept, entry_amounts(entry))};
-  }
-  result<std::vector<invoice_line>> lines = read_lines_text(given->second);
+result<std::vector<invoice_line>> lines_of(const issued_invoice& entry) {
+  if (entry.lines.empty()) return std::vector<invoice_line>{one_line(entry.record.concept, entry_amounts(entry))};
+  result<std::vector<invoice_line>> lines = read_lines_text(entry.lines);
   if (!lines.ok()) return failed{"invoice " + std::to_string(entry.record.id) + ": " + lines.error()};
   return lines;
 }
 
-std::string lines_disagreement(const ledger_entry& entry) {
-  if (entry.tags.count(tags::lines) == 0) return "";
+std::string lines_disagreement(const issued_invoice& entry) {
+  if (entry.lines.empty()) return "";
   result<std::vector<invoice_line>> lines = lines_of(entry);
   if (!lines.ok()) return "";
   priced_result priced = price_invoice(lines.value());
@@ -47,10 +42,9 @@ std::string lines_disagreement(const ledger_entry& entry) {
          pence_text(held.subtotal_pence) + " and VAT " + pence_text(held.vat_pence);
 }
 
-result<vat_by_rate> vat_left_of(const ledger_entry& entry) {
-  auto given = entry.tags.find(tags::vat_left);
-  if (given == entry.tags.end()) return vat_by_rate{};
-  result<vat_by_rate> amounts = read_vat_by_rate(given->second);
+result<vat_by_rate> vat_left_of(const issued_invoice& entry) {
+  if (entry.credit.vat_left.empty()) return vat_by_rate{};
+  result<vat_by_rate> amounts = read_vat_by_rate(entry.credit.vat_left);
   if (!amounts.ok()) return failed{"invoice " + std::to_string(entry.record.id) + ": vat_left: " + amounts.error()};
   return amounts;
 }

@@ -13,28 +13,28 @@
 namespace qalo::invoice_tool {
 
 // The entry's amounts in pence (the ledger keeps them exactly, and the tool
-// wrote whole pence), and the rate of its vat_rate tag when it has a
-// readable one.
-invoice_amounts entry_amounts(const ledger_entry& entry);
+// wrote whole pence), and its VAT rate when it has one.
+invoice_amounts entry_amounts(const issued_invoice& entry);
 
-// The lines of an issued invoice: those of its lines tag (read_lines_text()),
-// or for an entry without one, of the form of old, its one line
-// (one_line() of the record's concept and entry_amounts()). Fails with the
-// reason when the lines tag cannot be read.
-result<std::vector<invoice_line>> lines_of(const ledger_entry& entry);
+// The lines of an issued invoice: its lines (read_lines_text()), or for an
+// entry without them, of the form of old, its one line (one_line() of the
+// record's concept and entry_amounts()). Fails with the reason when its
+// lines cannot be read.
+result<std::vector<invoice_line>> lines_of(const issued_invoice& entry);
 
-// Why the lines tag of `entry` and its record's amounts disagree, the lines
+// Why the lines of `entry` and its record's amounts disagree, the lines
 // priced (price_invoice()) against the record's subtotal and VAT, which for
 // a credit note are their negatives: "its lines come to net 400.00 and VAT
 // 80.00, but its ledger line holds net 300.00 and VAT 60.00" ("its lines
-// credit ..." for a credit note, whose VAT at the rates of its vat_left tag
-// is the tag's). "" when they agree, for an entry without a lines tag (its
-// one line is made of its amounts), and for lines or a vat_left tag that
-// cannot be read or priced, which their readers refuse.
-std::string lines_disagreement(const ledger_entry& entry);
+// credit ..." for a credit note, whose VAT at the rates of its vat_left is
+// that). "" when they agree, for an entry without lines (its one line is
+// made of its amounts), and for lines or a vat_left that cannot be read or
+// priced, which their readers refuse.
+std::string lines_disagreement(const issued_invoice& entry);
 
-// A credit note's VAT at the rates its vat_left tag names (read_vat_by_rate()),
-// none without the tag. Fails, naming the entry, when the tag cannot be read.
-result<vat_by_rate> vat_left_of(const ledger_entry& entry);
+// A credit note's VAT at the rates it took the last of (credit_of::vat_left,
+// read_vat_by_rate()), none without. Fails, naming the entry, when it cannot
+// be read.
+result<vat_by_rate> vat_left_of(const issued_invoice& entry);
 
 }  // namespace qalo::invoice_tool

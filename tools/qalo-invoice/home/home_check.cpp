@@ -22,6 +22,7 @@
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/home/issued_snapshots.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/home/outbox_numbers.h"
@@ -56,10 +57,9 @@ std::string page_change_text(const std::string& invoice_text, const std::string&
 // Checks the files of the issued `entry`; returns how many pages it has,
 // or none when that cannot be told (an older line that does not say what
 // was made, pages that `pages_of` cannot tell).
-std::optional<std::size_t> check_outputs(const ledger_entry& entry, const page_counter& pages_of,
+std::optional<std::size_t> check_outputs(const issued_invoice& entry, const page_counter& pages_of,
                                          std::vector<fault>& faults) {
-  std::string out = entry.tag(tags::out);
-  if (out != "pdf" && out != "svg") return std::nullopt;  // older lines do not say what was made
+  if (!entry.out) return std::nullopt;  // older lines do not say what was made
   invoice record = renderable(entry);
   std::optional<issued_page_set> told;
   if (pages_of) {
@@ -71,9 +71,8 @@ std::optional<std::size_t> check_outputs(const ledger_entry& entry, const page_c
   // Each file with its page, 0 for the PDF and the XML.
   std::vector<std::pair<std::string, std::size_t>> files;
   for (std::size_t page = 1; page <= pages; ++page) files.emplace_back(page_file_extension(page, ".svg"), page);
-  if (out == "pdf") files.emplace_back(".pdf", 0);
-  const bool has_xml =
-      parse_einvoice_syntax(entry.tag(tags::einvoice)).value_or(einvoice_syntax::none) != einvoice_syntax::none;
+  if (*entry.out == render_mode::pdf) files.emplace_back(".pdf", 0);
+  const bool has_xml = entry.einvoice.value_or(einvoice_syntax::none) != einvoice_syntax::none;
   if (has_xml) files.emplace_back(".xml", 0);
   const std::string number = std::to_string(record.id);
   const std::string invoice_text = "invoice " + number + ": ";
@@ -104,7 +103,7 @@ std::optional<std::size_t> check_outputs(const ledger_entry& entry, const page_c
 // Puts into `own` the files of `page_files` that are pages of the issued
 // `entry` of `pages` pages, from page 2 on (page 1 has the invoice's own
 // name); every page file of its name when `pages` is none.
-void note_own_pages(const ledger_entry& entry, std::optional<std::size_t> pages,
+void note_own_pages(const issued_invoice& entry, std::optional<std::size_t> pages,
                     const std::set<std::string>& page_files, std::vector<std::string>& own) {
   if (page_files.empty()) return;
   const invoice record = renderable(entry);
@@ -390,7 +389,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   std::map<std::uint64_t, credits_of_invoice> credited;
   std::map<std::uint64_t, invoice_account> refunded_notes;  // credit note refunded -> its account
   // A line a stopped run cut off is read as if it were not there.
-  result<ledger_summary> scanned = read_home_ledger(paths, [&](std::size_t, const ledger_entry& entry) {
+  result<ledger_summary> scanned = read_home_ledger(paths, [&](std::size_t, const issued_invoice& entry) {
     if (entry.is_void()) {
       ++state.voids;
       voided.insert(entry.record.id);
@@ -414,7 +413,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     if (state.payments.refunds.count(entry.record.id) != 0) {
       refunded_notes.emplace(entry.record.id, account_of(entry, 0, 0));
     }
-    if (const std::string hash = entry.tag(tags::template_svg); !hash.empty()) {
+    if (const std::string& hash = entry.template_hash; !hash.empty()) {
       state.template_number = entry.record.id;
       state.template_hash = hash;
     }
@@ -473,7 +472,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     std::vector<std::map<std::string, std::string>> snapshots_seen(std::max<std::size_t>(jobs, 1));
     // `text`: the lines from `first` on, each ended by "\n".
     auto check_batch = [&](std::size_t first, const std::string& text, std::size_t worker) {
-      ledger_entry entry;
+      issued_invoice entry;
       std::string line_text;
       std::size_t line = first;
       for (std::size_t at = 0, end; at < text.size(); at = end + 1, ++line) {

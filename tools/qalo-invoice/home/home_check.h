@@ -90,7 +90,7 @@ struct issued_page_set {
 
 // The pages of the issued, non-void `entry`; called from several threads
 // at once. Fails with why they cannot be told.
-using page_counter = std::function<result<issued_page_set>(const ledger_entry& entry)>;
+using page_counter = std::function<result<issued_page_set>(const issued_invoice& entry)>;
 
 // The file of page `page` (from 1) of an invoice beside its first page's:
 // `extension` for page 1, ".page-N" + `extension` for page N, so that

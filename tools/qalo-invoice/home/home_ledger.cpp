@@ -17,7 +17,7 @@ result<std::optional<unterminated_line>> home_cut_off_line(const home_paths& pat
 }
 
 result<ledger_summary> read_home_ledger(const home_paths& paths,
-                                        const std::function<void(std::size_t line, ledger_entry& entry)>& on_entry) {
+                                        const std::function<void(std::size_t line, issued_invoice& entry)>& on_entry) {
   result<std::optional<unterminated_line>> found = home_cut_off_line(paths);
   if (!found.ok()) return failed{found.error()};
   std::optional<unterminated_line> cut = std::move(found).value();

@@ -22,7 +22,7 @@ namespace qalo::invoice_tool {
 // holds that line. With a counter that does not read, no line can be told
 // cut off, and every line is read (check reports the counter).
 result<ledger_summary> read_home_ledger(const home_paths& paths,
-                                        const std::function<void(std::size_t line, ledger_entry& entry)>& on_entry);
+                                        const std::function<void(std::size_t line, issued_invoice& entry)>& on_entry);
 
 // The ledger's last line of `paths` when a stopped run cut it off
 // (cut_off_line() by the counter as it reads now); none when the counter

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/input/content_hash.h"
 #include "qalo-invoice/io/files.h"
 
@@ -57,24 +58,24 @@ std::string read_snapshot_files(const home_paths& paths, const std::string& prof
 
 // Reads both snapshots of `entry` into `source`; "" or the reason, without
 // the invoice's words.
-std::string read_snapshots(const ledger_entry& entry, const home_paths& paths, render_source* source,
+std::string read_snapshots(const issued_invoice& entry, const home_paths& paths, render_source* source,
                            std::map<std::string, std::string>* seen) {
-  const std::string profile_hex = entry.tag(tags::profile);
-  const std::string template_hex = entry.tag(tags::template_svg);
-  for (const auto& [key, hex] : {std::pair<const char*, std::string>{tags::profile, profile_hex},
-                                 std::pair<const char*, std::string>{tags::template_svg, template_hex}}) {
-    if (entry.tags.count(key) == 0) return std::string("its ledger line names no ") + key + " snapshot";
+  const std::string& profile_hex = entry.profile_hash;
+  const std::string& template_hex = entry.template_hash;
+  for (const auto& [key, hex] : {std::pair<const char*, std::string>{"profile", profile_hex},
+                                 std::pair<const char*, std::string>{"template", template_hex}}) {
+    if (hex.empty()) return std::string("its ledger line names no ") + key + " snapshot";
     if (!is_hash(hex)) return std::string("its ledger line's ") + key + " tag " + quoted_value(hex) + " is not a content hash";
   }
   return read_snapshot_files(paths, profile_hex, template_hex, source, seen);
 }
 
-std::string unreproducible(const ledger_entry& entry, const std::string& reason) {
+std::string unreproducible(const issued_invoice& entry, const std::string& reason) {
   return "invoice " + std::to_string(entry.record.id) + ": the issued invoice cannot be reproduced: " + reason;
 }
 
-bool has_snapshot_tags(const ledger_entry& entry) {
-  return entry.tags.count(tags::profile) != 0 || entry.tags.count(tags::template_svg) != 0;
+bool has_snapshot_tags(const issued_invoice& entry) {
+  return !entry.profile_hash.empty() || !entry.template_hash.empty();
 }
 
 }  // namespace
@@ -87,17 +88,19 @@ std::string template_snapshot_path(const home_paths& paths, const std::string& h
   return paths.issued + "/template-" + hex + ".svg";
 }
 
-std::map<std::string, std::string> snapshot_tags(const render_source& source) {
-  return {{tags::profile, batch_hash(format_profile(source.profile))},
-          {tags::template_svg, batch_hash(source.template_svg)}};
+snapshot_hashes snapshot_hashes_of(const render_source& source) {
+  snapshot_hashes hashes;
+  hashes.profile = batch_hash(format_profile(source.profile));
+  hashes.template_svg = batch_hash(source.template_svg);
+  return hashes;
 }
 
 std::string store_snapshots(const home_paths& paths, const render_source& source) {
-  std::map<std::string, std::string> tags = snapshot_tags(source);
+  const snapshot_hashes hashes = snapshot_hashes_of(source);
   const std::string profile_text = format_profile(source.profile);
   const std::pair<std::string, const std::string*> files[] = {
-      {profile_snapshot_path(paths, tags[tags::profile]), &profile_text},
-      {template_snapshot_path(paths, tags[tags::template_svg]), &source.template_svg},
+      {profile_snapshot_path(paths, hashes.profile), &profile_text},
+      {template_snapshot_path(paths, hashes.template_svg), &source.template_svg},
   };
   if (std::string failure = make_directories(paths.issued); !failure.empty()) return failure;
   bool created = false;
@@ -133,7 +136,7 @@ result<render_source> stored_snapshots(const home_paths& paths, const std::strin
   return source;
 }
 
-result<issued_from> issued_source(const ledger_entry& entry, const home_paths& paths) {
+result<issued_from> issued_source(const issued_invoice& entry, const home_paths& paths) {
   issued_from found;
   if (has_snapshot_tags(entry)) {
     if (std::string problem = read_snapshots(entry, paths, &found.source, nullptr); !problem.empty()) {
@@ -155,7 +158,7 @@ result<issued_from> issued_source(const ledger_entry& entry, const home_paths& p
   return found;
 }
 
-std::string snapshot_problem(const ledger_entry& entry, const home_paths& paths,
+std::string snapshot_problem(const issued_invoice& entry, const home_paths& paths,
                              std::map<std::string, std::string>& seen) {
   if (!has_snapshot_tags(entry)) return "";
   std::string problem = read_snapshots(entry, paths, nullptr, &seen);

@@ -26,9 +26,15 @@ struct render_source {
 std::string profile_snapshot_path(const home_paths& paths, const std::string& hex);
 std::string template_snapshot_path(const home_paths& paths, const std::string& hex);
 
-// The snapshot tags of `source`: profile=<hex of format_profile()> and
-// template=<hex of the template's bytes>. Computed only; nothing is written.
-std::map<std::string, std::string> snapshot_tags(const render_source& source);
+// The content hashes that name the snapshots of a run.
+struct snapshot_hashes {
+  std::string profile;       // of format_profile()
+  std::string template_svg;  // of the template's bytes
+};
+
+// The snapshot hashes of `source`, as an entry's profile_hash and
+// template_hash name them. Computed only; nothing is written.
+snapshot_hashes snapshot_hashes_of(const render_source& source);
 
 // Stores both snapshots of `source` in the home (making HOME/invoice/issued
 // when missing) with create_file_once(): whole or not at all, flushed, and
@@ -59,12 +65,12 @@ struct issued_from {
 // and HOME/invoice/template.svg, with the warning "invoice N: its ledger
 // line does not keep what it was issued with: rendered with today's seller
 // profile and template".
-result<issued_from> issued_source(const ledger_entry& entry, const home_paths& paths);
+result<issued_from> issued_source(const issued_invoice& entry, const home_paths& paths);
 
 // The reason issued_source() would refuse `entry`, or "" (also for entries
 // without snapshot tags). `seen` keeps the verdict per snapshot file across
 // calls, so that a home's many entries read each snapshot once.
-std::string snapshot_problem(const ledger_entry& entry, const home_paths& paths,
+std::string snapshot_problem(const issued_invoice& entry, const home_paths& paths,
                              std::map<std::string, std::string>& seen);
 
 // A line for `check` when the home's template.svg is not the template the

@@ -13,32 +13,22 @@
 
 namespace qalo::invoice_tool {
 
+struct issued_invoice;  // home/issued_invoice.h
+
 
 // One ledger line: the record's text form, written with enough digits
 // (max_digits10) that every amount reads back exactly, then "\n".
 std::string ledger_line(const qalo::bz::invoice& record);
 
-// One ledger entry: a record and the tagged words that follow its text form
-// on the line, "key=value" each. Keys are made of a-z, 0-9 and '_'; values
-// are written with encode_tag_value(), so a line holds no blank or line end
+// The ledger's lines: each an issued_invoice, its record's text form then
+// tagged words "key=value". Keys are made of a-z, 0-9 and '_'; values are
+// written with encode_tag_value(), so a line holds no blank or line end
 // inside a word. A line without tagged words (as older versions wrote) is
 // an entry with none. The keys the tool writes, and the form of each one's
-// value, are those of known_tags(); a key it does not know, a key given
-// twice or a bad value is a word problem of the line (parse_entry()); the
-// entry is still read, keeping the first of a repeated key.
-struct ledger_entry {
-  qalo::bz::invoice record;
-  std::map<std::string, std::string> tags;
-
-  bool is_void() const;
-  // A credit note: an entry, not void, with a credits tag. Its record's
-  // subtotal and VAT are the negatives of what it credits, so that a sum
-  // over the ledger gives what was billed; its lines tag holds the lines
-  // credited as its page and e-invoice show them, positive.
-  bool is_credit_note() const;
-  // The tag's value, or "" when it is absent.
-  std::string tag(const std::string& key) const;
-};
+// value, are those of known_tags(); a key given twice or a bad value is a
+// word problem of the line (parse_entry()), and a key this version does not
+// know is kept as it is; the entry is still read, keeping the first of a
+// repeated key.
 
 // The keys the tool writes in ledger lines, each spelled only here, with the
 // form of its value. Each H is a batch_hash(): 16 lower-case hex digits; each
@@ -103,11 +93,19 @@ inline constexpr const char* void_reason = "void";  // void=REASON: the number w
                                                     //   not be completed; its record holds only the number
 }  // namespace tags
 
-// A key of tags:: and the form of its value.
+// A key of tags:: and the form of its value, with the field of
+// issued_invoice it holds.
 struct tag_form {
   const char* key;
   const char* form;  // how a problem text describes a good value
   bool (*valid)(std::string_view value);
+  // Sets the field from a value; from a bad one, as its readers always
+  // took it (a text as it is; a number, a name or lines that do not read
+  // leave it absent).
+  void (*read)(std::string_view value, issued_invoice& entry);
+  // The field's value as the line holds it (before encode_tag_value()),
+  // none when the field is absent.
+  std::optional<std::string> (*write)(const issued_invoice& entry);
 };
 
 // The table of every key the tool writes, in key order.
@@ -120,20 +118,26 @@ std::string encode_tag_value(std::string_view value);
 bool decode_tag_value(std::string_view text, std::string& value);
 
 // The entry's line: ledger_line() of its record without the line end, the
-// tags in key order separated by blanks, its check word (with_check_word()),
-// then "\n".
-std::string entry_line(const ledger_entry& entry);
+// words of its fields and its kept words in key order separated by blanks,
+// its check word (with_check_word()), then "\n".
+std::string entry_line(const issued_invoice& entry);
 
-// An entry for a record that issue() is about to number: the record with
-// its tags tag, addr1..3 and out (`pdf` tells which).
-ledger_entry entry_for(const qalo::bz::invoice& record, bool pdf);
+// The words entry_line() writes beside the record, by key, each value as
+// decode_tag_value() reads it back.
+std::map<std::string, std::string> entry_words(const issued_invoice& entry);
+
+// An entry for a record that issue() is about to number: `details` with the
+// record, its file tag, address lines and out (`pdf` tells which).
+issued_invoice entry_for(const qalo::bz::invoice& record, bool pdf, const issued_invoice& details);
 
 // The record a ledger entry describes, ready to be rendered: its text form
-// with the file tag and client address lines of its tags, and its total.
-qalo::bz::invoice renderable(const ledger_entry& entry);
+// with the entry's file tag and client address lines, and its total.
+qalo::bz::invoice renderable(const issued_invoice& entry);
+// The entry with its record made renderable().
+issued_invoice renderable_entry(const issued_invoice& entry);
 
 // A void entry for `number` with its reason.
-ledger_entry void_entry(std::uint64_t number, const std::string& reason);
+issued_invoice void_entry(std::uint64_t number, const std::string& reason);
 
 // Reads one ledger line (without its line end), with or without its check
 // word. "" on success, else the reason: line_content()'s for a check word
@@ -142,9 +146,12 @@ ledger_entry void_entry(std::uint64_t number, const std::string& reason);
 // value in WORD".
 // What else is wrong goes to `word_problems`, when given, one text each in
 // the order of the words: "key given twice: WORD (the first is read)",
-// "unknown key: WORD" or "bad value: WORD (FORM)", WORD as the line holds it.
-std::string parse_entry(const std::string& line, ledger_entry& entry,
-                        std::vector<std::string>* word_problems = nullptr);
+// or "bad value: WORD (FORM)", WORD as the line holds it. The words of keys
+// this version does not know go to `unknown_words`, when given, as the line
+// holds them and in its order.
+std::string parse_entry(const std::string& line, issued_invoice& entry,
+                        std::vector<std::string>* word_problems = nullptr,
+                        std::vector<std::string>* unknown_words = nullptr);
 
 // The number a ledger line names: its first word when that is a decimal
 // number, as the text form writes the id, followed by a blank or the line's
@@ -157,7 +164,7 @@ std::optional<std::uint64_t> number_word(const std::string& line);
 // to on_word_problem when that is given; any other line goes to on_damaged
 // with the reason.
 void read_entries(std::istream& input,
-                  const std::function<void(std::size_t line, const ledger_entry& entry)>& on_entry,
+                  const std::function<void(std::size_t line, const issued_invoice& entry)>& on_entry,
                   const std::function<void(std::size_t line, const std::string& reason)>& on_damaged,
                   const std::function<void(std::size_t line, const std::string& problem)>& on_word_problem = {});
 

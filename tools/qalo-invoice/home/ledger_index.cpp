@@ -7,33 +7,28 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/input/content_hash.h"
 #include "qalo-invoice/io/files.h"
 
 namespace qalo::invoice_tool {
 namespace {
 
-// The tag's value as a whole number of 1 or more, or 0.
-std::uint64_t count_tag(const ledger_entry& entry, const char* key) {
-  std::string text = entry.tag(key);
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::strtoull(text.c_str(), nullptr, 10);
-}
-
 auto order(const ledger_index::row& r) { return std::make_tuple(r.older, r.batch, r.key, r.which); }
 
 // The row for a batch entry, when it is one that a line can be found by.
-std::optional<ledger_index::row> row_of(const ledger_entry& entry, std::uint64_t offset) {
+std::optional<ledger_index::row> row_of(const issued_invoice& entry, std::uint64_t offset) {
   if (entry.is_void()) return std::nullopt;
   ledger_index::row row{};
-  if (!hash_value(entry.tag(tags::batch), row.batch)) return std::nullopt;
+  const batch_origin& origin = entry.batch;
+  if (!hash_value(origin.batch, row.batch)) return std::nullopt;
   row.place = {entry.record.id, offset};
-  if (entry.tags.count(tags::key) != 0) {
-    row.which = count_tag(entry, tags::seq);
-    if (!hash_value(entry.tag(tags::key), row.key) || row.which == 0) return std::nullopt;
+  if (!origin.key.empty()) {
+    row.which = origin.seq.value_or(0);
+    if (!hash_value(origin.key, row.key) || row.which == 0) return std::nullopt;
   } else {
     row.older = true;
-    row.which = count_tag(entry, tags::line);
+    row.which = origin.line.value_or(0);
     if (row.which < 2) return std::nullopt;
   }
   return row;
@@ -69,7 +64,7 @@ result<ledger_index> index_ledger(const std::string& path) {
   std::string text;
   bool line_end = true;
   for (std::uint64_t offset = 0; lines.next(text, line_end); offset = lines.offset()) {
-    ledger_entry entry;
+    issued_invoice entry;
     std::string reason = parse_entry(text, entry);
     std::optional<std::uint64_t> number = reason.empty() ? entry.record.id : number_word(text);
     if (number) {
@@ -95,13 +90,13 @@ result<ledger_index> index_ledger(const std::string& path) {
   return index;
 }
 
-result<ledger_entry> entry_at(const std::string& path, std::uint64_t offset) {
+result<issued_invoice> entry_at(const std::string& path, std::uint64_t offset) {
   result<open_file> opened = open_for_reading(path);
   if (!opened.ok()) return failed{opened.error()};
   file_lines lines(opened.value(), path, offset);
   std::string text;
   bool line_end = false;
-  ledger_entry entry;
+  issued_invoice entry;
   if (!lines.next(text, line_end)) {
     return failed{lines.failure().empty() ? path + ": no ledger entry at byte " + std::to_string(offset)
                                           : lines.failure()};

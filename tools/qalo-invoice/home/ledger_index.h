@@ -55,6 +55,6 @@ result<ledger_index> index_ledger(const std::string& path);
 // The entry whose line starts at byte `offset` of the ledger at `path`,
 // as parse_entry() reads it. Fails with file_error(), or "PATH: no ledger
 // entry at byte N" when what is there does not read.
-result<ledger_entry> entry_at(const std::string& path, std::uint64_t offset);
+result<issued_invoice> entry_at(const std::string& path, std::uint64_t offset);
 
 }  // namespace qalo::invoice_tool

@@ -5,6 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/input/content_hash.h"
 #include "qalo/test_support/files.h"
 #include "qalo/test_support/temp_dir.h"
@@ -12,8 +13,8 @@
 namespace qalo::invoice_tool {
 namespace {
 
-ledger_entry entry(std::uint64_t number, std::map<std::string, std::string> tags) {
-  ledger_entry e;
+issued_invoice entry(std::uint64_t number, batch_origin origin) {
+  issued_invoice e;
   e.record.issue_date = "2026-12-18";
   e.record.due_date = "2027-01-17";
   e.record.client_ref = "Client";
@@ -23,8 +24,24 @@ ledger_entry entry(std::uint64_t number, std::map<std::string, std::string> tags
   e.record.total = 120;
   e.record.id = number;
   e.record.closed = true;
-  e.tags = std::move(tags);
+  e.batch = std::move(origin);
   return e;
+}
+
+// The origin of an entry of a batch line by its content, and of an older
+// one by its line number.
+batch_origin keyed(const std::string& batch, const std::string& key, std::uint64_t seq) {
+  batch_origin origin;
+  origin.batch = batch;
+  origin.key = key;
+  origin.seq = seq;
+  return origin;
+}
+batch_origin older_line(const std::string& batch, std::uint64_t line) {
+  batch_origin origin;
+  origin.batch = batch;
+  origin.line = line;
+  return origin;
 }
 
 const std::string batch_a = "00000000000000aa";
@@ -71,12 +88,12 @@ TEST_F(LedgerIndex, MissingReadsAsEmptyAndUnreadableFails) {
 // other forms are not found; each place reads back as its entry.
 TEST_F(LedgerIndex, FindsTheLastEntryOfABatchLine) {
   const std::string whole = "00000000000000ff";
-  const std::string first = entry_line(entry(16671, {{"batch", batch_a}, {"key", key_1}, {"seq", "1"}}));
-  const std::string second = entry_line(entry(16672, {{"batch", batch_a}, {"key", key_1}, {"seq", "2"}}));
-  const std::string again = entry_line(entry(16673, {{"batch", batch_a}, {"key", key_1}, {"seq", "1"}}));
-  const std::string older = entry_line(entry(16674, {{"batch", whole}, {"line", "3"}}));
+  const std::string first = entry_line(entry(16671, keyed(batch_a, key_1, 1)));
+  const std::string second = entry_line(entry(16672, keyed(batch_a, key_1, 2)));
+  const std::string again = entry_line(entry(16673, keyed(batch_a, key_1, 1)));
+  const std::string older = entry_line(entry(16674, older_line(whole, 3)));
   const std::string voided = entry_line(void_entry(16675, "killed"));
-  const std::string bad = entry_line(entry(16676, {{"batch", "nothex"}, {"key", key_1}, {"seq", "1"}}));
+  const std::string bad = entry_line(entry(16676, keyed("nothex", key_1, 1)));
   const std::string damaged = "not a ledger line\n";
   write(damaged + first + second + again + older + voided + bad);
   const std::size_t d = damaged.size();
@@ -105,16 +122,16 @@ TEST_F(LedgerIndex, FindsTheLastEntryOfABatchLine) {
     if (!c.wanted) continue;
     EXPECT_EQ(c.found->number, c.wanted->number);
     EXPECT_EQ(c.found->offset, c.wanted->offset);
-    result<ledger_entry> back = entry_at(path(), c.found->offset);
+    result<issued_invoice> back = entry_at(path(), c.found->offset);
     ASSERT_TRUE(back.ok()) << back.error();
     EXPECT_EQ(back.value().record.id, c.wanted->number);
   }
   EXPECT_EQ(index.rows.size(), 3u);  // the two lines of batch_a and the older one
 
-  result<ledger_entry> nowhere = entry_at(path(), 0);
+  result<issued_invoice> nowhere = entry_at(path(), 0);
   ASSERT_FALSE(nowhere.ok());
   EXPECT_EQ(nowhere.error(), path() + ": no ledger entry at byte 0");
-  result<ledger_entry> past = entry_at(path(), 1 << 20);
+  result<issued_invoice> past = entry_at(path(), 1 << 20);
   ASSERT_FALSE(past.ok());
   EXPECT_EQ(past.error(), path() + ": no ledger entry at byte 1048576");
 }

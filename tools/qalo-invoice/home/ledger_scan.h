@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/number_set.h"
 #include "qalo-invoice/io/files.h"
@@ -43,19 +44,25 @@ struct ledger_summary {
 
 // What a ledger file holds, read whole.
 struct ledger_scan : ledger_summary {
-  std::vector<std::pair<std::size_t, ledger_entry>> entries;  // (line, entry)
+  std::vector<std::pair<std::size_t, issued_invoice>> entries;  // (line, entry)
 };
+
+// "PATH:LINE: a key this version does not know, kept as it is: WORD", of a
+// word a newer version wrote (visible_text() of it).
+std::string unknown_word_text(const std::string& path, std::size_t line, const std::string& word);
 
 // Reads the ledger at `path` a line at a time: each entry that reads goes
 // to `on_entry` with its line number (1 for the first), and is not kept;
-// the rest fills the summary. Reads no further than `max_lines` lines, so
+// the rest fills the summary. The first word of a key this version does
+// not know is told on standard error (report(), unknown_word_text()), once
+// in the process's life. Reads no further than `max_lines` lines, so
 // that a second reading sees what the first did while lines are appended,
 // and no line that starts at or past `max_bytes` (the summary then ends
 // there, with a line end).
 // A missing file reads as an empty ledger when `missing_is_empty`, and
 // fails otherwise; fails with file_error() when the file cannot be read.
 result<ledger_summary> read_ledger(const std::string& path, bool missing_is_empty,
-                                   const std::function<void(std::size_t line, ledger_entry& entry)>& on_entry,
+                                   const std::function<void(std::size_t line, issued_invoice& entry)>& on_entry,
                                    std::size_t max_lines = std::numeric_limits<std::size_t>::max(),
                                    std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 

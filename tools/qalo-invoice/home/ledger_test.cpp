@@ -1,8 +1,12 @@
 #include "qalo-invoice/home/ledger.h"
+
+#include "qalo-invoice/home/check_word.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/input/content_hash.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <locale>
 #include <map>
 #include <optional>
@@ -52,7 +56,7 @@ TEST_F(GlobalLocale, LedgerLinesIgnoreIt) {
   std::size_t records = 0;
   read_entries(
       in,
-      [&records](std::size_t n, const ledger_entry& entry) {
+      [&records](std::size_t n, const issued_invoice& entry) {
         ++records;
         EXPECT_EQ(n, 1u);
         EXPECT_EQ(entry.record.subtotal, 1234.56);
@@ -84,19 +88,19 @@ TEST(TagValue, EncodesWhatWouldSplitAWord) {
 }
 
 TEST(LedgerEntry, WritesAndReadsItsTags) {
-  ledger_entry entry = entry_for(closed_record(), true);
-  entry.tags["batch"] = "00ff";
-  entry.tags["line"] = "7";
+  issued_invoice entry = entry_for(closed_record(), true, {});
+  entry.batch.batch = "00ff";
+  entry.batch.line = 7;
   std::string line = entry_line(entry);
   const std::string tail = " 1 batch=00ff line=7 out=pdf tag= %#329f2c37\n";
   ASSERT_GE(line.size(), tail.size());
   EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
 
-  ledger_entry back;
+  issued_invoice back;
   line.pop_back();
   ASSERT_EQ(parse_entry(line, back), "");
   EXPECT_EQ(back.record.id, 16671u);
-  EXPECT_EQ(back.tags, entry.tags);
+  EXPECT_EQ(entry_words(back), entry_words(entry));
   EXPECT_FALSE(back.is_void());
 }
 
@@ -121,20 +125,20 @@ TEST(LedgerEntry, ReadsOldLinesUnknownKeysAndVoids) {
        "", {{"void", "counted without a record"}}},
   };
   for (const line_case& c : cases) {
-    ledger_entry entry;
+    issued_invoice entry;
     EXPECT_EQ(parse_entry(c.line, entry), c.reason) << c.line;
     if (c.reason.empty()) {
-      EXPECT_EQ(entry.tags, c.tags) << c.line;
+      EXPECT_EQ(entry_words(entry), c.tags) << c.line;
     }
   }
-  ledger_entry voided;
+  issued_invoice voided;
   std::string line = entry_line(void_entry(16680, "why"));
   line.pop_back();
   ASSERT_EQ(parse_entry(line, voided), "");
   EXPECT_TRUE(voided.is_void());
   EXPECT_EQ(voided.record.id, 16680u);
-  EXPECT_EQ(voided.tag("void"), "why");
-  EXPECT_EQ(voided.tag("absent"), "");
+  EXPECT_EQ(entry_words(voided)["void"], "why");
+  EXPECT_EQ(entry_words(voided).count("absent"), 0u);
 }
 
 // The words the tool writes read without a problem; anything else is
@@ -170,19 +174,116 @@ TEST(LedgerEntry, ReportsWordsTheToolDoesNotWrite) {
                          "bad value: seq=07 (a whole number of 1 or more)"}},
       {"line=-1", {"bad value: line=-1 (a whole number of 1 or more)"}},
       {"void=", {"bad value: void= (a reason)"}},
-      {"future=x%20y", {"unknown key: future=x%20y"}},
-      {"tag=a unknown=1 tag=b out=pdf",
-       {"unknown key: unknown=1", "key given twice: tag=b (the first is read)"}},
+      // A key this version does not know is kept, and is no problem.
+      {"future=x%20y", {}},
+      {"tag=a unknown=1 tag=b out=pdf", {"key given twice: tag=b (the first is read)"}},
   };
   for (const word_case& c : cases) {
-    ledger_entry entry;
+    issued_invoice entry;
     std::vector<std::string> problems;
     ASSERT_EQ(parse_entry(record + c.words, entry, &problems), "") << c.words;
     EXPECT_EQ(problems, c.problems) << c.words;
   }
-  ledger_entry entry;
+  issued_invoice entry;
   ASSERT_EQ(parse_entry(record + "tag=first tag=second", entry), "");
-  EXPECT_EQ(entry.tag("tag"), "first");
+  EXPECT_EQ(entry.file_tag, "first");
+}
+
+// Every field of an issued invoice is written and read back as it was:
+// each set alone, then all at once, which writes every key the reader knows.
+TEST(IssuedInvoice, EveryFieldGoesThroughItsLineAndBack) {
+  using setter = void (*)(issued_invoice&);
+  const std::pair<const char*, setter> fields[] = {
+      {"tag", [](issued_invoice& e) { e.file_tag = "b%d"; }},
+      {"addr1", [](issued_invoice& e) { e.address[0] = "1 High St"; }},
+      {"addr2", [](issued_invoice& e) { e.address[1] = ""; }},
+      {"addr3", [](issued_invoice& e) { e.address[2] = "Leeds"; }},
+      {"out", [](issued_invoice& e) { e.out = render_mode::svg_only; }},
+      {"vat_rate", [](issued_invoice& e) { e.vat_rate = 1750; }},
+      {"einvoice", [](issued_invoice& e) { e.einvoice = einvoice_syntax::peppol; }},
+      {"einvoice_form", [](issued_invoice& e) { e.einvoice_form = einvoice_edition::page_order; }},
+      {"buyer_country", [](issued_invoice& e) { e.buyer_country = "FR"; }},
+      {"buyer_endpoint", [](issued_invoice& e) { e.buyer_endpoint = "0088:5012345678900"; }},
+      {"batch", [](issued_invoice& e) { e.batch.batch = "00ff00ff00ff00ff"; }},
+      {"line", [](issued_invoice& e) { e.batch.line = 12; }},
+      {"key", [](issued_invoice& e) { e.batch.key = "0123456789abcdef"; }},
+      {"seq", [](issued_invoice& e) { e.batch.seq = 3; }},
+      {"profile", [](issued_invoice& e) { e.profile_hash = "fedcba9876543210"; }},
+      {"template", [](issued_invoice& e) { e.template_hash = "aaaaaaaaaaaaaaaa"; }},
+      {"lines", [](issued_invoice& e) {
+         e.lines = R"([{"description":"Oak","qty":"14","unit":"MTR","price":"12.4","vat_rate":"20"}])";
+       }},
+      {"page_form", [](issued_invoice& e) { e.page_shows_discounts = true; }},
+      {"tax_point", [](issued_invoice& e) { e.tax_point = "2026-11-30"; }},
+      {"buyer_ref", [](issued_invoice& e) { e.buyer_ref = "PO 7"; }},
+      {"order_ref", [](issued_invoice& e) { e.order_ref = "ORD-1"; }},
+      {"note", [](issued_invoice& e) { e.note = "Thank you"; }},
+      {"town", [](issued_invoice& e) { e.town = "Hebden Bridge"; }},
+      {"postcode", [](issued_invoice& e) { e.postcode = "HX7 8AB"; }},
+      {"client", [](issued_invoice& e) { e.client = "acme"; }},
+      {"credits", [](issued_invoice& e) { e.credit.number = 16670; }},
+      {"credits_date", [](issued_invoice& e) { e.credit.date = "2026-11-01"; }},
+      {"reason", [](issued_invoice& e) { e.credit.reason = "Wrong rate"; }},
+      {"vat_left", [](issued_invoice& e) { e.credit.vat_left = "20:2.00,5:0.05"; }},
+      {"void", [](issued_invoice& e) { e.void_reason = "render failed"; }},
+  };
+  auto read_back = [](const issued_invoice& entry) {
+    std::string line = entry_line(entry);
+    issued_invoice back;
+    std::vector<std::string> problems;
+    line.pop_back();
+    EXPECT_EQ(parse_entry(line, back, &problems), "") << line;
+    EXPECT_EQ(problems, std::vector<std::string>{}) << line;
+    return back;
+  };
+  issued_invoice all;
+  all.record = closed_record();
+  for (const auto& [key, set] : fields) {
+    SCOPED_TRACE(key);
+    issued_invoice one;
+    one.record = closed_record();
+    set(one);
+    EXPECT_FALSE(one == issued_invoice{}) << "the field is not compared";
+    EXPECT_EQ(entry_words(one).count(key), 1u);
+    EXPECT_TRUE(read_back(one) == one);
+    set(all);
+  }
+  EXPECT_TRUE(read_back(all) == all);
+  std::vector<std::string> written, known;
+  for (const auto& [key, value] : entry_words(all)) written.push_back(key);
+  for (const tag_form& form : known_tags()) known.push_back(form.key);
+  std::sort(known.begin(), known.end());
+  EXPECT_EQ(written, known);
+  issued_invoice other = all;
+  other.kept_words["future"] = "1";
+  EXPECT_FALSE(other == all);
+}
+
+// A line a newer version wrote reads back to its very bytes, the words of
+// keys this version does not know among the others in key order; so does
+// one with a bad value, kept as it is. The unknown words are given in the
+// line's order.
+TEST(IssuedInvoice, KeepsWordsItDoesNotKnowByteForByte) {
+  std::string record = ledger_line(closed_record());
+  record.pop_back();
+  const struct {
+    std::string words;
+    std::vector<std::string> unknown;
+  } cases[] = {
+      {"aaa=1 out=pdf tag=", {"aaa=1"}},
+      {"out=pdf rating=x%20y%2a tag= zone=%C3%A9", {"rating=x%20y%2a", "zone=%C3%A9"}},
+      {"colour= einvoice=xml out=pdf vat_rate=20.0", {"colour="}},
+      {"credits=07 line=0 out=svg void=", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    const std::string line = with_check_word(record + c.words);
+    issued_invoice entry;
+    std::vector<std::string> unknown;
+    ASSERT_EQ(parse_entry(line, entry, nullptr, &unknown), "");
+    EXPECT_EQ(unknown, c.unknown);
+    EXPECT_EQ(entry_line(entry), line + "\n");
+  }
 }
 
 // A line damaged past its first word still names its number.

@@ -424,7 +424,7 @@ std::string append_payment(const std::string& path, const payments_summary& summ
   return append_whole(path, bytes + payment_line(event));
 }
 
-std::int64_t invoice_total_pence(const ledger_entry& entry) {
+std::int64_t invoice_total_pence(const issued_invoice& entry) {
   const invoice_amounts amounts = entry_amounts(entry);
   return amounts.subtotal_pence + amounts.vat_pence;
 }

@@ -149,6 +149,6 @@ std::string append_payment(const std::string& path, const payments_summary& summ
 
 // The total of an issued invoice in pence: its subtotal and VAT, exactly as
 // the ledger keeps them.
-std::int64_t invoice_total_pence(const ledger_entry& entry);
+std::int64_t invoice_total_pence(const issued_invoice& entry);
 
 }  // namespace qalo::invoice_tool

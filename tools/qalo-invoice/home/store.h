@@ -73,7 +73,7 @@ struct appended_block {
 };
 
 // Is handed each entry of the ledger with its line (1 for the first).
-using entry_visitor = std::function<void(std::size_t line, ledger_entry& entry)>;
+using entry_visitor = std::function<void(std::size_t line, issued_invoice& entry)>;
 
 class home_store {
  public:
@@ -105,7 +105,7 @@ class home_store {
   // all of it, or (the directory home) the whole entries of a prefix of it
   // and a torn tail, which readers read as absent. A failure leaves nothing
   // of the block. Exclusive lock. `on_step`'s hook is told of each step.
-  virtual result<appended_block> append_entries(const std::vector<ledger_entry>& entries) = 0;
+  virtual result<appended_block> append_entries(const std::vector<issued_invoice>& entries) = 0;
   // Takes `block`, the last appended, back: afterwards the ledger reads as
   // before it. Exclusive lock, held since the append. A crash before it
   // returns leaves the block whole or gone; "" or why it failed, the block
@@ -119,7 +119,7 @@ class home_store {
   virtual result<ledger_summary> read_entries(const entry_visitor& on_entry) const = 0;
   // The entry at `place`, as append_entries() or the ledger's index gave
   // it. Fails when no entry is there.
-  virtual result<ledger_entry> entry_at(const ledger_place& place) const = 0;
+  virtual result<issued_invoice> entry_at(const ledger_place& place) const = 0;
   // The ledger's torn tail: its last line when an append stopped part-way
   // left it without its line end and its number was not given out
   // (cut_off_line() by the counter). None when there is none, or the

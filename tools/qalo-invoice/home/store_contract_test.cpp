@@ -70,17 +70,17 @@ store_kind directory_kind() {
 }
 
 // Entries numbered `first` on, to `client`, as numbering gives them.
-std::vector<ledger_entry> entries_from(std::uint64_t first, std::size_t count, const std::string& client) {
-  std::vector<ledger_entry> entries;
+std::vector<issued_invoice> entries_from(std::uint64_t first, std::size_t count, const std::string& client) {
+  std::vector<issued_invoice> entries;
   for (std::size_t i = 0; i < count; ++i) {
     entries.push_back(testing::issued_entry(first + i, "2026-12-18", "2027-01-17", client, 100.0 + i, 20));
   }
   return entries;
 }
 
-std::vector<std::string> lines_of(const std::vector<ledger_entry>& entries) {
+std::vector<std::string> lines_of(const std::vector<issued_invoice>& entries) {
   std::vector<std::string> lines;
-  for (const ledger_entry& entry : entries) lines.push_back(entry_line(entry));
+  for (const issued_invoice& entry : entries) lines.push_back(entry_line(entry));
   return lines;
 }
 
@@ -93,7 +93,7 @@ struct ledger_read {
 ledger_read read_all(const home_store& store) {
   ledger_read read;
   std::size_t expected_line = 1;
-  result<ledger_summary> summary = store.read_entries([&](std::size_t line, ledger_entry& entry) {
+  result<ledger_summary> summary = store.read_entries([&](std::size_t line, issued_invoice& entry) {
     EXPECT_GE(line, expected_line);  // in the order appended
     expected_line = line + 1;
     read.lines.push_back(entry_line(entry));
@@ -131,12 +131,12 @@ class StoreContract : public ::testing::TestWithParam<store_kind> {
   // Numbers `count` entries to `client` as numbering does, the lock held
   // exclusive: appended past the counter, then counted. The entries, or
   // none when a step failed (0 from the child's view).
-  static std::vector<ledger_entry> number_block(home_store& store, std::size_t count, const std::string& client) {
+  static std::vector<issued_invoice> number_block(home_store& store, std::size_t count, const std::string& client) {
     result<std::unique_ptr<store_lock>> locked = store.lock(lock_mode::exclusive, lock_wait{});
     if (!locked.ok()) return {};
     result<std::uint64_t> counter = store.read_counter();
     if (!counter.ok()) return {};
-    std::vector<ledger_entry> entries = entries_from(invoice::base_id + counter.value() + 1, count, client);
+    std::vector<issued_invoice> entries = entries_from(invoice::base_id + counter.value() + 1, count, client);
     if (!store.append_entries(entries).ok() || !store.set_counter(counter.value() + count).empty()) return {};
     return entries;
   }
@@ -152,7 +152,7 @@ TEST_P(StoreContract, AppendedBlocksReadBackInOrderAtTheirPlaces) {
   std::uint64_t number = invoice::base_id + 1;
   for (std::size_t count : {1, 3, 0, 2}) {
     SCOPED_TRACE("a block of " + std::to_string(count));
-    const std::vector<ledger_entry> entries = entries_from(number, count, "Block " + std::to_string(count));
+    const std::vector<issued_invoice> entries = entries_from(number, count, "Block " + std::to_string(count));
     result<appended_block> appended = store->append_entries(entries);
     ASSERT_TRUE(appended.ok()) << appended.error();
     ASSERT_EQ(appended.value().places.size(), count);
@@ -161,7 +161,7 @@ TEST_P(StoreContract, AppendedBlocksReadBackInOrderAtTheirPlaces) {
       EXPECT_EQ(place.number, number + i);
       EXPECT_GE(place.offset, after);
       after = place.offset + 1;
-      result<ledger_entry> at = store->entry_at(place);
+      result<issued_invoice> at = store->entry_at(place);
       ASSERT_TRUE(at.ok()) << at.error();
       EXPECT_EQ(entry_line(at.value()), entry_line(entries[i]));
     }
@@ -193,9 +193,9 @@ TEST_P(StoreContract, NoEntryAtAPlaceNoAppendGave) {
 // The undo of a numbering whose counter could not be written.
 TEST_P(StoreContract, CutTakesTheLastBlockBack) {
   std::unique_ptr<home_store> store = open();
-  const std::vector<ledger_entry> kept = number_block(*store, 2, "Kept");
+  const std::vector<issued_invoice> kept = number_block(*store, 2, "Kept");
   ASSERT_EQ(kept.size(), 2u);
-  const std::vector<ledger_entry> cut = entries_from(invoice::base_id + 3, 2, "Cut");
+  const std::vector<issued_invoice> cut = entries_from(invoice::base_id + 3, 2, "Cut");
   result<appended_block> appended = store->append_entries(cut);
   ASSERT_TRUE(appended.ok()) << appended.error();
   ASSERT_EQ(store->cut_entries(appended.value()), "");
@@ -239,8 +239,8 @@ TEST_P(StoreContract, ATornTailReadsAsAbsentUntilTheNextAppendRepairsIt) {
     SCOPED_TRACE(c.name);
     test_support::temp_dir dir;
     std::unique_ptr<home_store> store = GetParam().open(dir.path());
-    const std::vector<ledger_entry> first = number_block(*store, 1, "First");
-    const std::vector<ledger_entry> block = entries_from(invoice::base_id + 2, 2, "Torn");
+    const std::vector<issued_invoice> first = number_block(*store, 1, "First");
+    const std::vector<issued_invoice> block = entries_from(invoice::base_id + 2, 2, "Torn");
     result<appended_block> appended = store->append_entries(block);
     ASSERT_TRUE(appended.ok()) << appended.error();
     const std::uint64_t line_start = appended.value().places[c.keep_line].offset;
@@ -258,7 +258,7 @@ TEST_P(StoreContract, ATornTailReadsAsAbsentUntilTheNextAppendRepairsIt) {
     ASSERT_TRUE(tail.ok()) << tail.error();
     EXPECT_EQ(tail.value().has_value(), c.torn);
 
-    const std::vector<ledger_entry> next = number_block(*opener, 1, "Next");
+    const std::vector<issued_invoice> next = number_block(*opener, 1, "Next");
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next.front().record.id, invoice::base_id + c.counter + 1);
     const ledger_read repaired = read_all(*GetParam().open(dir.path()));
@@ -283,8 +283,8 @@ TEST_P(StoreContract, AKillAtAnyStepOfAnAppendLeavesNothingOrAll) {
   for (const std::string& step : steps) {
     SCOPED_TRACE("killed at " + step);
     test_support::temp_dir dir;
-    const std::vector<ledger_entry> first = number_block(*GetParam().open(dir.path()), 1, "First");
-    const std::vector<ledger_entry> block = entries_from(invoice::base_id + 2, 2, "Killed");
+    const std::vector<issued_invoice> first = number_block(*GetParam().open(dir.path()), 1, "First");
+    const std::vector<issued_invoice> block = entries_from(invoice::base_id + 2, 2, "Killed");
     const pid_t child = in_child([&] {
       std::unique_ptr<home_store> store = GetParam().open(dir.path());
       result<std::unique_ptr<store_lock>> locked = store->lock(lock_mode::exclusive, lock_wait{});
@@ -333,9 +333,9 @@ TEST_P(StoreContract, ConcurrentAppendersNeverInterleave) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
 
-  std::vector<ledger_entry> entries;
+  std::vector<issued_invoice> entries;
   result<ledger_summary> summary =
-      open()->read_entries([&entries](std::size_t, ledger_entry& entry) { entries.push_back(entry); });
+      open()->read_entries([&entries](std::size_t, issued_invoice& entry) { entries.push_back(entry); });
   ASSERT_TRUE(summary.ok()) << summary.error();
   ASSERT_EQ(entries.size(), processes * rounds * per_block);
   EXPECT_TRUE(summary.value().damaged.empty());
@@ -450,9 +450,9 @@ TEST_P(StoreContract, SnapshotsAreReadBackByTheirHashes) {
                           "profile", source.profile),
             "");
   source.template_svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><text>{{client_ref}}</text></svg>\n";
-  const std::map<std::string, std::string> hashes = snapshot_tags(source);
-  const std::string profile_hash = hashes.at(tags::profile);
-  const std::string template_hash = hashes.at(tags::template_svg);
+  const snapshot_hashes hashes = snapshot_hashes_of(source);
+  const std::string profile_hash = hashes.profile;
+  const std::string template_hash = hashes.template_svg;
   ASSERT_EQ(store->store_snapshots(source), "");
   ASSERT_EQ(store->store_snapshots(source), "") << "stored once, and the same again";
 
@@ -477,7 +477,7 @@ TEST(DirectoryStore, WritesTheFilesAsTheToolDoes) {
   test_support::temp_dir dir;
   const home_paths paths(dir.path());
   std::unique_ptr<home_store> store = open_directory_store(dir.path());
-  const std::vector<ledger_entry> entries = entries_from(invoice::base_id + 1, 2, "Acme");
+  const std::vector<issued_invoice> entries = entries_from(invoice::base_id + 1, 2, "Acme");
   ASSERT_TRUE(store->append_entries(entries).ok());
   ASSERT_EQ(store->set_counter(2), "");
   const payment_event paid = testing::payment_of(1, 16671, "2026-12-19", 12000, "BACS 12%");

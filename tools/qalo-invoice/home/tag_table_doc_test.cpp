@@ -76,7 +76,13 @@ TEST(LedgerFormatPage, ItsKeyTableIsTheToolsTable) {
 
 // The comparison itself tells each kind of difference.
 TEST(LedgerFormatPage, AKeyMissingExtraRepeatedOrOfAnotherFormIsTold) {
-  const std::vector<tag_form> known = {{"out", "pdf or svg", nullptr}, {"seq", "a whole number", nullptr}};
+  const auto form_of = [](const char* key, const char* form) {
+    tag_form known{};
+    known.key = key;
+    known.form = form;
+    return known;
+  };
+  const std::vector<tag_form> known = {form_of("out", "pdf or svg"), form_of("seq", "a whole number")};
   const std::string head = "text\n\n" + table_header + "\n|---|---|---|\n";
   const std::pair<std::string, std::vector<std::string>> cases[] = {
       {"| `out` | pdf or svg | what |\n| `seq` | a whole number | which |\n\nafter\n", {}},

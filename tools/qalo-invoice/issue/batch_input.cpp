@@ -310,7 +310,7 @@ bool batch_input::may_name_clients() const {
 
 std::vector<std::string> fill_line(const batch_input& input, const batch_line& line, const seller_profile& profile,
                                    const client_book& clients, qalo::bz::invoice& record, invoice_amounts& amounts,
-                                   std::map<std::string, std::string>& tags) {
+                                   issued_invoice& details) {
   const std::vector<field>& columns = input.columns;
   std::vector<std::string> cells = line.cells.empty() ? split_cells(line.text) : line.cells;
   const std::size_t wanted = columns.size() + (input.country_at ? 1 : 0) + (input.client_at ? 1 : 0);
@@ -325,7 +325,7 @@ std::vector<std::string> fill_line(const batch_input& input, const batch_line& l
       if (std::string refusal = check_country(given, country); !refusal.empty()) {
         return {std::string(country_column) + ": " + refusal};
       }
-      tags[tags::buyer_country] = country;
+      details.buyer_country = country;
     }
   }
   std::string client_key;
@@ -351,8 +351,8 @@ std::vector<std::string> fill_line(const batch_input& input, const batch_line& l
     if (client == nullptr) return {std::string(client_column) + ": " + (refused.empty() ? unknown_client(clients, client_key) : refused)};
     lay_client_fields(*client, values, false);
     if (std::string late = lay_client_due_date(*client, values); !late.empty()) return {late};
-    if (!tags.count(tags::buyer_country) && !client->country.empty()) tags[tags::buyer_country] = client->country;
-    tags[tags::client] = client_key;
+    if (details.buyer_country.empty()) details.buyer_country = client->country;
+    details.client = client_key;
   }
   if (std::string refused = lay_due_date(values, today, profile_due_days(profile)); !refused.empty()) return {refused};
   std::vector<std::string> problems;
@@ -371,13 +371,13 @@ std::vector<std::string> fill_line(const batch_input& input, const batch_line& l
 
 namespace {
 
-// The texts of an invoice read whole into the record, its amounts and tags;
+// The texts of an invoice read whole into the record, its amounts and details;
 // then, when they are good, checked to fit the profile's template (whose
 // refusal is told apart, in `fit`).
 std::vector<std::string> fill_whole(invoice_request request, bool has_lines, bool read_well,
                                     const problem_text& where, bool place_all, const seller_profile& profile,
                                     const client_book& clients, qalo::bz::invoice& record, invoice_amounts& amounts,
-                                    std::map<std::string, std::string>& tags, std::string& fit) {
+                                    issued_invoice& details, std::string& fit) {
   const std::string today = today_from_environment();
   lay_issue_date(request.fields, today);
   std::vector<std::string> laid;
@@ -397,8 +397,10 @@ std::vector<std::string> fill_whole(invoice_request request, bool has_lines, boo
   if (!problems.empty()) return problems;
   record = invoice.record;
   amounts = invoice.amounts;
-  for (auto& [key, value] : invoice.tags) tags[key] = value;
-  if (!invoice.buyer_country.empty()) tags[tags::buyer_country] = invoice.buyer_country;
+  // The batch line it came from stays.
+  invoice.details.batch = details.batch;
+  details = std::move(invoice.details);
+  if (!invoice.buyer_country.empty()) details.buyer_country = invoice.buyer_country;
   fit = fit_problem(profile, record, amounts);
   return problems;
 }
@@ -407,8 +409,7 @@ std::vector<std::string> fill_whole(invoice_request request, bool has_lines, boo
 
 std::vector<std::string> fill_invoice(const batch_input& input, const batch_line& line, const seller_profile& profile,
                                       const client_book& clients, qalo::bz::invoice& record,
-                                      invoice_amounts& amounts, std::map<std::string, std::string>& tags,
-                                      bool& placed) {
+                                      invoice_amounts& amounts, issued_invoice& details, bool& placed) {
   placed = false;
   if (input.form == batch_form::json_lines) {
     // Told after "FILE:LINE: ", by their path alone.
@@ -419,13 +420,13 @@ std::vector<std::string> fill_invoice(const batch_input& input, const batch_line
     if (!read.object) return problems;
     std::string fit;
     std::vector<std::string> more =
-        fill_whole(read.request, read.has_lines, problems.empty(), where, false, profile, clients, record, amounts, tags,
-                   fit);
+        fill_whole(read.request, read.has_lines, problems.empty(), where, false, profile, clients, record, amounts,
+                   details, fit);
     problems.insert(problems.end(), more.begin(), more.end());
     if (!fit.empty()) problems.push_back(fit);
     return problems;
   }
-  if (!input.table) return fill_line(input, line, profile, clients, record, amounts, tags);
+  if (!input.table) return fill_line(input, line, profile, clients, record, amounts, details);
   if (line.rows.empty()) {
     // Its rows were too many or too long to be held.
     placed = true;
@@ -443,7 +444,7 @@ std::vector<std::string> fill_invoice(const batch_input& input, const batch_line
     return row_message(input.name, row, invoice.key, problem);
   };
   std::string fit;
-  problems = fill_whole(invoice.request, true, true, where, true, profile, clients, record, amounts, tags, fit);
+  problems = fill_whole(invoice.request, true, true, where, true, profile, clients, record, amounts, details, fit);
   if (!problems.empty()) return problems;
   // What the template cannot hold is of the invoice: told at its first row.
   placed = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/input/batch_file.h"
 #include "qalo-invoice/input/batch_records.h"
 #include "qalo-invoice/input/csv_rows.h"
@@ -128,17 +129,17 @@ result<batch_read> parse_open_batch(const std::string& name, open_file file);
 batch_read parse_batch(const std::string& name, const std::string& content);
 
 // Fills the record of data line `line` of `input` and checks that it fits
-// the template of `profile`, and puts the buyer's country into `tags` when
+// the template of `profile`, and puts the buyer's country into `details` when
 // the line gives one; the problems say why it cannot be ("N cells where
 // the header has M", "buyer_country: REASON", fill_record()'s problems or
 // fit_problem()'s). With both VAT columns, the empty one of a line is not
 // given. A line's client (of `clients`) gives what its cells leave empty
 // (lay_client_fields(), lay_client_due_date(), its country), and its key
-// is tagged; "client: REASON" for a bad or unknown key, "COLUMN: must be
+// is kept in `details`; "client: REASON" for a bad or unknown key, "COLUMN: must be
 // given" for a client_ref or due date that neither gives.
 std::vector<std::string> fill_line(const batch_input& input, const batch_line& line, const seller_profile& profile,
                                    const client_book& clients, qalo::bz::invoice& record, invoice_amounts& amounts,
-                                   std::map<std::string, std::string>& tags);
+                                   issued_invoice& details);
 
 // fill_line() for a data line of any form. An invoice of JSON Lines is
 // read as `issue --from` reads its file, its problems told by their path
@@ -147,11 +148,10 @@ std::vector<std::string> fill_line(const batch_input& input, const batch_line& l
 // ("line 4 of invoice A7 in FILE: unit: REASON", what is of the invoice as
 // a whole at its first row, rows too many or too large to be held among
 // it: "has 600 lines, at most 500", reason::too_large()), and `placed`
-// set. Either takes its lines and details into `tags`, and the values of
+// set. Either takes its lines and details into `details`, and the values of
 // the client it names from `clients` (lay_request_client()).
 std::vector<std::string> fill_invoice(const batch_input& input, const batch_line& line, const seller_profile& profile,
                                       const client_book& clients, qalo::bz::invoice& record,
-                                      invoice_amounts& amounts, std::map<std::string, std::string>& tags,
-                                      bool& placed);
+                                      invoice_amounts& amounts, issued_invoice& details, bool& placed);
 
 }  // namespace qalo::invoice_tool

@@ -1,3 +1,4 @@
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 
 #include <map>
@@ -26,14 +27,14 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
     earlier_issue earlier;
     earlier.number = place->number;
     // The home is locked: the line is where start() found it.
-    result<ledger_entry> read = session.entry_at(*place);
+    result<issued_invoice> read = session.entry_at(*place);
     if (!read.ok()) {
       // Unreadable now: made again, which says why it cannot be.
       earlier.files_missing = true;
       earlier.unreadable = read.error();
       return earlier;
     }
-    const ledger_entry& entry = read.value();
+    const issued_invoice& entry = read.value();
     earlier.files_missing = files_missing(entry);
     if (earlier.files_missing) {
       const bool pdf = mode_of(entry) == render_mode::pdf;
@@ -53,42 +54,40 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
       invoice_outcome& outcome = results[k].outcome;
       qalo::bz::invoice record;
       invoice_amounts amounts;
-      std::map<std::string, std::string> tags{{tags::batch, input.identity},
-                                              {tags::key, line.origin.key},
-                                              {tags::seq, std::to_string(line.origin.seq)},
-                                              {tags::line, std::to_string(line.number)}};
-      outcome.problems = fill_invoice(input, line, profile, clients, record, amounts, tags, results[k].placed);
+      issued_invoice details;
+      details.batch.batch = input.identity;
+      details.batch.key = line.origin.key;
+      details.batch.seq = line.origin.seq;
+      details.batch.line = line.number;
+      outcome.problems = fill_invoice(input, line, profile, clients, record, amounts, details, results[k].placed);
       if (!outcome.problems.empty()) continue;
       results[k].placed = false;
       // An invoice of lines keeps its rates in its lines.
-      if (amounts.rate_basis_points && !tags.count(tags::lines)) {
-        tags[tags::vat_rate] = rate_text(*amounts.rate_basis_points);
-      }
+      if (amounts.rate_basis_points && details.lines.empty()) details.vat_rate = amounts.rate_basis_points;
       // A line the e-invoice could not carry (a date that is not a
       // calendar date above all) fails before it is numbered; what the
       // library refuses it says itself, first.
       // A client's syntax stands in for the profile's, line by line.
       einvoice_plan own;
       const einvoice_plan* line_plan = &plan;
-      const client_entry* client = tags.count(tags::client) ? clients.find(tags[tags::client]) : nullptr;
+      const client_entry* client = !details.client.empty() ? clients.find(details.client) : nullptr;
       if (!plan.given && client != nullptr && parse_einvoice_syntax(client->einvoice_syntax)) {
         own = {effective_syntax(std::nullopt, &profile, client->einvoice_syntax), profile, false};
         line_plan = &own;
-        tags[tags::einvoice] = syntax_name(own.syntax);
+        details.einvoice = own.syntax;
       }
       std::string refusal;
-      if (line_plan->syntax == einvoice_syntax::peppol && client != nullptr && !tags.count(tags::buyer_endpoint)) {
+      if (line_plan->syntax == einvoice_syntax::peppol && client != nullptr && details.buyer_endpoint.empty()) {
         refusal = client_endpoint_problem(*client);
       }
       if (refusal.empty() && close_problems(record).empty()) {
-        refusal = einvoice_problem(record, tags, *line_plan, tags[tags::buyer_country]);
+        refusal = einvoice_problem(record, details, *line_plan, details.buyer_country);
       }
-      if (tags[tags::buyer_country].empty()) tags.erase(tags::buyer_country);
       if (!refusal.empty()) {
         outcome.problems.push_back("invoice not issued: " + refusal);
         continue;
       }
-      to_number.push_back({std::move(record), std::move(tags)});
+      to_number.push_back({std::move(record), std::move(details)});
       numbering.push_back(k);
     }
     std::vector<issuer::numbered> numbered = session.number_all(to_number, held);
@@ -104,7 +103,7 @@ batch_steps issuer_steps(issuer& session, const batch_input& input, const seller
   // A job is the entry's line, as the ledger holds it: the worker, forked
   // maybe before the entry was numbered, reads the entry back from it.
   steps.render = [&session](const std::string& job) {
-    ledger_entry entry;
+    issued_invoice entry;
     const std::string line = !job.empty() && job.back() == '\n' ? job.substr(0, job.size() - 1) : job;
     if (std::string failure = parse_entry(line, entry); !failure.empty()) {
       invoice_outcome outcome;

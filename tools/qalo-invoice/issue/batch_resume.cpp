@@ -30,11 +30,10 @@ std::optional<ledger_place> earlier_place(const ledger_index& index, const batch
   return found;
 }
 
-bool files_missing(const ledger_entry& entry) {
+bool files_missing(const issued_invoice& entry) {
   qalo::bz::invoice record = renderable(entry);
   const bool pdf = mode_of(entry) == render_mode::pdf;
-  const std::string syntax = entry.tag(tags::einvoice);
-  const bool einvoice = !syntax.empty() && syntax != "none";
+  const bool einvoice = entry.einvoice.value_or(einvoice_syntax::none) != einvoice_syntax::none;
   return !exists(record.outbox_path(pdf ? ".pdf" : ".svg")) || (einvoice && !exists(record.outbox_path(".xml")));
 }
 

@@ -26,6 +26,6 @@ std::optional<ledger_place> earlier_place(const ledger_index& index, const batch
 // qalo::bz::invoice::homedir: its PDF (or its SVG, when its out tag says
 // svg), or its e-invoice XML when it was issued with one. So it was
 // numbered but its rendering did not finish (a kill, a failed converter).
-bool files_missing(const ledger_entry& entry);
+bool files_missing(const issued_invoice& entry);
 
 }  // namespace qalo::invoice_tool

@@ -70,13 +70,13 @@ std::string lay_client_due_date(const client_entry& client, field_set& values) {
 
 std::map<std::string, std::string> client_details(const client_entry& client) {
   std::map<std::string, std::string> details;
-  for (const auto& [key, text] : {std::pair{tags::town, &client.town}, std::pair{tags::postcode, &client.postcode},
-                                  std::pair{tags::buyer_ref, &client.buyer_ref}}) {
+  for (const auto& [key, text] : {std::pair{"town", &client.town}, std::pair{"postcode", &client.postcode},
+                                  std::pair{"buyer_ref", &client.buyer_ref}}) {
     if (!text->empty()) details[key] = *text;
   }
   // Kept form-checked only, so it may name a scheme Peppol does not take:
   // such an address is not laid in (client_endpoint_problem() tells why).
-  if (read_electronic_address(client.peppol).ok()) details[tags::buyer_endpoint] = client.peppol;
+  if (read_electronic_address(client.peppol).ok()) details["buyer_endpoint"] = client.peppol;
   return details;
 }
 
@@ -107,7 +107,7 @@ std::vector<line_problem> lay_request_client(const client_book& book, bool has_l
       lay(column, client->*(address_members[i]));
     }
   }
-  lay(tags::buyer_country, client->country);
+  lay("buyer_country", client->country);
   if (has_lines) {
     for (const auto& [detail, text] : client_details(*client)) lay(detail, text);
   }

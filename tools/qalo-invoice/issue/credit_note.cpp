@@ -121,9 +121,8 @@ invoice_line left_line(const line_group& group) {
 
 result<credited_invoice> read_credited(const home_paths& paths, std::uint64_t number) {
   credited_invoice found;
-  const std::string credits = std::to_string(number);
-  result<ledger_summary> read = read_home_ledger(paths, [&](std::size_t, ledger_entry& entry) {
-    if (entry.is_credit_note() && entry.tag(tags::credits) == credits) found.credit_notes.push_back(entry);
+  result<ledger_summary> read = read_home_ledger(paths, [&](std::size_t, issued_invoice& entry) {
+    if (entry.is_credit_note() && entry.credit.number == number) found.credit_notes.push_back(entry);
     if (entry.record.id != number || found.invoice) return;
     found.in_ledger = true;
     found.is_void = entry.is_void();
@@ -135,7 +134,7 @@ result<credited_invoice> read_credited(const home_paths& paths, std::uint64_t nu
 }
 
 result<credit_taken> credit_lines(const credited_invoice& credited, const std::vector<invoice_line>& given) {
-  const ledger_entry& invoice = *credited.invoice;
+  const issued_invoice& invoice = *credited.invoice;
   const std::string refused = "invoice " + std::to_string(invoice.record.id) + ": ";
   result<priced_invoice> priced = priced_entry(invoice);
   if (!priced.ok()) return failed{priced.error()};
@@ -164,7 +163,7 @@ result<credit_taken> credit_lines(const credited_invoice& credited, const std::v
   }
   std::int64_t total_left = billed.total_pence;
   std::map<std::int64_t, rate_taken> rates;  // by standard rate: what earlier credit notes took
-  for (const ledger_entry& note : credited.credit_notes) {
+  for (const issued_invoice& note : credited.credit_notes) {
     result<priced_invoice> taken = priced_entry(note);
     if (!taken.ok()) return failed{taken.error()};
     if (std::string why = lines_disagreement(note); !why.empty()) {
@@ -233,12 +232,12 @@ result<credit_taken> credit_lines(const credited_invoice& credited, const std::v
   return credit_taken{lines, vat_left.value()};
 }
 
-ledger_entry credit_note_entry(const ledger_entry& invoice, const credit_taken& taken, const std::string& date,
+issued_invoice credit_note_entry(const issued_invoice& invoice, const credit_taken& taken, const std::string& date,
                                const std::string& reason) {
   const qalo::bz::invoice billed = renderable(invoice);
   priced_invoice priced = price_invoice(taken.lines).invoice;
   give_vat(priced, taken.vat_left);
-  ledger_entry entry;
+  issued_invoice entry;
   qalo::bz::invoice& record = entry.record;
   record.issue_date = date;
   record.due_date = date;
@@ -251,14 +250,15 @@ ledger_entry credit_note_entry(const ledger_entry& invoice, const credit_taken& 
   // Negative, so that a sum over the ledger gives what was billed.
   record.subtotal = static_cast<double>(-priced.net_pence) / 100.0;
   record.total_vat = static_cast<double>(-priced.vat_pence) / 100.0;
-  keep_lines(taken.lines, entry.tags);
-  if (!taken.vat_left.empty()) entry.tags[tags::vat_left] = vat_by_rate_text(taken.vat_left);
-  entry.tags[tags::credits] = std::to_string(invoice.record.id);
-  entry.tags[tags::credits_date] = invoice.record.issue_date;
-  entry.tags[tags::credit_reason] = reason;
-  for (const char* key : {tags::buyer_country, tags::client, tags::buyer_ref, tags::order_ref, tags::town,
-                          tags::postcode, tags::buyer_endpoint}) {
-    if (std::string value = invoice.tag(key); !value.empty()) entry.tags[key] = value;
+  keep_lines(taken.lines, entry);
+  if (!taken.vat_left.empty()) entry.credit.vat_left = vat_by_rate_text(taken.vat_left);
+  entry.credit.number = invoice.record.id;
+  entry.credit.date = invoice.record.issue_date;
+  entry.credit.reason = reason;
+  for (std::string issued_invoice::*field :
+       {&issued_invoice::buyer_country, &issued_invoice::client, &issued_invoice::buyer_ref, &issued_invoice::order_ref,
+        &issued_invoice::town, &issued_invoice::postcode, &issued_invoice::buyer_endpoint}) {
+    entry.*field = invoice.*field;
   }
   return entry;
 }

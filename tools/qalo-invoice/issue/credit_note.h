@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qalo-invoice/home/home_paths.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/invoice_lines.h"
 #include "qalo-invoice/input/vat_by_rate.h"
@@ -21,8 +22,8 @@ struct credited_invoice {
   bool in_ledger = false;
   bool is_void = false;
   std::string cut_off;  // when no entry holds the number, cut_off_naming() of it
-  std::optional<ledger_entry> invoice;
-  std::vector<ledger_entry> credit_notes;
+  std::optional<issued_invoice> invoice;
+  std::vector<issued_invoice> credit_notes;
 };
 
 // Reads the ledger of `paths` (read_home_ledger()) a line at a time for
@@ -79,11 +80,11 @@ result<credit_taken> credit_lines(const credited_invoice& credited, const std::v
 // the record issued and due on `date` (nothing is due; the record needs a
 // date), the invoice's client and address lines and file tag, the concept
 // "Credit note for invoice N", and the negatives of the lines' net and VAT
-// (vat_left given); the tags of a credit note (credits, credits_date the
-// invoice's issue date, reason, lines, vat_left when it has any) and the
-// invoice's buyer_country, client, buyer_ref, order_ref,
-// town, postcode and buyer_endpoint. The tags entry_for() writes are not among them.
-ledger_entry credit_note_entry(const ledger_entry& invoice, const credit_taken& taken, const std::string& date,
+// (vat_left given); what a credit note credits (the number, the invoice's
+// issue date, the reason, vat_left when it has any), its lines, and the
+// invoice's buyer_country, client, buyer_ref, order_ref, town, postcode and
+// buyer_endpoint. The fields entry_for() sets are not among them.
+issued_invoice credit_note_entry(const issued_invoice& invoice, const credit_taken& taken, const std::string& date,
                                const std::string& reason);
 
 }  // namespace qalo::invoice_tool

@@ -62,12 +62,8 @@ std::optional<std::int64_t> exact_pence(double amount) {
   return pence.value();
 }
 
-std::optional<std::int64_t> entry_rate(const ledger_entry& entry) {
-  if (std::string tagged = entry.tag(tags::vat_rate); !tagged.empty()) {
-    result<std::int64_t> rate = parse_rate(tagged);
-    if (rate.ok()) return rate.value();
-    return std::nullopt;
-  }
+std::optional<std::int64_t> entry_rate(const issued_invoice& entry) {
+  if (entry.vat_rate) return entry.vat_rate;
   auto net = exact_pence(entry.record.subtotal);
   auto vat = exact_pence(entry.record.total_vat);
   if (!net || !vat) return std::nullopt;
@@ -163,14 +159,14 @@ einvoice::document lines_document(const qalo::bz::invoice& record, const seller_
 
 // A credit note asks for no payment: its seller pays back or sets off, so it
 // has no due date, account or reference to pay with; its terms say how.
-void make_credit_note(einvoice::document& d, const ledger_entry& entry) {
+void make_credit_note(einvoice::document& d, const issued_invoice& entry) {
   d.kind = einvoice::document_kind::credit_note;
   d.due_date.clear();
   d.payment = {};
   d.payment.terms = credit_terms(entry);
   d.payment_reference.clear();
-  d.preceding_invoices = {{entry.tag(tags::credits), entry.tag(tags::credits_date)}};
-  d.credit_reason = entry.tag(tags::credit_reason);
+  d.preceding_invoices = {{credited_number(entry), entry.credit.date}};
+  d.credit_reason = entry.credit.reason;
 }
 
 }  // namespace
@@ -197,7 +193,7 @@ einvoice::vat_category category_of(vat_category category) {
 
 }  // namespace
 
-result<einvoice::itemised_invoice> itemised_of(const ledger_entry& entry) {
+result<einvoice::itemised_invoice> itemised_of(const issued_invoice& entry) {
   result<priced_invoice> priced = priced_entry(entry);
   if (!priced.ok()) return failed{priced.error()};
   const priced_invoice& p = priced.value();
@@ -221,14 +217,12 @@ result<einvoice::itemised_invoice> itemised_of(const ledger_entry& entry) {
     if (given.vat.category == vat_category::exempt) invoice.exemption_reason = given.vat.exempt_reason;
     invoice.lines.push_back(std::move(line));
   }
-  if (std::string tax_point = entry.tag(tags::tax_point); tax_point != entry.record.issue_date) {
-    invoice.references.tax_point_date = tax_point;
-  }
-  invoice.references.buyer_reference = entry.tag(tags::buyer_ref);
-  invoice.references.order_reference = entry.tag(tags::order_ref);
-  invoice.references.note = entry.tag(tags::note);
-  invoice.buyer_town = entry.tag(tags::town);
-  invoice.buyer_postcode = entry.tag(tags::postcode);
+  if (entry.tax_point != entry.record.issue_date) invoice.references.tax_point_date = entry.tax_point;
+  invoice.references.buyer_reference = entry.buyer_ref;
+  invoice.references.order_reference = entry.order_ref;
+  invoice.references.note = entry.note;
+  invoice.buyer_town = entry.town;
+  invoice.buyer_postcode = entry.postcode;
   result<vat_by_rate> vat_left = vat_left_of(entry);
   if (!vat_left.ok()) return failed{vat_left.error()};
   for (const auto& [rate, vat] : vat_left.value()) {
@@ -240,31 +234,31 @@ result<einvoice::itemised_invoice> itemised_of(const ledger_entry& entry) {
   return invoice;
 }
 
-std::string einvoice_form_for(const ledger_entry& entry) {
-  if (entry.tags.count(tags::lines) == 0) return "2";
+einvoice_edition einvoice_form_for(const issued_invoice& entry) {
+  if (entry.lines.empty()) return einvoice_edition::lines;
   result<einvoice::itemised_invoice> itemised = itemised_of(entry);
-  if (!itemised.ok()) return "2";  // refused when its document is made
+  if (!itemised.ok()) return einvoice_edition::lines;  // refused when its document is made
   const std::vector<einvoice::vat_subtotal> as_lines = einvoice::sums_of(itemised.value().lines, "").vat_breakdown;
   std::vector<einvoice::vat_subtotal> as_page = as_lines;
   einvoice::order_by_rate(as_page);
   for (std::size_t i = 0; i < as_lines.size(); ++i) {
-    if (as_lines[i].category != as_page[i].category || as_lines[i].vat_rate != as_page[i].vat_rate) return "3";
+    if (as_lines[i].category != as_page[i].category || as_lines[i].vat_rate != as_page[i].vat_rate) {
+      return einvoice_edition::page_order;
+    }
   }
-  return "2";
+  return einvoice_edition::lines;
 }
 
-result<einvoice::document> entry_document(const ledger_entry& entry, const seller_profile& profile,
+result<einvoice::document> entry_document(const issued_invoice& entry, const seller_profile& profile,
                                           const std::string& buyer_country) {
-  if (entry.tags.count(tags::lines) == 0) {
-    if (parse_einvoice_syntax(entry.tag(tags::einvoice)) == einvoice_syntax::peppol) {
-      return failed{peppol_invoice_problem(entry.tags)};
-    }
+  if (entry.lines.empty()) {
+    if (entry.einvoice == einvoice_syntax::peppol) return failed{peppol_invoice_problem(entry)};
     std::optional<std::int64_t> rate = entry_rate(entry);
     if (!rate) return failed{"the VAT is not an exact VAT rate of the subtotal"};
     result<einvoice::document> made = document_for(entry.record, profile, *rate, buyer_country);
     // An invoice issued with the e-invoice's earlier form is written again
     // as it was: what was issued does not change.
-    if (made.ok() && !entry.tag(tags::einvoice).empty() && entry.tag(tags::einvoice_form).empty()) {
+    if (made.ok() && entry.einvoice && !entry.einvoice_form) {
       einvoice::document& d = made.value();
       d.payment_reference.clear();
       if (!d.payment.iban.empty()) d.payment.means_code = "58";
@@ -276,12 +270,12 @@ result<einvoice::document> entry_document(const ledger_entry& entry, const selle
   einvoice::document d = lines_document(entry.record, profile, itemised.value(), buyer_country);
   // Earlier forms listed the breakdown in the lines' order, and what was
   // issued is written again as it was.
-  if (entry.tag(tags::einvoice_form) == "3") einvoice::order_by_rate(d.vat_breakdown);
+  if (entry.einvoice_form == einvoice_edition::page_order) einvoice::order_by_rate(d.vat_breakdown);
   const bool credit = entry.is_credit_note();
   if (credit) make_credit_note(d, entry);
   // Only a Peppol e-invoice names the parties' electronic addresses: the
   // others are written as they always were.
-  const bool peppol = parse_einvoice_syntax(entry.tag(tags::einvoice)) == einvoice_syntax::peppol;
+  const bool peppol = entry.einvoice == einvoice_syntax::peppol;
   if (peppol) {
     if (std::string missing = add_peppol_parties(d, entry, profile); !missing.empty()) return failed{missing};
     if (std::string problem = einvoice::check_peppol_document(d); !problem.empty()) return failed{problem};
@@ -301,18 +295,19 @@ result<einvoice::document> entry_document(const ledger_entry& entry, const selle
   return made;
 }
 
-std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std::string, std::string>& tags,
+std::string einvoice_problem(const qalo::bz::invoice& record, const issued_invoice& details,
                              const einvoice_plan& plan, const std::string& buyer_country) {
   if (plan.syntax == einvoice_syntax::none) return "";
   if (std::string dates = check_due_date(record.issue_date, record.due_date); !dates.empty()) return dates;
-  ledger_entry entry{record, tags};
-  entry.tags[tags::einvoice] = syntax_name(plan.syntax);
-  entry.tags[tags::einvoice_form] = einvoice_form_for(entry);
+  issued_invoice entry = details;
+  entry.record = record;
+  entry.einvoice = plan.syntax;
+  entry.einvoice_form = einvoice_form_for(entry);
   if (plan.syntax == einvoice_syntax::peppol) {
     if (std::string seller = seller_endpoint(plan.profile).error(); !seller.empty()) return seller;
-    if (std::string lacking = peppol_invoice_problem(tags); !lacking.empty()) return lacking;
+    if (std::string lacking = peppol_invoice_problem(details); !lacking.empty()) return lacking;
   }
-  const bool of_lines = tags.count(tags::lines) != 0;
+  const bool of_lines = !details.lines.empty();
   if (!of_lines && !entry_rate(entry)) {
     return "VAT: " + std::string(amount_or(record.total_vat)) + " is not an exact VAT rate of the subtotal " +
            amount_or(record.subtotal) + "; an e-invoice needs the rate: give it instead of the VAT (--vat-rate, or " +

@@ -8,6 +8,7 @@
 #include "einvoice/document.h"
 #include "invoice/invoice.h"
 #include "qalo-invoice/io/result.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/seller/profile.h"
@@ -30,10 +31,10 @@ einvoice_syntax effective_syntax(const std::optional<einvoice_syntax>& given, co
 // NaN does not (nullopt).
 std::optional<std::int64_t> exact_pence(double amount);
 
-// The VAT rate of a ledger entry in basis points: its tagged word vat_rate
-// (a rate as parse_rate() reads it) when it has one, otherwise the rate the
-// VAT is exactly of the subtotal (rate_of()); nullopt when neither gives one.
-std::optional<std::int64_t> entry_rate(const ledger_entry& entry);
+// The VAT rate of a ledger entry in basis points: its vat_rate when it has
+// one, otherwise the rate the VAT is exactly of the subtotal (rate_of());
+// nullopt when neither gives one.
+std::optional<std::int64_t> entry_rate(const issued_invoice& entry);
 
 
 // The document for a record (numbered or not: the number is the record's
@@ -63,24 +64,24 @@ result<einvoice::document> document_for_lines(const qalo::bz::invoice& record, c
                                               const einvoice::itemised_invoice& invoice,
                                               const std::string& buyer_country);
 
-// The lines and details of an entry with lines (its lines tag), as the
+// The lines and details of an entry with lines, as the
 // e-invoice takes them: each line's quantity, unit, price and discount as
 // given, its net as price_invoice() has it, and its discount amount the
 // quantity x price rounded to the penny less that net, so that net and
 // discount add up to the gross exactly; the exempt lines' reason; the tax
 // point (only when it is not the issue date, as the page shows it), buyer
-// and order references, note, town and postcode from the entry's tags; a
-// credit note's VAT at the rates of its vat_left tag, given.
+// and order references, note, town and postcode from the entry; a credit
+// note's VAT at the rates of its vat_left, given.
 // Fails when its lines cannot be read or priced.
-result<einvoice::itemised_invoice> itemised_of(const ledger_entry& entry);
+result<einvoice::itemised_invoice> itemised_of(const issued_invoice& entry);
 
-// The form the e-invoice of `entry`, about to be numbered, is written in
-// (its einvoice_form tag): "3" for an entry with lines that give their VAT
-// categories and rates in an order other than the one its page lists them
-// in (einvoice::order_by_rate()), which form 3 gives its breakdown; "2"
-// for every other, whose breakdown in the lines' order, as form 2 writes
+// The form the e-invoice of `entry`, about to be numbered, is written in:
+// page_order for an entry with lines that give their VAT categories and
+// rates in an order other than the one its page lists them in
+// (einvoice::order_by_rate()), which page_order gives its breakdown; lines
+// for every other, whose breakdown in the lines' order, as that form writes
 // it, is the same.
-std::string einvoice_form_for(const ledger_entry& entry);
+einvoice_edition einvoice_form_for(const issued_invoice& entry);
 
 // The document of a ledger entry, numbered or not: for one with lines,
 // document_for_lines() of itemised_of(), its breakdown in the page's order
@@ -88,13 +89,13 @@ std::string einvoice_form_for(const ledger_entry& entry);
 // the record's subtotal and VAT (what its page shows); for
 // one of the form of old, document_for() at entry_rate(). A credit note's
 // (is_credit_note()) is a document of kind credit_note, of its lines,
-// positive, naming the invoice it credits (tags credits and credits_date)
-// and its reason, without due date, account or payment reference, its
-// payment terms credit_terms(). An entry whose einvoice tag is peppol has
+// positive, naming the invoice it credits (its number and date) and its
+// reason, without due date, account or payment reference, its payment terms
+// credit_terms(). An entry whose e-invoice is peppol has
 // the parties' electronic addresses (add_peppol_parties()) and is checked by
 // check_peppol_document(); one of the form of old is refused as
 // peppol_invoice_problem() says. `buyer_country` as for document_for().
-result<einvoice::document> entry_document(const ledger_entry& entry, const seller_profile& profile,
+result<einvoice::document> entry_document(const issued_invoice& entry, const seller_profile& profile,
                                           const std::string& buyer_country);
 
 // How a run on one home makes e-invoices: the syntax (effective_syntax())
@@ -110,16 +111,16 @@ struct einvoice_plan {
 // or "" when it can (always "" when the plan's syntax is none). Checked
 // before a number is given out, in this order: the issue and due dates
 // (check_due_date()), for an invoice of the form of old a VAT rate
-// (entry_rate() of the record with `tags`), a bank account in the profile
+// (entry_rate() of the record with `details`), a bank account in the profile
 // (an IBAN, or a sort code and an account number; not for a credit note), then entry_document()
-// of the record with `tags`, whose lines tag, when there is one, gives
-// the lines; its refusal of an invoice of lines is told as "e-invoice:
+// of the record with `details` (whose record is not used), whose lines, when
+// it has them, are the invoice's; its refusal of an invoice of lines is told as "e-invoice:
 // REASON (--einvoice none issues the invoice without one)".
 // With the syntax peppol, before those: the seller's electronic address
 // (seller_endpoint()) and what the invoice lacks (peppol_invoice_problem());
 // then entry_document() holds the document to check_peppol_document().
 // `buyer_country` as for document_for().
-std::string einvoice_problem(const qalo::bz::invoice& record, const std::map<std::string, std::string>& tags,
+std::string einvoice_problem(const qalo::bz::invoice& record, const issued_invoice& details,
                              const einvoice_plan& plan, const std::string& buyer_country);
 
 }  // namespace qalo::invoice_tool

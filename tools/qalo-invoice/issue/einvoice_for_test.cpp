@@ -64,15 +64,17 @@ TEST(EinvoiceSyntax, ReadsTheThreeNamesAndTheRunOrTheProfileDecides) {
 
 
 TEST(EntryRate, PrefersTheTaggedRateAndElseTheExactRatio) {
-  ledger_entry entry;
+  issued_invoice entry;
   entry.record.subtotal = 10.10;
   entry.record.total_vat = 1.77;  // 17.5% rounded: no exact ratio
   EXPECT_EQ(entry_rate(entry), std::nullopt);
-  entry.tags["vat_rate"] = "17.5";
+  entry.vat_rate = 1750;
   EXPECT_EQ(entry_rate(entry), 1750);
-  entry.tags["vat_rate"] = "0";
+  // A rate its line held that does not read is kept as it is, and gives none.
+  entry.vat_rate.reset();
+  entry.kept_words["vat_rate"] = "0";
   EXPECT_EQ(entry_rate(entry), std::nullopt);
-  entry.tags.clear();
+  entry.kept_words.clear();
   entry.record.subtotal = 100;
   entry.record.total_vat = 20;
   EXPECT_EQ(entry_rate(entry), 2000);
@@ -255,12 +257,13 @@ TEST(DocumentForLines, TakesTheLinesReferencesAndTownAndSumsThem) {
 }
 
 TEST(EntryDocument, TakesAnEntrysLinesAndHoldsThemToItsAmounts) {
-  ledger_entry entry{sample_record(), {}};
-  entry.tags["lines"] =
+  issued_invoice entry;
+  entry.record = sample_record();
+  entry.lines =
       R"([{"description":"Oak","qty":"14","unit":"MTR","price":"12.4","vat_rate":"20"},)"
       R"({"description":"Hinge","qty":"1","unit":"H87","price":"0.99","discount":"50","vat_rate":"20"}])";
-  entry.tags["tax_point"] = entry.record.issue_date;
-  entry.tags["buyer_ref"] = "CC-4410";
+  entry.tax_point = entry.record.issue_date;
+  entry.buyer_ref = "CC-4410";
   entry.record.subtotal = 174.10;  // 173.60 + 0.50 (0.495 rounded up)
   entry.record.total_vat = 34.82;
   result<einvoice::document> made = entry_document(entry, sample_profile(), "GB");
@@ -282,7 +285,7 @@ TEST(EntryDocument, TakesAnEntrysLinesAndHoldsThemToItsAmounts) {
   entry.record.total_vat = 34.83;
   EXPECT_EQ(entry_document(entry, sample_profile(), "").error(),
             "the lines' net 174.10 and VAT 34.82 are not the invoice's subtotal 174.10 and VAT 34.83");
-  entry.tags["lines"] = "[]";
+  entry.lines = "[]";
   EXPECT_EQ(entry_document(entry, sample_profile(), "").error(),
             "invoice 16671: its lines cannot be priced: has no lines");
 }
@@ -341,13 +344,15 @@ TEST(EinvoiceProblem, ChecksDatesFirstThenTheRate) {
   EXPECT_EQ(einvoice_problem(r, {}, plan, ""),
             "VAT: 1.00 is not an exact VAT rate of the subtotal 3.00; an e-invoice needs the rate: give it instead "
             "of the VAT (--vat-rate, or the vat_rate column)");
-  EXPECT_EQ(einvoice_problem(r, {{"vat_rate", "33.33"}}, plan, ""), "");
+  issued_invoice rated;
+  rated.vat_rate = 3333;
+  EXPECT_EQ(einvoice_problem(r, rated, plan, ""), "");
   plan.profile.account_number.clear();
-  EXPECT_EQ(einvoice_problem(r, {{"vat_rate", "33.33"}}, plan, ""),
+  EXPECT_EQ(einvoice_problem(r, rated, plan, ""),
             "the seller profile has no bank account for the e-invoice: set it with 'qalo-invoice profile set iban "
             "VALUE' (or sort_code and account_number), or issue without an e-invoice (--einvoice none)");
   plan.profile.iban = "GB29NWBK60161331926819";
-  EXPECT_EQ(einvoice_problem(r, {{"vat_rate", "33.33"}}, plan, ""), "");
+  EXPECT_EQ(einvoice_problem(r, rated, plan, ""), "");
   plan.syntax = einvoice_syntax::none;
   r.issue_date = "tomorrow";
   EXPECT_EQ(einvoice_problem(r, {}, plan, ""), "");

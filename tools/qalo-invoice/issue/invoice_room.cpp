@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/issue/render_issued.h"
 
@@ -34,10 +35,10 @@ void note_characters(std::string_view text, std::set<char32_t>& seen) {
 
 }  // namespace
 
-unsigned long long files_room(const ledger_entry& entry, const render_source& source, render_mode mode) {
-  if (entry.tags.count(tags::lines) == 0) return invoice_files_bytes;
+unsigned long long files_room(const issued_invoice& entry, const render_source& source, render_mode mode) {
+  if (entry.lines.empty()) return invoice_files_bytes;
   result<std::vector<page_tokens>> pages = entry_pages(entry, source);
-  result<einvoice_texts> einvoice = einvoice_of(ledger_entry{renderable(entry), entry.tags}, source.profile);
+  result<einvoice_texts> einvoice = einvoice_of(renderable_entry(entry), source.profile);
   if (!pages.ok() || !einvoice.ok()) return invoice_files_bytes;
 
   // Each page's SVG as the rendering writes it.

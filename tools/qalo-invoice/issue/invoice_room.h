@@ -16,6 +16,6 @@ namespace qalo::invoice_tool {
 // bytes for CJK). An entry without lines, or one whose pages or e-invoice
 // cannot be made (its rendering fails before writing), is given
 // invoice_files_bytes, which covers one page; no entry less than that.
-unsigned long long files_room(const ledger_entry& entry, const render_source& source, render_mode mode);
+unsigned long long files_room(const issued_invoice& entry, const render_source& source, render_mode mode);
 
 }  // namespace qalo::invoice_tool

@@ -6,8 +6,8 @@
 
 namespace qalo::invoice_tool {
 
-result<issued_page_set> issued_pages(const ledger_entry& entry, const home_paths& paths) {
-  if (entry.tags.count(tags::lines) == 0) return issued_page_set{};
+result<issued_page_set> issued_pages(const issued_invoice& entry, const home_paths& paths) {
+  if (entry.lines.empty()) return issued_page_set{};
   result<issued_from> source = issued_source(entry, paths);
   if (!source.ok()) return failed{source.error()};
   const render_source& from = source.value().source;

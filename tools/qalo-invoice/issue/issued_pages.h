@@ -16,6 +16,6 @@ namespace qalo::invoice_tool {
 // an entry without snapshots renders with today's profile and template,
 // so its pages are only counted. Fails, with the reason, when its lines or
 // its snapshots cannot be read, or its pages cannot be laid out.
-result<issued_page_set> issued_pages(const ledger_entry& entry, const home_paths& paths);
+result<issued_page_set> issued_pages(const issued_invoice& entry, const home_paths& paths);
 
 }  // namespace qalo::invoice_tool

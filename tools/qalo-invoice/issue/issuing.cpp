@@ -10,6 +10,7 @@
 #include "qalo-invoice/home/cut_off_line.h"
 #include "qalo-invoice/home/home_check.h"
 #include "qalo-invoice/home/issued_snapshots.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/ledger_block.h"
 #include "qalo-invoice/home/library_statics.h"
@@ -109,12 +110,12 @@ bool issuer::start(std::ostream& err) {
     report(err, failure);
     return false;
   }
-  snapshots_ = snapshot_tags(render_source{profile_, template_svg_});
+  snapshots_ = snapshot_hashes_of(render_source{profile_, template_svg_});
   return true;
 }
 
-invoice_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags) {
-  std::vector<to_number> block{{record, extra_tags}};
+invoice_outcome issuer::issue(qalo::bz::invoice& record, const issued_invoice& details) {
+  std::vector<to_number> block{{record, details}};
   numbered done = std::move(number_all(block).front());
   record = block.front().record;
   if (!done.outcome.ok) return done.outcome;
@@ -123,23 +124,23 @@ invoice_outcome issuer::issue(qalo::bz::invoice& record, const std::map<std::str
   return rendered;
 }
 
-result<ledger_entry> issuer::entry_at(const ledger_place& place) const {
+result<issued_invoice> issuer::entry_at(const ledger_place& place) const {
   return invoice_tool::entry_at(paths_.ledger, place.offset);
 }
 
-bool issuer::issued_by_this_run(const ledger_entry& entry) const {
-  return !snapshots_.empty() && entry.tag(tags::profile) == snapshots_.find(tags::profile)->second &&
-         entry.tag(tags::template_svg) == snapshots_.find(tags::template_svg)->second;
+bool issuer::issued_by_this_run(const issued_invoice& entry) const {
+  return !snapshots_.profile.empty() && entry.profile_hash == snapshots_.profile &&
+         entry.template_hash == snapshots_.template_svg;
 }
 
-unsigned long long issuer::files_room(const ledger_entry& entry) const {
+unsigned long long issuer::files_room(const issued_invoice& entry) const {
   const render_mode mode = mode_of(entry);
   if (issued_by_this_run(entry)) return invoice_tool::files_room(entry, render_source{profile_, template_svg_}, mode);
   result<issued_from> source = issued_source(entry, paths_);
   return source.ok() ? invoice_tool::files_room(entry, source.value().source, mode) : invoice_files_bytes;
 }
 
-invoice_outcome issuer::render(const ledger_entry& entry) const {
+invoice_outcome issuer::render(const issued_invoice& entry) const {
   // As the entry was issued: a rerun of a batch may render an earlier run's.
   const render_mode mode = mode_of(entry);
   invoice_outcome rendered;
@@ -179,17 +180,18 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block, 
       for (const std::string& reason : refused) results[i].outcome.problems.push_back("invoice not issued: " + reason);
       continue;
     }
-    ledger_entry& entry = results[i].entry;
-    entry = entry_for(record, pdf);
-    for (const auto& [key, value] : block[i].extra_tags) entry.tags[key] = value;
-    for (const auto& [key, value] : snapshots_) entry.tags[key] = value;
+    issued_invoice& entry = results[i].entry;
+    entry = entry_for(record, pdf, block[i].details);
+    entry.profile_hash = snapshots_.profile;
+    entry.template_hash = snapshots_.template_svg;
     // A record may bring a syntax of its own (its client's).
-    const einvoice_syntax syntax = parse_einvoice_syntax(entry.tag(tags::einvoice)).value_or(einvoice_);
-    entry.tags.erase(tags::einvoice);
+    const einvoice_syntax syntax = entry.einvoice.value_or(einvoice_);
+    entry.einvoice.reset();
+    entry.einvoice_form.reset();
     if (syntax != einvoice_syntax::none) {
-      entry.tags[tags::einvoice] = syntax_name(syntax);
-      entry.tags[tags::einvoice_form] = einvoice_form_for(entry);
-      if (entry.tag(tags::buyer_country).empty()) entry.tags[tags::buyer_country] = profile_.buyer_country;
+      entry.einvoice = syntax;
+      entry.einvoice_form = einvoice_form_for(entry);
+      if (entry.buyer_country.empty()) entry.buyer_country = profile_.buyer_country;
     }
     entry.record.closed = true;
     candidates.push_back(i);
@@ -202,7 +204,7 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block, 
   const render_source own{profile_, template_svg_};
   room_held kept = held;
   for (std::size_t i : candidates) {
-    ledger_entry& entry = results[i].entry;
+    issued_invoice& entry = results[i].entry;
     entry.record.id = counter() + 1 + taken.size() + invoice::base_id;
     const std::string line = entry_line(entry);
     const unsigned long long room = invoice_tool::files_room(entry, own, mode_);

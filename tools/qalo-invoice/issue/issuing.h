@@ -11,6 +11,7 @@
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/home/home_lock.h"
 #include "qalo-invoice/home/home_paths.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger_index.h"
 #include "qalo-invoice/home/render_mode.h"
 #include "qalo-invoice/seller/profile.h"
@@ -49,7 +50,7 @@ std::string repair_advice(const home_paths& paths);
 //    stored as snapshots (store_snapshots()), once ("invoice not issued:
 //    REASON");
 // 2. its ledger entry, with the number it is about to get and the given
-//    extra tags, is appended (after a line end if the ledger's last line had
+//    details, is appended (after a line end if the ledger's last line had
 //    none) and flushed; a failure gives "invoice not issued: REASON";
 // 3. close() numbers it and writes the counter; if that fails, the ledger
 //    line is cut off again and the outcome is "invoice not issued: REASON";
@@ -60,11 +61,11 @@ std::string repair_advice(const home_paths& paths);
 //    rendering also writes its e-invoice (render_issued()); a failure gives
 //    "invoice N is issued and in the ledger, but its e-invoice was not
 //    made: REASON".
-// A record whose extra tags name a syntax (einvoice) is made in that one
-// instead of the run's. With such a syntax the ledger entry also keeps it as the tag
-// einvoice, and the buyer's country as the tag buyer_country: the one given
-// in `extra_tags`, else the profile's. Every entry names the run's
-// snapshots (tags profile and template, see snapshot_tags()).
+// A record whose details name a syntax (einvoice) is made in that one
+// instead of the run's. With such a syntax the ledger entry also keeps it,
+// its form (einvoice_form_for()) and the buyer's country: the one given in
+// the details, else the profile's. Every entry names the run's snapshots
+// (profile_hash and template_hash, see snapshot_hashes_of()).
 // number_all() makes steps 1 to 3 for a block of records at once, so that
 // a block costs one ledger flush and one counter write: each record refused
 // in step 1 is refused alone (and takes no number), the room for each
@@ -78,7 +79,7 @@ std::string repair_advice(const home_paths& paths);
 // for a record is ok once it is numbered and in the ledger, with `number`,
 // `path` and `room` set, and render() of its entry makes steps 4 and 5. render()
 // may run in another process forked after number_all(). It renders any
-// issued entry as its out tag says (mode_of()), so also one that an
+// issued entry as its out says (mode_of()), so also one that an
 // earlier run numbered: an entry of this run from the run's profile and
 // template, any other from what its ledger line names (issued_source()).
 // Every render() of a process reuses one staging directory (render_stage),
@@ -93,42 +94,44 @@ class issuer {
   bool start(std::ostream& err);
   // The e-invoices of this run; by default none.
   void set_einvoice(einvoice_syntax syntax) { einvoice_ = syntax; }
-  invoice_outcome issue(qalo::bz::invoice& record, const std::map<std::string, std::string>& extra_tags = {});
+  // `details` holds what the entry keeps beside the record (its record is
+  // not used).
+  invoice_outcome issue(qalo::bz::invoice& record, const issued_invoice& details = {});
 
-  // A filled record to number, with its extra tags.
+  // A filled record to number, with its details (whose record is not used).
   struct to_number {
     qalo::bz::invoice record;
-    std::map<std::string, std::string> extra_tags;
+    issued_invoice details;
   };
   // What number_all() did with one record: when outcome.ok, `entry` is its
   // ledger entry as its line holds it.
   struct numbered {
     invoice_outcome outcome;
-    ledger_entry entry;
+    issued_invoice entry;
   };
   // One result per record, in order; the records numbered are closed.
   std::vector<numbered> number_all(std::vector<to_number>& block, const room_held& held = {});
-  invoice_outcome render(const ledger_entry& entry) const;
+  invoice_outcome render(const issued_invoice& entry) const;
   // The room render() of `entry` takes (files_room()), from what it would
   // render it with; invoice_files_bytes when that cannot be read.
-  unsigned long long files_room(const ledger_entry& entry) const;
+  unsigned long long files_room(const issued_invoice& entry) const;
 
   // What start() read of the ledger: the numbers it names, and where the
   // entries of batch lines are. The entries this run adds are not in it.
   const ledger_index& ledger() const { return ledger_; }
   // The entry at `place` of the ledger (entry_at()).
-  result<ledger_entry> entry_at(const ledger_place& place) const;
+  result<issued_invoice> entry_at(const ledger_place& place) const;
 
  private:
   // Whether `entry` names this run's snapshots, so that it renders from
   // the run's profile and template.
-  bool issued_by_this_run(const ledger_entry& entry) const;
+  bool issued_by_this_run(const issued_invoice& entry) const;
 
   home_paths paths_;
   render_mode mode_;
   seller_profile profile_;
   std::string template_svg_;  // the template's bytes as start() read them
-  std::map<std::string, std::string> snapshots_;  // the tags naming them
+  snapshot_hashes snapshots_;  // naming them
   bool snapshots_stored_ = false;
   std::unique_ptr<home_lock> lock_;
   // Where render() renders, invoice after invoice (in a worker, the

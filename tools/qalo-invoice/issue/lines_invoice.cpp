@@ -14,21 +14,47 @@
 
 namespace qalo::invoice_tool {
 
+namespace {
+
+struct detail {
+  const char* key;
+  std::string issued_invoice::*field;
+};
+
+const detail details_given[] = {
+    {"tax_point", &issued_invoice::tax_point}, {"buyer_ref", &issued_invoice::buyer_ref},
+    {"order_ref", &issued_invoice::order_ref}, {"note", &issued_invoice::note},
+    {"town", &issued_invoice::town},           {"postcode", &issued_invoice::postcode},
+    {"buyer_endpoint", &issued_invoice::buyer_endpoint},
+};
+
+}  // namespace
+
 const std::vector<std::string>& detail_keys() {
-  static const std::vector<std::string> keys = {tags::tax_point, tags::buyer_ref, tags::order_ref, tags::note,
-                                                tags::town,      tags::postcode,  tags::buyer_endpoint};
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> all;
+    for (const detail& d : details_given) all.emplace_back(d.key);
+    return all;
+  }();
   return keys;
+}
+
+std::string issued_invoice::*detail_field(const std::string& key) {
+  for (const detail& d : details_given) {
+    if (key == d.key) return d.field;
+  }
+  return nullptr;
 }
 
 namespace {
 
 std::string detail_problem(const std::string& key, const std::string& text) {
-  if (key == tags::tax_point) {
+  if (key == "tax_point") {
     if (!check_iso_date("", text).empty()) return quoted_value(text) + " is not a calendar date YYYY-MM-DD";
     return "";
   }
-  if (key == tags::buyer_endpoint) return read_electronic_address(text).error();
-  return plain_text_problem(text, key == tags::note ? max_note_characters : 200);
+  if (key == "buyer_endpoint") return read_electronic_address(text).error();
+  return plain_text_problem(text, key == "note" ? max_note_characters : 200);
 }
 
 void set_field(field_set& values, field id, std::string text) {
@@ -53,30 +79,30 @@ std::vector<std::string> fill_lines_invoice(const field_set& own, const std::map
   values[static_cast<std::size_t>(field::vat_rate)].reset();
   std::vector<std::string> field_problems = fill_record(values, into.record, into.amounts);
   problems.insert(problems.end(), field_problems.begin(), field_problems.end());
-  into.tags.clear();
-  for (const std::string& key : detail_keys()) {
-    auto given = details.find(key);
+  into.details = issued_invoice{};
+  for (const detail& d : details_given) {
+    auto given = details.find(d.key);
     if (given == details.end() || given->second.empty()) continue;
-    if (std::string why = detail_problem(key, given->second); !why.empty()) {
-      problems.push_back(where({0, key, why}));
+    if (std::string why = detail_problem(d.key, given->second); !why.empty()) {
+      problems.push_back(where({0, d.key, why}));
     }
-    into.tags[key] = given->second;
+    into.details.*d.field = given->second;
   }
   if (sums) {
     into.priced = priced.invoice;
-    keep_lines(lines, into.tags);
+    keep_lines(lines, into.details);
   }
   return problems;
 }
 
-void keep_lines(const std::vector<invoice_line>& lines, std::map<std::string, std::string>& tags) {
-  tags[tags::lines] = lines_text(lines);
+void keep_lines(const std::vector<invoice_line>& lines, issued_invoice& details) {
+  details.lines = lines_text(lines);
   const bool discounted = std::any_of(lines.begin(), lines.end(),
                                       [](const invoice_line& line) { return line.discount_basis_points != 0; });
-  if (discounted) tags[tags::page_form] = "2";
+  if (discounted) details.page_shows_discounts = true;
 }
 
-result<priced_invoice> priced_entry(const ledger_entry& entry) {
+result<priced_invoice> priced_entry(const issued_invoice& entry) {
   result<std::vector<invoice_line>> lines = lines_of(entry);
   if (!lines.ok()) return failed{lines.error()};
   priced_result priced = price_invoice(lines.value());
@@ -92,24 +118,22 @@ result<priced_invoice> priced_entry(const ledger_entry& entry) {
   return priced.invoice;
 }
 
-result<invoice_view> entry_view(const ledger_entry& entry, std::string_view date_format) {
+result<invoice_view> entry_view(const issued_invoice& entry, std::string_view date_format) {
   result<priced_invoice> priced = priced_entry(entry);
   if (!priced.ok()) return failed{priced.error()};
   view_details details;
   if (entry.is_credit_note()) details.credits = credits_text(entry, date_format);
-  if (entry.tag(tags::tax_point) != entry.record.issue_date) {
-    details.tax_point = shown_date(date_format, entry.tag(tags::tax_point));
-  }
-  details.buyer_reference = entry.tag(tags::buyer_ref);
-  details.order_reference = entry.tag(tags::order_ref);
-  details.note = entry.tag(tags::note);
-  details.discounts = !entry.tag(tags::page_form).empty();
+  if (entry.tax_point != entry.record.issue_date) details.tax_point = shown_date(date_format, entry.tax_point);
+  details.buyer_reference = entry.buyer_ref;
+  details.order_reference = entry.order_ref;
+  details.note = entry.note;
+  details.discounts = entry.page_shows_discounts;
   return make_view(priced.value(), details);
 }
 
-std::string town_line(const ledger_entry& entry) {
-  std::string town = entry.tag(tags::town);
-  std::string postcode = entry.tag(tags::postcode);
+std::string town_line(const issued_invoice& entry) {
+  const std::string& town = entry.town;
+  const std::string& postcode = entry.postcode;
   if (town.empty() || postcode.empty()) return town + postcode;
   return town + " " + postcode;
 }

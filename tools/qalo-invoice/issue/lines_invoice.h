@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/fields.h"
 #include "qalo-invoice/input/line_totals.h"
@@ -16,9 +17,13 @@
 namespace qalo::invoice_tool {
 
 // The details an invoice of lines may give beside today's fields, by their
-// keys (those of invoice_keys() and of tags::): tax_point, buyer_ref,
-// order_ref, note, town, postcode, buyer_endpoint.
+// keys (those of invoice_keys()): tax_point, buyer_ref, order_ref, note,
+// town, postcode, buyer_endpoint.
 const std::vector<std::string>& detail_keys();
+
+// The field of an issued invoice that the detail of `key` (detail_keys())
+// fills.
+std::string issued_invoice::*detail_field(const std::string& key);
 
 // The most characters a note may hold; the other details hold up to 200.
 constexpr std::size_t max_note_characters = 500;
@@ -27,7 +32,7 @@ struct lines_invoice {
   qalo::bz::invoice record;  // concept_summary(), the net total as subtotal, the VAT as total_vat
   invoice_amounts amounts;
   priced_invoice priced;
-  std::map<std::string, std::string> tags;  // lines, and each detail given
+  issued_invoice details;  // its lines and each detail given; its record is not used
 };
 
 // Says where a problem is: "--item 2: --qty: ..." or "week.json: ...".
@@ -45,25 +50,25 @@ std::vector<std::string> fill_lines_invoice(const field_set& own, const std::map
                                             const std::vector<invoice_line>& lines, const problem_text& where,
                                             lines_invoice& into);
 
-// Keeps `lines` in the tags of the invoice about to be issued: the lines
-// tag, and page_form when a line has a discount, which its page shows.
-void keep_lines(const std::vector<invoice_line>& lines, std::map<std::string, std::string>& tags);
+// Keeps `lines` in the invoice about to be issued, and that its page shows
+// discounts when a line has one.
+void keep_lines(const std::vector<invoice_line>& lines, issued_invoice& details);
 
 // The lines of the issued invoice `entry`, lines_of(), priced, with a credit
-// note's VAT at the rates of its vat_left tag (vat_left_of(), give_vat()).
-// Fails, naming the invoice, when they cannot be read or priced, or that tag
-// read or given.
-result<priced_invoice> priced_entry(const ledger_entry& entry);
+// note's VAT at the rates it took the last of (vat_left_of(), give_vat()).
+// Fails, naming the invoice, when they cannot be read or priced, or that VAT
+// given.
+result<priced_invoice> priced_entry(const issued_invoice& entry);
 
 // The issued invoice of lines `entry` as its page shows it: priced_entry(),
-// with its details and, for an entry with page_form, its lines' discounts; the tax point only when it is not the issue
+// with its details and, for an entry whose page shows them, its lines' discounts; the tax point only when it is not the issue
 // date, so that one date is not shown twice; for a credit note first what
 // it credits (credits_text()); its dates as the profile's `date_format`
 // prints them (shown_date()). Fails as priced_entry() does.
-result<invoice_view> entry_view(const ledger_entry& entry, std::string_view date_format);
+result<invoice_view> entry_view(const issued_invoice& entry, std::string_view date_format);
 
 // The client's town and postcode as one address line ("Hebden Bridge HX7
 // 8AB"), "" when the entry has neither.
-std::string town_line(const ledger_entry& entry);
+std::string town_line(const issued_invoice& entry);
 
 }  // namespace qalo::invoice_tool

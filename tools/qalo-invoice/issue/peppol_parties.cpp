@@ -1,6 +1,7 @@
 #include "qalo-invoice/issue/peppol_parties.h"
 
 #include "qalo-invoice/base/address_schemes.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/input/electronic_address.h"
 
 namespace qalo::invoice_tool {
@@ -41,25 +42,20 @@ result<electronic_address> seller_endpoint(const seller_profile& profile) {
   return electronic_address{scheme, id};
 }
 
-std::string peppol_invoice_problem(const std::map<std::string, std::string>& tags) {
-  auto has = [&tags](const char* key) {
-    auto found = tags.find(key);
-    return found != tags.end() && !found->second.empty();
-  };
-  if (!has(tags::lines)) {
+std::string peppol_invoice_problem(const issued_invoice& entry) {
+  if (entry.lines.empty()) {
     return std::string(prefix) +
            "an invoice of one amount carries no buyer or order reference, which Peppol needs: give it as an "
            "invoice of lines (--item, or lines in JSON or a table) with --buyer-ref R or --order-ref R";
   }
-  if (!has(tags::buyer_endpoint)) {
-    auto client = tags.find(tags::client);
-    const std::string key = client != tags.end() ? client->second : "KEY";
+  if (entry.buyer_endpoint.empty()) {
+    const std::string key = !entry.client.empty() ? entry.client : "KEY";
     return std::string(prefix) +
            "the buyer has no electronic address: give --buyer-endpoint SCHEME:ID or set the client's with "
            "'qalo-invoice client set " +
            key + " peppol SCHEME:ID'";
   }
-  if (!has(tags::buyer_ref) && !has(tags::order_ref)) {
+  if (entry.buyer_ref.empty() && entry.order_ref.empty()) {
     return std::string(prefix) +
            "the invoice has neither a buyer reference nor an order reference, and Peppol needs one: give "
            "--buyer-ref R or --order-ref R";
@@ -67,11 +63,11 @@ std::string peppol_invoice_problem(const std::map<std::string, std::string>& tag
   return "";
 }
 
-std::string add_peppol_parties(einvoice::document& doc, const ledger_entry& entry, const seller_profile& profile) {
+std::string add_peppol_parties(einvoice::document& doc, const issued_invoice& entry, const seller_profile& profile) {
   result<electronic_address> seller = seller_endpoint(profile);
   if (!seller.ok()) return seller.error();
   doc.seller.endpoint = seller.value();
-  const std::string buyer = entry.tag(tags::buyer_endpoint);
+  const std::string& buyer = entry.buyer_endpoint;
   if (buyer.empty()) return "buyer electronic address: a Peppol document needs one, and there is none";
   result<electronic_address> read = read_electronic_address(buyer);
   if (!read.ok()) return "buyer electronic address: " + read.error();

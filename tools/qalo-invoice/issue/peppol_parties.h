@@ -19,16 +19,15 @@ namespace qalo::invoice_tool {
 // id that is not a GLN.
 result<electronic_address> seller_endpoint(const seller_profile& profile);
 
-// Why an invoice of these ledger tags cannot have a Peppol e-invoice for
-// what the invoice itself lacks, or "": in this order, its lines (an
-// invoice of one amount carries no reference), the buyer's electronic
-// address (tag buyer_endpoint; the refusal names the client's key when the
-// tags name a client), a buyer reference or an order reference. Each
-// "e-invoice peppol: WHAT: HOW TO GIVE IT".
-std::string peppol_invoice_problem(const std::map<std::string, std::string>& tags);
+// Why `entry` cannot have a Peppol e-invoice for what the invoice itself
+// lacks, or "": in this order, its lines (an invoice of one amount carries
+// no reference), the buyer's electronic address (the refusal names the
+// client's key when it names a client), a buyer reference or an order
+// reference. Each "e-invoice peppol: WHAT: HOW TO GIVE IT".
+std::string peppol_invoice_problem(const issued_invoice& entry);
 
 // Gives `doc` the seller's (seller_endpoint()) and the buyer's (the entry's
 // buyer_endpoint tag) electronic addresses; "" or why it cannot.
-std::string add_peppol_parties(einvoice::document& doc, const ledger_entry& entry, const seller_profile& profile);
+std::string add_peppol_parties(einvoice::document& doc, const issued_invoice& entry, const seller_profile& profile);
 
 }  // namespace qalo::invoice_tool

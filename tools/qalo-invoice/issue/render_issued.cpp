@@ -14,7 +14,7 @@ namespace qalo::invoice_tool {
 
 using qalo::bz::invoice;
 
-invoice_amounts amounts_of(const ledger_entry& entry) {
+invoice_amounts amounts_of(const issued_invoice& entry) {
   invoice_amounts amounts = entry_amounts(entry);
   if (entry.is_credit_note()) {
     amounts.subtotal_pence = -amounts.subtotal_pence;
@@ -23,7 +23,7 @@ invoice_amounts amounts_of(const ledger_entry& entry) {
   return amounts;
 }
 
-invoice shown_record(const ledger_entry& entry) {
+invoice shown_record(const issued_invoice& entry) {
   invoice record = renderable(entry);
   if (entry.is_credit_note()) {
     record.subtotal = -record.subtotal;
@@ -33,15 +33,15 @@ invoice shown_record(const ledger_entry& entry) {
   return record;
 }
 
-render_mode mode_of(const ledger_entry& entry) {
-  return entry.tag(tags::out) == "svg" ? render_mode::svg_only : render_mode::pdf;
+render_mode mode_of(const issued_invoice& entry) {
+  return entry.out.value_or(render_mode::pdf);
 }
 
 namespace {
 
 // The pages of the issued invoice of lines `entry` shown as `view`, from
 // its shown_record() `record`.
-result<std::vector<page_tokens>> view_pages(const ledger_entry& entry, const render_source& source,
+result<std::vector<page_tokens>> view_pages(const issued_invoice& entry, const render_source& source,
                                             const invoice_view& view, const invoice& record) {
   // The town and postcode take the address line after the last one
   // given, or follow the third.
@@ -63,7 +63,7 @@ result<std::vector<page_tokens>> view_pages(const ledger_entry& entry, const ren
 
 // The one page of an issued invoice without lines, from its shown_record()
 // `record`.
-result<std::vector<page_tokens>> concept_pages(const ledger_entry& entry, const render_source& source,
+result<std::vector<page_tokens>> concept_pages(const issued_invoice& entry, const render_source& source,
                                                const invoice& record) {
   result<tool_tokens> tokens = make_tool_tokens(source.profile, record, amounts_of(entry));
   if (!tokens.ok()) return failed{tokens.error()};
@@ -73,7 +73,7 @@ result<std::vector<page_tokens>> concept_pages(const ledger_entry& entry, const 
 // Both forms of render_issued(): `pages` made from the record once it is
 // renderable.
 template <typename make_pages>
-invoice_outcome render_pages(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+invoice_outcome render_pages(const issued_invoice& entry, const render_source& source, const home_paths& paths,
                              render_mode mode, render_stage* stage, make_pages pages_of) {
   invoice_outcome outcome;
   invoice record = shown_record(entry);
@@ -85,7 +85,7 @@ invoice_outcome render_pages(const ledger_entry& entry, const render_source& sou
     return outcome;
   }
   // Made first: what cannot carry its e-invoice is not rendered at all.
-  result<einvoice_texts> einvoice = einvoice_of(ledger_entry{renderable(entry), entry.tags}, source.profile);
+  result<einvoice_texts> einvoice = einvoice_of(renderable_entry(entry), source.profile);
   if (!einvoice.ok()) {
     outcome.einvoice_error = einvoice.error();
     return outcome;
@@ -96,9 +96,9 @@ invoice_outcome render_pages(const ledger_entry& entry, const render_source& sou
 
 }  // namespace
 
-invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+invoice_outcome render_issued(const issued_invoice& entry, const render_source& source, const home_paths& paths,
                              render_mode mode, render_stage* stage) {
-  if (entry.tags.count(tags::lines) != 0) {
+  if (!entry.lines.empty()) {
     result<invoice_view> view = entry_view(entry, source.profile.date_format);
     if (!view.ok()) {
       invoice_outcome outcome;
@@ -111,25 +111,25 @@ invoice_outcome render_issued(const ledger_entry& entry, const render_source& so
                       [&](const invoice& record) { return concept_pages(entry, source, record); });
 }
 
-invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+invoice_outcome render_issued(const issued_invoice& entry, const render_source& source, const home_paths& paths,
                              render_mode mode, const invoice_view& view, render_stage* stage) {
   return render_pages(entry, source, paths, mode, stage,
                       [&](const invoice& record) { return view_pages(entry, source, view, record); });
 }
 
-result<std::vector<page_tokens>> entry_pages(const ledger_entry& entry, const render_source& source) {
+result<std::vector<page_tokens>> entry_pages(const issued_invoice& entry, const render_source& source) {
   const invoice record = shown_record(entry);
-  if (entry.tags.count(tags::lines) == 0) return concept_pages(entry, source, record);
+  if (entry.lines.empty()) return concept_pages(entry, source, record);
   result<invoice_view> view = entry_view(entry, source.profile.date_format);
   if (!view.ok()) return failed{view.error()};
   return view_pages(entry, source, view.value(), record);
 }
 
-result<einvoice_texts> einvoice_of(const ledger_entry& entry, const seller_profile& profile) {
+result<einvoice_texts> einvoice_of(const issued_invoice& entry, const seller_profile& profile) {
   einvoice_texts made;
-  einvoice_syntax syntax = parse_einvoice_syntax(entry.tag(tags::einvoice)).value_or(einvoice_syntax::none);
+  einvoice_syntax syntax = entry.einvoice.value_or(einvoice_syntax::none);
   if (syntax == einvoice_syntax::none) return made;
-  result<einvoice::document> doc = entry_document(entry, profile, entry.tag(tags::buyer_country));
+  result<einvoice::document> doc = entry_document(entry, profile, entry.buyer_country);
   if (!doc.ok()) return failed{doc.error()};
   result<std::string> cii = einvoice::to_cii(doc.value());
   if (!cii.ok()) return failed{"e-invoice: " + cii.error()};

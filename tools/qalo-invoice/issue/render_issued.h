@@ -17,11 +17,11 @@ namespace qalo::invoice_tool {
 // The entry's amounts in pence as its page shows them (a credit note's
 // positive, though its ledger line holds their negatives), and the rate of
 // its vat_rate tag when it has a readable one.
-invoice_amounts amounts_of(const ledger_entry& entry);
+invoice_amounts amounts_of(const issued_invoice& entry);
 
 // The record of `entry` as its page shows it: renderable(), with a credit
 // note's amounts positive.
-qalo::bz::invoice shown_record(const ledger_entry& entry);
+qalo::bz::invoice shown_record(const issued_invoice& entry);
 
 // Renders the issued invoice `entry` (a closed, non-void ledger entry) of
 // the invoice home `paths` into its outbox, from `source` (what it was
@@ -37,25 +37,25 @@ qalo::bz::invoice shown_record(const ledger_entry& entry);
 // einvoice_error before anything is rendered (ok stays false). With a
 // `stage`, the rendering reuses it (render_staged() in a render_stage);
 // without one it has a stage of its own.
-invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+invoice_outcome render_issued(const issued_invoice& entry, const render_source& source, const home_paths& paths,
                              render_mode mode, render_stage* stage = nullptr);
 
 // render_issued() of an invoice with lines, shown as `view`: its pages
 // from make_invoice_pages() (the source's template decides whether there is
 // a line table), all rendered by the pages' render_staged(). A view that
 // does not fit gives the problem "invoice N: ..." as a text does.
-invoice_outcome render_issued(const ledger_entry& entry, const render_source& source, const home_paths& paths,
+invoice_outcome render_issued(const issued_invoice& entry, const render_source& source, const home_paths& paths,
                              render_mode mode, const invoice_view& view, render_stage* stage = nullptr);
 
 // The tokens of each page render_issued() renders `entry` with from
 // `source`, in page order: one page for an entry without lines, the pages
 // of its entry_view() for one with lines. Fails as the rendering would,
 // with the reason (without "invoice N: ").
-result<std::vector<page_tokens>> entry_pages(const ledger_entry& entry, const render_source& source);
+result<std::vector<page_tokens>> entry_pages(const issued_invoice& entry, const render_source& source);
 
 // The mode an entry was rendered in: svg_only when its out tag says svg,
 // pdf otherwise (older lines do not say).
-render_mode mode_of(const ledger_entry& entry);
+render_mode mode_of(const issued_invoice& entry);
 
 // The e-invoice of an issued ledger entry, whose record has all its fields
 // (addresses and file tag included), in the syntax of its einvoice tag
@@ -63,6 +63,6 @@ render_mode mode_of(const ledger_entry& entry);
 // lines when it has them and else at entry_rate(), the buyer's country
 // from the entry's buyer_country tag (the profile's when absent); fails
 // with the reason.
-result<einvoice_texts> einvoice_of(const ledger_entry& entry, const seller_profile& profile);
+result<einvoice_texts> einvoice_of(const issued_invoice& entry, const seller_profile& profile);
 
 }  // namespace qalo::invoice_tool

@@ -7,6 +7,7 @@
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/home/issued_snapshots.h"
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/home/payments.h"
@@ -21,12 +22,12 @@ namespace {
 
 // The first issued entry of each of the numbers whose files are to be made
 // again, read from the ledger a line at a time: only these are kept.
-std::map<std::uint64_t, ledger_entry> entries_to_render(const home_paths& paths, const home_state& state) {
-  std::map<std::uint64_t, ledger_entry> found;
+std::map<std::uint64_t, issued_invoice> entries_to_render(const home_paths& paths, const home_state& state) {
+  std::map<std::uint64_t, issued_invoice> found;
   for (const fault& f : state.faults) {
     if (f.kind == fault_kind::output_missing || f.kind == fault_kind::output_cut_short ||
         f.kind == fault_kind::einvoice_missing || f.kind == fault_kind::page_changed) {
-      found.emplace(f.number, ledger_entry{});
+      found.emplace(f.number, issued_invoice{});
     }
   }
   if (found.empty()) return found;
@@ -34,7 +35,7 @@ std::map<std::uint64_t, ledger_entry> entries_to_render(const home_paths& paths,
   for (const auto& [number, entry] : found) unread.insert(number);
   // A ledger that cannot be read now leaves those invoices without an
   // entry: they are told as not rendered.
-  (void)read_ledger(paths.ledger, false, [&](std::size_t, ledger_entry& entry) {
+  (void)read_ledger(paths.ledger, false, [&](std::size_t, issued_invoice& entry) {
     if (entry.is_void() || unread.erase(entry.record.id) == 0) return;
     found[entry.record.id] = std::move(entry);
   }, state.ledger.lines);
@@ -54,7 +55,7 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
     done.push_back(failure.empty() ? "repaired: " + what : "not repaired: " + what + ": " + failure);
   };
   // Read before the void entries are appended, as check_home() saw it.
-  const std::map<std::uint64_t, ledger_entry> to_render = entries_to_render(paths, state);
+  const std::map<std::uint64_t, issued_invoice> to_render = entries_to_render(paths, state);
   std::set<std::uint64_t> rendered_again;
   render_stage stage;  // one staging directory for every invoice rendered again
   for (const fault& f : state.faults) {
@@ -111,7 +112,7 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
         if (!rendered_again.insert(f.number).second) break;
         auto found = to_render.find(f.number);
         if (found == to_render.end()) break;
-        const ledger_entry& entry = found->second;
+        const issued_invoice& entry = found->second;
         // From what it was issued with; a snapshot that cannot be read
         // leaves its files as they are.
         result<issued_from> source = issued_source(entry, paths);

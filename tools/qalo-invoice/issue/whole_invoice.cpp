@@ -1,5 +1,6 @@
 #include "qalo-invoice/issue/whole_invoice.h"
 
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/line_problem.h"
 #include "qalo-invoice/input/money.h"
@@ -18,9 +19,10 @@ std::vector<std::string> lines_into(const field_set& own, const std::map<std::st
   std::vector<std::string> problems = fill_lines_invoice(own, details, lines, where, invoice);
   into.record = invoice.record;
   into.amounts = invoice.amounts;
-  into.tags = invoice.tags;
+  into.details = invoice.details;
   if (!problems.empty()) return problems;
-  ledger_entry entry{invoice.record, invoice.tags};
+  issued_invoice entry = invoice.details;
+  entry.record = invoice.record;
   // Checked in the longest date form, so that it fits whichever the
   // profile prints.
   result<invoice_view> view = entry_view(entry, "long");
@@ -64,7 +66,7 @@ std::vector<std::string> whole_invoice(const invoice_request& request, bool has_
   const std::map<std::string, std::string>& given = request.fields;
   // A client not laid in (its reader refused some of the invoice) may give
   // any field.
-  const bool client_unlaid = !read_well && (given.count(tags::client) || request.told.count(tags::client));
+  const bool client_unlaid = !read_well && (given.count("client") || request.told.count("client"));
   field_set own;
   for (const field_info& info : all_fields()) {
     const std::string column(info.column);
@@ -88,27 +90,27 @@ std::vector<std::string> whole_invoice(const invoice_request& request, bool has_
     if (source.size() >= 2 && source.compare(source.size() - 2, 2, ": ") == 0) source.resize(source.size() - 2);
     own[static_cast<std::size_t>(info.id)] = field_value{*text, source};
   }
-  if (auto country = given.find(tags::buyer_country); country != given.end()) {
+  if (auto country = given.find("buyer_country"); country != given.end()) {
     if (std::string why = check_country(country->second, into.buyer_country); !why.empty()) {
-      problems.push_back(where({0, tags::buyer_country, why}));
+      problems.push_back(where({0, "buyer_country", why}));
     }
   }
   if (!read_well) return problems;
   // Its client's values are in the texts already (lay_request_client()).
-  auto client = given.find(tags::client);
+  auto client = given.find("client");
   if (has_lines) {
     std::vector<std::string> more = lines_into(own, given, request.lines, where, place_all, into);
     problems.insert(problems.end(), more.begin(), more.end());
-    if (client != given.end()) into.tags[tags::client] = client->second;
+    if (client != given.end()) into.details.client = client->second;
     return problems;
   }
-  if (client != given.end()) into.tags[tags::client] = client->second;
+  if (client != given.end()) into.details.client = client->second;
   for (const std::string& key : detail_keys()) {
     if (given.count(key)) problems.push_back(where({0, key, "is only for an invoice of lines"}));
   }
   std::vector<std::string> field_problems = fill_record(own, into.record, into.amounts);
   problems.insert(problems.end(), field_problems.begin(), field_problems.end());
-  if (into.amounts.rate_basis_points) into.tags[tags::vat_rate] = rate_text(*into.amounts.rate_basis_points);
+  into.details.vat_rate = into.amounts.rate_basis_points;
   return problems;
 }
 

@@ -14,12 +14,13 @@
 // Lines, the rows of a table) gave it, checked whole before it is numbered.
 namespace qalo::invoice_tool {
 
-// What is numbered, however it was given: the record, its amounts, the
-// tags its ledger line keeps, and for an invoice of lines, its page.
+// What is numbered, however it was given: the record, its amounts, what
+// its ledger line keeps beside the record, and for an invoice of lines, its
+// page.
 struct invoice_to_issue {
   qalo::bz::invoice record;
   invoice_amounts amounts;
-  std::map<std::string, std::string> tags;
+  issued_invoice details;  // its record is not used
   std::optional<invoice_view> view;
   std::string buyer_country;
 };

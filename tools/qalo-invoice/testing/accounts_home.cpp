@@ -6,12 +6,12 @@ namespace qalo::invoice_tool::testing {
 
 void accounts_home::SetUp() {
   invoice_home::SetUp();
-  ledger_entry brook = issued_entry(16673, "2027-01-15", "2027-03-31", "Brook Farm", 50, 10);
-  brook.tags[tags::client] = "brook";
-  ledger_entry brook_ltd = issued_entry(16674, "2027-06-01", "2027-06-29", "Brook Farm Ltd", 100, 20);
-  brook_ltd.tags[tags::client] = "brook";
-  ledger_entry credited_half = credit_entry(16678, "Brook Farm Ltd", 16674, "2027-06-01", 50, 10);
-  credited_half.tags[tags::client] = "brook";
+  issued_invoice brook = issued_entry(16673, "2027-01-15", "2027-03-31", "Brook Farm", 50, 10);
+  brook.client = "brook";
+  issued_invoice brook_ltd = issued_entry(16674, "2027-06-01", "2027-06-29", "Brook Farm Ltd", 100, 20);
+  brook_ltd.client = "brook";
+  issued_invoice credited_half = credit_entry(16678, "Brook Farm Ltd", 16674, "2027-06-01", 50, 10);
+  credited_half.client = "brook";
   const std::string cafe = "Caf\xc3\xa9 Nord";
   write_file(invoice_dir() + "/ledger",
              entry_line(issued_entry(16671, "2027-06-01", "2027-06-30", "Smith & Sons", 100, 20)) +

@@ -2,9 +2,9 @@
 
 namespace qalo::invoice_tool::testing {
 
-ledger_entry issued_entry(std::uint64_t number, const std::string& issued, const std::string& due,
+issued_invoice issued_entry(std::uint64_t number, const std::string& issued, const std::string& due,
                           const std::string& client_ref, double subtotal, double vat) {
-  ledger_entry entry;
+  issued_invoice entry;
   entry.record.id = number;
   entry.record.issue_date = issued;
   entry.record.due_date = due;
@@ -13,17 +13,17 @@ ledger_entry issued_entry(std::uint64_t number, const std::string& issued, const
   entry.record.subtotal = subtotal;
   entry.record.total_vat = vat;
   entry.record.closed = true;
-  entry.tags[tags::file_tag] = "";
+  entry.file_tag = "";
   return entry;
 }
 
-ledger_entry credit_entry(std::uint64_t number, const std::string& client_ref, std::uint64_t of,
+issued_invoice credit_entry(std::uint64_t number, const std::string& client_ref, std::uint64_t of,
                           const std::string& of_date, double subtotal, double vat) {
-  ledger_entry entry = issued_entry(number, "2027-06-10", "2027-06-10", client_ref, -subtotal, -vat);
+  issued_invoice entry = issued_entry(number, "2027-06-10", "2027-06-10", client_ref, -subtotal, -vat);
   entry.record.concept = "Credit";
-  entry.tags[tags::credits] = std::to_string(of);
-  entry.tags[tags::credits_date] = of_date;
-  entry.tags[tags::credit_reason] = "Wrong boiler";
+  entry.credit.number = of;
+  entry.credit.date = of_date;
+  entry.credit.reason = "Wrong boiler";
   return entry;
 }
 

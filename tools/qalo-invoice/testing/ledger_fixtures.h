@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/home/payments.h"
 
@@ -10,13 +11,13 @@
 namespace qalo::invoice_tool::testing {
 
 // An issued entry of the one-line form, of concept "Boiler repair".
-ledger_entry issued_entry(std::uint64_t number, const std::string& issued, const std::string& due,
+issued_invoice issued_entry(std::uint64_t number, const std::string& issued, const std::string& due,
                           const std::string& client_ref, double subtotal, double vat);
 
 // A credit note `number` to `client_ref`, issued and due on 2027-06-10, of
 // invoice `of` (issued on `of_date`), crediting `subtotal` and `vat`: its
 // amounts are their negatives.
-ledger_entry credit_entry(std::uint64_t number, const std::string& client_ref, std::uint64_t of,
+issued_invoice credit_entry(std::uint64_t number, const std::string& client_ref, std::uint64_t of,
                           const std::string& of_date, double subtotal, double vat);
 
 // A payment `id` of `invoice` on `date` of `pence`, with reference `ref`.
