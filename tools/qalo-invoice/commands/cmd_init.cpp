@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/input/environment.h"
@@ -64,7 +62,10 @@ struct profile_file {
 // Reads the --profile file; "" or why it could not be read.
 std::string read_profile_file(const std::string& path, profile_file& file) {
   file.name = path == "-" ? "standard input" : path;
-  return path == "-" ? read_standard_input(file.text) : read_whole_file(path, file.text);
+  result<std::string> text = path == "-" ? read_standard_input() : read_whole_file(path);
+  if (!text.ok()) return text.error();
+  file.text = std::move(text).value();
+  return "";
 }
 
 // The profile the options ask for, laid over `profile`: the file of
@@ -175,8 +176,7 @@ int run_init(command_context& context) {
   const std::string& profile_file = paths.profile;
   if (!context.read_profile()) return exit_failed;
   seller_profile profile = context.profile();
-  struct stat st {};
-  const bool profile_exists = ::lstat(profile_file.c_str(), &st) == 0;
+  const bool profile_exists = entry_at(profile_file);
   std::string profile_failure;
   if (profile_given) {
     std::vector<std::string> refused = given_profile(args, file, profile, profile_given);

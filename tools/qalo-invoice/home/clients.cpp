@@ -193,9 +193,9 @@ result<client_book> load_home_clients(const std::string& path) {
   result<bool> missing = missing_beside_directory(path);
   if (!missing.ok()) return failed{missing.error()};
   if (missing.value()) return client_book{};
-  std::string text;
-  if (std::string error = read_whole_file(path, text); !error.empty()) return failed{error};
-  return parse_clients(text, path);
+  result<std::string> text = read_whole_file(path);
+  if (!text.ok()) return failed{text.error()};
+  return parse_clients(text.value(), path);
 }
 
 std::string write_clients(const std::string& path, const client_book& book) {

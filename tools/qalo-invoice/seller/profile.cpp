@@ -183,10 +183,9 @@ std::vector<std::string> missing_to_issue(const seller_profile& profile) {
 }
 
 std::string read_profile(const std::string& path, seller_profile& profile) {
-  std::string text;
-  std::string error = read_whole_file(path, text);
-  if (!error.empty()) return error;
-  return parse_profile(text, path, profile);
+  result<std::string> text = read_whole_file(path);
+  if (!text.ok()) return text.error();
+  return parse_profile(text.value(), path, profile);
 }
 
 std::string load_home_profile(const std::string& path, seller_profile& profile) {
