@@ -59,13 +59,14 @@ struct profile_file {
   std::string name;
 };
 
-// Reads the --profile file; "" or why it could not be read.
-std::string read_profile_file(const std::string& path, profile_file& file) {
-  file.name = path == "-" ? "standard input" : path;
+// The --profile file. Fails with why it could not be read.
+result<profile_file> read_profile_file(const std::string& path) {
   result<std::string> text = path == "-" ? read_standard_input() : read_whole_file(path);
-  if (!text.ok()) return text.error();
+  if (!text.ok()) return failed{text.error()};
+  profile_file file;
   file.text = std::move(text).value();
-  return "";
+  file.name = path == "-" ? "standard input" : path;
+  return file;
 }
 
 // The profile the options ask for, laid over `profile`: the file of
@@ -141,10 +142,11 @@ int run_init(command_context& context) {
   std::vector<std::string> problems;
   std::optional<profile_file> file;
   if (args.profile_file) {
-    file.emplace();
-    if (std::string failure = read_profile_file(*args.profile_file, *file); !failure.empty()) {
-      problems.push_back(failure);
-      file.reset();
+    result<profile_file> read = read_profile_file(*args.profile_file);
+    if (read.ok()) {
+      file = std::move(read).value();
+    } else {
+      problems.push_back(read.error());
     }
   }
   seller_profile checked;

@@ -13,6 +13,7 @@
 #include "home_fixture.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/content_hash.h"
+#include "qalo-invoice/io/result.h"
 #include "qalo-invoice/seller/profile.h"
 
 namespace qalo::invoice_tool::testing {
@@ -103,8 +104,9 @@ class Issued : public invoice_home {
 
 TEST_F(Issued, TheLedgerNamesSnapshotsStoredOnceByContent) {
   issue_one();
-  seller_profile used;
-  ASSERT_EQ(read_profile(profile(), used), "");
+  result<seller_profile> read = read_profile(profile());
+  ASSERT_EQ(read.error(), "");
+  const seller_profile& used = read.value();
   const std::string profile_snapshot = format_profile(used);
   const std::string template_bytes = read_file(template_svg()).value_or("");
   const std::string p = batch_hash(profile_snapshot), t = batch_hash(template_bytes);
@@ -147,8 +149,9 @@ TEST_F(Issued, CheckSaysWhenTheTemplateIsNotTheOneTheLatestInvoiceWasIssuedWith)
 }
 
 TEST_F(Issued, ASnapshotHoldingSomethingElseRefusesBeforeANumber) {
-  seller_profile used;
-  ASSERT_EQ(read_profile(profile(), used), "");
+  result<seller_profile> read = read_profile(profile());
+  ASSERT_EQ(read.error(), "");
+  const seller_profile& used = read.value();
   const std::string path = issued_dir() + "/profile-" + batch_hash(format_profile(used));
   std::filesystem::create_directories(issued_dir());
   write_file(path, "trading_name = Someone Else\n");

@@ -123,9 +123,9 @@ result<issued_from> issued_source(const ledger_entry& entry, const home_paths& p
     return found;
   }
   const std::string number = std::to_string(entry.record.id);
-  if (std::string failure = load_home_profile(paths.profile, found.source.profile); !failure.empty()) {
-    return failed{"invoice " + number + ": " + failure};
-  }
+  result<seller_profile> profile = load_home_profile(paths.profile);
+  if (!profile.ok()) return failed{"invoice " + number + ": " + profile.error()};
+  found.source.profile = std::move(profile).value();
   result<std::string> template_svg = read_whole_file(paths.template_svg);
   if (!template_svg.ok()) return failed{"invoice " + number + ": " + template_svg.error()};
   found.source.template_svg = std::move(template_svg).value();
