@@ -2,6 +2,7 @@
 
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/home/home_paths.h"
 #include "qalo-invoice/input/environment.h"
 
 namespace qalo::invoice_tool {
@@ -14,7 +15,7 @@ completion_words client_key_words(std::string_view previous) {
               "; for ((i = 2; i < COMP_CWORD; i++)); do [[ ${COMP_WORDS[i]} == --home ]] && "
               "h=${COMP_WORDS[i+1]}; done; sed -n "
               "'s/^[[:space:]]*\\[[[:space:]]*\\([a-z0-9][a-z0-9_-]*\\)[[:space:]]*\\][[:space:]]*$/\\1/p' "
-              "\"$h/invoice/clients\" 2>/dev/null"};
+              "\"$h/invoice/" + std::string(home_file_name(home_file_id::clients)) + "\" 2>/dev/null"};
 }
 
 std::optional<client_book> read_home_clients(command_context& context) {

@@ -100,6 +100,41 @@ TEST_F(Clients, AddShowListAndSetKeepTheFileWhole) {
 }
 
 // Every refusal names each problem, exits 2 and leaves the file as it was.
+// add's options are the client file's fields, in its order, the address
+// lines one option given up to three times.
+TEST_F(Clients, AddTakesAnOptionPerFieldOfTheFile) {
+  run_result help = run_tool({"client", "--help"});
+  ASSERT_EQ(help.status, 0) << help.err;
+  const std::size_t options = help.out.find("\n  --name N");
+  ASSERT_NE(options, std::string::npos) << help.out;
+  EXPECT_EQ(help.out.substr(options + 1),
+            "  --name N           add: the client's name, as invoices show it\n"
+            "                     (required)\n"
+            "  --addr LINE        add: an address line, up to 3\n"
+            "  --town TOWN        add: the client's town\n"
+            "  --postcode CODE    add: the client's postcode\n"
+            "  --country CC       add: the client's country, ISO 3166-1 alpha-2\n"
+            "                     (default: the profile's buyer_country)\n"
+            "  --vat-number V     add: the client's VAT number\n"
+            "  --company-number C add: the client's company number\n"
+            "  --email E          add: the client's email address\n"
+            "  --peppol SCHEME:ID add: the client's electronic address, e.g.\n"
+            "                     0088:5012345678900\n"
+            "  --einvoice-syntax S\n"
+            "                     add: the client's e-invoices: cii, ubl, peppol or\n"
+            "                     none (default: the profile's)\n"
+            "  --payment-days D   add: days from the issue date to the due date,\n"
+            "                     0 to 365\n"
+            "  --buyer-ref R      add: the client's reference for its invoices\n");
+  ASSERT_EQ(client({"add", "acme", "--name", "Acme", "--addr", "1", "--addr", "2", "--addr", "3",
+                    "--einvoice-syntax", "ubl"}).status,
+            0);
+  EXPECT_EQ(client({"show", "acme"}).out, "[acme]\nname = Acme\naddr1 = 1\naddr2 = 2\naddr3 = 3\neinvoice_syntax = ubl\n");
+  run_result four = client({"add", "acme2", "--name", "A", "--addr", "1", "--addr", "2", "--addr", "3", "--addr", "4"});
+  EXPECT_EQ(four.status, 2);
+  EXPECT_EQ(four.err, "qalo-invoice: option '--addr' given more than 3 times\n" + try_client);
+}
+
 TEST_F(Clients, RefusalsLeaveTheFileUnchanged) {
   add_acme();
   const std::string before = clients();

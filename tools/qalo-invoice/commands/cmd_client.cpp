@@ -18,8 +18,6 @@
 namespace qalo::invoice_tool {
 namespace {
 
-constexpr int max_address_lines = 3;
-
 struct client_args : command_args {
   std::vector<std::pair<std::string, std::string>> values;  // (option, value) of each value option given
 };
@@ -38,6 +36,35 @@ option_entry value_option(std::string_view name, std::string_view value, std::st
 std::string field_of(std::string option) {
   for (char& c : option) c = c == '-' ? '_' : c;
   return option;
+}
+
+// The option of a client's field: "vat_number" -> "vat-number", "addr2" ->
+// "addr".
+std::string option_of(std::string_view field) {
+  std::string option(field);
+  while (!option.empty() && option.back() >= '0' && option.back() <= '9') option.pop_back();
+  for (char& c : option) c = c == '_' ? '-' : c;
+  return option;
+}
+
+// --home, then one value option per client field, fields sharing an option
+// (the address lines) making it one given as often as they are.
+std::vector<option_entry> client_options() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (const client_field_text& field : client_field_texts()) all.push_back(option_of(field.name));
+    return all;
+  }();
+  std::vector<option_entry> all = {home_option_entry()};
+  const std::vector<client_field_text>& fields = client_field_texts();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0 && names[i] == names[i - 1]) {
+      ++all.back().max_count;
+      continue;
+    }
+    all.push_back(value_option(names[i], fields[i].value_name, "add: " + std::string(fields[i].help)));
+  }
+  return all;
 }
 
 int run_client(command_context& context);
@@ -60,22 +87,7 @@ const command_def& client_command() {
       "starting with a letter or digit. Every value is checked first; a refused\n"
       "one ends the command with status 2 and the file unchanged. The file is\n"
       "written whole, under the home's lock.\n",
-      {
-          home_option_entry(),
-          value_option("name", "N", "add: the client's name, as invoices show it\n(required)"),
-          value_option("addr", "LINE", "add: an address line, up to 3", max_address_lines),
-          value_option("town", "TOWN", "add: the client's town"),
-          value_option("postcode", "CODE", "add: the client's postcode"),
-          value_option("country", "CC", "add: the client's country, ISO 3166-1 alpha-2\n(default: the profile's "
-                                        "buyer_country)"),
-          value_option("vat-number", "V", "add: the client's VAT number"),
-          value_option("company-number", "C", "add: the client's company number"),
-          value_option("email", "E", "add: the client's email address"),
-          value_option("peppol", "SCHEME:ID", "add: the client's electronic address, e.g.\n0088:5012345678900"),
-          value_option("einvoice-syntax", "S", "add: the client's e-invoices: cii, ubl, peppol or\nnone (default: the profile's)"),
-          value_option("payment-days", "D", "add: days from the issue date to the due date,\n0 to 365"),
-          value_option("buyer-ref", "R", "add: the client's reference for its invoices"),
-      },
+      client_options(),
       "",
       run_client,
       true,

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/input/environment.h"
@@ -61,10 +59,14 @@ struct profile_file {
   std::string name;
 };
 
-// Reads the --profile file; "" or why it could not be read.
-std::string read_profile_file(const std::string& path, profile_file& file) {
+// The --profile file. Fails with why it could not be read.
+result<profile_file> read_profile_file(const std::string& path) {
+  result<std::string> text = path == "-" ? read_standard_input() : read_whole_file(path);
+  if (!text.ok()) return failed{text.error()};
+  profile_file file;
+  file.text = std::move(text).value();
   file.name = path == "-" ? "standard input" : path;
-  return path == "-" ? read_standard_input(file.text) : read_whole_file(path, file.text);
+  return file;
 }
 
 // The profile the options ask for, laid over `profile`: the file of
@@ -140,10 +142,11 @@ int run_init(command_context& context) {
   std::vector<std::string> problems;
   std::optional<profile_file> file;
   if (args.profile_file) {
-    file.emplace();
-    if (std::string failure = read_profile_file(*args.profile_file, *file); !failure.empty()) {
-      problems.push_back(failure);
-      file.reset();
+    result<profile_file> read = read_profile_file(*args.profile_file);
+    if (read.ok()) {
+      file = std::move(read).value();
+    } else {
+      problems.push_back(read.error());
     }
   }
   seller_profile checked;
@@ -175,8 +178,7 @@ int run_init(command_context& context) {
   const std::string& profile_file = paths.profile;
   if (!context.read_profile()) return exit_failed;
   seller_profile profile = context.profile();
-  struct stat st {};
-  const bool profile_exists = ::lstat(profile_file.c_str(), &st) == 0;
+  const bool profile_exists = entry_at(profile_file);
   std::string profile_failure;
   if (profile_given) {
     std::vector<std::string> refused = given_profile(args, file, profile, profile_given);

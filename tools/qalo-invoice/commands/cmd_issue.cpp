@@ -252,9 +252,9 @@ std::vector<std::string> file_invoice(const issue_args& args, command_context& c
 // be read; a profile that cannot is told when it is read to issue.
 std::optional<due_days> peeked_due_days(const command_context& context) {
   if (!context.usage_problems().empty()) return std::nullopt;
-  seller_profile profile;
-  if (!load_home_profile(context.paths().profile, profile).empty()) return std::nullopt;
-  return profile_due_days(profile);
+  result<seller_profile> profile = load_home_profile(context.paths().profile);
+  if (!profile.ok()) return std::nullopt;
+  return profile_due_days(profile.value());
 }
 
 int run_issue(command_context& context);

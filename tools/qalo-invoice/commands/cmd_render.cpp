@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -26,6 +23,7 @@
 #include "qalo-invoice/seller/profile.h"
 #include "qalo-invoice/issue/render_issued.h"
 #include "qalo-invoice/cli/stop_signals.h"
+#include "qalo-invoice/io/files.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -59,11 +57,6 @@ result<asked_entries> issued_entries(const home_paths& home, const std::vector<s
     if (found.issued.count(number) == 0) found.void_only.insert(number);
   }
   return found;
-}
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
 }
 
 struct render_args : command_args {

@@ -54,10 +54,12 @@ bool command_context::lock(lock_mode mode) {
 }
 
 bool command_context::read_profile() {
-  if (std::string failure = load_home_profile(paths_->profile, profile_); !failure.empty()) {
-    report(err, failure);
+  result<seller_profile> read = load_home_profile(paths_->profile);
+  if (!read.ok()) {
+    report(err, read.error());
     return false;
   }
+  profile_ = std::move(read).value();
   return true;
 }
 

@@ -78,16 +78,16 @@ std::vector<invoice_line> item_lines(const std::vector<std::string>& order,
 invoice_file read_invoice_file(const std::string& path, std::vector<std::string>& problems) {
   invoice_file file;
   file.where = path == "-" ? "standard input" : path;
-  std::string text;
   // Read no further than the limit: a file may have no end (/dev/zero).
-  std::string failure = path == "-" ? read_standard_input(text, max_invoice_bytes)
-                                    : read_whole_file(path, text, max_invoice_bytes);
-  if (failure.empty() && text.size() > max_invoice_bytes) failure = file.where + ": " + reason::too_large();
+  result<std::string> given = path == "-" ? read_standard_input(max_invoice_bytes)
+                                          : read_whole_file(path, max_invoice_bytes);
+  std::string failure = given.error();
+  if (failure.empty() && given.value().size() > max_invoice_bytes) failure = file.where + ": " + reason::too_large();
   if (!failure.empty()) {
     problems.push_back("--from: " + failure);
     return file;
   }
-  json_read read = read_invoice_json(text);
+  json_read read = read_invoice_json(given.value());
   for (const line_problem& problem : read.problems) problems.push_back(json_message(file.where, problem));
   file.request = std::move(read.request);
   file.object = read.object;

@@ -14,6 +14,7 @@
 #include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/content_hash.h"
+#include "qalo-invoice/io/result.h"
 #include "qalo-invoice/seller/profile.h"
 
 namespace qalo::invoice_tool::testing {
@@ -104,8 +105,9 @@ class Issued : public invoice_home {
 
 TEST_F(Issued, TheLedgerNamesSnapshotsStoredOnceByContent) {
   issue_one();
-  seller_profile used;
-  ASSERT_EQ(read_profile(profile(), used), "");
+  result<seller_profile> read = read_profile(profile());
+  ASSERT_EQ(read.error(), "");
+  const seller_profile& used = read.value();
   const std::string profile_snapshot = format_profile(used);
   const std::string template_bytes = read_file(template_svg()).value_or("");
   const std::string p = batch_hash(profile_snapshot), t = batch_hash(template_bytes);
@@ -148,8 +150,9 @@ TEST_F(Issued, CheckSaysWhenTheTemplateIsNotTheOneTheLatestInvoiceWasIssuedWith)
 }
 
 TEST_F(Issued, ASnapshotHoldingSomethingElseRefusesBeforeANumber) {
-  seller_profile used;
-  ASSERT_EQ(read_profile(profile(), used), "");
+  result<seller_profile> read = read_profile(profile());
+  ASSERT_EQ(read.error(), "");
+  const seller_profile& used = read.value();
   const std::string path = issued_dir() + "/profile-" + batch_hash(format_profile(used));
   std::filesystem::create_directories(issued_dir());
   write_file(path, "trading_name = Someone Else\n");

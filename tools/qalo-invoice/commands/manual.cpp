@@ -1,6 +1,7 @@
 #include "qalo-invoice/commands/manual.h"
 
 #include "qalo-invoice/cli/install_dirs.h"
+#include "qalo-invoice/home/home_paths.h"
 #include "qalo-invoice/input/environment.h"
 
 namespace qalo::invoice_tool {
@@ -17,21 +18,14 @@ man_page_parts tool_manual_parts(const std::string& date) {
       {"TMPDIR", "Where standard input given as - is kept while it is read (default /tmp)."},
       {"PATH", "Where rsvg-convert, which renders the PDFs, is found."},
   };
-  parts.files = {
-      {"HOME/invoice/lastiid", "The counter: the number of the last invoice issued."},
-      {"HOME/invoice/ledger", "One line per invoice issued or entered as void, appended, never rewritten."},
-      {"HOME/invoice/payments",
-       "One line per payment received, per refund paid back and per reversal of either, appended."},
-      {"HOME/invoice/profile",
-       "The seller profile, one key = value a line: who issues the invoices and how they are paid."},
-      {"HOME/invoice/template.svg", "The template each invoice is rendered from."},
-      {"HOME/invoice/outbox/", "The issued invoices: their SVG, PDF and e-invoice."},
-      {"HOME/invoice/issued/", "What each invoice was issued with: its profile and template, to render it again."},
-      {"HOME/invoice/clients", "The clients, a [KEY] section each with key = value lines, that issue --client fills in."},
+  for (const home_file& file : home_files) {
+    parts.files.push_back({"HOME/invoice/" + std::string(file.name) + (file.directory ? "/" : ""),
+                           std::string(file.description)});
+  }
+  parts.files.push_back(
       {doc_directory() + "/",
        "The documents: the seller profile, the template's tokens, invoices as JSON, e-invoices, clients, payments and "
-       "what is owed, credit notes, the books."},
-  };
+       "what is owed, credit notes, the books."});
   // Each line fits a terminal of 60 columns, indented.
   parts.examples = {
       {"qalo-invoice init ~/shop \\\n  --trading-name 'Acme Ltd'",

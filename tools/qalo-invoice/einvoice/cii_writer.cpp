@@ -252,9 +252,7 @@ result<std::string> to_cii(const document& doc) {
   out.close();
 
   out.close();
-  std::string xml;
-  if (std::string problem = out.finish(xml); !problem.empty()) return failed{problem};
-  return xml;
+  return out.finish();
 }
 
 }  // namespace qalo::invoice_tool::einvoice

@@ -6,9 +6,7 @@
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <ctime>
 #include <exception>
 
@@ -57,8 +55,8 @@ void set_metadata(QPDF& pdf, const std::string& xmp) {
 // Writes `pdf` over `path` crash-safe (replace_file()); the file keeps the
 // permissions it had.
 std::string write_in_place(QPDF& pdf, const std::string& path) {
-  struct stat old {};
-  if (::stat(path.c_str(), &old) != 0) return file_error(path, errno);
+  result<file_facts> old = file_status(path);
+  if (!old.ok()) return old.error();
   std::string bytes;
   try {
     Pl_String out("pdf", nullptr, bytes);
@@ -68,7 +66,7 @@ std::string write_in_place(QPDF& pdf, const std::string& path) {
   } catch (const std::exception& e) {
     return path + ": " + e.what();
   }
-  return replace_file(path, bytes, old.st_mode & 07777);
+  return replace_file(path, bytes, old.value().mode);
 }
 
 }  // namespace

@@ -256,9 +256,7 @@ result<std::string> to_ubl(const document& doc, ubl_flavour flavour) {
   totals(out, doc);
   for (std::size_t i = 0; i < doc.lines.size(); ++i) line(out, names, doc, doc.lines[i], i + 1);
   out.close();
-  std::string xml;
-  if (std::string problem = out.finish(xml); !problem.empty()) return failed{problem};
-  return xml;
+  return out.finish();
 }
 
 }  // namespace qalo::invoice_tool::einvoice

@@ -72,15 +72,14 @@ void xml_out::optional(const char* name, const std::string& value) {
   if (!value.empty()) element(name, value);
 }
 
-std::string xml_out::finish(std::string& xml) {
+result<std::string> xml_out::finish() {
   if (!s_->failed) check(xmlTextWriterEndDocument(s_->writer));
-  if (s_->failed) return "the XML writer failed";
+  if (s_->failed) return failed{"the XML writer failed"};
   // Freeing the writer flushes it into the buffer.
   xmlFreeTextWriter(s_->writer);
   s_->writer = nullptr;
-  xml.assign(reinterpret_cast<const char*>(xmlBufferContent(s_->buffer)),
-             static_cast<std::size_t>(xmlBufferLength(s_->buffer)));
-  return "";
+  return std::string(reinterpret_cast<const char*>(xmlBufferContent(s_->buffer)),
+                     static_cast<std::size_t>(xmlBufferLength(s_->buffer)));
 }
 
 }  // namespace qalo::invoice_tool::einvoice

@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 
+#include "qalo-invoice/io/result.h"
+
 namespace qalo::invoice_tool::einvoice {
 
 // A thin owner of a libxml2 text writer into memory, indented, UTF-8. The
@@ -35,8 +37,8 @@ class xml_out {
   // element(), written only when `value` is not empty.
   void optional(const char* name, const std::string& value);
 
-  // Ends the document and moves its text into `xml`. Returns "" or a reason.
-  std::string finish(std::string& xml);
+  // Ends the document: its text. Fails with "the XML writer failed".
+  result<std::string> finish();
 
  private:
   void check(int status);

@@ -77,9 +77,7 @@ result<std::string> hybrid_invoice_xmp(const std::string& file_name) {
   out.close();  // x:xmpmeta
   // "w": the packet may be written over in place.
   out.instruction("xpacket", "end=\"w\"");
-  std::string xmp;
-  if (std::string problem = out.finish(xmp); !problem.empty()) return failed{problem};
-  return xmp;
+  return out.finish();
 }
 
 }  // namespace qalo::invoice_tool::einvoice

@@ -170,7 +170,7 @@ std::string write_books(const home_paths& paths, const seller_profile& profile, 
   std::map<std::uint64_t, std::string> clients;  // invoice paid -> its client
   if (payments.lines > 0) {
     std::size_t line = 0;
-    std::string failure = read_lines(paths.payments, [&](const std::string& text) {
+    result<lines_read> read = read_lines(paths.payments, [&](const std::string& text) {
       // A last line without its line end is cut short, and not read.
       if (++line > payments.lines) return false;
       payment_event event;
@@ -180,7 +180,7 @@ std::string write_books(const home_paths& paths, const seller_profile& profile, 
       }
       return true;
     });
-    if (!failure.empty()) return failure;
+    if (!read.ok()) return read.error();
   }
   const std::size_t ledger_lines = state.ledger.lines;
   result<ledger_summary> read = read_ledger(paths.ledger, true, [&](std::size_t line, const issued_invoice& entry) {

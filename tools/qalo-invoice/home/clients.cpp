@@ -53,31 +53,35 @@ std::string check_syntax(std::string_view value, std::string& normalised) {
 }
 
 struct client_field {
-  std::string_view name;
+  client_field_text text;
   std::string client_entry::*member;
   setting_check check;  // null: free text
 };
 
 const client_field fields[] = {
-    {"name", &client_entry::name, nullptr},
-    {"addr1", &client_entry::addr1, nullptr},
-    {"addr2", &client_entry::addr2, nullptr},
-    {"addr3", &client_entry::addr3, nullptr},
-    {"town", &client_entry::town, nullptr},
-    {"postcode", &client_entry::postcode, nullptr},
-    {"country", &client_entry::country, check_country},
-    {"vat_number", &client_entry::vat_number, check_vat_number},
-    {"company_number", &client_entry::company_number, nullptr},
-    {"email", &client_entry::email, check_email},
-    {"peppol", &client_entry::peppol, check_peppol},
-    {"einvoice_syntax", &client_entry::einvoice_syntax, check_syntax},
-    {"payment_days", &client_entry::payment_days, check_payment_days},
-    {"buyer_ref", &client_entry::buyer_ref, nullptr},
+    {{"name", "N", "the client's name, as invoices show it\n(required)"}, &client_entry::name, nullptr},
+    {{"addr1", "LINE", "an address line, up to 3"}, &client_entry::addr1, nullptr},
+    {{"addr2", "", ""}, &client_entry::addr2, nullptr},
+    {{"addr3", "", ""}, &client_entry::addr3, nullptr},
+    {{"town", "TOWN", "the client's town"}, &client_entry::town, nullptr},
+    {{"postcode", "CODE", "the client's postcode"}, &client_entry::postcode, nullptr},
+    {{"country", "CC", "the client's country, ISO 3166-1 alpha-2\n(default: the profile's buyer_country)"},
+     &client_entry::country, check_country},
+    {{"vat_number", "V", "the client's VAT number"}, &client_entry::vat_number, check_vat_number},
+    {{"company_number", "C", "the client's company number"}, &client_entry::company_number, nullptr},
+    {{"email", "E", "the client's email address"}, &client_entry::email, check_email},
+    {{"peppol", "SCHEME:ID", "the client's electronic address, e.g.\n0088:5012345678900"}, &client_entry::peppol,
+     check_peppol},
+    {{"einvoice_syntax", "S", "the client's e-invoices: cii, ubl, peppol or\nnone (default: the profile's)"},
+     &client_entry::einvoice_syntax, check_syntax},
+    {{"payment_days", "D", "days from the issue date to the due date,\n0 to 365"}, &client_entry::payment_days,
+     check_payment_days},
+    {{"buyer_ref", "R", "the client's reference for its invoices"}, &client_entry::buyer_ref, nullptr},
 };
 
 const client_field* find_field(std::string_view name) {
   for (const auto& f : fields) {
-    if (f.name == name) return &f;
+    if (f.text.name == name) return &f;
   }
   return nullptr;
 }
@@ -111,10 +115,19 @@ std::vector<std::string_view> client_book::keys() const {
 const std::vector<std::string_view>& client_fields() {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> v;
-    for (const auto& f : fields) v.push_back(f.name);
+    for (const auto& f : fields) v.push_back(f.text.name);
     return v;
   }();
   return names;
+}
+
+const std::vector<client_field_text>& client_field_texts() {
+  static const std::vector<client_field_text> texts = [] {
+    std::vector<client_field_text> v;
+    for (const auto& f : fields) v.push_back(f.text);
+    return v;
+  }();
+  return texts;
 }
 
 std::string check_client_key(std::string_view key) {
@@ -175,7 +188,7 @@ std::string format_client(const client_entry& client) {
   std::string out = "[" + client.key + "]\n";
   for (const auto& f : fields) {
     const std::string& value = client.*(f.member);
-    if (!value.empty()) out += std::string(f.name) + " = " + value + "\n";
+    if (!value.empty()) out += std::string(f.text.name) + " = " + value + "\n";
   }
   return out;
 }
@@ -193,9 +206,9 @@ result<client_book> load_home_clients(const std::string& path) {
   result<bool> missing = missing_beside_directory(path);
   if (!missing.ok()) return failed{missing.error()};
   if (missing.value()) return client_book{};
-  std::string text;
-  if (std::string error = read_whole_file(path, text); !error.empty()) return failed{error};
-  return parse_clients(text, path);
+  result<std::string> text = read_whole_file(path);
+  if (!text.ok()) return failed{text.error()};
+  return parse_clients(text.value(), path);
 }
 
 std::string write_clients(const std::string& path, const client_book& book) {

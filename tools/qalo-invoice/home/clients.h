@@ -46,6 +46,18 @@ struct client_book {
 // einvoice_syntax, payment_days, buyer_ref.
 const std::vector<std::string_view>& client_fields();
 
+// A value key of a client with what `client add` tells of its option,
+// --KEY with '-' for '_' and without a last digit: addr1 to addr3 are the
+// one option --addr, given up to three times, its texts addr1's.
+struct client_field_text {
+  std::string_view name;        // the key, "vat_number"
+  std::string_view value_name;  // the option's value in its help, "V"; "" for addr2 and addr3
+  std::string_view help;        // what the value is, "the client's VAT number"
+};
+
+// The value keys and their options' texts, in file order (client_fields()).
+const std::vector<client_field_text>& client_field_texts();
+
 // "" when `key` can name a client: 1 to 40 characters of a-z, 0-9, '-' and
 // '_', the first a letter or a digit (so that it never reads as an option);
 // otherwise "'KEY' is not a client key: 1 to 40 of a-z, 0-9, '-' and '_',

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <limits>
 #include <functional>
 #include <map>
@@ -78,11 +77,12 @@ std::optional<std::size_t> check_outputs(const issued_invoice& entry, const page
   const std::string invoice_text = "invoice " + number + ": ";
   for (const auto& [extension, page] : files) {
     std::string path = record.outbox_path(extension);
-    std::string content;
-    if (!read_whole_file(path, content).empty()) {
+    result<std::string> read = read_whole_file(path);
+    if (!read.ok()) {
       faults.push_back({fault_kind::output_missing, invoice_text + path + " is missing", record.id, 0, path});
       continue;
     }
+    const std::string& content = read.value();
     bool whole = extension == ".pdf" ? einvoice::is_whole_pdf(content) : xml_problem(content).empty();
     if (!whole) {
       faults.push_back({fault_kind::output_cut_short, invoice_text + path + " is cut short", record.id, 0, path});
@@ -133,18 +133,20 @@ struct directory_listing {
 directory_listing list_directory(const std::string& directory, home_directory where,
                                  const std::function<void(const std::string& name)>& on_name = {}) {
   directory_listing listing;
-  std::error_code error;
-  for (const auto& item : std::filesystem::directory_iterator(directory, error)) {
-    std::string name = item.path().filename().string();
-    std::error_code ignored;
+  // A directory that cannot be listed holds nothing to tell: reading its
+  // files tells why.
+  std::string unlisted = each_directory_item(directory, [&](const directory_item& item) {
+    const std::string& name = item.name;
     if (is_temporary(name)) {
-      listing.temporaries.emplace_back(directory + "/" + name, item.is_directory(ignored) && !item.is_symlink(ignored));
-      continue;
+      listing.temporaries.emplace_back(directory + "/" + name, item.directory && !item.link);
+      return true;
     }
     if (looks_like_temporary(name, where)) listing.look_alikes.push_back(directory + "/" + name);
     // The tool makes no directory there but its temporaries.
-    if (on_name && !item.is_directory(ignored)) on_name(name);
-  }
+    if (on_name && !item.directory) on_name(name);
+    return true;
+  });
+  static_cast<void>(unlisted);
   std::sort(listing.temporaries.begin(), listing.temporaries.end());
   std::sort(listing.look_alikes.begin(), listing.look_alikes.end());
   return listing;
@@ -522,7 +524,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
       batch.clear();
       batch_first = line + 1;
     };
-    std::string failure = read_lines(ledger, [&](const std::string& text) {
+    result<lines_read> read = read_lines(ledger, [&](const std::string& text) {
       ++line;
       batch.append(text).push_back('\n');
       if (line - batch_first + 1 == lines_per_batch) hand_over();
@@ -530,7 +532,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     });
     if (!batch.empty()) hand_over();
     pool.finish();
-    if (!failure.empty()) return failed{failure};
+    if (!read.ok()) return failed{read.error()};
     // With the faults of the invoice's own line, after them.
     for (const auto& [number, line_total] : credited_totals) {
       const std::string text = over_credit_text(number, line_total.second, credited.at(number));

@@ -21,7 +21,9 @@ bool is_hash(const std::string& text) {
 // The bytes of the snapshot `path` named by `hex`, checked against it; "" or
 // the reason.
 std::string read_snapshot(const std::string& path, const std::string& hex, std::string& content) {
-  if (std::string failure = read_whole_file(path, content); !failure.empty()) return failure;
+  result<std::string> read = read_whole_file(path);
+  if (!read.ok()) return read.error();
+  content = std::move(read).value();
   std::string actual = batch_hash(content);
   if (actual != hex) return path + " does not hold what it was issued with (its content hash is " + actual + ")";
   return "";
@@ -112,9 +114,9 @@ std::string store_snapshots(const home_paths& paths, const render_source& source
       continue;
     }
     // Written once, never replaced: an issued invoice may already name it.
-    std::string there;
-    if (std::string failure = read_whole_file(path, there); !failure.empty()) return failure;
-    if (there != *content) return path + " holds something else than its name says";
+    result<std::string> there = read_whole_file(path);
+    if (!there.ok()) return there.error();
+    if (there.value() != *content) return path + " holds something else than its name says";
   }
   // The ledger line that names them is flushed, so their names must last
   // too: the directory, and the one holding it in case it is new.
@@ -145,13 +147,12 @@ result<issued_from> issued_source(const issued_invoice& entry, const home_paths&
     return found;
   }
   const std::string number = std::to_string(entry.record.id);
-  if (std::string failure = load_home_profile(paths.profile, found.source.profile); !failure.empty()) {
-    return failed{"invoice " + number + ": " + failure};
-  }
-  if (std::string failure = read_whole_file(paths.template_svg, found.source.template_svg);
-      !failure.empty()) {
-    return failed{"invoice " + number + ": " + failure};
-  }
+  result<seller_profile> profile = load_home_profile(paths.profile);
+  if (!profile.ok()) return failed{"invoice " + number + ": " + profile.error()};
+  found.source.profile = std::move(profile).value();
+  result<std::string> template_svg = read_whole_file(paths.template_svg);
+  if (!template_svg.ok()) return failed{"invoice " + number + ": " + template_svg.error()};
+  found.source.template_svg = std::move(template_svg).value();
   found.warning = "invoice " + number +
                   ": its ledger line does not keep what it was issued with: rendered with today's seller profile "
                   "and template";
@@ -168,8 +169,8 @@ std::string snapshot_problem(const issued_invoice& entry, const home_paths& path
 std::string template_change_note(const home_paths& paths, std::uint64_t number, const std::string& template_hash) {
   if (template_hash.empty()) return "";
   const std::string path = paths.template_svg;
-  std::string today;
-  if (!read_whole_file(path, today).empty() || batch_hash(today) == template_hash) return "";
+  result<std::string> today = read_whole_file(path);
+  if (!today.ok() || batch_hash(today.value()) == template_hash) return "";
   return "template: " + path + " differs from the one invoice " + std::to_string(number) +
          " was issued with; invoices issued from now on use it, issued ones keep theirs";
 }

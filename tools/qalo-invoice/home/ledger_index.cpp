@@ -1,10 +1,8 @@
 #include "qalo-invoice/home/ledger_index.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <tuple>
-#include <sys/stat.h>
 #include <utility>
 
 #include "qalo-invoice/home/issued_invoice.h"
@@ -56,8 +54,7 @@ result<ledger_index> index_ledger(const std::string& path) {
   ledger_index index;
   result<open_file> opened = open_for_reading(path);
   if (!opened.ok()) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return index;
+    if (nothing_at(path)) return index;
     return failed{opened.error()};
   }
   file_lines lines(opened.value(), path);

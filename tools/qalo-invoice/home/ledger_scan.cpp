@@ -1,11 +1,9 @@
 #include "qalo-invoice/home/ledger_scan.h"
 
 #include <atomic>
-#include <cerrno>
 #include <iostream>
 #include <optional>
 #include <utility>
-#include <sys/stat.h>
 
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/io/files.h"
@@ -63,13 +61,12 @@ result<ledger_summary> read_ledger(const std::string& path, bool missing_is_empt
     }
     return line < max_lines;
   };
-  lines_read seen;
-  std::string failure = read_lines(path, on_line, &seen);
-  if (!failure.empty()) {
-    struct stat st {};
-    if (!(missing_is_empty && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT)) return failed{failure};
+  result<lines_read> read = read_lines(path, on_line);
+  if (!read.ok()) {
+    if (!(missing_is_empty && nothing_at(path))) return failed{read.error()};
     return ledger_summary{};
   }
+  const lines_read& seen = read.value();
   summary.size = cut ? max_bytes : seen.bytes;
   summary.ends_with_line_end = cut || seen.ends_with_line_end;
   return summary;

@@ -10,8 +10,9 @@ namespace qalo::invoice_tool {
 using qalo::bz::invoice;
 
 std::optional<std::uint64_t> read_counter(const home_paths& paths) {
-  std::string content;
-  if (!read_whole_file(paths.counter, content).empty()) return std::nullopt;
+  result<std::string> read = read_whole_file(paths.counter);
+  if (!read.ok()) return std::nullopt;
+  const std::string& content = read.value();
   const std::size_t start = content.find_first_not_of(" \t\n\v\f\r");
   if (start == std::string::npos || content[start] < '0' || content[start] > '9') return std::nullopt;
   constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();

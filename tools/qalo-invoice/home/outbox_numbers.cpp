@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
+#include <cerrno>
 #include <limits>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/io/files.h"
 
 namespace qalo::invoice_tool {
 
@@ -30,14 +31,16 @@ std::vector<std::uint64_t> numbers_in_name(const std::string& name) {
 }
 
 result<bool> outbox_holds(const home_paths& paths, std::uint64_t number) {
-  std::error_code error;
-  std::filesystem::directory_iterator item(paths.outbox, error);
-  if (error == std::errc::no_such_file_or_directory) return false;
-  for (; !error && item != std::filesystem::directory_iterator(); item.increment(error)) {
-    const std::vector<std::uint64_t> numbers = numbers_in_name(item->path().filename().string());
-    if (std::find(numbers.begin(), numbers.end(), number) != numbers.end()) return true;
-  }
-  if (error) return failed{paths.outbox + ": " + error.message()};
+  bool holds = false;
+  std::string failure = each_directory_item(paths.outbox, [&](const directory_item& item) {
+    const std::vector<std::uint64_t> numbers = numbers_in_name(item.name);
+    holds = std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+    return !holds;
+  });
+  if (holds) return true;
+  // No outbox yet holds nothing.
+  if (failure == file_error(paths.outbox, ENOENT)) return false;
+  if (!failure.empty()) return failed{failure};
   return false;
 }
 

@@ -1,9 +1,7 @@
 #include "qalo-invoice/home/payments.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <set>
-#include <sys/stat.h>
 
 #include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/cli/messages.h"
@@ -139,8 +137,7 @@ bool add_pence(std::int64_t& sum, std::int64_t pence) {
 // up to `max_lines` complete ones. A missing file has none.
 std::string each_line(const std::string& path, std::size_t max_lines,
                       const std::function<void(const std::string& line, bool line_end)>& on_line) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return "";
+  if (nothing_at(path)) return "";
   result<open_file> file = open_for_reading(path);
   if (!file.ok()) return file.error();
   file_lines lines(file.value(), path);

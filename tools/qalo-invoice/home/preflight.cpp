@@ -1,12 +1,7 @@
 #include "qalo-invoice/home/preflight.h"
 
-#include <fcntl.h>
 #include <libxml/parser.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -37,12 +32,7 @@ std::string tokens_filled(std::string text) {
 std::string writable_directory_problem(const std::string& directory) {
   std::string failure = make_directories(directory);
   if (!failure.empty()) return failure;
-  std::string probe = temporary_pattern(directory + "/probe");
-  int fd = ::mkstemp(probe.data());
-  if (fd < 0) return file_error(directory, errno);
-  ::close(fd);
-  ::unlink(probe.c_str());
-  return "";
+  return probe_directory(directory);
 }
 
 }  // namespace
@@ -145,10 +135,7 @@ std::string find_on_path(const std::string& name) {
     if (end == std::string_view::npos) end = dirs.size();
     std::string dir(dirs.substr(start, end - start));
     std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
+    if (is_executable_file(candidate)) return candidate;
     start = end + 1;
   }
   return "";
@@ -157,13 +144,12 @@ std::string find_on_path(const std::string& name) {
 std::vector<std::string> home_problems(const home_paths& paths, render_mode mode) {
   std::vector<std::string> problems;
   const std::string& template_path = paths.template_svg;
-  std::string content;
-  std::string failure = read_whole_file(template_path, content);
-  if (!failure.empty()) {
-    problems.push_back(failure);
-  } else if (content.empty()) {
+  result<std::string> content = read_whole_file(template_path);
+  if (!content.ok()) {
+    problems.push_back(content.error());
+  } else if (content.value().empty()) {
     problems.push_back(template_path + ": is empty");
-  } else if (std::string xml = xml_problem(tokens_filled(content)); !xml.empty()) {
+  } else if (std::string xml = xml_problem(tokens_filled(content.value())); !xml.empty()) {
     problems.push_back(template_path + ": " + xml);
   }
   if (std::string outbox = writable_directory_problem(paths.outbox); !outbox.empty()) {
@@ -173,13 +159,11 @@ std::vector<std::string> home_problems(const home_paths& paths, render_mode mode
     problems.push_back("rsvg-convert is not on PATH; it makes the PDFs");
   }
   const std::string& ledger = paths.ledger;
-  int fd = ::open(ledger.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    problems.push_back(file_error(ledger, errno));
-  } else {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) problems.push_back(ledger + ": not a regular file");
-    ::close(fd);
+  result<bool> appendable = opens_to_append(ledger);
+  if (!appendable.ok()) {
+    problems.push_back(appendable.error());
+  } else if (!appendable.value()) {
+    problems.push_back(ledger + ": not a regular file");
   }
   return problems;
 }
@@ -187,12 +171,11 @@ std::vector<std::string> home_problems(const home_paths& paths, render_mode mode
 std::string room_problem(const home_paths& paths, std::size_t bytes, unsigned long long files,
                          unsigned long long held, std::size_t held_invoices) {
   const std::string& directory = paths.invoice;
-  struct statvfs fs {};
-  if (::statvfs(directory.c_str(), &fs) != 0) return file_error(directory, errno);
+  result<disk_room> room = room_on_disk(directory);
+  if (!room.ok()) return room.error();
   // The line may need a block of its own, and the new counter file one more.
-  unsigned long long block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
-  unsigned long long needed = bytes + 2 * block + files;
-  unsigned long long free_bytes = static_cast<unsigned long long>(fs.f_bavail) * block;
+  unsigned long long needed = bytes + 2 * room.value().block + files;
+  unsigned long long free_bytes = room.value().available_bytes;
   if (free_bytes < needed + held) {
     std::string held_text;
     if (held_invoices != 0) {

@@ -18,15 +18,12 @@ std::string description_problem(const std::string& text) {
   return text.empty() ? reason::empty() : plain_text_problem(text, max_description);
 }
 
-// A decimal above 0, scaled by 10^decimals; 0 with a problem otherwise.
-std::int64_t positive(const std::string& text, std::size_t decimals, std::size_t whole_digits, std::string& why) {
+// A decimal above 0, scaled by 10^decimals, or why not.
+result<std::int64_t> positive(const std::string& text, std::size_t decimals, std::size_t whole_digits) {
   result<std::int64_t> value = parse_scaled(text, decimals, whole_digits);
-  if (!value.ok()) {
-    why = money_refusal(text, value.error());
-    return 0;
-  }
-  if (value.value() <= 0) why = reason::not_above_zero(text);
-  return value.value();
+  if (!value.ok()) return failed{money_refusal(text, value.error())};
+  if (value.value() <= 0) return failed{reason::not_above_zero(text)};
+  return value;
 }
 
 }  // namespace
@@ -51,10 +48,13 @@ invoice_line read_line(const line_texts& texts, std::size_t number, std::vector<
   // A required decimal above 0 with 4 decimals.
   auto required_positive = [&](const std::string& key, std::size_t whole_digits) -> std::int64_t {
     const std::string* text = text_of(texts, key);
-    std::string why = text ? "" : reason::missing();
-    std::int64_t value = text ? positive(*text, 4, whole_digits, why) : 0;
-    refuse(key, why);
-    return value;
+    if (text == nullptr) {
+      refuse(key, reason::missing());
+      return 0;
+    }
+    result<std::int64_t> value = positive(*text, 4, whole_digits);
+    refuse(key, value.error());
+    return value.ok() ? value.value() : 0;
   };
   line.quantity = required_positive("qty", 9);
   if (const std::string* text = text_of(texts, "unit")) {

@@ -1,7 +1,9 @@
 #include "qalo-invoice/io/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,11 +11,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
 namespace qalo::invoice_tool {
 namespace {
+
+// Writes all of `bytes` to `fd`, resuming after interruptions and short
+// writes. On failure errno tells why (EIO for a write that took nothing).
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
 // Makes the directory `path`; "" when it is made or is one already,
 // else why not, naming it.
@@ -96,19 +114,20 @@ int read_to_end(int fd, std::string& content, std::size_t max_bytes) {
 
 }  // namespace
 
-std::string read_whole_file(const std::string& path, std::string& content, std::size_t max_bytes) {
+result<std::string> read_whole_file(const std::string& path, std::size_t max_bytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return file_error(path, errno);
+  if (fd < 0) return failed{file_error(path, errno)};
+  std::string content;
   int error_number = read_to_end(fd, content, max_bytes);
   ::close(fd);
-  return error_number == 0 ? "" : file_error(path, error_number);
+  if (error_number != 0) return failed{file_error(path, error_number)};
+  return content;
 }
 
-std::string read_lines(const std::string& path, const std::function<bool(const std::string& line)>& on_line,
-                       lines_read* seen) {
+result<lines_read> read_lines(const std::string& path, const std::function<bool(const std::string& line)>& on_line) {
   lines_read facts;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return file_error(path, errno);
+  if (fd < 0) return failed{file_error(path, errno)};
   std::string line;
   char buffer[65536];
   int error_number = 0;
@@ -133,19 +152,20 @@ std::string read_lines(const std::string& path, const std::function<bool(const s
     }
   }
   ::close(fd);
-  if (error_number != 0) return file_error(path, error_number);
+  if (error_number != 0) return failed{file_error(path, error_number)};
   if (going && !line.empty()) {
     facts.bytes += line.size();
     facts.ends_with_line_end = false;
     on_line(line);
   }
-  if (seen != nullptr) *seen = facts;
-  return "";
+  return facts;
 }
 
-std::string read_standard_input(std::string& content, std::size_t max_bytes) {
+result<std::string> read_standard_input(std::size_t max_bytes) {
+  std::string content;
   int error_number = read_to_end(STDIN_FILENO, content, max_bytes);
-  return error_number == 0 ? "" : file_error("standard input", error_number);
+  if (error_number != 0) return failed{file_error("standard input", error_number)};
+  return content;
 }
 
 open_file::descriptor::~descriptor() {
@@ -382,19 +402,6 @@ result<std::optional<unterminated_line>> read_unterminated_line(const std::strin
   }
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 std::string directory_of(const std::string& path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -447,6 +454,142 @@ std::string replace_file(const std::string& path, std::string_view content, mode
     return file_error(path, error_number);
   }
   return sync_directory(directory_of(path));
+}
+
+std::string write_new_file(const std::string& path, std::string_view content, bool over) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | (over ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0644);
+  if (fd < 0) return file_error(path, errno);
+  bool ok = write_all(fd, content);
+  int error_number = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error_number = errno;
+  }
+  return ok ? "" : file_error(path, error_number);
+}
+
+std::string move_into_place(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return "";
+  // EINVAL: a file system that cannot rename without replacing.
+  if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return file_error(to, errno);
+  struct stat old {};
+  if (::stat(to.c_str(), &old) == 0) ::chmod(from.c_str(), old.st_mode & 07777);
+  return ::rename(from.c_str(), to.c_str()) == 0 ? "" : file_error(to, errno);
+}
+
+result<std::string> make_temporary_directory(const std::string& pattern) {
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (::mkdtemp(name.data()) == nullptr) return failed{file_error(pattern, errno)};
+  return std::string(name.data());
+}
+
+std::string make_new_directory(const std::string& path, mode_t mode) {
+  return ::mkdir(path.c_str(), mode) == 0 ? "" : file_error(path, errno);
+}
+
+std::string remove_tree(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  return error ? file_error(path, error.value()) : "";
+}
+
+std::string probe_directory(const std::string& dir) {
+  std::string probe = temporary_pattern(dir + "/probe");
+  int fd = ::mkstemp(probe.data());
+  if (fd < 0) return file_error(dir, errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return "";
+}
+
+result<file_facts> file_status(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return failed{file_error(path, errno)};
+  file_facts facts;
+  facts.directory = S_ISDIR(st.st_mode);
+  facts.regular = S_ISREG(st.st_mode);
+  facts.size = static_cast<std::uint64_t>(st.st_size);
+  facts.mode = st.st_mode & 07777;
+  return facts;
+}
+
+bool exists(const std::string& path) { return file_status(path).ok(); }
+
+bool entry_at(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool nothing_at(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+bool is_executable_file(const std::string& path) {
+  result<file_facts> facts = file_status(path);
+  return facts.ok() && facts.value().regular && ::access(path.c_str(), X_OK) == 0;
+}
+
+result<bool> opens_to_append(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return failed{file_error(path, errno)};
+  struct stat st {};
+  const bool irregular = ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode);
+  ::close(fd);
+  return !irregular;
+}
+
+result<disk_room> room_on_disk(const std::string& path) {
+  struct statvfs fs {};
+  if (::statvfs(path.c_str(), &fs) != 0) return failed{file_error(path, errno)};
+  disk_room room;
+  room.block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+  room.available_bytes = static_cast<unsigned long long>(fs.f_bavail) * room.block;
+  return room;
+}
+
+std::string each_directory_item(const std::string& dir,
+                                const std::function<bool(const directory_item& item)>& on_item) {
+  DIR* listing = ::opendir(dir.c_str());
+  if (listing == nullptr) return file_error(dir, errno);
+  std::string failure;
+  for (;;) {
+    errno = 0;
+    const dirent* found = ::readdir(listing);
+    if (found == nullptr) {
+      if (errno != 0) failure = file_error(dir, errno);
+      break;
+    }
+    directory_item item;
+    item.name = found->d_name;
+    if (item.name == "." || item.name == "..") continue;
+    // The entry's type as listed saves a look at each file of a large
+    // outbox; a link, or a file system that does not list types, costs one.
+    item.link = found->d_type == DT_LNK;
+    item.directory = found->d_type == DT_DIR;
+    if (found->d_type == DT_UNKNOWN || item.link) {
+      const std::string path = dir + "/" + item.name;
+      struct stat st {};
+      item.link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+      item.directory = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (!on_item(item)) break;
+  }
+  ::closedir(listing);
+  return failure;
+}
+
+bool reopen_if_closed(int fd) {
+  if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) return false;
+  // open() takes the lowest free descriptor, this one, the lower ones
+  // being open by now; should it land elsewhere, it is moved here.
+  int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+  if (null >= 0 && null != fd) {
+    ::dup2(null, fd);
+    ::close(null);
+  }
+  return true;
 }
 
 }  // namespace qalo::invoice_tool

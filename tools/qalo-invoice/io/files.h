@@ -16,6 +16,14 @@
 // code goes through here, so that a crash-safe write, a flush or the text of
 // a file error is written once. Each returns "" or file_error() unless it
 // says otherwise (io/result.h has the rule). (The invoice library keeps its own.)
+// Outside it stay only the descriptors that are not the home's files: the
+// home's lock (home/home_lock.cpp, a flock() held on the open directory for
+// as long as the object lives), the process plumbing of the render workers
+// and of the converter run for a PDF (issue/render_workers.cpp with the
+// in-memory file that catches a worker's standard error, issue/page_pdf.cpp:
+// pipes, forks, waits), a terminal's width and whether standard error is
+// one, the build's generator of the docs (docs_main.cpp), and the test
+// helpers (testing/, the validators' runs).
 namespace qalo::invoice_tool {
 
 // Every temporary file or directory that the tool makes in an invoice home
@@ -54,12 +62,11 @@ enum class create_outcome { created, kept };
 // linked into place. Fails with file_error() of `path`.
 result<create_outcome> create_file_once(const std::string& path, std::string_view content);
 
-// Reads the whole file into `content`; of a file longer than `max_bytes`,
-// only its first max_bytes + 1 bytes, so that the caller can tell it is
-// longer without holding it all (/dev/zero has no end). Returns "" or
-// file_error().
-std::string read_whole_file(const std::string& path, std::string& content,
-                            std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
+// The whole file; of a file longer than `max_bytes`, only its first
+// max_bytes + 1 bytes, so that the caller can tell it is longer without
+// holding it all (/dev/zero has no end). Fails with file_error().
+result<std::string> read_whole_file(const std::string& path,
+                                    std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
 // What read_lines() saw of the file besides its lines.
 struct lines_read {
@@ -70,15 +77,14 @@ struct lines_read {
 // Reads `path` a block at a time and hands each line to `on_line` without
 // its "\n", the last one too when the file does not end with one, so that
 // a file of any length takes the room of its longest line. Stops after a
-// line for which `on_line` returns false. Returns "" or file_error().
-std::string read_lines(const std::string& path, const std::function<bool(const std::string& line)>& on_line,
-                       lines_read* seen = nullptr);
+// line for which `on_line` returns false. Gives what it saw besides the
+// lines; fails with file_error().
+result<lines_read> read_lines(const std::string& path, const std::function<bool(const std::string& line)>& on_line);
 
-// Reads standard input to its end into `content`, or its first
-// max_bytes + 1 bytes when it gives more, as read_whole_file() reads a
-// file. Returns "" or file_error() of "standard input".
-std::string read_standard_input(std::string& content,
-                                std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
+// Standard input to its end, or its first max_bytes + 1 bytes when it
+// gives more, as read_whole_file() reads a file. Fails with file_error()
+// of "standard input".
+result<std::string> read_standard_input(std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
 // A file open for reading, closed when the last copy goes; several readers
 // may read it at once (file_lines reads at its own offset).
@@ -186,10 +192,6 @@ result<std::optional<unterminated_line>> read_unterminated_line(const std::strin
 // directory when its flush fails).
 std::string replace_file(const std::string& path, std::string_view content, mode_t mode = 0644);
 
-// Writes all of `bytes` to `fd`, resuming after interruptions and short
-// writes. On failure errno tells why (EIO for a write that took nothing).
-bool write_all(int fd, std::string_view bytes);
-
 // The directory part of `path` ("." when it has none), for temporaries
 // beside it.
 std::string directory_of(const std::string& path);
@@ -204,5 +206,86 @@ result<bool> missing_beside_directory(const std::string& path);
 // Flushes the directory `dir` to disk, so that a rename in it lasts.
 // Returns "" or file_error() of `dir`.
 std::string sync_directory(const std::string& dir);
+
+// Writes `content` to `path`, a new file (mode 0644), or with `over` one
+// there replaced in place; not flushed, for a file that is checked and
+// then moved into place (move_into_place()). Returns "" or file_error().
+std::string write_new_file(const std::string& path, std::string_view content, bool over = false);
+
+// Renames `from` onto `to`; a file already at `to` is replaced and its
+// permission bits kept. A new name, as most are, costs no lookup of it
+// beforehand. Returns "" or file_error() of `to`.
+std::string move_into_place(const std::string& from, const std::string& to);
+
+// Makes a new directory from the mkdtemp() pattern `pattern` (ending in
+// "XXXXXX"), readable by its owner alone: its name. Fails with
+// file_error() of the pattern.
+result<std::string> make_temporary_directory(const std::string& pattern);
+
+// Makes the directory `path` with mode `mode`; one already there is an
+// error too. Returns "" or file_error().
+std::string make_new_directory(const std::string& path, mode_t mode);
+
+// Removes `path` and, when it is a directory, all it holds; nothing there
+// is no error. Returns "" or file_error().
+std::string remove_tree(const std::string& path);
+
+// Makes a temporary file in the directory `dir` and removes it again, to
+// tell that files can be made there. Returns "" or file_error() of `dir`.
+std::string probe_directory(const std::string& dir);
+
+// What stat() tells of the entry at a path, a symbolic link followed.
+struct file_facts {
+  bool directory = false;
+  bool regular = false;
+  std::uint64_t size = 0;
+  mode_t mode = 0;  // the permission bits
+};
+
+// The facts of `path`. Fails with file_error().
+result<file_facts> file_status(const std::string& path);
+
+// Whether stat() finds something at `path`, a symbolic link followed.
+bool exists(const std::string& path);
+
+// Whether lstat() finds an entry at `path` (a symbolic link to nothing
+// included); nothing_at() whether it finds none (ENOENT). Both are false
+// when lstat() fails otherwise, as when the directory cannot be searched.
+bool entry_at(const std::string& path);
+bool nothing_at(const std::string& path);
+
+// Whether `path` is a regular file its user may run.
+bool is_executable_file(const std::string& path);
+
+// Opens `path` for appending, creating it empty when missing, and closes
+// it again: false when fstat() then tells it is no regular file (a
+// directory is refused by the opening itself). Fails with file_error().
+result<bool> opens_to_append(const std::string& path);
+
+// The room on the file system holding `path`.
+struct disk_room {
+  unsigned long long block = 0;            // the size of a block
+  unsigned long long available_bytes = 0;  // what an unprivileged user may still write
+};
+
+// statvfs() of `path`. Fails with file_error().
+result<disk_room> room_on_disk(const std::string& path);
+
+// An entry of a directory, as listed.
+struct directory_item {
+  std::string name;
+  bool directory = false;  // a directory, or a symbolic link to one
+  bool link = false;       // a symbolic link
+};
+
+// Hands each entry of the directory `dir` ("." and ".." left out) to
+// `on_item`, in the order the system lists them; stops after an entry
+// for which it returns false. Returns "" or file_error() of `dir`.
+std::string each_directory_item(const std::string& dir, const std::function<bool(const directory_item& item)>& on_item);
+
+// When the standard descriptor `fd` (0, 1 or 2) is closed, opens
+// /dev/null on it (for reading on 0, writing otherwise), so that no file
+// opened later takes its place; whether it was closed.
+bool reopen_if_closed(int fd);
 
 }  // namespace qalo::invoice_tool

@@ -1,11 +1,14 @@
 #include "qalo-invoice/io/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <utility>
 
 #include "qalo/test_support/files.h"
 #include "tool_runner.h"
@@ -106,9 +109,9 @@ TEST(ReadLines, HandsOverEachLineAsGetlineWould) {
   for (const lines_case& c : cases) {
     write_file(path, c.content);
     std::vector<std::string> lines;
-    lines_read seen;
-    seen.bytes = 99;
-    ASSERT_EQ(read_lines(path, [&lines](const std::string& line) { lines.push_back(line); return true; }, &seen), "");
+    result<lines_read> read = read_lines(path, [&lines](const std::string& line) { lines.push_back(line); return true; });
+    ASSERT_EQ(read.error(), "");
+    const lines_read& seen = read.value();
     EXPECT_EQ(lines, c.lines) << c.content.size();
     EXPECT_EQ(seen.bytes, c.content.size());
     EXPECT_EQ(seen.ends_with_line_end, c.ends_with_line_end) << c.content.size();
@@ -120,17 +123,17 @@ TEST(ReadLines, StopsWhenToldAndReportsAFileItCannotRead) {
   const std::string path = dir.path() + "/ledger";
   write_file(path, "1\n2\n3");
   std::vector<std::string> lines;
-  lines_read seen;
-  EXPECT_EQ(read_lines(path, [&lines](const std::string& line) { lines.push_back(line); return lines.size() < 2; },
-                       &seen),
-            "");
+  result<lines_read> read =
+      read_lines(path, [&lines](const std::string& line) { lines.push_back(line); return lines.size() < 2; });
+  ASSERT_EQ(read.error(), "");
+  const lines_read& seen = read.value();
   EXPECT_EQ(lines, (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(seen.bytes, 4u);
   EXPECT_TRUE(seen.ends_with_line_end);
 
   auto none = [](const std::string&) { return true; };
-  EXPECT_EQ(read_lines(dir.path() + "/missing", none), dir.path() + "/missing: No such file or directory");
-  EXPECT_EQ(read_lines(dir.path(), none), dir.path() + ": Is a directory");
+  EXPECT_EQ(read_lines(dir.path() + "/missing", none).error(), dir.path() + "/missing: No such file or directory");
+  EXPECT_EQ(read_lines(dir.path(), none).error(), dir.path() + ": Is a directory");
 }
 
 // The lines of an open file up to the first one longer than `max_line`.
@@ -174,13 +177,14 @@ TEST(FileLines, StopsAtALineLongerThanTheMostWithoutHoldingIt) {
 }
 
 TEST(ReadWholeFile, ReadsNoFurtherThanTheByteAfterTheMost) {
-  std::string content;
-  EXPECT_EQ(read_whole_file("/dev/zero", content, 10), "");
-  EXPECT_EQ(content, std::string(11, '\0'));
+  result<std::string> content = read_whole_file("/dev/zero", 10);
+  EXPECT_EQ(content.error(), "");
+  EXPECT_EQ(content.value(), std::string(11, '\0'));
   temp_dir dir;
   write_file(dir.path() + "/f", "12345");
-  EXPECT_EQ(read_whole_file(dir.path() + "/f", content, 5), "");
-  EXPECT_EQ(content, "12345");
+  content = read_whole_file(dir.path() + "/f", 5);
+  EXPECT_EQ(content.error(), "");
+  EXPECT_EQ(content.value(), "12345");
 }
 
 // A pipe is copied, to be read at any offset, and the copy stops within
@@ -226,6 +230,143 @@ TEST(DirectoryOf, TakesThePartBeforeTheLastSlash) {
   EXPECT_EQ(directory_of("x.xml"), ".");
   EXPECT_EQ(directory_of("/x.xml"), "/");
   EXPECT_EQ(directory_of("outbox/x.xml"), "outbox");
+}
+
+// What each look at an entry tells: a file, a directory, a link to
+// either, a link to nothing, nothing, and a name under a file.
+TEST(EntryFacts, TellAFileADirectoryALinkAndNothing) {
+  temp_dir dir;
+  const std::string at = dir.path();
+  write_file(at + "/file", "12345");
+  ASSERT_EQ(::chmod((at + "/file").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir((at + "/dir").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("file", (at + "/to-file").c_str()), 0);
+  ASSERT_EQ(::symlink("dir", (at + "/to-dir").c_str()), 0);
+  ASSERT_EQ(::symlink("gone", (at + "/dangling").c_str()), 0);
+  const struct {
+    std::string name;
+    std::string status_error;  // file_status(), "" when it gives facts
+    bool directory, regular, entry, nothing;
+  } cases[] = {
+      {"file", "", false, true, true, false},
+      {"dir", "", true, false, true, false},
+      {"to-file", "", false, true, true, false},
+      {"to-dir", "", true, false, true, false},
+      {"dangling", ": No such file or directory", false, false, true, false},
+      {"missing", ": No such file or directory", false, false, false, true},
+      {"file/under", ": Not a directory", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = at + "/" + c.name;
+    result<file_facts> facts = file_status(path);
+    EXPECT_EQ(facts.error(), c.status_error.empty() ? "" : path + c.status_error) << c.name;
+    EXPECT_EQ(exists(path), c.status_error.empty()) << c.name;
+    if (facts.ok()) {
+      EXPECT_EQ(facts.value().directory, c.directory) << c.name;
+      EXPECT_EQ(facts.value().regular, c.regular) << c.name;
+    }
+    EXPECT_EQ(entry_at(path), c.entry) << c.name;
+    EXPECT_EQ(nothing_at(path), c.nothing) << c.name;
+  }
+  result<file_facts> file = file_status(at + "/file");
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ(file.value().size, 5u);
+  EXPECT_EQ(file.value().mode, 0600u);
+}
+
+TEST(EachDirectoryItem, ListsEveryEntryButTheDotsAndWhatEachIs) {
+  temp_dir dir;
+  const std::string at = dir.path();
+  write_file(at + "/file", "x");
+  ASSERT_EQ(::mkdir((at + "/dir").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("dir", (at + "/to-dir").c_str()), 0);
+  ASSERT_EQ(::symlink("gone", (at + "/dangling").c_str()), 0);
+  std::map<std::string, std::pair<bool, bool>> seen;  // name -> directory, link
+  ASSERT_EQ(each_directory_item(at, [&seen](const directory_item& item) {
+              seen[item.name] = {item.directory, item.link};
+              return true;
+            }),
+            "");
+  const std::map<std::string, std::pair<bool, bool>> expected = {
+      {"dangling", {false, true}}, {"dir", {true, false}}, {"file", {false, false}}, {"to-dir", {true, true}}};
+  EXPECT_EQ(seen, expected);
+
+  std::size_t handed = 0;
+  EXPECT_EQ(each_directory_item(at, [&handed](const directory_item&) { return ++handed < 2; }), "");
+  EXPECT_EQ(handed, 2u);
+  auto any = [](const directory_item&) { return true; };
+  EXPECT_EQ(each_directory_item(at + "/missing", any), at + "/missing: No such file or directory");
+  EXPECT_EQ(each_directory_item(at + "/file", any), at + "/file: Not a directory");
+}
+
+// The staged writes: a new file, a file written over in place, and its
+// move into place, which keeps the permission bits of a file it replaces.
+TEST(MoveIntoPlace, PutsANewFileInPlaceOrReplacesOneKeepingItsMode) {
+  temp_dir dir;
+  const std::string staged = dir.path() + "/staged";
+  const std::string final_path = dir.path() + "/final";
+  ASSERT_EQ(write_new_file(staged, "one"), "");
+  EXPECT_EQ(write_new_file(staged, "two"), staged + ": File exists");
+  ASSERT_EQ(write_new_file(staged, "three", true), "");
+  EXPECT_EQ(read_file(staged), "three");
+
+  ASSERT_EQ(move_into_place(staged, final_path), "");
+  EXPECT_EQ(read_file(final_path), "three");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"final"});
+  ASSERT_EQ(::chmod(final_path.c_str(), 0600), 0);
+  ASSERT_EQ(write_new_file(staged, "four"), "");
+  ASSERT_EQ(move_into_place(staged, final_path), "");
+  EXPECT_EQ(read_file(final_path), "four");
+  result<file_facts> facts = file_status(final_path);
+  ASSERT_TRUE(facts.ok());
+  EXPECT_EQ(facts.value().mode, 0600u);
+
+  EXPECT_EQ(move_into_place(staged, final_path), final_path + ": No such file or directory");
+  EXPECT_EQ(write_new_file(dir.path() + "/missing/f", "x"), dir.path() + "/missing/f: No such file or directory");
+}
+
+TEST(TemporaryDirectory, IsMadeFromItsPatternAndRemovedWithAllItHolds) {
+  temp_dir dir;
+  result<std::string> made = make_temporary_directory(dir.path() + "/.qalo-tmp-render-XXXXXX");
+  ASSERT_TRUE(made.ok()) << made.error();
+  const std::string stage = made.value();
+  EXPECT_EQ(stage.rfind(dir.path() + "/.qalo-tmp-render-", 0), 0u);
+  EXPECT_EQ(file_status(stage).value().mode, 0700u);
+  ASSERT_EQ(make_new_directory(stage + "/outbox", 0700), "");
+  EXPECT_EQ(make_new_directory(stage + "/outbox", 0700), stage + "/outbox: File exists");
+  write_file(stage + "/outbox/page.svg", "x");
+  EXPECT_EQ(remove_tree(stage), "");
+  EXPECT_TRUE(names_in(dir.path()).empty());
+  EXPECT_EQ(remove_tree(stage), "");
+  const std::string pattern = dir.path() + "/missing/.qalo-tmp-render-XXXXXX";
+  EXPECT_EQ(make_temporary_directory(pattern).error(), pattern + ": No such file or directory");
+}
+
+TEST(OpensToAppend, MakesAMissingFileAndTellsOneThatIsNotRegular) {
+  temp_dir dir;
+  const std::string ledger = dir.path() + "/ledger";
+  result<bool> opened = opens_to_append(ledger);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  EXPECT_TRUE(opened.value());
+  EXPECT_EQ(read_file(ledger), "");
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(opens_to_append(dir.path()).error(), dir.path() + ": Is a directory");
+  // A FIFO with no reader would block an opening for writing: it is
+  // opened for reading and writing by its test alone.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  opened = opens_to_append(fifo);
+  ::close(reader);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  EXPECT_FALSE(opened.value());
+}
+
+TEST(ProbeDirectory, LeavesNothingBehindAndNamesADirectoryItCannotWriteIn) {
+  temp_dir dir;
+  EXPECT_EQ(probe_directory(dir.path()), "");
+  EXPECT_TRUE(names_in(dir.path()).empty());
+  EXPECT_EQ(probe_directory(dir.path() + "/missing"), dir.path() + "/missing: No such file or directory");
 }
 
 }  // namespace

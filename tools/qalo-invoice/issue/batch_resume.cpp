@@ -1,18 +1,12 @@
 #include "qalo-invoice/issue/batch_resume.h"
 
-#include <sys/stat.h>
-
 #include "qalo-invoice/input/content_hash.h"
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/issue/render_issued.h"
+#include "qalo-invoice/io/files.h"
 
 namespace qalo::invoice_tool {
 namespace {
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "qalo-invoice/issue/issuing.h"
 
-#include <sys/stat.h>
-
 #include <limits>
 #include <sstream>
 #include <utility>
@@ -39,8 +37,7 @@ bool open_home(const home_paths& paths, std::ostream& err) {
   err << diagnostics << std::flush;
   if (ok) return true;
   report(err, "set up the invoice home with 'qalo-invoice init " + paths.home + "'");
-  struct stat st {};
-  if (::stat(paths.ledger.c_str(), &st) == 0) {
+  if (exists(paths.ledger)) {
     report(err, repair_advice(paths));
   }
   return false;
@@ -52,8 +49,8 @@ issuer::issuer(home_paths paths, render_mode mode, seller_profile profile)
 bool issuer::start(std::ostream& err) {
   // Without its directory there is nothing to lock; the library says
   // what is missing.
-  struct stat st {};
-  if (::stat(paths_.invoice.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  result<file_facts> invoice_dir = file_status(paths_.invoice);
+  if (!invoice_dir.ok() || !invoice_dir.value().directory) {
     open_home(paths_, err);
     return false;
   }
@@ -106,10 +103,12 @@ bool issuer::start(std::ostream& err) {
   std::vector<std::string> problems = home_problems(paths_, mode_);
   for (const std::string& problem : problems) report(err, problem);
   if (!problems.empty()) return false;
-  if (std::string failure = read_whole_file(paths_.template_svg, template_svg_); !failure.empty()) {
-    report(err, failure);
+  result<std::string> template_svg = read_whole_file(paths_.template_svg);
+  if (!template_svg.ok()) {
+    report(err, template_svg.error());
     return false;
   }
+  template_svg_ = std::move(template_svg).value();
   snapshots_ = snapshot_hashes_of(render_source{profile_, template_svg_});
   return true;
 }

@@ -2,12 +2,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "qalo-invoice/io/files.h"
 
 extern char** environ;
 
@@ -76,8 +77,8 @@ std::string convert_pages(const std::vector<std::string>& svgs, const std::strin
   if (WIFSIGNALED(status)) return name + " was killed by signal " + std::to_string(WTERMSIG(status)) + because;
   if (!WIFEXITED(status)) return name + " ended abnormally" + because;
   if (WEXITSTATUS(status) != 0) return name + " exited with status " + std::to_string(WEXITSTATUS(status)) + because;
-  struct stat written {};
-  if (::stat(pdf.c_str(), &written) != 0 || written.st_size == 0) return name + " wrote no PDF" + because;
+  result<file_facts> written = file_status(pdf);
+  if (!written.ok() || written.value().size == 0) return name + " wrote no PDF" + because;
   return "";
 }
 

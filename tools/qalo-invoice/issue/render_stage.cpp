@@ -1,14 +1,10 @@
 #include "qalo-invoice/issue/render_stage.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 
 #include "einvoice/pdf_attachment.h"
@@ -23,34 +19,6 @@ namespace {
 
 using qalo::bz::invoice;
 
-// Writes `path` holding `content` (a new file, or with `over` one
-// replaced in place), every write and the close checked; "" or
-// file_error() of `shown` (the name to tell).
-std::string write_file(const std::string& path, const std::string& content, const std::string& shown,
-                       bool over = false) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | (over ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0644);
-  if (fd < 0) return file_error(shown, errno);
-  bool ok = write_all(fd, content);
-  int error_number = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error_number = errno;
-  }
-  return ok ? "" : file_error(shown, error_number);
-}
-
-// Renames `from` onto `to`, which keeps its permission bits when it
-// exists; 0 or the errno. A new name, as most are, costs no lookup of it
-// in the outbox beforehand.
-int rename_keeping_mode(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  // EINVAL: a file system that cannot rename without replacing.
-  if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) return errno;
-  struct stat old {};
-  if (::stat(to.c_str(), &old) == 0) ::chmod(from.c_str(), old.st_mode & 07777);
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -60,10 +28,9 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 // A staged file's content, checked; "" or why it is not what goes out.
 std::string check_staged(const std::string& path, const std::string& shown, const std::string& extension,
                          const einvoice_texts& einvoice, bool attached) {
-  std::string content;
-  if (std::string failure = read_whole_file(path, content); !failure.empty()) {
-    return shown + failure.substr(path.size());
-  }
+  result<std::string> read = read_whole_file(path);
+  if (!read.ok()) return shown + read.error().substr(path.size());
+  const std::string& content = read.value();
   if (extension == ".pdf") {
     if (!einvoice::is_whole_pdf(content)) return shown + ": the PDF is cut short (it does not end in %%EOF)";
     if (!attached) return "";
@@ -102,8 +69,8 @@ void render_stage::end_all() {
 
 void render_stage::end() {
   if (!path_.empty() && owner_ == ::getpid()) {
-    std::error_code ignored;  // what a failure leaves, check --repair removes
-    std::filesystem::remove_all(path_, ignored);
+    // What a failure leaves, check --repair removes.
+    static_cast<void>(remove_tree(path_));
   }
   path_.clear();
   has_template_ = false;
@@ -117,22 +84,20 @@ std::string render_stage::ready(const std::string& outbox, const std::string& te
   }
   if (path_.empty()) {
     if (std::string failure = make_directories(outbox); !failure.empty()) return failure;
-    std::string pattern = outbox + "/" + std::string(temporary_prefix) + "render-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) return file_error(pattern, errno);
+    result<std::string> made =
+        make_temporary_directory(outbox + "/" + std::string(temporary_prefix) + "render-XXXXXX");
+    if (!made.ok()) return made.error();
     owner_ = ::getpid();
     outbox_ = outbox;
-    path_ = name.data();
-    if (::mkdir((path_ + "/outbox").c_str(), 0700) != 0) {
-      std::string failure = file_error(path_ + "/outbox", errno);
+    path_ = std::move(made).value();
+    if (std::string failure = make_new_directory(path_ + "/outbox", 0700); !failure.empty()) {
       end();
       return failure;
     }
   }
   if (has_template_ && template_ == template_svg) return "";
   const std::string staged_template = path_ + "/template.svg";
-  if (std::string failure = write_file(staged_template, template_svg, staged_template, true); !failure.empty()) {
+  if (std::string failure = write_new_file(staged_template, template_svg, true); !failure.empty()) {
     end();
     return failure;
   }
@@ -203,8 +168,9 @@ invoice_outcome render_in(const invoice& record, const std::vector<page_tokens>&
       for (std::size_t page = pages.size(); page >= 1 && rendered; --page) {
         rendered = record.generate_svg(pages[page - 1], outcome.library_lines);
         const std::string extension = page_extension(page, ".svg");
-        if (rendered && page > 1 && ::rename(staged_path[".svg"].c_str(), staged_path[extension].c_str()) != 0) {
-          outcome.problems.push_back(file_error(final_path[extension], errno));
+        if (!rendered || page == 1) continue;
+        if (std::string failure = move_into_place(staged_path[".svg"], staged_path[extension]); !failure.empty()) {
+          outcome.problems.push_back(shown(failure));
           return outcome;
         }
       }
@@ -232,7 +198,7 @@ invoice_outcome render_in(const invoice& record, const std::vector<page_tokens>&
   }
 
   if (einvoice.wanted) {
-    std::string failure = write_file(staged_path[".xml"], einvoice.xml, final_path[".xml"]);
+    std::string failure = shown(write_new_file(staged_path[".xml"], einvoice.xml));
     if (failure.empty() && pdf) {
       failure = shown(einvoice::attach_xml(staged_path[".pdf"], einvoice.cii, einvoice::pdf_date_now()));
     }
@@ -249,8 +215,7 @@ invoice_outcome render_in(const invoice& record, const std::vector<page_tokens>&
   for (const std::string& extension : extensions) {
     const std::string& from = staged_path[extension];
     const std::string& to = final_path[extension];
-    if (int error_number = rename_keeping_mode(from, to); error_number != 0) {
-      std::string failure = file_error(to, error_number);
+    if (std::string failure = move_into_place(from, to); !failure.empty()) {
       if (extension == ".xml") {
         outcome.einvoice_error = failure;
       } else {

@@ -1,6 +1,5 @@
 #include "qalo-invoice/issue/repair.h"
 
-#include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
@@ -99,9 +98,7 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
         break;
       }
       case fault_kind::stray_temporary: {
-        std::error_code error;
-        std::filesystem::remove_all(f.path, error);
-        act("removed " + f.path, error ? file_error(f.path, error.value()) : "");
+        act("removed " + f.path, remove_tree(f.path));
         break;
       }
       case fault_kind::output_missing:

@@ -182,18 +182,19 @@ std::vector<std::string> missing_to_issue(const seller_profile& profile) {
   return missing;
 }
 
-std::string read_profile(const std::string& path, seller_profile& profile) {
-  std::string text;
-  std::string error = read_whole_file(path, text);
-  if (!error.empty()) return error;
-  return parse_profile(text, path, profile);
+result<seller_profile> read_profile(const std::string& path) {
+  result<std::string> text = read_whole_file(path);
+  if (!text.ok()) return failed{text.error()};
+  seller_profile profile;
+  if (std::string failure = parse_profile(text.value(), path, profile); !failure.empty()) return failed{failure};
+  return profile;
 }
 
-std::string load_home_profile(const std::string& path, seller_profile& profile) {
-  profile = seller_profile{};
+result<seller_profile> load_home_profile(const std::string& path) {
   result<bool> missing = missing_beside_directory(path);
-  if (!missing.ok()) return missing.error();
-  return missing.value() ? "" : read_profile(path, profile);
+  if (!missing.ok()) return failed{missing.error()};
+  if (missing.value()) return seller_profile{};
+  return read_profile(path);
 }
 
 std::string write_profile(const std::string& path, const seller_profile& profile) {

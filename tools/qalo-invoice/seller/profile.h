@@ -3,8 +3,12 @@
 #include <string_view>
 #include <vector>
 
-
 namespace qalo::invoice_tool {
+
+// io/result.h's, declared only, so that this header, which many include,
+// adds nothing to their include chains.
+template <class T>
+class result;
 
 // Who issues the invoices of an invoice home and how they are paid: the
 // file `profile` in the invoice home, one `key = value` per line. The keys
@@ -92,15 +96,15 @@ std::string format_profile(const seller_profile& profile);
 // with 'qalo-invoice profile set vat_number VALUE'".
 std::vector<std::string> missing_to_issue(const seller_profile& profile);
 
-// Reads the profile file at `path` into `profile`; "" or the reason (the
-// file's error, or parse_profile()'s).
-std::string read_profile(const std::string& path, seller_profile& profile);
+// The profile of the file at `path`, read over the default one. Fails with
+// the file's error, or parse_profile()'s.
+result<seller_profile> read_profile(const std::string& path);
 
-// Reads the profile of a home (its HOME/invoice/profile, `path`): as
+// The profile of a home (its HOME/invoice/profile, `path`): as
 // read_profile(), but a home without a profile file (set up before the tool
 // kept one) has the default profile. A home whose directory is missing has
 // none: that fails with the directory's error (missing_beside_directory()).
-std::string load_home_profile(const std::string& path, seller_profile& profile);
+result<seller_profile> load_home_profile(const std::string& path);
 
 // Writes format_profile() to `path` whole, never half-written (see
 // replace_file()). "" or the file error.

@@ -246,11 +246,10 @@ TEST(ParseProfile, AByteOrderMarkAtTheStartIsDropped) {
   testing::temp_dir dir;
   const std::string path = dir.path() + "/profile";
   testing::write_file(path, bom + format_profile(seller_profile{}));
-  seller_profile read;
-  read.trading_name = "before";
-  EXPECT_EQ(read_profile(path, read), "");
-  EXPECT_EQ(read.trading_name, "");
-  EXPECT_EQ(read.country, "GB");
+  result<seller_profile> read = read_profile(path);
+  ASSERT_EQ(read.error(), "");
+  EXPECT_EQ(read.value().trading_name, "");
+  EXPECT_EQ(read.value().country, "GB");
 }
 
 TEST(MissingToIssue, NamesWhatIsMissingAndTheCommand) {
@@ -292,9 +291,9 @@ TEST_F(ProfileFile, WriteReplacesTheWholeFileAndLeavesNoTemporary) {
   ASSERT_EQ(write_profile(path, full_profile()), "");
   EXPECT_EQ(slurp(path), format_profile(full_profile()));
   EXPECT_EQ(entries(), std::vector<std::string>{"profile"});
-  seller_profile back;
-  ASSERT_EQ(read_profile(path, back), "");
-  EXPECT_TRUE(same(back, full_profile()));
+  result<seller_profile> back = read_profile(path);
+  ASSERT_EQ(back.error(), "");
+  EXPECT_TRUE(same(back.value(), full_profile()));
 }
 
 TEST_F(ProfileFile, FailedWriteKeepsTheOldFile) {
@@ -318,10 +317,9 @@ TEST_F(ProfileFile, FailedWriteKeepsTheOldFile) {
 
 TEST_F(ProfileFile, ReadNamesTheFileAndLine) {
   const std::string path = dir_.path() + "/profile";
-  seller_profile p;
-  EXPECT_EQ(read_profile(path, p), path + ": No such file or directory");
+  EXPECT_EQ(read_profile(path).error(), path + ": No such file or directory");
   testing::write_file(path, "trading_name = A\niban = GB00\n");
-  EXPECT_EQ(read_profile(path, p),
+  EXPECT_EQ(read_profile(path).error(),
             path + ":2: iban: 'GB00' is not an IBAN: an IBAN of GB has 22 characters");
 }
 
