@@ -81,12 +81,12 @@ struct positional_choices {
 // the description, the options (when `list_options`), then the epilogue;
 // each of the last three is set apart by an empty line when not empty.
 struct command_def {
-  std::string_view name;
-  std::string_view summary;  // one line for the list of commands
-  std::string_view usage;    // what follows the name on the usage line
-  std::string description;   // lines, each ended by "\n"
-  std::vector<option_entry> options;
-  std::string epilogue;      // lines, each ended by "\n"; may be empty
+  std::string_view name = {};
+  std::string_view summary = {};  // one line for the list of commands
+  std::string_view usage = {};    // what follows the name on the usage line
+  std::string description = {};   // lines, each ended by "\n"
+  std::vector<option_entry> options = {};
+  std::string epilogue = {};      // lines, each ended by "\n"; may be empty
   command_runner run = nullptr;
   bool list_options = true;
   env_layout env = env_layout::after;
@@ -96,6 +96,12 @@ struct command_def {
   std::vector<completion_words> completions = {};
   std::vector<positional_choices> positionals = {};
 };
+
+// The maker of a command's own arguments `Args` (command_def::make_args).
+template <class Args>
+std::function<std::unique_ptr<command_args>()> args_of() {
+  return [] { return std::make_unique<Args>(); };
+}
 
 // The option table in the parser's form.
 std::vector<option_def> option_defs(const std::vector<option_entry>& options);

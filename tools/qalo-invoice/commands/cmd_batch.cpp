@@ -50,59 +50,58 @@ int run_batch(command_context& context);
 }  // namespace
 
 const command_def& batch_command() {
-  static const command_def command{
-      "batch",
-      "issue one invoice per line of a tab-separated file",
-      "[--home HOME] [--svg-only] [--again] [--einvoice S] [-j N] FILE",
-      "Issues one invoice per line of FILE, in order. FILE is tab-separated; its\n"
-      "first line names the columns, in any order: due_date, client_ref,\n"
-      "concept, subtotal and total_vat or vat_rate are required; issue_date\n"
-      "(without it, or empty: today), cli_addr1, cli_addr2, cli_addr3,\n"
-      "file_tag and buyer_country (the client's country for the e-invoice)\n"
-      "may be added. Dates take the forms of issue's (today, +N). With both\n"
-      "VAT columns, each line fills exactly one. Empty lines are skipped.\n"
-      "A line that fails is reported as FILE:LINE: reason and the rest go on.\n"
-      "Prints the number and the PDF's path of each issued invoice, and ends\n"
-      "with a summary line on standard error; exit status 1 if any line failed.\n"
-      "A batch is known by its header line, whatever FILE's name or place, and\n"
-      "each line by its content (blanks at its end, a CR before its line end\n"
-      "and a byte-order mark do not count) and by which occurrence of that\n"
-      "content it is, so two identical lines are two invoices. A line already\n"
-      "issued from a batch with the same header is skipped and reported, after\n"
-      "edits, reordering or added lines too; one whose files are missing (its\n"
-      "run ended before they were made) has them made again. SIGINT or\n"
-      "SIGTERM finishes the invoices in hand, then stops (status 130 or 143).\n"
-      "SIGHUP does the same (status 129), and so does a standard output whose\n"
-      "reader went away (status 1).\n"
-      "Invoices are numbered in the order of FILE and rendered N at a time, each\n"
-      "by a process of its own; the lines printed keep the order of FILE.\n"
-      "A FILE of '-' is read whole from standard input before the first line is\n"
-      "issued, and so is a named pipe; their lines are known as a file's are.\n"
-      "A line (a CSV record) longer than 4 MiB stops the batch before anything\n"
-      "is issued.\n"
-      "FILE may hold invoices of lines: JSON Lines (a name ending in .jsonl or\n"
-      ".ndjson, or a first line starting with '{'), one invoice object a line;\n"
-      "or a table, CSV (a name ending in .csv, or a first line with commas and\n"
-      "no tab) or tab-separated, with an 'invoice' column, whose adjacent rows\n"
-      "of one key are one invoice, a line a row. A CSV without that column is\n"
-      "the form above in commas.\n",
-      {
-          home_option_entry(),
-          svg_only_option(&batch_args::svg_only, "write the SVGs only and print their paths"),
-          {"again", "", 1, "issue lines already issued once more", "", {}, '\0', to_field(&batch_args::again)},
-          einvoice_option(&batch_args::syntax, "e-invoices: ", "\n(default: each client's einvoice_syntax, else the\nprofile's)"),
-          {"jobs", "N", 1,
-           "render up to N invoices at once (default: the number\n"
-           "of online processors; 1 renders one after another)",
-           "", {}, 'j', read_jobs},
-      },
-      "",
-      run_batch,
-      true,
-      env_layout::after,
-      {true},
-      [] { return std::make_unique<batch_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "batch";
+    c.summary = "issue one invoice per line of a tab-separated file";
+    c.usage = "[--home HOME] [--svg-only] [--again] [--einvoice S] [-j N] FILE";
+    c.description = "Issues one invoice per line of FILE, in order. FILE is tab-separated; its\n"
+        "first line names the columns, in any order: due_date, client_ref,\n"
+        "concept, subtotal and total_vat or vat_rate are required; issue_date\n"
+        "(without it, or empty: today), cli_addr1, cli_addr2, cli_addr3,\n"
+        "file_tag and buyer_country (the client's country for the e-invoice)\n"
+        "may be added. Dates take the forms of issue's (today, +N). With both\n"
+        "VAT columns, each line fills exactly one. Empty lines are skipped.\n"
+        "A line that fails is reported as FILE:LINE: reason and the rest go on.\n"
+        "Prints the number and the PDF's path of each issued invoice, and ends\n"
+        "with a summary line on standard error; exit status 1 if any line failed.\n"
+        "A batch is known by its header line, whatever FILE's name or place, and\n"
+        "each line by its content (blanks at its end, a CR before its line end\n"
+        "and a byte-order mark do not count) and by which occurrence of that\n"
+        "content it is, so two identical lines are two invoices. A line already\n"
+        "issued from a batch with the same header is skipped and reported, after\n"
+        "edits, reordering or added lines too; one whose files are missing (its\n"
+        "run ended before they were made) has them made again. SIGINT or\n"
+        "SIGTERM finishes the invoices in hand, then stops (status 130 or 143).\n"
+        "SIGHUP does the same (status 129), and so does a standard output whose\n"
+        "reader went away (status 1).\n"
+        "Invoices are numbered in the order of FILE and rendered N at a time, each\n"
+        "by a process of its own; the lines printed keep the order of FILE.\n"
+        "A FILE of '-' is read whole from standard input before the first line is\n"
+        "issued, and so is a named pipe; their lines are known as a file's are.\n"
+        "A line (a CSV record) longer than 4 MiB stops the batch before anything\n"
+        "is issued.\n"
+        "FILE may hold invoices of lines: JSON Lines (a name ending in .jsonl or\n"
+        ".ndjson, or a first line starting with '{'), one invoice object a line;\n"
+        "or a table, CSV (a name ending in .csv, or a first line with commas and\n"
+        "no tab) or tab-separated, with an 'invoice' column, whose adjacent rows\n"
+        "of one key are one invoice, a line a row. A CSV without that column is\n"
+        "the form above in commas.\n";
+    c.options = {
+        home_option_entry(),
+        svg_only_option(&batch_args::svg_only, "write the SVGs only and print their paths"),
+        {"again", "", 1, "issue lines already issued once more", "", {}, '\0', to_field(&batch_args::again)},
+        einvoice_option(&batch_args::syntax, "e-invoices: ", "\n(default: each client's einvoice_syntax, else the\nprofile's)"),
+        {"jobs", "N", 1,
+         "render up to N invoices at once (default: the number\n"
+         "of online processors; 1 renders one after another)",
+         "", {}, 'j', read_jobs},
+    };
+    c.run = run_batch;
+    c.needs.home = true;
+    c.make_args = args_of<batch_args>();
+    return c;
+  }();
   return command;
 }
 

@@ -45,45 +45,44 @@ int run_client(command_context& context);
 }  // namespace
 
 const command_def& client_command() {
-  static const command_def command{
-      "client",
-      "add, show, list or change the clients of the home",
-      "[--home HOME] [list | show KEY | add KEY --name N [OPTION]... | set KEY FIELD VALUE]",
-      "Keeps the clients of HOME/invoice/clients, each under its KEY, which\n"
-      "'qalo-invoice issue --client KEY' and a batch's client column issue\n"
-      "with. 'list' (the default) prints each client's key, a tab and its name;\n"
-      "'show KEY' prints the client as the file holds it; 'add KEY' adds a\n"
-      "client, its values given by the options below; 'set KEY FIELD VALUE'\n"
-      "changes one value (FIELD: name, addr1..addr3, town, postcode, country,\n"
-      "vat_number, company_number, email, peppol, einvoice_syntax, payment_days,\n"
-      "buyer_ref; an empty VALUE clears it). A KEY is 1 to 40 of a-z, 0-9, '-' and '_',\n"
-      "starting with a letter or digit. Every value is checked first; a refused\n"
-      "one ends the command with status 2 and the file unchanged. The file is\n"
-      "written whole, under the home's lock.\n",
-      {
-          home_option_entry(),
-          value_option("name", "N", "add: the client's name, as invoices show it\n(required)"),
-          value_option("addr", "LINE", "add: an address line, up to 3", max_address_lines),
-          value_option("town", "TOWN", "add: the client's town"),
-          value_option("postcode", "CODE", "add: the client's postcode"),
-          value_option("country", "CC", "add: the client's country, ISO 3166-1 alpha-2\n(default: the profile's "
-                                        "buyer_country)"),
-          value_option("vat-number", "V", "add: the client's VAT number"),
-          value_option("company-number", "C", "add: the client's company number"),
-          value_option("email", "E", "add: the client's email address"),
-          value_option("peppol", "SCHEME:ID", "add: the client's electronic address, e.g.\n0088:5012345678900"),
-          value_option("einvoice-syntax", "S", "add: the client's e-invoices: cii, ubl, peppol or\nnone (default: the profile's)"),
-          value_option("payment-days", "D", "add: days from the issue date to the due date,\n0 to 365"),
-          value_option("buyer-ref", "R", "add: the client's reference for its invoices"),
-      },
-      "",
-      run_client,
-      true,
-      env_layout::after,
-      {true},
-      [] { return std::make_unique<client_args>(); },
-      {{"client", "printf '%s\\n' add list set show"}, client_key_words("show"), client_key_words("set")},
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "client";
+    c.summary = "add, show, list or change the clients of the home";
+    c.usage = "[--home HOME] [list | show KEY | add KEY --name N [OPTION]... | set KEY FIELD VALUE]";
+    c.description = "Keeps the clients of HOME/invoice/clients, each under its KEY, which\n"
+        "'qalo-invoice issue --client KEY' and a batch's client column issue\n"
+        "with. 'list' (the default) prints each client's key, a tab and its name;\n"
+        "'show KEY' prints the client as the file holds it; 'add KEY' adds a\n"
+        "client, its values given by the options below; 'set KEY FIELD VALUE'\n"
+        "changes one value (FIELD: name, addr1..addr3, town, postcode, country,\n"
+        "vat_number, company_number, email, peppol, einvoice_syntax, payment_days,\n"
+        "buyer_ref; an empty VALUE clears it). A KEY is 1 to 40 of a-z, 0-9, '-' and '_',\n"
+        "starting with a letter or digit. Every value is checked first; a refused\n"
+        "one ends the command with status 2 and the file unchanged. The file is\n"
+        "written whole, under the home's lock.\n";
+    c.options = {
+        home_option_entry(),
+        value_option("name", "N", "add: the client's name, as invoices show it\n(required)"),
+        value_option("addr", "LINE", "add: an address line, up to 3", max_address_lines),
+        value_option("town", "TOWN", "add: the client's town"),
+        value_option("postcode", "CODE", "add: the client's postcode"),
+        value_option("country", "CC", "add: the client's country, ISO 3166-1 alpha-2\n(default: the profile's "
+                                      "buyer_country)"),
+        value_option("vat-number", "V", "add: the client's VAT number"),
+        value_option("company-number", "C", "add: the client's company number"),
+        value_option("email", "E", "add: the client's email address"),
+        value_option("peppol", "SCHEME:ID", "add: the client's electronic address, e.g.\n0088:5012345678900"),
+        value_option("einvoice-syntax", "S", "add: the client's e-invoices: cii, ubl, peppol or\nnone (default: the profile's)"),
+        value_option("payment-days", "D", "add: days from the issue date to the due date,\n0 to 365"),
+        value_option("buyer-ref", "R", "add: the client's reference for its invoices"),
+    };
+    c.run = run_client;
+    c.needs.home = true;
+    c.make_args = args_of<client_args>();
+    c.completions = {{"client", "printf '%s\\n' add list set show"}, client_key_words("show"), client_key_words("set")};
+    return c;
+  }();
   return command;
 }
 

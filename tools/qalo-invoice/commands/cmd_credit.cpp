@@ -102,31 +102,31 @@ int run_credit(command_context& context);
 }  // namespace
 
 const command_def& credit_command() {
-  static const command_def command{
-      "credit",
-      "issue a credit note for an invoice, whole or in part",
-      "NUMBER --reason TEXT [OPTION]...",
-      "Issues a credit note for invoice NUMBER: for all that is left of it, or,\n"
-      "given lines, for those. It takes the next number, the same counter as\n"
-      "invoices, and is kept in the ledger and written into HOME/invoice/outbox\n"
-      "as an invoice is (SVG, PDF and e-invoice), titled CREDIT NOTE and naming\n"
-      "the invoice, its date and the reason; it prints the number, a tab and\n"
-      "the PDF's path.\n",
-      credit_options(),
-      "A line credited is matched to the invoice's line of the same description\n"
-      "and VAT; its net may not be more than what earlier credit notes left of\n"
-      "that line's, nor the credit note's total more than what they left of the\n"
-      "invoice's. At a rate it takes the last of, its VAT is what they left of\n"
-      "the invoice's VAT there. Refused, with nothing written: an invoice the ledger does not\n"
-      "hold, a void one, a credit note, one credited in full, a date before the\n"
-      "invoice's or after today, a line that matches none, and what 'issue'\n"
-      "refuses. --from takes a JSON object of \"lines\" only.\n",
-      run_credit,
-      true,
-      env_layout::after,
-      {true},
-      [] { return std::make_unique<credit_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "credit";
+    c.summary = "issue a credit note for an invoice, whole or in part";
+    c.usage = "NUMBER --reason TEXT [OPTION]...";
+    c.description = "Issues a credit note for invoice NUMBER: for all that is left of it, or,\n"
+        "given lines, for those. It takes the next number, the same counter as\n"
+        "invoices, and is kept in the ledger and written into HOME/invoice/outbox\n"
+        "as an invoice is (SVG, PDF and e-invoice), titled CREDIT NOTE and naming\n"
+        "the invoice, its date and the reason; it prints the number, a tab and\n"
+        "the PDF's path.\n";
+    c.options = credit_options();
+    c.epilogue = "A line credited is matched to the invoice's line of the same description\n"
+        "and VAT; its net may not be more than what earlier credit notes left of\n"
+        "that line's, nor the credit note's total more than what they left of the\n"
+        "invoice's. At a rate it takes the last of, its VAT is what they left of\n"
+        "the invoice's VAT there. Refused, with nothing written: an invoice the ledger does not\n"
+        "hold, a void one, a credit note, one credited in full, a date before the\n"
+        "invoice's or after today, a line that matches none, and what 'issue'\n"
+        "refuses. --from takes a JSON object of \"lines\" only.\n";
+    c.run = run_credit;
+    c.needs.home = true;
+    c.make_args = args_of<credit_args>();
+    return c;
+  }();
   return command;
 }
 

@@ -25,33 +25,32 @@ int run_export(command_context& context);
 }  // namespace
 
 const command_def& export_command() {
-  static const command_def command{
-      "export",
-      "write the invoices, credit notes and payments as books",
-      "[--home HOME] [--format FORMAT]",
-      "Writes on standard output the books of HOME: each invoice and credit\n"
-      "note on its issue date (the client's receivable, sales and VAT), each\n"
-      "payment, refund and reversal on its date (the bank and the client's\n"
-      "receivable), as a journal that hledger or ledger reads, or as CSV. The\n"
-      "accounts are the profile's books_receivable (each client a sub-account\n"
-      "of it), books_sales, books_vat and books_bank. Void numbers carry no\n"
-      "money and are left out. Nothing is written when 'qalo-invoice check'\n"
-      "finds a fault in the lines of the ledger or the payments file (a\n"
-      "damaged line, a word the tool does not write, a number on two lines,\n"
-      "payments that do not fit their invoice), or an entry's issue date is\n"
-      "not YYYY-MM-DD: each is reported and the exit status is 1.\n",
-      {
-          home_option_entry(),
-          {"format", "FORMAT", 1, "hledger (the default), ledger, or csv (one row\na document or payment)", "",
-           books_format_names(), '\0', read_format},
-      },
-      "",
-      run_export,
-      true,
-      env_layout::after,
-      {true},
-      [] { return std::make_unique<export_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "export";
+    c.summary = "write the invoices, credit notes and payments as books";
+    c.usage = "[--home HOME] [--format FORMAT]";
+    c.description = "Writes on standard output the books of HOME: each invoice and credit\n"
+        "note on its issue date (the client's receivable, sales and VAT), each\n"
+        "payment, refund and reversal on its date (the bank and the client's\n"
+        "receivable), as a journal that hledger or ledger reads, or as CSV. The\n"
+        "accounts are the profile's books_receivable (each client a sub-account\n"
+        "of it), books_sales, books_vat and books_bank. Void numbers carry no\n"
+        "money and are left out. Nothing is written when 'qalo-invoice check'\n"
+        "finds a fault in the lines of the ledger or the payments file (a\n"
+        "damaged line, a word the tool does not write, a number on two lines,\n"
+        "payments that do not fit their invoice), or an entry's issue date is\n"
+        "not YYYY-MM-DD: each is reported and the exit status is 1.\n";
+    c.options = {
+        home_option_entry(),
+        {"format", "FORMAT", 1, "hledger (the default), ledger, or csv (one row\na document or payment)", "",
+         books_format_names(), '\0', read_format},
+    };
+    c.run = run_export;
+    c.needs.home = true;
+    c.make_args = args_of<export_args>();
+    return c;
+  }();
   return command;
 }
 

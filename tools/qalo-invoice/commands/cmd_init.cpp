@@ -94,35 +94,34 @@ int run_init(command_context& context);
 }  // namespace
 
 const command_def& init_command() {
-  static const command_def command{
-      "init",
-      "set up HOME/invoice: counter, template, ledger, profile",
-      "[HOME]",
-      "Sets up the invoice home HOME/invoice: the directory, the counter lastiid\n"
-      "holding 0, the default template.svg and an empty ledger. Each is created\n"
-      "only when missing; what is there is kept, and the output says so. HOME\n"
-      "defaults to $" + std::string(home_variable) + ".\n"
-      "\n"
-      "The seller profile HOME/invoice/profile is made from the defaults, or\n"
-      "from --profile FILE, with each --KEY VALUE laid over it: one option per\n"
-      "profile key, '_' written '-' (--trading-name, --address-line1,\n"
-      "--vat-number, --sort-code, ...). Given to a home that has a profile,\n"
-      "they change it. A refused value ends init with status 2 before anything\n"
-      "is written. Every key and its form are described in\n" +
-          doc_directory() + "/seller-profile.md.\n"
-          "\n"
-          "The template is the tool's own, with the seller and payment blocks. A\n"
-          "program that renders with the invoice library alone fills only the\n"
-          "library's tokens and leaves the tool's in, which the converter refuses:\n"
-          "for such a home, --library-template writes the library's own template.\n",
-      init_options(),
-      "",
-      run_init,
-      false,
-      env_layout::after,
-      {},
-      [] { return std::make_unique<init_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "init";
+    c.summary = "set up HOME/invoice: counter, template, ledger, profile";
+    c.usage = "[HOME]";
+    c.description = "Sets up the invoice home HOME/invoice: the directory, the counter lastiid\n"
+        "holding 0, the default template.svg and an empty ledger. Each is created\n"
+        "only when missing; what is there is kept, and the output says so. HOME\n"
+        "defaults to $" + std::string(home_variable) + ".\n"
+        "\n"
+        "The seller profile HOME/invoice/profile is made from the defaults, or\n"
+        "from --profile FILE, with each --KEY VALUE laid over it: one option per\n"
+        "profile key, '_' written '-' (--trading-name, --address-line1,\n"
+        "--vat-number, --sort-code, ...). Given to a home that has a profile,\n"
+        "they change it. A refused value ends init with status 2 before anything\n"
+        "is written. Every key and its form are described in\n" +
+        doc_directory() + "/seller-profile.md.\n"
+        "\n"
+        "The template is the tool's own, with the seller and payment blocks. A\n"
+        "program that renders with the invoice library alone fills only the\n"
+        "library's tokens and leaves the tool's in, which the converter refuses:\n"
+        "for such a home, --library-template writes the library's own template.\n";
+    c.options = init_options();
+    c.run = run_init;
+    c.list_options = false;
+    c.make_args = args_of<init_args>();
+    return c;
+  }();
   return command;
 }
 

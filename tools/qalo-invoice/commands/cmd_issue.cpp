@@ -261,49 +261,50 @@ int run_issue(command_context& context);
 }  // namespace
 
 const command_def& issue_command() {
-  static const command_def command{
-      "issue",
-      "issue one invoice from options and the environment",
-      "[OPTION]...",
-      "Issues one invoice: closes it with the next number, appends it to the\n"
-      "ledger, writes its SVG and PDF into HOME/invoice/outbox, and its EN 16931\n"
-      "e-invoice beside the PDF (.xml) and inside it (factur-x.xml), and prints\n"
-      "the number, a tab and the PDF's path.\n",
-      issue_options(),
-      "A variable beside an option gives its default; an option given wins, and\n"
-      "any --addr replaces all three address variables. An amount is an optional\n"
-      "'-', digits, and optionally '.' and one or two digits, e.g. 12.50. Give\n"
-      "exactly one of --vat and --vat-rate; from a rate the VAT is rounded to\n"
-      "the penny, half away from zero. A refused value, or a text too long for\n"
-      "its block of the page, ends the command with status 2 before anything\n"
-      "is written; a seller profile without a trading name, an address line or\n"
-      "a VAT number ends it with status 1. With an e-invoice, dates must be\n"
-      "calendar dates YYYY-MM-DD, the due date not before the issue date, and,\n"
-      "for an invoice of one amount, the VAT a rate of the subtotal; otherwise\n"
-      "status 2, nothing written.\n"
-      "An invoice of lines gives each line by --item, followed by that line's\n"
-      "--qty, --price, and optionally --unit and --discount, and one of\n"
-      "--vat-rate, --zero-rated and --exempt; or the whole invoice as JSON by\n"
-      "--from. The tax point, references, note, town and postcode are for\n"
-      "invoices of lines only.\n"
-      "--einvoice peppol writes UBL in its Peppol form, for an invoice of lines\n"
-      "with the buyer's electronic address (--buyer-endpoint, or the client's\n"
-      "peppol) and a buyer or an order reference; the seller's address is the\n"
-      "profile's peppol_scheme and peppol_id, or 9932 and its VAT number. What\n"
-      "the command line lacks ends it with status 2, what the profile lacks\n"
-      "with status 1, nothing written.\n"
-      "--client KEY issues for a client of HOME/invoice/clients (see 'qalo-invoice\n"
-      "client'): its name, address lines, country and, from its payment_days,\n"
-      "the due date (the issue date and those days), and for an invoice of\n"
-      "lines its town, postcode and buyer reference, stand in for the options\n"
-      "not given and over the variables; the ledger keeps them and the key.\n",
-      run_issue,
-      true,
-      env_layout::column,
-      {true},
-      [] { return std::make_unique<issue_args>(); },
-      {client_key_words("--client")},
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "issue";
+    c.summary = "issue one invoice from options and the environment";
+    c.usage = "[OPTION]...";
+    c.description = "Issues one invoice: closes it with the next number, appends it to the\n"
+        "ledger, writes its SVG and PDF into HOME/invoice/outbox, and its EN 16931\n"
+        "e-invoice beside the PDF (.xml) and inside it (factur-x.xml), and prints\n"
+        "the number, a tab and the PDF's path.\n";
+    c.options = issue_options();
+    c.epilogue = "A variable beside an option gives its default; an option given wins, and\n"
+        "any --addr replaces all three address variables. An amount is an optional\n"
+        "'-', digits, and optionally '.' and one or two digits, e.g. 12.50. Give\n"
+        "exactly one of --vat and --vat-rate; from a rate the VAT is rounded to\n"
+        "the penny, half away from zero. A refused value, or a text too long for\n"
+        "its block of the page, ends the command with status 2 before anything\n"
+        "is written; a seller profile without a trading name, an address line or\n"
+        "a VAT number ends it with status 1. With an e-invoice, dates must be\n"
+        "calendar dates YYYY-MM-DD, the due date not before the issue date, and,\n"
+        "for an invoice of one amount, the VAT a rate of the subtotal; otherwise\n"
+        "status 2, nothing written.\n"
+        "An invoice of lines gives each line by --item, followed by that line's\n"
+        "--qty, --price, and optionally --unit and --discount, and one of\n"
+        "--vat-rate, --zero-rated and --exempt; or the whole invoice as JSON by\n"
+        "--from. The tax point, references, note, town and postcode are for\n"
+        "invoices of lines only.\n"
+        "--einvoice peppol writes UBL in its Peppol form, for an invoice of lines\n"
+        "with the buyer's electronic address (--buyer-endpoint, or the client's\n"
+        "peppol) and a buyer or an order reference; the seller's address is the\n"
+        "profile's peppol_scheme and peppol_id, or 9932 and its VAT number. What\n"
+        "the command line lacks ends it with status 2, what the profile lacks\n"
+        "with status 1, nothing written.\n"
+        "--client KEY issues for a client of HOME/invoice/clients (see 'qalo-invoice\n"
+        "client'): its name, address lines, country and, from its payment_days,\n"
+        "the due date (the issue date and those days), and for an invoice of\n"
+        "lines its town, postcode and buyer reference, stand in for the options\n"
+        "not given and over the variables; the ledger keeps them and the key.\n";
+    c.run = run_issue;
+    c.env = env_layout::column;
+    c.needs.home = true;
+    c.make_args = args_of<issue_args>();
+    c.completions = {client_key_words("--client")};
+    return c;
+  }();
   return command;
 }
 

@@ -27,23 +27,20 @@ std::vector<positional_choices> profile_words() {
 }  // namespace
 
 const command_def& profile_command() {
-  static const command_def command{
-      "profile",
-      "show or change the seller profile",
-      "[--home HOME] [show | set KEY VALUE]",
-      "Shows the seller profile HOME/invoice/profile, one 'key = value' a line,\n"
-      "or sets one key, checked first (a refused value: one line, status 2,\n"
-      "nothing changed), and writes the file whole under the home's lock.\n",
-      {home_option_entry()},
-      "",
-      run_profile,
-      true,
-      env_layout::after,
-      {true},
-      [] { return std::make_unique<command_args>(); },
-      {},
-      profile_words(),
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "profile";
+    c.summary = "show or change the seller profile";
+    c.usage = "[--home HOME] [show | set KEY VALUE]";
+    c.description = "Shows the seller profile HOME/invoice/profile, one 'key = value' a line,\n"
+        "or sets one key, checked first (a refused value: one line, status 2,\n"
+        "nothing changed), and writes the file whole under the home's lock.\n";
+    c.options = {home_option_entry()};
+    c.run = run_profile;
+    c.needs.home = true;
+    c.positionals = profile_words();
+    return c;
+  }();
   return command;
 }
 

@@ -27,31 +27,31 @@ int run_unrefund(command_context& context);
 }  // namespace
 
 const command_def& unrefund_command() {
-  static const command_def command{
-      "unrefund",
-      "reverse a refund recorded against a credit note",
-      "CREDIT-NUMBER --refund ID [--home HOME] [--date D]",
-      "Records in HOME/invoice/payments that refund ID of credit note\n"
-      "CREDIT-NUMBER is reversed on day D (the money did not go, or it was\n"
-      "entered by mistake): what it paid back is due back again. The refund\n"
-      "stays in the file beside its reversal. Refused, with nothing written,\n"
-      "for a refund the file does not hold, one of another credit note, one\n"
-      "reversed already, or a date before the refund's. Prints\n"
-      "\"refund-reversal ID: refund R of credit note N (X) reversed on D; Y due\n"
-      "back\".\n",
-      {
-          home_option_entry(),
-          {"refund", "ID", 1, "the refund to reverse, as 'qalo-invoice refund' named it", "", {}, '\0',
-           to_field(&unrefund_args::refund, std::function(read_refund_id))},
-          payment_date_option("the reversal"),
-      },
-      "",
-      run_unrefund,
-      true,
-      env_layout::after,
-      {true, lock_need::exclusive},
-      [] { return std::make_unique<unrefund_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "unrefund";
+    c.summary = "reverse a refund recorded against a credit note";
+    c.usage = "CREDIT-NUMBER --refund ID [--home HOME] [--date D]";
+    c.description = "Records in HOME/invoice/payments that refund ID of credit note\n"
+        "CREDIT-NUMBER is reversed on day D (the money did not go, or it was\n"
+        "entered by mistake): what it paid back is due back again. The refund\n"
+        "stays in the file beside its reversal. Refused, with nothing written,\n"
+        "for a refund the file does not hold, one of another credit note, one\n"
+        "reversed already, or a date before the refund's. Prints\n"
+        "\"refund-reversal ID: refund R of credit note N (X) reversed on D; Y due\n"
+        "back\".\n";
+    c.options = {
+        home_option_entry(),
+        {"refund", "ID", 1, "the refund to reverse, as 'qalo-invoice refund' named it", "", {}, '\0',
+         to_field(&unrefund_args::refund, std::function(read_refund_id))},
+        payment_date_option("the reversal"),
+    };
+    c.run = run_unrefund;
+    c.needs.home = true;
+    c.needs.lock = lock_need::exclusive;
+    c.make_args = args_of<unrefund_args>();
+    return c;
+  }();
   return command;
 }
 
