@@ -43,16 +43,24 @@ struct option_entry {
 // its own, or as "(default $VAR)" after the description.
 enum class env_layout { column, after };
 
-// What the dispatcher provides before a command runs, once its arguments
-// are good, in this order: the home (--home, or the variable) and the
-// home's lock. What a command needs later, or in another order (the seller
-// profile after its own checks, the lock's mode by an option, the ledger,
-// read a line at a time), it asks its context for itself or reads itself
-// (command_context::lock(), read_profile(), start_issuing()).
+// What a command needs of its home, which its context (command_context.h)
+// provides once the command's own checks of its arguments are done, in this
+// order: the home (--home, or the variable), given whenever the command
+// runs; then the home's lock, in a fixed mode or in one its arguments
+// choose; the seller profile; the client file, always or when its arguments
+// ask for it; and the issuer, started in the render mode and with the
+// e-invoice syntax that the command's `issuer` function tells from its
+// context (its arguments, and the profile and clients provided before).
 enum class lock_need { none, exclusive, shared };
+struct issue_settings;
 struct command_needs {
   bool home = false;
   lock_need lock = lock_need::none;
+  lock_need (*lock_by)(const command_args& args) = nullptr;  // when set, the mode, chosen by the arguments
+  bool profile = false;
+  bool clients = false;
+  bool (*clients_by)(const command_args& args) = nullptr;  // when set, whether the arguments ask for them
+  issue_settings (*issuer)(const command_context& context) = nullptr;  // null: no issuer
 };
 
 // Words the bash completion offers beyond the options' choices: after the

@@ -49,6 +49,13 @@ struct check_args : command_args {
   std::size_t jobs = default_jobs();
 };
 
+// Repairing writes into the home: not while another run does. A check
+// alone reads while no one writes, so that a run's half-done invoice is not
+// taken for a fault; checks share the lock and do not wait for each other.
+lock_need check_lock(const command_args& args) {
+  return static_cast<const check_args&>(args).repair ? lock_need::exclusive : lock_need::shared;
+}
+
 int run_check(command_context& context);
 
 }  // namespace
@@ -100,6 +107,7 @@ const command_def& check_command() {
     };
     c.run = run_check;
     c.needs.home = true;
+    c.needs.lock_by = check_lock;
     c.make_args = args_of<check_args>();
     return c;
   }();
@@ -114,25 +122,22 @@ int run_check(command_context& context) {
   std::ostream& err = context.err;
   std::vector<std::string> problems = context.usage_problems();
   if (!args.positional.empty()) problems.push_back("unexpected argument " + quoted_value(args.positional.front()));
-  if (auto status = context.ready(problems)) return *status;
+  const std::optional<int> stopped = context.ready(problems, [&args](need next) {
+    if (next == need::lock && args.repair) catch_stop_signals();
+    return std::optional<int>();
+  });
+  if (stopped) return *stopped;
   const home_paths& home = context.paths();
   // Counted from the lines, as the renderer lays them out, so that a page
   // file lost is found whichever page it was.
   const page_counter pages_of = [&home](const ledger_entry& entry) { return issued_pages(entry, home); };
 
   if (args.repair) {
-    catch_stop_signals();
-    if (!context.lock(lock_mode::exclusive)) return failure_status();
     result<home_state> found = check_home(home, args.jobs, pages_of);
     if (!found.ok()) return context.fail(found.error());
     std::vector<std::string> warnings;
     for (const std::string& line : repair_home(home, found.value(), &warnings)) out << line << '\n';
     for (const std::string& line : warnings) report(err, line);
-  } else {
-    // Read while no one writes, so that a run's half-done invoice is not
-    // taken for a fault; checks share the lock and do not wait for each
-    // other.
-    if (!context.lock(lock_mode::shared)) return failure_status();
   }
   result<home_state> state = check_home(home, args.jobs, pages_of);
   if (!state.ok()) return context.fail(state.error());

@@ -79,6 +79,7 @@ const command_def& client_command() {
     };
     c.run = run_client;
     c.needs.home = true;
+    c.needs.clients = true;
     c.make_args = args_of<client_args>();
     c.completions = {{"client", "printf '%s\\n' add list set show"}, client_key_words("show"), client_key_words("set")};
     return c;
@@ -153,18 +154,17 @@ int run_client(command_context& context) {
   const std::string action = words.empty() ? "list" : words.front();
   check_words(action, words, args, problems);
   const std::string key = words.size() > 1 ? words[1] : "";
-  if (!problems.empty()) return *context.ready(problems);
+  if (auto status = context.ready(problems)) return *status;
 
-  std::optional<client_book> book = read_home_clients(context);
-  if (!book) return exit_failed;
+  const client_book& book = context.clients();
   if (action == "list") {
-    for (const client_entry& client : book->clients) out << client.key << '\t' << client.name << '\n';
+    for (const client_entry& client : book.clients) out << client.key << '\t' << client.name << '\n';
     return exit_ok;
   }
   if (action == "add") {
     if (std::string bad = check_client_key(key); !bad.empty()) problems.push_back(bad);
     const client_entry client = client_of_options(args, key, problems);
-    if (book->find(key) != nullptr) problems.push_back(already_given(key));
+    if (book.find(key) != nullptr) problems.push_back(already_given(key));
     if (auto status = context.ready(problems)) return *status;
     return write_under_lock(context, [&client](client_book& now) {
       if (now.find(client.key) != nullptr) return already_given(client.key);
@@ -174,12 +174,12 @@ int run_client(command_context& context) {
   }
 
   // show and set name a client there is.
-  if (book->find(key) == nullptr) {
-    report(err, check_client_key(key).empty() ? unknown_client(*book, key) : check_client_key(key));
+  if (book.find(key) == nullptr) {
+    report(err, check_client_key(key).empty() ? unknown_client(book, key) : check_client_key(key));
     return exit_usage;
   }
   if (action == "show") {
-    out << format_client(*book->find(key));
+    out << format_client(*book.find(key));
     return exit_ok;
   }
   const std::string& field = words[2];

@@ -124,6 +124,8 @@ const command_def& credit_command() {
         "refuses. --from takes a JSON object of \"lines\" only.\n";
     c.run = run_credit;
     c.needs.home = true;
+    c.needs.profile = true;
+    c.needs.issuer = given_issuing<credit_args>;
     c.make_args = args_of<credit_args>();
     return c;
   }();
@@ -164,20 +166,21 @@ int run_credit(command_context& context) {
     }
   }
   problems.insert(problems.end(), line_problems.begin(), line_problems.end());
-  if (auto status = context.ready(problems)) return *status;
-
-  if (!context.read_profile()) return exit_failed;
+  const std::optional<int> stopped = context.ready(problems, [&](need next) -> std::optional<int> {
+    if (next != need::issuer) return std::nullopt;
+    // A number only the line a stopped run cut off names is refused before
+    // the issuer cuts that line off, and with it what told it.
+    if (result<credited_invoice> early = read_credited(context.paths(), number); early.ok() && !early.value().in_ledger) {
+      return context.fail(invoice + not_in_ledger(early.value().cut_off));
+    }
+    // A stop asked for now waits until the credit note in hand is done.
+    catch_stop_signals();
+    return std::nullopt;
+  });
+  if (stopped) return *stopped;
   const seller_profile& profile = context.profile();
   einvoice_plan plan{effective_syntax(args.syntax, &profile), profile, args.syntax.has_value()};
-  // A number only the line a stopped run cut off names is refused before
-  // the issuer cuts that line off, and with it what told it.
-  if (result<credited_invoice> early = read_credited(context.paths(), number); early.ok() && !early.value().in_ledger) {
-    return context.fail(invoice + not_in_ledger(early.value().cut_off));
-  }
-  // A stop asked for now waits until the credit note in hand is done.
-  catch_stop_signals();
-  issuer* session = context.start_issuing(args.svg_only ? render_mode::svg_only : render_mode::pdf, plan.syntax);
-  if (session == nullptr) return failure_status();
+  issuer& session = context.issuer();
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "credit note not issued: " + line);
   if (!missing.empty()) return exit_failed;
@@ -204,7 +207,7 @@ int run_credit(command_context& context) {
   // The credit note of a Peppol invoice goes the way the invoice went.
   if (!plan.given && parse_einvoice_syntax(billed.tag(tags::einvoice)) == einvoice_syntax::peppol) {
     plan.syntax = einvoice_syntax::peppol;
-    session->set_einvoice(plan.syntax);
+    session.set_einvoice(plan.syntax);
   }
   qalo::bz::invoice& record = entry.record;
   std::vector<std::string> refused = close_problems(record);
@@ -224,7 +227,7 @@ int run_credit(command_context& context) {
   if (refusal.empty()) refusal = einvoice_problem(record, entry.tags, plan, entry.tag(tags::buyer_country));
   if (!refusal.empty()) return context.fail("credit note not issued: " + refusal);
 
-  invoice_outcome outcome = session->issue(record, entry.tags);
+  invoice_outcome outcome = session.issue(record, entry.tags);
   write_library_lines(err, outcome.library_lines);
   for (const std::string& problem : outcome.problems) report(err, problem);
   if (!outcome.ok) return exit_failed;

@@ -48,6 +48,7 @@ const command_def& export_command() {
     };
     c.run = run_export;
     c.needs.home = true;
+    c.needs.profile = true;
     c.make_args = args_of<export_args>();
     return c;
   }();
@@ -61,7 +62,6 @@ int run_export(command_context& context) {
   std::vector<std::string> problems = context.usage_problems();
   if (!args.positional.empty()) problems.push_back("unexpected argument " + quoted_value(args.positional.front()));
   if (auto status = context.ready(problems)) return *status;
-  if (!context.read_profile()) return exit_failed;
   std::vector<std::string> refused;
   std::string failure = write_books(context.paths(), context.profile(), args.format, context.out, refused);
   if (!failure.empty()) return context.fail(failure);

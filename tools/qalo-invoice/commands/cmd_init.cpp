@@ -119,6 +119,9 @@ const command_def& init_command() {
     c.options = init_options();
     c.run = run_init;
     c.list_options = false;
+    // The home is init's argument, made before its lock is taken.
+    c.needs.lock = lock_need::exclusive;
+    c.needs.profile = true;
     c.make_args = args_of<init_args>();
     return c;
   }();
@@ -149,30 +152,33 @@ int run_init(command_context& context) {
   bool profile_given = false;
   std::vector<std::string> given = given_profile(args, file, checked, profile_given);
   problems.insert(problems.end(), given.begin(), given.end());
-  if (auto status = context.ready(problems)) return *status;
-
-  context.use_home(home);
-  const home_paths& paths = context.paths();
-  std::string failure = make_directories(paths.invoice);
-  if (!failure.empty()) return context.fail(failure);
-  // Another run may be issuing from this home: its files are made or kept
-  // only while no one else writes there.
-  if (!context.lock(lock_mode::exclusive)) return failure_status();
-  // The counter holds plain digits without a line end, as the library
-  // itself writes it.
-  const std::pair<const std::string&, std::string_view> files[] = {
-      {paths.counter, "0"},
-      {paths.template_svg, args.library_template ? library_template() : tool_template()},
-      {paths.ledger, ""}};
-  for (const auto& [path, content] : files) {
-    result<create_outcome> made = create_file_once(path, content);
-    if (!made.ok()) return context.fail(made.error());
-    out << (made.value() == create_outcome::created ? "created " + path : "kept " + path + " (it exists)") << '\n';
-  }
+  const std::optional<int> stopped = context.ready(problems, [&](need next) -> std::optional<int> {
+    if (next == need::lock) {
+      context.use_home(home);
+      if (std::string failure = make_directories(context.paths().invoice); !failure.empty()) return context.fail(failure);
+    }
+    // Another run may be issuing from this home: its files are made or kept
+    // only while no one else writes there. The counter holds plain digits
+    // without a line end, as the library itself writes it.
+    if (next == need::profile) {
+      const home_paths& paths = context.paths();
+      const std::pair<const std::string&, std::string_view> files[] = {
+          {paths.counter, "0"},
+          {paths.template_svg, args.library_template ? library_template() : tool_template()},
+          {paths.ledger, ""}};
+      for (const auto& [path, content] : files) {
+        result<create_outcome> made = create_file_once(path, content);
+        if (!made.ok()) return context.fail(made.error());
+        out << (made.value() == create_outcome::created ? "created " + path : "kept " + path + " (it exists)") << '\n';
+      }
+    }
+    return std::nullopt;
+  });
+  if (stopped) return *stopped;
   // The profile: made from what was given, or the given values laid over
   // the one the home has.
+  const home_paths& paths = context.paths();
   const std::string& profile_file = paths.profile;
-  if (!context.read_profile()) return exit_failed;
   seller_profile profile = context.profile();
   struct stat st {};
   const bool profile_exists = ::lstat(profile_file.c_str(), &st) == 0;

@@ -256,6 +256,49 @@ std::optional<due_days> peeked_due_days(const command_context& context) {
   return profile_due_days(profile);
 }
 
+// What the profile refuses of `invoice`, refused before it is numbered,
+// with its buyer's country laid into its tags; then a stop asked for waits
+// until the invoice in hand is done.
+std::optional<int> refused_before_numbering(command_context& context, const std::optional<einvoice_syntax>& syntax,
+                                            invoice_to_issue& invoice) {
+  std::ostream& err = context.err;
+  const seller_profile& profile = context.profile();
+  const client_entry* client = context.client();
+  const std::string& buyer_country = invoice.buyer_country;
+  qalo::bz::invoice& record = invoice.record;
+  if (std::string fit = fit_problem(profile, record, invoice.amounts); !fit.empty()) {
+    report(err, "invoice not issued: " + fit);
+    return exit_usage;
+  }
+  std::map<std::string, std::string>& tags = invoice.tags;
+  if (!buyer_country.empty()) tags[tags::buyer_country] = buyer_country;
+  const einvoice_plan plan{effective_syntax(syntax, &profile, client ? client->einvoice_syntax : ""), profile};
+  // Refused while nothing is counted: a date that is not a calendar date,
+  // or anything else the e-invoice could not carry. A profile that lacks
+  // what every invoice needs is reported as such under the lock below.
+  if (missing_to_issue(profile).empty()) {
+    if (plan.syntax == einvoice_syntax::peppol) {
+      if (std::string seller = seller_endpoint(profile).error(); !seller.empty()) return context.fail(seller);
+      if (client && !tags.count(tags::buyer_endpoint)) {
+        if (std::string bad = client_endpoint_problem(*client); !bad.empty()) return usage_error(err, "issue", {bad});
+      }
+    }
+    if (std::string refusal = einvoice_problem(record, tags, plan, buyer_country); !refusal.empty()) {
+      return usage_error(err, "issue", {refusal});
+    }
+  }
+  catch_stop_signals();
+  return std::nullopt;
+}
+
+// The e-invoice given, else the client's, else the profile's.
+issue_settings issue_issuing(const command_context& context) {
+  const client_entry* client = context.client();
+  const issue_args& args = context.args<issue_args>();
+  return issuing_as(args.svg_only,
+                    effective_syntax(args.syntax, &context.profile(), client ? client->einvoice_syntax : ""));
+}
+
 int run_issue(command_context& context);
 
 }  // namespace
@@ -301,6 +344,8 @@ const command_def& issue_command() {
     c.run = run_issue;
     c.env = env_layout::column;
     c.needs.home = true;
+    c.needs.profile = true;
+    c.needs.issuer = issue_issuing;
     c.make_args = args_of<issue_args>();
     c.completions = {client_key_words("--client")};
     return c;
@@ -340,52 +385,27 @@ int run_issue(command_context& context) {
   if (client) {
     invoice.tags[tags::client] = client->key;
     if (invoice.buyer_country.empty()) invoice.buyer_country = client->country;
+    context.use_client(*client);
   }
-  if (auto status = context.ready(problems)) return *status;
-  const std::optional<einvoice_syntax>& syntax = args.syntax;
-  const std::string& buyer_country = invoice.buyer_country;
-  qalo::bz::invoice& record = invoice.record;
-
-  // What close() would refuse is refused before the home is touched.
-  std::vector<std::string> refused = close_problems(record);
-  for (const std::string& problem : refused) report(err, "invoice not issued: " + problem);
-  if (!refused.empty()) return exit_failed;
-
-  if (!context.read_profile()) return exit_failed;
+  const std::optional<int> stopped = context.ready(problems, [&](need next) -> std::optional<int> {
+    // What close() would refuse is refused before the home is touched.
+    if (next == need::profile) {
+      std::vector<std::string> refused = close_problems(invoice.record);
+      for (const std::string& problem : refused) report(err, "invoice not issued: " + problem);
+      if (!refused.empty()) return exit_failed;
+    }
+    if (next == need::issuer) return refused_before_numbering(context, args.syntax, invoice);
+    return std::nullopt;
+  });
+  if (stopped) return *stopped;
   const seller_profile& profile = context.profile();
-  if (std::string fit = fit_problem(profile, record, invoice.amounts); !fit.empty()) {
-    report(err, "invoice not issued: " + fit);
-    return exit_usage;
-  }
-  std::map<std::string, std::string>& tags = invoice.tags;
-  if (!buyer_country.empty()) tags[tags::buyer_country] = buyer_country;
-  const einvoice_plan plan{effective_syntax(syntax, &profile, client ? client->einvoice_syntax : ""), profile};
-  // Refused while nothing is counted: a date that is not a calendar date,
-  // or anything else the e-invoice could not carry. A profile that lacks
-  // what every invoice needs is reported as such under the lock below.
-  if (missing_to_issue(profile).empty()) {
-    if (plan.syntax == einvoice_syntax::peppol) {
-      if (std::string seller = seller_endpoint(profile).error(); !seller.empty()) return context.fail(seller);
-      if (client && !tags.count(tags::buyer_endpoint)) {
-        if (std::string bad = client_endpoint_problem(*client); !bad.empty()) return usage_error(err, "issue", {bad});
-      }
-    }
-    if (std::string refusal = einvoice_problem(record, tags, plan, buyer_country); !refusal.empty()) {
-      return usage_error(err, "issue", {refusal});
-    }
-  }
-
-  // A stop asked for now waits until the invoice in hand is done.
-  catch_stop_signals();
-  render_mode mode = args.svg_only ? render_mode::svg_only : render_mode::pdf;
-  issuer* session = context.start_issuing(mode, plan.syntax);
-  if (session == nullptr) return failure_status();
+  issuer& session = context.issuer();
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "invoice not issued: " + line);
   if (!missing.empty()) return exit_failed;
   // Stopped since the lock was taken: nothing was counted yet.
   if (stop_signal() != 0) return report_stopped(err, "the invoice was numbered");
-  invoice_outcome outcome = session->issue(record, tags);
+  invoice_outcome outcome = session.issue(invoice.record, invoice.tags);
   write_library_lines(err, outcome.library_lines);
   for (const std::string& problem : outcome.problems) report(err, problem);
   if (!outcome.ok) return exit_failed;

@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/input/plain_text.h"
+#include "qalo-invoice/issue/einvoice_for.h"
 
 namespace qalo::invoice_tool {
 
@@ -55,6 +57,15 @@ option_entry jobs_option(std::size_t Args::*field, std::string help) {
 template <class Args>
 option_entry svg_only_option(bool Args::*field, std::string help) {
   return {"svg-only", "", 1, std::move(help), "", {}, '\0', to_field(field)};
+}
+
+// How a command whose arguments `Args` hold --svg-only (`svg_only`) and
+// --einvoice (`syntax`) issues (command_needs::issuer): the e-invoice
+// given, else the profile's.
+template <class Args>
+issue_settings given_issuing(const command_context& context) {
+  const Args& args = context.args<Args>();
+  return issuing_as(args.svg_only, effective_syntax(args.syntax, &context.profile()));
 }
 
 }  // namespace qalo::invoice_tool
