@@ -1,5 +1,7 @@
 #include "qalo-invoice/cli/command.h"
 
+#include "qalo-invoice/cli/messages.h"
+
 
 namespace qalo::invoice_tool {
 
@@ -12,6 +14,24 @@ std::vector<std::string_view> choice_words(std::string_view text) {
     start = end + 1;
   }
   return words;
+}
+
+std::vector<std::string> argument_problems(const positional_args& declared, const std::vector<std::string>& given) {
+  using too_many = positional_args::too_many;
+  std::vector<std::string> problems;
+  if (given.empty() && declared.least > 0) {
+    problems.push_back("missing " + std::string(declared.named.empty() ? declared.name : declared.named));
+  }
+  if (given.size() <= declared.most) return problems;
+  if (declared.extra == too_many::more_than_one) {
+    problems.push_back("more than one " + std::string(declared.name) + " given");
+    return problems;
+  }
+  for (std::size_t i = declared.most; i < given.size(); ++i) {
+    problems.push_back("unexpected argument " + quoted_value(given[i]));
+    if (declared.extra == too_many::first_unexpected) break;
+  }
+  return problems;
 }
 
 std::vector<option_def> option_defs(const std::vector<option_entry>& options) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +52,7 @@ enum class env_layout { column, after };
 // ask for it; and the issuer, started in the render mode and with the
 // e-invoice syntax that the command's `issuer` function tells from its
 // context (its arguments, and the profile and clients provided before).
+// The issuer takes the lock itself: a command with one declares no lock.
 enum class lock_need { none, exclusive, shared };
 struct issue_settings;
 struct command_needs {
@@ -85,6 +87,23 @@ struct positional_choices {
   std::string choices;
 };
 
+// The positional arguments a command takes: how many, and the name each
+// problem of too few or too many gives them. None given of at least one:
+// "missing NAMED" ("missing FILE", "missing invoice NUMBER"); more than
+// `most`: "unexpected argument 'X'" for the first one past them, or for
+// each (`each_unexpected`), or "more than one NAME given" (`more_than_one`).
+struct positional_args {
+  enum class too_many { first_unexpected, each_unexpected, more_than_one };
+  std::string_view name = {};   // as the usage line names it, e.g. "FILE"
+  std::string_view named = {};  // how "missing" names it, when not by `name` alone
+  std::size_t least = 0;
+  std::size_t most = 0;         // SIZE_MAX for any number
+  too_many extra = too_many::first_unexpected;
+};
+
+// The problems of `given` against `declared`, one line each, in that order.
+std::vector<std::string> argument_problems(const positional_args& declared, const std::vector<std::string>& given);
+
 // One command of the tool. Its help is "Usage: qalo-invoice NAME USAGE",
 // the description, the options (when `list_options`), then the epilogue;
 // each of the last three is set apart by an empty line when not empty.
@@ -103,6 +122,7 @@ struct command_def {
   std::function<std::unique_ptr<command_args>()> make_args = [] { return std::make_unique<command_args>(); };
   std::vector<completion_words> completions = {};
   std::vector<positional_choices> positionals = {};
+  positional_args arguments = {};  // none, unless declared
 };
 
 // The maker of a command's own arguments `Args` (command_def::make_args).

@@ -87,6 +87,10 @@ const command_def& batch_command() {
     c.needs.profile = true;
     c.needs.issuer = given_issuing<batch_args>;
     c.make_args = args_of<batch_args>();
+    c.arguments.name = "FILE";
+    c.arguments.least = 1;
+    c.arguments.most = 1;
+    c.arguments.extra = positional_args::too_many::more_than_one;
     return c;
   }();
   return command;
@@ -99,8 +103,6 @@ int run_batch(command_context& context) {
   std::ostream& out = context.out;
   std::ostream& err = context.err;
   std::vector<std::string> problems = context.usage_problems();
-  if (args.positional.empty()) problems.emplace_back("missing FILE");
-  if (args.positional.size() > 1) problems.emplace_back("more than one FILE given");
   const std::optional<einvoice_syntax>& syntax = args.syntax;
   const std::size_t jobs = args.jobs;
 

@@ -121,7 +121,6 @@ int run_check(command_context& context) {
   std::ostream& out = context.out;
   std::ostream& err = context.err;
   std::vector<std::string> problems = context.usage_problems();
-  if (!args.positional.empty()) problems.push_back("unexpected argument " + quoted_value(args.positional.front()));
   const std::optional<int> stopped = context.ready(problems, [&args](need next) {
     if (next == need::lock && args.repair) catch_stop_signals();
     return std::optional<int>();

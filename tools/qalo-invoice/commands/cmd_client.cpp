@@ -81,6 +81,9 @@ const command_def& client_command() {
     c.needs.home = true;
     c.needs.clients = true;
     c.make_args = args_of<client_args>();
+    // The words of each action are its own to tell.
+    c.arguments.name = "ACTION";
+    c.arguments.most = SIZE_MAX;
     c.completions = {{"client", "printf '%s\\n' add list set show"}, client_key_words("show"), client_key_words("set")};
     return c;
   }();

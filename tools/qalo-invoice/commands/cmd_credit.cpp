@@ -127,6 +127,7 @@ const command_def& credit_command() {
     c.needs.profile = true;
     c.needs.issuer = given_issuing<credit_args>;
     c.make_args = args_of<credit_args>();
+    c.arguments = invoice_number_arguments();
     return c;
   }();
   return command;

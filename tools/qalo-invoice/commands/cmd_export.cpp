@@ -60,7 +60,6 @@ namespace {
 int run_export(command_context& context) {
   const export_args& args = context.args<export_args>();
   std::vector<std::string> problems = context.usage_problems();
-  if (!args.positional.empty()) problems.push_back("unexpected argument " + quoted_value(args.positional.front()));
   if (auto status = context.ready(problems)) return *status;
   std::vector<std::string> refused;
   std::string failure = write_books(context.paths(), context.profile(), args.format, context.out, refused);

@@ -123,6 +123,9 @@ const command_def& init_command() {
     c.needs.lock = lock_need::exclusive;
     c.needs.profile = true;
     c.make_args = args_of<init_args>();
+    c.arguments.name = "HOME";
+    c.arguments.most = 1;
+    c.arguments.extra = positional_args::too_many::more_than_one;
     return c;
   }();
   return command;
@@ -134,9 +137,9 @@ int run_init(command_context& context) {
   const init_args& args = context.args<init_args>();
   std::ostream& out = context.out;
   std::ostream& err = context.err;
-  if (args.positional.size() > 1) return usage_error(err, "init", {"more than one HOME given"});
+  if (std::vector<std::string> wrong = context.argument_problems(); !wrong.empty()) return context.bad_usage(wrong);
   std::string home = args.positional.empty() ? home_from_environment() : args.positional.front();
-  if (home.empty()) return usage_error(err, "init", {std::string("missing HOME (or ") + home_variable + ")"});
+  if (home.empty()) return context.bad_usage({std::string("missing HOME (or ") + home_variable + ")"});
   // The values given are checked against the defaults first, so that a
   // refused one stops init before any file is made.
   std::vector<std::string> problems;

@@ -280,11 +280,11 @@ std::optional<int> refused_before_numbering(command_context& context, const std:
     if (plan.syntax == einvoice_syntax::peppol) {
       if (std::string seller = seller_endpoint(profile).error(); !seller.empty()) return context.fail(seller);
       if (client && !tags.count(tags::buyer_endpoint)) {
-        if (std::string bad = client_endpoint_problem(*client); !bad.empty()) return usage_error(err, "issue", {bad});
+        if (std::string bad = client_endpoint_problem(*client); !bad.empty()) return context.bad_usage({bad});
       }
     }
     if (std::string refusal = einvoice_problem(record, tags, plan, buyer_country); !refusal.empty()) {
-      return usage_error(err, "issue", {refusal});
+      return context.bad_usage({refusal});
     }
   }
   catch_stop_signals();
@@ -359,9 +359,7 @@ int run_issue(command_context& context) {
   const issue_args& args = context.args<issue_args>();
   std::ostream& out = context.out;
   std::ostream& err = context.err;
-  if (!args.positional.empty()) {
-    return usage_error(err, "issue", {"unexpected argument " + quoted_value(args.positional.front())});
-  }
+  if (std::vector<std::string> wrong = context.argument_problems(); !wrong.empty()) return context.bad_usage(wrong);
 
   std::vector<std::string> problems = context.usage_problems();
   std::optional<client_entry> client;

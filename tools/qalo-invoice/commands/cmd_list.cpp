@@ -225,7 +225,6 @@ int run_list(command_context& context) {
   const list_args& args = context.args<list_args>();
   std::ostream& out = context.out;
   std::vector<std::string> problems = context.usage_problems();
-  if (!args.positional.empty()) problems.push_back("unexpected argument " + quoted_value(args.positional.front()));
   if (auto status = context.ready(problems)) return *status;
   const listing_format format = args.format;
   const std::string today = today_from_environment();

@@ -109,7 +109,6 @@ int run_owed(command_context& context) {
   const owed_args& args = context.args<owed_args>();
   std::ostream& out = context.out;
   std::vector<std::string> problems = context.usage_problems();
-  if (!args.positional.empty()) problems.push_back("unexpected argument " + quoted_value(args.positional.front()));
   if (auto status = context.ready(problems)) return *status;
   const std::string today = today_from_environment();
 

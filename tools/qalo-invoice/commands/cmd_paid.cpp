@@ -56,6 +56,7 @@ const command_def& paid_command() {
     c.needs.home = true;
     c.needs.lock = lock_need::exclusive;
     c.make_args = args_of<paid_args>();
+    c.arguments = invoice_number_arguments();
     return c;
   }();
   return command;

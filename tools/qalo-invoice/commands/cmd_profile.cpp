@@ -46,6 +46,9 @@ const command_def& profile_command() {
     c.needs.lock_by = profile_lock;
     c.needs.profile = true;
     c.positionals = profile_words();
+    // The words of each action are its own to tell.
+    c.arguments.name = "ACTION";
+    c.arguments.most = SIZE_MAX;
     return c;
   }();
   return command;

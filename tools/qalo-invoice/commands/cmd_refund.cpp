@@ -56,6 +56,7 @@ const command_def& refund_command() {
     c.needs.home = true;
     c.needs.lock = lock_need::exclusive;
     c.make_args = args_of<refund_args>();
+    c.arguments = credit_note_number_arguments();
     return c;
   }();
   return command;

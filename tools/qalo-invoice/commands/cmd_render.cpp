@@ -102,6 +102,8 @@ const command_def& render_command() {
     c.needs.home = true;
     c.needs.lock = lock_need::exclusive;
     c.make_args = args_of<render_args>();
+    c.arguments.name = "NUMBER";
+    c.arguments.most = SIZE_MAX;
     return c;
   }();
   return command;

@@ -50,6 +50,7 @@ const command_def& unpaid_command() {
     c.needs.home = true;
     c.needs.lock = lock_need::exclusive;
     c.make_args = args_of<unpaid_args>();
+    c.arguments = invoice_number_arguments();
     return c;
   }();
   return command;

@@ -50,6 +50,7 @@ const command_def& unrefund_command() {
     c.needs.home = true;
     c.needs.lock = lock_need::exclusive;
     c.make_args = args_of<unrefund_args>();
+    c.arguments = credit_note_number_arguments();
     return c;
   }();
   return command;

@@ -26,8 +26,19 @@ command_context::command_context(const command_def& command, std::unique_ptr<com
 }
 
 std::vector<std::string> command_context::usage_problems() const {
-  if (command_.needs.home && !paths_) return {std::string("missing --home (or ") + home_variable + ")"};
-  return {};
+  std::vector<std::string> problems;
+  if (command_.needs.home && !paths_) problems.push_back(std::string("missing --home (or ") + home_variable + ")");
+  std::vector<std::string> arguments = argument_problems();
+  problems.insert(problems.end(), arguments.begin(), arguments.end());
+  return problems;
+}
+
+std::vector<std::string> command_context::argument_problems() const {
+  return invoice_tool::argument_problems(command_.arguments, args_->positional);
+}
+
+int command_context::bad_usage(const std::vector<std::string>& problems) const {
+  return usage_error(err, command_.name, problems);
 }
 
 std::optional<int> command_context::ready(std::vector<std::string> problems, const need_checks& before) {

@@ -54,9 +54,19 @@ class command_context {
   }
 
   // The usage problems found so far: the missing home, when the command
-  // needs one and neither --home nor the variable gives it. The command
-  // adds its own after them.
+  // needs one and neither --home nor the variable gives it, then those of
+  // its positional arguments (argument_problems()). The command adds its
+  // own after them.
   std::vector<std::string> usage_problems() const;
+
+  // The problems of the positional arguments against what the command
+  // declared of them (command_def::arguments).
+  std::vector<std::string> argument_problems() const;
+
+  // Reports `problems` alone, without the options' refused values, as a
+  // usage error: how a command ends whose arguments are told wrong before
+  // anything else is looked at (exit_usage).
+  int bad_usage(const std::vector<std::string>& problems) const;
 
   // Once the command's own checks are done: reports `problems` and the
   // options' refused values after them as a usage error (exit_usage), or,
