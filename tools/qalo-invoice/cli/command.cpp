@@ -1,5 +1,7 @@
 #include "qalo-invoice/cli/command.h"
 
+#include <algorithm>
+
 #include "qalo-invoice/cli/messages.h"
 
 
@@ -34,10 +36,33 @@ std::vector<std::string> argument_problems(const positional_args& declared, cons
   return problems;
 }
 
+option_entry beside_whole(option_entry entry) {
+  entry.beside_whole = true;
+  return entry;
+}
+
+std::vector<std::string> excluded_beside_whole(const std::vector<option_entry>& options,
+                                               const std::vector<std::string>& order) {
+  std::vector<std::string> excluded;
+  for (const std::string& name : order) {
+    const bool beside = std::any_of(options.begin(), options.end(), [&name](const option_entry& entry) {
+      return entry.beside_whole && entry.name == name;
+    });
+    if (!beside && std::find(excluded.begin(), excluded.end(), name) == excluded.end()) excluded.push_back(name);
+  }
+  return excluded;
+}
+
 std::vector<option_def> option_defs(const std::vector<option_entry>& options) {
   std::vector<option_def> defs;
   for (const option_entry& entry : options) defs.push_back({entry.name, !entry.value.empty(), entry.max_count, entry.letter});
   return defs;
+}
+
+std::string listed_choices(std::string_view choices) {
+  std::string text;
+  for (std::string_view word : choice_words(choices)) text += (text.empty() ? "" : ", ") + std::string(word);
+  return text;
 }
 
 std::string spelled_choices(std::string_view choices) {

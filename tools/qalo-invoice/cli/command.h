@@ -38,7 +38,18 @@ struct option_entry {
   std::string_view choices = {};  // the values it takes, blank-separated, when they are few
   char letter = '\0';              // its one-letter form "-L", if it has one
   option_setter set = nullptr;     // where its values go; called once per value, in the table's order
+  bool beside_whole = false;       // taken beside an option that gives all the others' values at once
 };
+
+// `entry`, taken beside an option that gives all the others' values at
+// once (issue --from, which gives the whole invoice).
+option_entry beside_whole(option_entry entry);
+
+// The options of `options` given in `order` (command_args::option_order)
+// that such an option excludes: those not taken beside it, each named
+// once, in the order first given.
+std::vector<std::string> excluded_beside_whole(const std::vector<option_entry>& options,
+                                               const std::vector<std::string>& order);
 
 // How a command's help shows the variable beside an option: in a column of
 // its own, or as "(default $VAR)" after the description.
@@ -171,6 +182,9 @@ std::vector<std::string_view> choice_words(std::string_view choices);
 
 // "a, b or c" for the choices "a b c".
 std::string spelled_choices(std::string_view choices);
+
+// "a, b, c" for the choices "a b c".
+std::string listed_choices(std::string_view choices);
 
 
 }  // namespace qalo::invoice_tool

@@ -48,5 +48,22 @@ TEST(ArgumentProblems, WordedFromTheDeclaration) {
   }
 }
 
+// An option that gives all the others' values at once excludes each given
+// option not taken beside it, named once, in the order first given.
+TEST(ExcludedBesideWhole, NamesEachExcludedOnceInOrder) {
+  option_entry from;
+  from.name = "from";
+  option_entry home;
+  home.name = "home";
+  option_entry qty;
+  qty.name = "qty";
+  option_entry note;
+  note.name = "note";
+  const std::vector<option_entry> options = {beside_whole(from), beside_whole(home), qty, note};
+  EXPECT_EQ(excluded_beside_whole(options, {"home", "from"}), std::vector<std::string>{});
+  EXPECT_EQ(excluded_beside_whole(options, {"note", "from", "qty", "note", "home", "qty"}),
+            (std::vector<std::string>{"note", "qty"}));
+}
+
 }  // namespace
 }  // namespace qalo::invoice_tool

@@ -20,6 +20,10 @@ namespace {
 
 constexpr int max_address_lines = 3;
 
+// The option every client added gives, and the one of its address lines.
+constexpr std::string_view name_option = "name";
+constexpr std::string_view addr_option = "addr";
+
 struct client_args : command_args {
   std::vector<std::pair<std::string, std::string>> values;  // (option, value) of each value option given
 };
@@ -32,6 +36,13 @@ option_entry value_option(std::string_view name, std::string_view value, std::st
             static_cast<client_args&>(args).values.emplace_back(std::string(given_name), given);
             return std::string();
           }};
+}
+
+// The e-invoice syntaxes spelled for the help, broken before the last.
+std::string syntax_help() {
+  std::string choices = spelled_choices(einvoice_choices);
+  choices[choices.rfind(' ')] = '\n';
+  return "add: the client's e-invoices: " + choices + " (default: the profile's)";
 }
 
 // The client's field an option gives: "vat-number" -> "vat_number".
@@ -63,8 +74,8 @@ const command_def& client_command() {
         "written whole, under the home's lock.\n";
     c.options = {
         home_option_entry(),
-        value_option("name", "N", "add: the client's name, as invoices show it\n(required)"),
-        value_option("addr", "LINE", "add: an address line, up to 3", max_address_lines),
+        value_option(name_option, "N", "add: the client's name, as invoices show it\n(required)"),
+        value_option(addr_option, "LINE", "add: an address line, up to 3", max_address_lines),
         value_option("town", "TOWN", "add: the client's town"),
         value_option("postcode", "CODE", "add: the client's postcode"),
         value_option("country", "CC", "add: the client's country, ISO 3166-1 alpha-2\n(default: the profile's "
@@ -73,7 +84,7 @@ const command_def& client_command() {
         value_option("company-number", "C", "add: the client's company number"),
         value_option("email", "E", "add: the client's email address"),
         value_option("peppol", "SCHEME:ID", "add: the client's electronic address, e.g.\n0088:5012345678900"),
-        value_option("einvoice-syntax", "S", "add: the client's e-invoices: cii, ubl, peppol or\nnone (default: the profile's)"),
+        value_option("einvoice-syntax", "S", syntax_help()),
         value_option("payment-days", "D", "add: days from the issue date to the due date,\n0 to 365"),
         value_option("buyer-ref", "R", "add: the client's reference for its invoices"),
     };
@@ -100,8 +111,8 @@ client_entry client_of_options(const client_args& args, const std::string& key, 
   int address_lines = 0;
   bool named = false;
   for (const auto& [option, value] : args.values) {
-    const std::string field = option == "addr" ? "addr" + std::to_string(++address_lines) : field_of(option);
-    named = named || option == "name";
+    const std::string field = option == addr_option ? "addr" + std::to_string(++address_lines) : field_of(option);
+    named = named || option == name_option;
     if (std::string refused = set_client_value(client, field, value); !refused.empty()) {
       problems.push_back("--" + option + refused.substr(field.size()));
     }

@@ -43,43 +43,32 @@ constexpr std::size_t max_reason_characters = 200;
 
 std::vector<option_entry> credit_options() {
   std::vector<option_entry> options = {
-      home_option_entry(),
-      {"issue-date", "D", 1, "the credit note's date, YYYY-MM-DD or 'today'\n(the default)", "", {}, '\0',
-       to_field(&credit_args::date)},
-      {"reason", "TEXT", 1, "why the invoice is credited (required)", "", {}, '\0', to_field(&credit_args::reason)},
+      beside_whole(home_option_entry()),
+      beside_whole({"issue-date", "D", 1, "the credit note's date, YYYY-MM-DD or 'today'\n(the default)", "", {}, '\0',
+                    to_field(&credit_args::date)}),
+      beside_whole(
+          {"reason", "TEXT", 1, "why the invoice is credited (required)", "", {}, '\0', to_field(&credit_args::reason)}),
   };
-  for (option_entry& option : item_options()) {
-    // The rate is each line's own here: there is no invoice-wide one.
-    if (option.name == "zero-rated") options.push_back(line_option("vat-rate", "R", "the line's VAT rate in percent"));
-    options.push_back(std::move(option));
-  }
+  // The rate is each line's own here: there is no invoice-wide one.
+  for (option_entry& option : item_options("the line's VAT rate in percent")) options.push_back(std::move(option));
   std::vector<option_entry> after_lines = {
-      {"from", "FILE", 1, "the lines credited as JSON, the \"lines\" of an\ninvoice ('-': standard input)", "", {}, '\0',
-       to_field(&credit_args::from)},
-      svg_only_option(&credit_args::svg_only, "write the SVG only and print its path"),
-      einvoice_option(&credit_args::syntax, "e-invoice: ",
-                      "\n(default: peppol for a Peppol invoice, else\n"
-                      "the profile's einvoice_syntax, cii unless set)"),
+      beside_whole({"from", "FILE", 1, "the lines credited as JSON, the \"lines\" of an\ninvoice ('-': standard input)",
+                    "", {}, '\0', to_field(&credit_args::from)}),
+      beside_whole(svg_only_option(&credit_args::svg_only, "write the SVG only and print its path")),
+      beside_whole(einvoice_option(&credit_args::syntax, "e-invoice: ",
+                                   "\n(default: peppol for a Peppol invoice, else\n"
+                                   "the profile's einvoice_syntax, cii unless set)")),
   };
   for (option_entry& option : after_lines) options.push_back(std::move(option));
   return options;
 }
 
-// The options that say how to issue, which --from takes beside it.
-bool beside_from(const std::string& name) {
-  return name == "home" || name == "from" || name == "svg-only" || name == "einvoice" || name == "issue-date" ||
-         name == "reason";
-}
-
 // The lines of a --from file: only its "lines"; every other key of an
 // invoice is the credited invoice's own, so it is refused.
-std::vector<invoice_line> file_lines(const credit_args& args, std::vector<std::string>& problems) {
-  std::vector<std::string> named;
-  for (const std::string& name : args.option_order) {
-    if (beside_from(name) || std::find(named.begin(), named.end(), name) != named.end()) continue;
-    named.push_back(name);
-    problems.push_back("--" + name + ": not with --from, which gives the lines");
-  }
+std::vector<invoice_line> file_lines(const command_context& context, std::vector<std::string>& problems) {
+  const credit_args& args = context.args<credit_args>();
+  const std::vector<std::string> named = excluded_beside_whole(context.command().options, args.option_order);
+  for (const std::string& name : named) problems.push_back("--" + name + ": not with --from, which gives the lines");
   if (!named.empty()) return {};
   const std::size_t before = problems.size();
   invoice_file file = read_invoice_file(args.from, problems);
@@ -157,7 +146,7 @@ int run_credit(command_context& context) {
   }
   const bool from_file = !args.from.empty();
   std::vector<std::string> line_problems;
-  std::vector<invoice_line> given = from_file ? file_lines(args, line_problems)
+  std::vector<invoice_line> given = from_file ? file_lines(context, line_problems)
                                               : item_lines(args.option_order, args.line_values, line_problems);
   // Priced now, so that what issue refuses of lines is refused before the home is read.
   if (line_problems.empty() && !given.empty()) {

@@ -75,7 +75,7 @@ option_entry detail_option(std::string_view name, const char* key, std::string_v
 std::vector<option_entry> issue_options() {
   const field_info& first_line = all_fields()[static_cast<std::size_t>(field::cli_addr1)];
   std::vector<option_entry> options = {
-      home_option_entry(),
+      beside_whole(home_option_entry()),
       field_option(field::issue_date, "D", "date of issue, or 'today' (the default)"),
       field_option(field::due_date, "D", "date payment is due, 'today', or +N: N days\nafter the issue date (default: the client's or\nthe profile's payment_days)"),
       field_option(field::client_ref, "R", "the client (required but with --client)"),
@@ -87,7 +87,7 @@ std::vector<option_entry> issue_options() {
   };
   for (option_entry& option : item_options()) options.push_back(std::move(option));
   std::vector<option_entry> after_lines = {
-      {"from", "FILE", 1, "the invoice as JSON ('-': standard input)", "", {}, '\0', to_field(&issue_args::from)},
+      beside_whole({"from", "FILE", 1, "the invoice as JSON ('-': standard input)", "", {}, '\0', to_field(&issue_args::from)}),
       detail_option("tax-point", tags::tax_point, "D", "the tax point, YYYY-MM-DD"),
       detail_option("buyer-ref", tags::buyer_ref, "R", "the buyer's reference"),
       detail_option("order-ref", tags::order_ref, "R", "the purchase order's reference"),
@@ -103,10 +103,10 @@ std::vector<option_entry> issue_options() {
          return std::string();
        }},
       field_option(field::file_tag, "T", "tag in the file names"),
-      svg_only_option(&issue_args::svg_only, "write the SVG only and print its path"),
-      einvoice_option(&issue_args::syntax, "e-invoice: ",
-                      "\n(default: the client's einvoice_syntax, else\n"
-                      "the profile's, cii unless set)"),
+      beside_whole(svg_only_option(&issue_args::svg_only, "write the SVG only and print its path")),
+      beside_whole(einvoice_option(&issue_args::syntax, "e-invoice: ",
+                                   "\n(default: the client's einvoice_syntax, else\n"
+                                   "the profile's, cii unless set)")),
       {"buyer-country", "CC", 1,
        "the client's country (default: the profile's\n"
        "buyer_country)",
@@ -155,7 +155,7 @@ std::vector<std::string> old_form_invoice(const issue_args& args, const client_e
   // Without --item a rate is the old form's own.
   std::vector<std::string> order;
   std::copy_if(args.option_order.begin(), args.option_order.end(), std::back_inserter(order),
-               [](const std::string& name) { return name != "vat-rate"; });
+               [](const std::string& name) { return name != rate_option(); });
   paired_items(order, args.line_values, problems);
   for (const std::string& key : detail_keys()) {
     if (args.details.count(key)) problems.push_back(option_message({0, key, "is only for an invoice of lines (--item)"}));
@@ -185,7 +185,7 @@ std::vector<std::string> item_invoice(const issue_args& args, const client_entry
     }
   }
   std::map<std::string, std::vector<std::string>> values = args.line_values;
-  values["vat-rate"] = args.vat_rates;
+  values[std::string(rate_option())] = args.vat_rates;
   std::vector<invoice_line> lines = item_lines(args.option_order, values, problems);
   if (!problems.empty()) return problems;
   field_set own = given_fields(args, client, due, problems);
@@ -198,11 +198,6 @@ std::vector<std::string> item_invoice(const issue_args& args, const client_entry
   return lines_to_issue(own, details, lines, option_message, into);
 }
 
-// The options that say how to issue, which --from takes beside it.
-bool beside_from(const std::string& name) {
-  return name == "home" || name == "from" || name == "svg-only" || name == "einvoice";
-}
-
 // The invoice of a --from file, which alone gives the whole invoice: no
 // option of the invoice and no default of the environment is taken beside it.
 // The client it names is of the home's client file; `home_failure` says
@@ -211,10 +206,7 @@ std::vector<std::string> file_invoice(const issue_args& args, command_context& c
                                       const std::optional<due_days>& due, invoice_to_issue& into,
                                       std::string& home_failure, std::optional<client_entry>& client_named) {
   std::vector<std::string> problems;
-  std::vector<std::string> named;
-  for (const std::string& name : args.option_order) {
-    if (beside_from(name) || std::find(named.begin(), named.end(), name) != named.end()) continue;
-    named.push_back(name);
+  for (const std::string& name : excluded_beside_whole(context.command().options, args.option_order)) {
     problems.push_back("--" + name + ": not with --from, which gives the whole invoice");
   }
   if (!problems.empty()) return problems;
@@ -370,7 +362,7 @@ int run_issue(command_context& context) {
     if (!client) return status;
   }
   invoice_to_issue invoice;
-  const bool items = args.line_values.count("item") != 0;
+  const bool items = has_items(args);
   std::string home_failure;
   const client_entry* given_client = client ? &*client : nullptr;
   const std::optional<due_days> due = peeked_due_days(context);

@@ -14,6 +14,9 @@
 namespace qalo::invoice_tool {
 namespace {
 
+// --payment ID, which the command requires.
+constexpr std::string_view payment_option = "payment";
+
 struct unpaid_args : payment_args {
   std::optional<std::uint64_t> payment;
 };
@@ -42,7 +45,7 @@ const command_def& unpaid_command() {
         "received than its credit notes leave owed).\n";
     c.options = {
         home_option_entry(),
-        {"payment", "ID", 1, "the payment to reverse, as 'qalo-invoice paid' named it", "", {}, '\0',
+        {payment_option, "ID", 1, "the payment to reverse, as 'qalo-invoice paid' named it", "", {}, '\0',
          to_field(&unpaid_args::payment, std::function(read_payment_id))},
         payment_date_option("the reversal"),
     };
@@ -65,7 +68,7 @@ int run_unpaid(command_context& context) {
   const std::string invoice = invoice_prefix(number);
   const std::string date = payment_date(args, number, problems);
   // A refused --payment is told by its own problem.
-  const bool given = std::find(args.option_order.begin(), args.option_order.end(), "payment") != args.option_order.end();
+  const bool given = std::find(args.option_order.begin(), args.option_order.end(), payment_option) != args.option_order.end();
   if (!args.payment && !given) problems.emplace_back("missing --payment ID");
   if (auto status = context.ready(problems)) return *status;
 

@@ -14,6 +14,9 @@
 namespace qalo::invoice_tool {
 namespace {
 
+// --refund ID, which the command requires.
+constexpr std::string_view refund_option = "refund";
+
 struct unrefund_args : payment_args {
   std::optional<std::uint64_t> refund;
 };
@@ -42,7 +45,7 @@ const command_def& unrefund_command() {
         "back\".\n";
     c.options = {
         home_option_entry(),
-        {"refund", "ID", 1, "the refund to reverse, as 'qalo-invoice refund' named it", "", {}, '\0',
+        {refund_option, "ID", 1, "the refund to reverse, as 'qalo-invoice refund' named it", "", {}, '\0',
          to_field(&unrefund_args::refund, std::function(read_refund_id))},
         payment_date_option("the reversal"),
     };
@@ -65,7 +68,7 @@ int run_unrefund(command_context& context) {
   const std::string note = credit_note_prefix(number);
   const std::string date = payment_date(args, note, problems);
   // A refused --refund is told by its own problem.
-  const bool given = std::find(args.option_order.begin(), args.option_order.end(), "refund") != args.option_order.end();
+  const bool given = std::find(args.option_order.begin(), args.option_order.end(), refund_option) != args.option_order.end();
   if (!args.refund && !given) problems.emplace_back("missing --refund ID");
   if (auto status = context.ready(problems)) return *status;
 

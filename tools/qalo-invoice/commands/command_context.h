@@ -47,6 +47,9 @@ class command_context {
   std::ostream& out;
   std::ostream& err;
 
+  // The command the context runs.
+  const command_def& command() const { return command_; }
+
   // The command's own arguments.
   template <class Args>
   const Args& args() const {
