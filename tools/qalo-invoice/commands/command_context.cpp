@@ -43,7 +43,7 @@ int command_context::bad_usage(const std::vector<std::string>& problems) const {
 
 std::optional<int> command_context::ready(std::vector<std::string> problems, const need_checks& before) {
   problems.insert(problems.end(), refusals_.begin(), refusals_.end());
-  if (!problems.empty()) return usage_error(err, command_.name, problems);
+  if (!problems.empty()) return bad_usage(problems);
   if (provided_) return std::nullopt;
   provided_ = true;
   const command_needs& needs = command_.needs;
