@@ -1,6 +1,7 @@
 #include "qalo-invoice/cli/command.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "qalo-invoice/cli/messages.h"
 
@@ -34,6 +35,15 @@ std::vector<std::string> argument_problems(const positional_args& declared, cons
     if (declared.extra == too_many::first_unexpected) break;
   }
   return problems;
+}
+
+option_entry option_of(std::string_view name, std::string_view value, std::string help, option_setter set) {
+  option_entry entry;
+  entry.name = name;
+  entry.value = value;
+  entry.help = std::move(help);
+  entry.set = std::move(set);
+  return entry;
 }
 
 option_entry beside_whole(option_entry entry) {

@@ -41,6 +41,11 @@ struct option_entry {
   bool beside_whole = false;       // taken beside an option that gives all the others' values at once
 };
 
+// The option `name`, its value named `value` in the help ("" for a bare
+// option), described by `help`, its values stored by `set`; its other
+// members keep their defaults, for the caller to set by name.
+option_entry option_of(std::string_view name, std::string_view value, std::string help, option_setter set);
+
 // `entry`, taken beside an option that gives all the others' values at
 // once (issue --from, which gives the whole invoice).
 option_entry beside_whole(option_entry entry);

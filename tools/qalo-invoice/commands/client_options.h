@@ -12,7 +12,7 @@ namespace qalo::invoice_tool {
 // --client KEY: the client whose values stand in for those not given.
 template <class Args>
 option_entry client_option(std::string Args::*field, std::string help) {
-  return {"client", "KEY", 1, std::move(help), "", {}, '\0', to_field(field)};
+  return option_of("client", "KEY", std::move(help), to_field(field));
 }
 
 // The completion's words after `previous` (see command_def::completions):

@@ -76,8 +76,9 @@ const command_def& batch_command() {
     c.options = {
         home_option_entry(),
         svg_only_option(&batch_args::svg_only, "write the SVGs only and print their paths"),
-        {"again", "", 1, "issue lines already issued once more", "", {}, '\0', to_field(&batch_args::again)},
-        einvoice_option(&batch_args::syntax, "e-invoices: ", "\n(default: each client's einvoice_syntax, else the\nprofile's)"),
+        option_of("again", "", "issue lines already issued once more", to_field(&batch_args::again)),
+        einvoice_option(&batch_args::syntax, "e-invoices: ",
+                        "\n(default: each client's einvoice_syntax, else the\nprofile's)"),
         jobs_option(&batch_args::jobs,
                     "render up to N invoices at once (default: the number\n"
                     "of online processors; 1 renders one after another)"),

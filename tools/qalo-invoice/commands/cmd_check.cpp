@@ -88,8 +88,7 @@ const command_def& check_command() {
         "writes into the home, it waits.\n";
     c.options = {
         home_option_entry(),
-        {"repair", "", 1,
-         "under the home's lock: bring the counter up to the\n"
+        option_of("repair", "", "under the home's lock: bring the counter up to the\n"
          "ledger, enter counted numbers missing from it as void\n"
          "(none whose files are in the outbox), render missing or\n"
          "cut-short files (and PDFs without their e-invoice, and\n"
@@ -98,8 +97,7 @@ const command_def& check_command() {
          "temporaries, and close a payments line cut short (it stays\n"
          "unread); never lowers the counter, never rewrites a\n"
          "ledger or payments line, and enters no void and leaves the counter\n"
-         "when the ledger is empty or seems to have lost lines",
-         "", {}, '\0', to_field(&check_args::repair)},
+         "when the ledger is empty or seems to have lost lines", to_field(&check_args::repair)),
         jobs_option(&check_args::jobs,
                     "read the files of up to N invoices at once (default:\n"
                     "the number of online processors; 1 reads one after\n"

@@ -31,11 +31,13 @@ struct client_args : command_args {
 // A value option of `client add`: its value is the client's `field`; the
 // address lines are addr1.. in the order given.
 option_entry value_option(std::string_view name, std::string_view value, std::string help, int max_count = 1) {
-  return {name, value, max_count, std::move(help), "", {}, '\0',
-          [](command_args& args, std::string_view given_name, const std::string& given) {
-            static_cast<client_args&>(args).values.emplace_back(std::string(given_name), given);
-            return std::string();
-          }};
+  option_entry option = option_of(name, value, std::move(help),
+                                  [](command_args& args, std::string_view given_name, const std::string& given) {
+                                    static_cast<client_args&>(args).values.emplace_back(std::string(given_name), given);
+                                    return std::string();
+                                  });
+  option.max_count = max_count;
+  return option;
 }
 
 // The e-invoice syntaxes spelled for the help, broken before the last.

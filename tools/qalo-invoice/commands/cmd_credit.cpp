@@ -44,16 +44,17 @@ constexpr std::size_t max_reason_characters = 200;
 std::vector<option_entry> credit_options() {
   std::vector<option_entry> options = {
       beside_whole(home_option_entry()),
-      beside_whole({"issue-date", "D", 1, "the credit note's date, YYYY-MM-DD or 'today'\n(the default)", "", {}, '\0',
-                    to_field(&credit_args::date)}),
+      beside_whole(option_of("issue-date", "D", "the credit note's date, YYYY-MM-DD or 'today'\n(the default)",
+                             to_field(&credit_args::date))),
       beside_whole(
-          {"reason", "TEXT", 1, "why the invoice is credited (required)", "", {}, '\0', to_field(&credit_args::reason)}),
+          option_of("reason", "TEXT", "why the invoice is credited (required)", to_field(&credit_args::reason))),
   };
   // The rate is each line's own here: there is no invoice-wide one.
   for (option_entry& option : item_options("the line's VAT rate in percent")) options.push_back(std::move(option));
   std::vector<option_entry> after_lines = {
-      beside_whole({"from", "FILE", 1, "the lines credited as JSON, the \"lines\" of an\ninvoice ('-': standard input)",
-                    "", {}, '\0', to_field(&credit_args::from)}),
+      beside_whole(option_of("from", "FILE",
+                             "the lines credited as JSON, the \"lines\" of an\ninvoice ('-': standard input)",
+                             to_field(&credit_args::from))),
       beside_whole(svg_only_option(&credit_args::svg_only, "write the SVG only and print its path")),
       beside_whole(einvoice_option(&credit_args::syntax, "e-invoice: ",
                                    "\n(default: peppol for a Peppol invoice, else\n"
@@ -160,7 +161,8 @@ int run_credit(command_context& context) {
     if (next != need::issuer) return std::nullopt;
     // A number only the line a stopped run cut off names is refused before
     // the issuer cuts that line off, and with it what told it.
-    if (result<credited_invoice> early = read_credited(context.paths(), number); early.ok() && !early.value().in_ledger) {
+    result<credited_invoice> early = read_credited(context.paths(), number);
+    if (early.ok() && !early.value().in_ledger) {
       return context.fail(invoice + not_in_ledger(early.value().cut_off));
     }
     // A stop asked for now waits until the credit note in hand is done.

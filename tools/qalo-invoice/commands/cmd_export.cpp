@@ -20,6 +20,15 @@ std::string read_format(command_args& args, std::string_view, const std::string&
   return "unknown format " + quoted_value(value) + " (use " + spelled_choices(books_format_names()) + ")";
 }
 
+// --format, one of the books' formats.
+option_entry format_option() {
+  option_entry option =
+      option_of("format", "FORMAT", "hledger (the default), ledger, or csv (one row\na document or payment)",
+                read_format);
+  option.choices = books_format_names();
+  return option;
+}
+
 int run_export(command_context& context);
 
 }  // namespace
@@ -43,8 +52,7 @@ const command_def& export_command() {
         "not YYYY-MM-DD: each is reported and the exit status is 1.\n";
     c.options = {
         home_option_entry(),
-        {"format", "FORMAT", 1, "hledger (the default), ledger, or csv (one row\na document or payment)", "",
-         books_format_names(), '\0', read_format},
+        format_option(),
     };
     c.run = run_export;
     c.needs.home = true;

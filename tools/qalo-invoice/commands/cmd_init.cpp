@@ -40,16 +40,18 @@ std::vector<option_entry> init_options() {
     return all;
   }();
   std::vector<option_entry> all = {
-      {"profile", "FILE", 1, "the seller profile to start from", "", {}, '\0', to_field(&init_args::profile_file)},
-      {"library-template", "", 1, "write the invoice library's own template, not the tool's", "", {}, '\0',
-       to_field(&init_args::library_template)}};
+      option_of("profile", "FILE", "the seller profile to start from", to_field(&init_args::profile_file)),
+      option_of("library-template", "", "write the invoice library's own template, not the tool's",
+                to_field(&init_args::library_template))};
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string_view key = profile_keys()[i];
-    all.push_back({names[i], "VALUE", 1, "the profile's value of this key", "", profile_key_choices(key), '\0',
-                   [key](command_args& args, std::string_view, const std::string& value) {
-                     static_cast<init_args&>(args).keys.emplace_back(key, value);
-                     return std::string();
-                   }});
+    option_entry option = option_of(names[i], "VALUE", "the profile's value of this key",
+                                    [key](command_args& args, std::string_view, const std::string& value) {
+                                      static_cast<init_args&>(args).keys.emplace_back(key, value);
+                                      return std::string();
+                                    });
+    option.choices = profile_key_choices(key);
+    all.push_back(std::move(option));
   }
   return all;
 }
@@ -158,7 +160,8 @@ int run_init(command_context& context) {
   const std::optional<int> stopped = context.ready(problems, [&](need next) -> std::optional<int> {
     if (next == need::lock) {
       context.use_home(home);
-      if (std::string failure = make_directories(context.paths().invoice); !failure.empty()) return context.fail(failure);
+      std::string failure = make_directories(context.paths().invoice);
+      if (!failure.empty()) return context.fail(failure);
     }
     // Another run may be issuing from this home: its files are made or kept
     // only while no one else writes there. The counter holds plain digits

@@ -51,29 +51,42 @@ struct issue_args : lines_args {
 option_entry field_option(field id, std::string_view value, std::string help) {
   const field_info& info = all_fields()[static_cast<std::size_t>(id)];
   // The rate is also each line's, so it may be given once per --item.
-  const int max_count = id == field::vat_rate ? static_cast<int>(max_lines) : 1;
-  return {info.flag.substr(2), value, max_count, std::move(help), std::string(info.env), {}, '\0',
-          [id](command_args& args, std::string_view, const std::string& given) {
-            issue_args& into = static_cast<issue_args&>(args);
-            if (id == field::vat_rate) into.vat_rates.push_back(given);
-            into.fields.emplace_back(id, field_value{given, std::string(all_fields()[static_cast<std::size_t>(id)].flag)});
-            if (id == field::total_vat || id == field::vat_rate) into.vat_given = true;
-            return std::string();
-          }};
+  auto set = [id](command_args& args, std::string_view, const std::string& given) {
+    issue_args& into = static_cast<issue_args&>(args);
+    if (id == field::vat_rate) into.vat_rates.push_back(given);
+    into.fields.emplace_back(id, field_value{given, std::string(all_fields()[static_cast<std::size_t>(id)].flag)});
+    if (id == field::total_vat || id == field::vat_rate) into.vat_given = true;
+    return std::string();
+  };
+  option_entry option = option_of(info.flag.substr(2), value, std::move(help), set);
+  option.max_count = id == field::vat_rate ? static_cast<int>(max_lines) : 1;
+  option.env = std::string(info.env);
+  return option;
 }
 
 std::string read_country(const std::string& value, std::string& country) { return check_country(value, country); }
 
 option_entry detail_option(std::string_view name, const char* key, std::string_view value, std::string help) {
-  return {name, value, 1, std::move(help), "", {}, '\0',
-          [key](command_args& args, std::string_view, const std::string& given) {
-            static_cast<issue_args&>(args).details[key] = given;
-            return std::string();
-          }};
+  return option_of(name, value, std::move(help), [key](command_args& args, std::string_view, const std::string& given) {
+    static_cast<issue_args&>(args).details[key] = given;
+    return std::string();
+  });
+}
+
+// --addr LINE, up to three, which stand for all three address variables.
+option_entry address_option() {
+  auto set = [](command_args& args, std::string_view name, const std::string& line) {
+    static_cast<issue_args&>(args).addr.push_back(field_value{line, "--" + std::string(name)});
+    return std::string();
+  };
+  option_entry option = option_of("addr", "LINE", "client address line, up to 3", set);
+  option.max_count = max_address_lines;
+  option.env = std::string(all_fields()[static_cast<std::size_t>(field::cli_addr1)].env) + ".." +
+               std::to_string(max_address_lines);
+  return option;
 }
 
 std::vector<option_entry> issue_options() {
-  const field_info& first_line = all_fields()[static_cast<std::size_t>(field::cli_addr1)];
   std::vector<option_entry> options = {
       beside_whole(home_option_entry()),
       field_option(field::issue_date, "D", "date of issue, or 'today' (the default)"),
@@ -87,7 +100,7 @@ std::vector<option_entry> issue_options() {
   };
   for (option_entry& option : item_options()) options.push_back(std::move(option));
   std::vector<option_entry> after_lines = {
-      beside_whole({"from", "FILE", 1, "the invoice as JSON ('-': standard input)", "", {}, '\0', to_field(&issue_args::from)}),
+      beside_whole(option_of("from", "FILE", "the invoice as JSON ('-': standard input)", to_field(&issue_args::from))),
       detail_option("tax-point", tags::tax_point, "D", "the tax point, YYYY-MM-DD"),
       detail_option("buyer-ref", tags::buyer_ref, "R", "the buyer's reference"),
       detail_option("order-ref", tags::order_ref, "R", "the purchase order's reference"),
@@ -96,21 +109,14 @@ std::vector<option_entry> issue_options() {
       detail_option("postcode", tags::postcode, "CODE", "the client's postcode"),
       detail_option("buyer-endpoint", tags::buyer_endpoint, "SCHEME:ID",
                     "the buyer's electronic address, e.g.\n0088:5060012349998 (default: the client's peppol)"),
-      {"addr", "LINE", max_address_lines, "client address line, up to 3",
-       std::string(first_line.env) + ".." + std::to_string(max_address_lines), {}, '\0',
-       [](command_args& args, std::string_view name, const std::string& line) {
-         static_cast<issue_args&>(args).addr.push_back(field_value{line, "--" + std::string(name)});
-         return std::string();
-       }},
+      address_option(),
       field_option(field::file_tag, "T", "tag in the file names"),
       beside_whole(svg_only_option(&issue_args::svg_only, "write the SVG only and print its path")),
       beside_whole(einvoice_option(&issue_args::syntax, "e-invoice: ",
                                    "\n(default: the client's einvoice_syntax, else\n"
                                    "the profile's, cii unless set)")),
-      {"buyer-country", "CC", 1,
-       "the client's country (default: the profile's\n"
-       "buyer_country)",
-       "", {}, '\0', to_field(&issue_args::buyer_country, std::function(read_country))},
+      option_of("buyer-country", "CC", "the client's country (default: the profile's\n"
+       "buyer_country)", to_field(&issue_args::buyer_country, std::function(read_country))),
   };
   for (option_entry& option : after_lines) options.push_back(std::move(option));
   return options;

@@ -201,15 +201,15 @@ const command_def& list_command() {
     c.options = {
         home_option_entry(),
         listing_format_option(&list_args::format, "\n(one array of objects, money as decimal texts and its\ncurrency)"),
-        {"from", "N|D", 1, "only invoices numbered N or above, or issued on day D\n(YYYY-MM-DD) or later", "", {},
-         '\0', to_field(&list_args::from, std::function(read_bound))},
-        {"to", "N|D", 1, "only invoices numbered N or below, or issued on day D\n(YYYY-MM-DD) or before", "", {},
-         '\0', to_field(&list_args::to, std::function(read_bound))},
-        {"client", "TEXT", 1, "only invoices whose client contains TEXT, or whose\nclient key is TEXT", "", {},
-         '\0', to_field(&list_args::client)},
-        {"unpaid", "", 1, "only invoices open, part-paid or overdue", "", {}, '\0', to_field(&list_args::unpaid)},
-        {"overdue", "", 1, "only invoices overdue", "", {}, '\0', to_field(&list_args::overdue)},
-        {"paid", "", 1, "only invoices paid", "", {}, '\0', to_field(&list_args::paid)},
+        option_of("from", "N|D", "only invoices numbered N or above, or issued on day D\n(YYYY-MM-DD) or later",
+                  to_field(&list_args::from, std::function(read_bound))),
+        option_of("to", "N|D", "only invoices numbered N or below, or issued on day D\n(YYYY-MM-DD) or before",
+                  to_field(&list_args::to, std::function(read_bound))),
+        option_of("client", "TEXT", "only invoices whose client contains TEXT, or whose\nclient key is TEXT",
+                  to_field(&list_args::client)),
+        option_of("unpaid", "", "only invoices open, part-paid or overdue", to_field(&list_args::unpaid)),
+        option_of("overdue", "", "only invoices overdue", to_field(&list_args::overdue)),
+        option_of("paid", "", "only invoices paid", to_field(&list_args::paid)),
     };
     c.run = run_list;
     c.needs.home = true;

@@ -47,10 +47,10 @@ const command_def& paid_command() {
     c.options = {
         home_option_entry(),
         payment_date_option("the payment"),
-        {"amount", "X", 1, "the amount received, e.g. 120.50 (default: all that\nis owed)", "", {}, '\0',
-         to_field(&paid_args::amount, std::function(read_amount))},
-        {"ref", "TEXT", 1, "the payment's reference, e.g. the bank's: one line\nof up to 200 characters", "", {}, '\0',
-         plain_text_field(&paid_args::ref, max_ref_characters)},
+        option_of("amount", "X", "the amount received, e.g. 120.50 (default: all that\nis owed)",
+                  to_field(&paid_args::amount, std::function(read_amount))),
+        option_of("ref", "TEXT", "the payment's reference, e.g. the bank's: one line\nof up to 200 characters",
+                  plain_text_field(&paid_args::ref, max_ref_characters)),
     };
     c.run = run_paid;
     c.needs.home = true;

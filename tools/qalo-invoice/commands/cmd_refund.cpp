@@ -48,9 +48,9 @@ const command_def& refund_command() {
     c.options = {
         home_option_entry(),
         payment_date_option("the refund"),
-        {"amount", "X", 1, "the amount paid back, e.g. 12.50 (default: all that\nis due back)", "", {}, '\0',
-         to_field(&refund_args::amount, std::function(read_amount))},
-        {"ref", "TEXT", 1, "the refund's reference, e.g. the bank's", "", {}, '\0', to_field(&refund_args::ref)},
+        option_of("amount", "X", "the amount paid back, e.g. 12.50 (default: all that\nis due back)",
+                  to_field(&refund_args::amount, std::function(read_amount))),
+        option_of("ref", "TEXT", "the refund's reference, e.g. the bank's", to_field(&refund_args::ref)),
     };
     c.run = run_refund;
     c.needs.home = true;

@@ -91,10 +91,8 @@ const command_def& render_command() {
         "with a warning.\n";
     c.options = {
         home_option_entry(),
-        {"missing", "", 1,
-         "render every invoice whose PDF (or SVG), or e-invoice,\n"
-         "is missing, or whose PDF lacks its e-invoice",
-         "", {}, '\0', to_field(&render_args::missing)},
+        option_of("missing", "", "render every invoice whose PDF (or SVG), or e-invoice,\n"
+         "is missing, or whose PDF lacks its e-invoice", to_field(&render_args::missing)),
     };
     c.run = run_render;
     // Rendering writes into the outbox: not while another run issues there.

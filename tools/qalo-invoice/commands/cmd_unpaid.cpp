@@ -45,8 +45,8 @@ const command_def& unpaid_command() {
         "received than its credit notes leave owed).\n";
     c.options = {
         home_option_entry(),
-        {payment_option, "ID", 1, "the payment to reverse, as 'qalo-invoice paid' named it", "", {}, '\0',
-         to_field(&unpaid_args::payment, std::function(read_payment_id))},
+        option_of(payment_option, "ID", "the payment to reverse, as 'qalo-invoice paid' named it",
+                  to_field(&unpaid_args::payment, std::function(read_payment_id))),
         payment_date_option("the reversal"),
     };
     c.run = run_unpaid;
@@ -68,7 +68,8 @@ int run_unpaid(command_context& context) {
   const std::string invoice = invoice_prefix(number);
   const std::string date = payment_date(args, number, problems);
   // A refused --payment is told by its own problem.
-  const bool given = std::find(args.option_order.begin(), args.option_order.end(), payment_option) != args.option_order.end();
+  const std::vector<std::string>& order = args.option_order;
+  const bool given = std::find(order.begin(), order.end(), payment_option) != order.end();
   if (!args.payment && !given) problems.emplace_back("missing --payment ID");
   if (auto status = context.ready(problems)) return *status;
 

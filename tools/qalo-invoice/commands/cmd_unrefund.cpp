@@ -45,8 +45,8 @@ const command_def& unrefund_command() {
         "back\".\n";
     c.options = {
         home_option_entry(),
-        {refund_option, "ID", 1, "the refund to reverse, as 'qalo-invoice refund' named it", "", {}, '\0',
-         to_field(&unrefund_args::refund, std::function(read_refund_id))},
+        option_of(refund_option, "ID", "the refund to reverse, as 'qalo-invoice refund' named it",
+                  to_field(&unrefund_args::refund, std::function(read_refund_id))),
         payment_date_option("the reversal"),
     };
     c.run = run_unrefund;
@@ -68,7 +68,8 @@ int run_unrefund(command_context& context) {
   const std::string note = credit_note_prefix(number);
   const std::string date = payment_date(args, note, problems);
   // A refused --refund is told by its own problem.
-  const bool given = std::find(args.option_order.begin(), args.option_order.end(), refund_option) != args.option_order.end();
+  const std::vector<std::string>& order = args.option_order;
+  const bool given = std::find(order.begin(), order.end(), refund_option) != order.end();
   if (!args.refund && !given) problems.emplace_back("missing --refund ID");
   if (auto status = context.ready(problems)) return *status;
 

@@ -24,8 +24,7 @@ std::string read_event_id(const std::string& text, const std::string& what, std:
 }
 
 option_entry payment_date_option(const std::string& what) {
-  return {"date", "D", 1, "the day of " + what + ", YYYY-MM-DD (default: today)", "", {}, '\0',
-          to_field(&payment_args::date)};
+  return option_of("date", "D", "the day of " + what + ", YYYY-MM-DD (default: today)", to_field(&payment_args::date));
 }
 
 namespace {
