@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,22 +38,47 @@ struct option_entry {
   std::string_view choices = {};  // the values it takes, blank-separated, when they are few
   char letter = '\0';              // its one-letter form "-L", if it has one
   option_setter set = nullptr;     // where its values go; called once per value, in the table's order
+  bool beside_whole = false;       // taken beside an option that gives all the others' values at once
 };
+
+// The option `name`, its value named `value` in the help ("" for a bare
+// option), described by `help`, its values stored by `set`; its other
+// members keep their defaults, for the caller to set by name.
+option_entry option_of(std::string_view name, std::string_view value, std::string help, option_setter set);
+
+// `entry`, taken beside an option that gives all the others' values at
+// once (issue --from, which gives the whole invoice).
+option_entry beside_whole(option_entry entry);
+
+// The options of `options` given in `order` (command_args::option_order)
+// that such an option excludes: those not taken beside it, each named
+// once, in the order first given.
+std::vector<std::string> excluded_beside_whole(const std::vector<option_entry>& options,
+                                               const std::vector<std::string>& order);
 
 // How a command's help shows the variable beside an option: in a column of
 // its own, or as "(default $VAR)" after the description.
 enum class env_layout { column, after };
 
-// What the dispatcher provides before a command runs, once its arguments
-// are good, in this order: the home (--home, or the variable) and the
-// home's lock. What a command needs later, or in another order (the seller
-// profile after its own checks, the lock's mode by an option, the ledger,
-// read a line at a time), it asks its context for itself or reads itself
-// (command_context::lock(), read_profile(), start_issuing()).
+// What a command needs of its home, which its context (command_context.h)
+// provides once the command's own checks of its arguments are done, in this
+// order: the home (--home, or the variable), given whenever the command
+// runs; then the home's lock, in a fixed mode or in one its arguments
+// choose; the seller profile; the client file, always or when its arguments
+// ask for it; and the issuer, started in the render mode and with the
+// e-invoice syntax that the command's `issuer` function tells from its
+// context (its arguments, and the profile and clients provided before).
+// The issuer takes the lock itself: a command with one declares no lock.
 enum class lock_need { none, exclusive, shared };
+struct issue_settings;
 struct command_needs {
   bool home = false;
   lock_need lock = lock_need::none;
+  lock_need (*lock_by)(const command_args& args) = nullptr;  // when set, the mode, chosen by the arguments
+  bool profile = false;
+  bool clients = false;
+  bool (*clients_by)(const command_args& args) = nullptr;  // when set, whether the arguments ask for them
+  issue_settings (*issuer)(const command_context& context) = nullptr;  // null: no issuer
 };
 
 // Words the bash completion offers beyond the options' choices: after the
@@ -77,16 +103,33 @@ struct positional_choices {
   std::string choices;
 };
 
+// The positional arguments a command takes: how many, and the name each
+// problem of too few or too many gives them. None given of at least one:
+// "missing NAMED" ("missing FILE", "missing invoice NUMBER"); more than
+// `most`: "unexpected argument 'X'" for the first one past them, or for
+// each (`each_unexpected`), or "more than one NAME given" (`more_than_one`).
+struct positional_args {
+  enum class too_many { first_unexpected, each_unexpected, more_than_one };
+  std::string_view name = {};   // as the usage line names it, e.g. "FILE"
+  std::string_view named = {};  // how "missing" names it, when not by `name` alone
+  std::size_t least = 0;
+  std::size_t most = 0;         // SIZE_MAX for any number
+  too_many extra = too_many::first_unexpected;
+};
+
+// The problems of `given` against `declared`, one line each, in that order.
+std::vector<std::string> argument_problems(const positional_args& declared, const std::vector<std::string>& given);
+
 // One command of the tool. Its help is "Usage: qalo-invoice NAME USAGE",
 // the description, the options (when `list_options`), then the epilogue;
 // each of the last three is set apart by an empty line when not empty.
 struct command_def {
-  std::string_view name;
-  std::string_view summary;  // one line for the list of commands
-  std::string_view usage;    // what follows the name on the usage line
-  std::string description;   // lines, each ended by "\n"
-  std::vector<option_entry> options;
-  std::string epilogue;      // lines, each ended by "\n"; may be empty
+  std::string_view name = {};
+  std::string_view summary = {};  // one line for the list of commands
+  std::string_view usage = {};    // what follows the name on the usage line
+  std::string description = {};   // lines, each ended by "\n"
+  std::vector<option_entry> options = {};
+  std::string epilogue = {};      // lines, each ended by "\n"; may be empty
   command_runner run = nullptr;
   bool list_options = true;
   env_layout env = env_layout::after;
@@ -95,7 +138,14 @@ struct command_def {
   std::function<std::unique_ptr<command_args>()> make_args = [] { return std::make_unique<command_args>(); };
   std::vector<completion_words> completions = {};
   std::vector<positional_choices> positionals = {};
+  positional_args arguments = {};  // none, unless declared
 };
+
+// The maker of a command's own arguments `Args` (command_def::make_args).
+template <class Args>
+std::function<std::unique_ptr<command_args>()> args_of() {
+  return [] { return std::make_unique<Args>(); };
+}
 
 // The option table in the parser's form.
 std::vector<option_def> option_defs(const std::vector<option_entry>& options);
@@ -137,6 +187,9 @@ std::vector<std::string_view> choice_words(std::string_view choices);
 
 // "a, b or c" for the choices "a b c".
 std::string spelled_choices(std::string_view choices);
+
+// "a, b, c" for the choices "a b c".
+std::string listed_choices(std::string_view choices);
 
 
 }  // namespace qalo::invoice_tool

@@ -30,18 +30,20 @@ std::string read_copies(const std::string& text, std::optional<int>& copies) {
 int no_run(command_context&) { return 0; }
 
 const command_def& send_command() {
-  static const command_def command{
-      "send",
-      "send the invoices",
-      "[--to ADDRESS]... [--copies N] [--dry-run] FILE",
-      "Sends each invoice.\n",
-      {{"to", "ADDRESS", 2, "where they go", "", {}, '\0', to_field(&send_args::to)},
-       {"copies", "N", 1, "how many", "", {}, '\0', to_field(&send_args::copies, std::function(read_copies))},
-       {"dry-run", "", 1, "only say what would be sent", "", {}, 'n', to_field(&send_args::dry_run)},
-       {"via", "HOW", 1, "how they go", "", "post email fax", '\0', to_field(&send_args::via, std::function(read_via))}},
-      "",
-      no_run,
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "send";
+    c.summary = "send the invoices";
+    c.usage = "[--to ADDRESS]... [--copies N] [--dry-run] FILE";
+    c.description = "Sends each invoice.\n";
+    c.options = {
+        {"to", "ADDRESS", 2, "where they go", "", {}, '\0', to_field(&send_args::to)},
+        {"copies", "N", 1, "how many", "", {}, '\0', to_field(&send_args::copies, std::function(read_copies))},
+        {"dry-run", "", 1, "only say what would be sent", "", {}, 'n', to_field(&send_args::dry_run)},
+        {"via", "HOW", 1, "how they go", "", "post email fax", '\0', to_field(&send_args::via, std::function(read_via))}};
+    c.run = no_run;
+    return c;
+  }();
   return command;
 }
 

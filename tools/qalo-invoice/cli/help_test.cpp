@@ -16,17 +16,18 @@ int no_run(command_context&) { return 0; }
 // value fill the column, a description over two lines, a bare option, and
 // variables in a column or after the text.
 command_def sample(env_layout env) {
-  return {"send",
-          "send the invoices",
-          "[--to ADDRESS] [--dry-run]",
-          "Sends each invoice.\n",
-          {{"to", "ADDRESS", 1, "where they go", "SEND_TO"},
-           {"really-long-name", "VALUE", 1, "first line\nsecond line", ""},
-           {"dry-run", "", 1, "only say what would be sent", "", {}, 'n'}},
-          "Nothing is sent twice.\n",
-          no_run,
-          true,
-          env};
+  command_def c;
+  c.name = "send";
+  c.summary = "send the invoices";
+  c.usage = "[--to ADDRESS] [--dry-run]";
+  c.description = "Sends each invoice.\n";
+  c.options = {{"to", "ADDRESS", 1, "where they go", "SEND_TO"},
+               {"really-long-name", "VALUE", 1, "first line\nsecond line", ""},
+               {"dry-run", "", 1, "only say what would be sent", "", {}, 'n'}};
+  c.epilogue = "Nothing is sent twice.\n";
+  c.run = no_run;
+  c.env = env;
+  return c;
 }
 
 TEST(HelpText, VariablesAfterTheDescription) {

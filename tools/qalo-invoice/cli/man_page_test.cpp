@@ -21,16 +21,22 @@ TEST(RoffEscaped, BackslashDashAndControlLines) {
 int no_run(command_context&) { return 0; }
 
 TEST(ManPage, MadeFromTheTable) {
-  const command_def send{"send",
-                         "send the invoices",
-                         "[--to ADDRESS] FILE",
-                         "Sends each invoice\nof FILE.\n\n.dot and \\slash\n",
-                         {{"to", "ADDRESS", 1, "where they go,\none a line", "SEND_TO"},
-                          {"quiet", "", 1, "say less", "", {}, 'q'}},
-                         "Nothing is sent twice.\n",
-                         no_run};
-  const command_def hidden{"setup", "set up", "[DIR]", "Sets up DIR.\n", {{"to", "DIR", 1, "where", "SEND_TO"}},
-                           "", no_run, false};
+  command_def send;
+  send.name = "send";
+  send.summary = "send the invoices";
+  send.usage = "[--to ADDRESS] FILE";
+  send.description = "Sends each invoice\nof FILE.\n\n.dot and \\slash\n";
+  send.options = {{"to", "ADDRESS", 1, "where they go,\none a line", "SEND_TO"}, {"quiet", "", 1, "say less", "", {}, 'q'}};
+  send.epilogue = "Nothing is sent twice.\n";
+  send.run = no_run;
+  command_def hidden;
+  hidden.name = "setup";
+  hidden.summary = "set up";
+  hidden.usage = "[DIR]";
+  hidden.description = "Sets up DIR.\n";
+  hidden.options = {{"to", "DIR", 1, "where", "SEND_TO"}};
+  hidden.run = no_run;
+  hidden.list_options = false;
   man_page_parts parts;
   parts.date = "2026-01-02";
   parts.environment = {{"TMPDIR", "Where it is kept."}};

@@ -29,8 +29,8 @@ std::optional<client_book> read_home_clients(command_context& context) {
 
 std::optional<client_entry> find_home_client(command_context& context, const std::string& key, int& status) {
   status = exit_failed;
-  std::optional<client_book> book = read_home_clients(context);
-  if (!book) return std::nullopt;
+  const client_book* book = context.read_clients();
+  if (book == nullptr) return std::nullopt;
   status = exit_usage;
   std::string refusal = check_client_key(key);
   const client_entry* client = refusal.empty() ? book->find(key) : nullptr;

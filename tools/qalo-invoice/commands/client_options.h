@@ -12,7 +12,7 @@ namespace qalo::invoice_tool {
 // --client KEY: the client whose values stand in for those not given.
 template <class Args>
 option_entry client_option(std::string Args::*field, std::string help) {
-  return {"client", "KEY", 1, std::move(help), "", {}, '\0', to_field(field)};
+  return option_of("client", "KEY", std::move(help), to_field(field));
 }
 
 // The completion's words after `previous` (see command_def::completions):
@@ -24,9 +24,10 @@ completion_words client_key_words(std::string_view previous);
 // reported, when the file cannot be read.
 std::optional<client_book> read_home_clients(command_context& context);
 
-// The client `key` of the home's client file, or nullopt once one line has
-// said why not and `status` holds the exit status: exit_failed when the file
-// cannot be read, exit_usage for a key that is no client's (a bad key, or
+// The client `key` of the home's client file, read once for the context
+// (command_context::read_clients()), or nullopt once one line has said why
+// not and `status` holds the exit status: exit_failed when the file cannot
+// be read, exit_usage for a key that is no client's (a bad key, or
 // unknown_client()).
 std::optional<client_entry> find_home_client(command_context& context, const std::string& key, int& status);
 

@@ -49,61 +49,66 @@ struct check_args : command_args {
   std::size_t jobs = default_jobs();
 };
 
+// Repairing writes into the home: not while another run does. A check
+// alone reads while no one writes, so that a run's half-done invoice is not
+// taken for a fault; checks share the lock and do not wait for each other.
+lock_need check_lock(const command_args& args) {
+  return static_cast<const check_args&>(args).repair ? lock_need::exclusive : lock_need::shared;
+}
+
 int run_check(command_context& context);
 
 }  // namespace
 
 const command_def& check_command() {
-  static const command_def command{
-      "check",
-      "check counter, ledger and outbox against each other",
-      "[--home HOME] [--repair] [-j N]",
-      "Checks the invoice home: the counter against the ledger, duplicate and\n"
-      "missing numbers, damaged ledger lines and words the tool does not write\n"
-      "(a key given twice, an unknown key, a bad value), a ledger that seems to\n"
-      "have lost lines (the outbox holds invoices no line names), invoices\n"
-      "whose SVG or PDF is missing or cut short or whose PDF lacks its\n"
-      "e-invoice, pages of an invoice that hold another page, page files that\n"
-      "no issued invoice has, invoices whose snapshots of what they were\n"
-      "issued with are missing or changed, lines that disagree with their\n"
-      "amounts, credit notes that credit no issued invoice, themselves or a\n"
-      "later number, or more than the invoice's total, or whose amounts are\n"
-      "not negative, the payments file (damaged lines, a last line cut\n"
-      "short, reversals of payments it does not hold or reversed already,\n"
-      "payments of invoices not issued, more paid than an invoice's total),\n"
-      "the client file (as the commands read it), and stray temporaries\n"
-      "(named .qalo-tmp-...). A damaged line whose first word, the number,\n"
-      "reads still holds that number. Prints one line per problem, a line for\n"
-      "each file named like a temporary that is not the tool's (left alone, no\n"
-      "problem), and a verdict; exit status 0 only when all is consistent.\n"
-      "It reads under the home's lock, shared with other checks: while a run\n"
-      "writes into the home, it waits.\n",
-      {
-          home_option_entry(),
-          {"repair", "", 1,
-           "under the home's lock: bring the counter up to the\n"
-           "ledger, enter counted numbers missing from it as void\n"
-           "(none whose files are in the outbox), render missing or\n"
-           "cut-short files (and PDFs without their e-invoice, and\n"
-           "pages that hold another page) again from what the\n"
-           "invoice was issued with, and remove stray\n"
-           "temporaries, and close a payments line cut short (it stays\n"
-           "unread); never lowers the counter, never rewrites a\n"
-           "ledger or payments line, and enters no void and leaves the counter\n"
-           "when the ledger is empty or seems to have lost lines",
-           "", {}, '\0', to_field(&check_args::repair)},
-          jobs_option(&check_args::jobs,
-                      "read the files of up to N invoices at once (default:\n"
-                      "the number of online processors; 1 reads one after\n"
-                      "another)"),
-      },
-      "",
-      run_check,
-      true,
-      env_layout::after,
-      {true},
-      [] { return std::make_unique<check_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "check";
+    c.summary = "check counter, ledger and outbox against each other";
+    c.usage = "[--home HOME] [--repair] [-j N]";
+    c.description = "Checks the invoice home: the counter against the ledger, duplicate and\n"
+        "missing numbers, damaged ledger lines and words the tool does not write\n"
+        "(a key given twice, an unknown key, a bad value), a ledger that seems to\n"
+        "have lost lines (the outbox holds invoices no line names), invoices\n"
+        "whose SVG or PDF is missing or cut short or whose PDF lacks its\n"
+        "e-invoice, pages of an invoice that hold another page, page files that\n"
+        "no issued invoice has, invoices whose snapshots of what they were\n"
+        "issued with are missing or changed, lines that disagree with their\n"
+        "amounts, credit notes that credit no issued invoice, themselves or a\n"
+        "later number, or more than the invoice's total, or whose amounts are\n"
+        "not negative, the payments file (damaged lines, a last line cut\n"
+        "short, reversals of payments it does not hold or reversed already,\n"
+        "payments of invoices not issued, more paid than an invoice's total),\n"
+        "the client file (as the commands read it), and stray temporaries\n"
+        "(named .qalo-tmp-...). A damaged line whose first word, the number,\n"
+        "reads still holds that number. Prints one line per problem, a line for\n"
+        "each file named like a temporary that is not the tool's (left alone, no\n"
+        "problem), and a verdict; exit status 0 only when all is consistent.\n"
+        "It reads under the home's lock, shared with other checks: while a run\n"
+        "writes into the home, it waits.\n";
+    c.options = {
+        home_option_entry(),
+        option_of("repair", "", "under the home's lock: bring the counter up to the\n"
+         "ledger, enter counted numbers missing from it as void\n"
+         "(none whose files are in the outbox), render missing or\n"
+         "cut-short files (and PDFs without their e-invoice, and\n"
+         "pages that hold another page) again from what the\n"
+         "invoice was issued with, and remove stray\n"
+         "temporaries, and close a payments line cut short (it stays\n"
+         "unread); never lowers the counter, never rewrites a\n"
+         "ledger or payments line, and enters no void and leaves the counter\n"
+         "when the ledger is empty or seems to have lost lines", to_field(&check_args::repair)),
+        jobs_option(&check_args::jobs,
+                    "read the files of up to N invoices at once (default:\n"
+                    "the number of online processors; 1 reads one after\n"
+                    "another)"),
+    };
+    c.run = run_check;
+    c.needs.home = true;
+    c.needs.lock_by = check_lock;
+    c.make_args = args_of<check_args>();
+    return c;
+  }();
   return command;
 }
 
@@ -114,26 +119,22 @@ int run_check(command_context& context) {
   std::ostream& out = context.out;
   std::ostream& err = context.err;
   std::vector<std::string> problems = context.usage_problems();
-  if (!args.positional.empty()) problems.push_back("unexpected argument " + quoted_value(args.positional.front()));
-  if (auto status = context.ready(problems)) return *status;
+  const std::optional<int> stopped = context.ready(problems, [&args](need next) {
+    if (next == need::lock && args.repair) catch_stop_signals();
+    return std::optional<int>();
+  });
+  if (stopped) return *stopped;
   const home_paths& home = context.paths();
   // Counted from the lines, as the renderer lays them out, so that a page
   // file lost is found whichever page it was.
   const page_counter pages_of = [&home](const issued_invoice& entry) { return issued_pages(entry, home); };
 
   if (args.repair) {
-    catch_stop_signals();
-    if (!context.lock(lock_mode::exclusive)) return failure_status();
     result<home_state> found = check_home(home, args.jobs, pages_of);
     if (!found.ok()) return context.fail(found.error());
     std::vector<std::string> warnings;
     for (const std::string& line : repair_home(home, found.value(), &warnings)) out << line << '\n';
     for (const std::string& line : warnings) report(err, line);
-  } else {
-    // Read while no one writes, so that a run's half-done invoice is not
-    // taken for a fault; checks share the lock and do not wait for each
-    // other.
-    if (!context.lock(lock_mode::shared)) return failure_status();
   }
   result<home_state> state = check_home(home, args.jobs, pages_of);
   if (!state.ok()) return context.fail(state.error());

@@ -18,6 +18,10 @@
 namespace qalo::invoice_tool {
 namespace {
 
+// The option every client added gives, and the one of its address lines.
+constexpr std::string_view name_option = "name";
+constexpr std::string_view addr_option = "addr";
+
 struct client_args : command_args {
   std::vector<std::pair<std::string, std::string>> values;  // (option, value) of each value option given
 };
@@ -25,11 +29,13 @@ struct client_args : command_args {
 // A value option of `client add`: its value is the client's `field`; the
 // address lines are addr1.. in the order given.
 option_entry value_option(std::string_view name, std::string_view value, std::string help, int max_count = 1) {
-  return {name, value, max_count, std::move(help), "", {}, '\0',
-          [](command_args& args, std::string_view given_name, const std::string& given) {
-            static_cast<client_args&>(args).values.emplace_back(std::string(given_name), given);
-            return std::string();
-          }};
+  option_entry option = option_of(name, value, std::move(help),
+                                  [](command_args& args, std::string_view given_name, const std::string& given) {
+                                    static_cast<client_args&>(args).values.emplace_back(std::string(given_name), given);
+                                    return std::string();
+                                  });
+  option.max_count = max_count;
+  return option;
 }
 
 // The client's field an option gives: "vat-number" -> "vat_number".
@@ -40,7 +46,7 @@ std::string field_of(std::string option) {
 
 // The option of a client's field: "vat_number" -> "vat-number", "addr2" ->
 // "addr".
-std::string option_of(std::string_view field) {
+std::string option_name_of(std::string_view field) {
   std::string option(field);
   while (!option.empty() && option.back() >= '0' && option.back() <= '9') option.pop_back();
   for (char& c : option) c = c == '_' ? '-' : c;
@@ -52,7 +58,7 @@ std::string option_of(std::string_view field) {
 std::vector<option_entry> client_options() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> all;
-    for (const client_field_text& field : client_field_texts()) all.push_back(option_of(field.name));
+    for (const client_field_text& field : client_field_texts()) all.push_back(option_name_of(field.name));
     return all;
   }();
   std::vector<option_entry> all = {home_option_entry()};
@@ -72,30 +78,33 @@ int run_client(command_context& context);
 }  // namespace
 
 const command_def& client_command() {
-  static const command_def command{
-      "client",
-      "add, show, list or change the clients of the home",
-      "[--home HOME] [list | show KEY | add KEY --name N [OPTION]... | set KEY FIELD VALUE]",
-      "Keeps the clients of HOME/invoice/clients, each under its KEY, which\n"
-      "'qalo-invoice issue --client KEY' and a batch's client column issue\n"
-      "with. 'list' (the default) prints each client's key, a tab and its name;\n"
-      "'show KEY' prints the client as the file holds it; 'add KEY' adds a\n"
-      "client, its values given by the options below; 'set KEY FIELD VALUE'\n"
-      "changes one value (FIELD: name, addr1..addr3, town, postcode, country,\n"
-      "vat_number, company_number, email, peppol, einvoice_syntax, payment_days,\n"
-      "buyer_ref; an empty VALUE clears it). A KEY is 1 to 40 of a-z, 0-9, '-' and '_',\n"
-      "starting with a letter or digit. Every value is checked first; a refused\n"
-      "one ends the command with status 2 and the file unchanged. The file is\n"
-      "written whole, under the home's lock.\n",
-      client_options(),
-      "",
-      run_client,
-      true,
-      env_layout::after,
-      {true},
-      [] { return std::make_unique<client_args>(); },
-      {{"client", "printf '%s\\n' add list set show"}, client_key_words("show"), client_key_words("set")},
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "client";
+    c.summary = "add, show, list or change the clients of the home";
+    c.usage = "[--home HOME] [list | show KEY | add KEY --name N [OPTION]... | set KEY FIELD VALUE]";
+    c.description = "Keeps the clients of HOME/invoice/clients, each under its KEY, which\n"
+        "'qalo-invoice issue --client KEY' and a batch's client column issue\n"
+        "with. 'list' (the default) prints each client's key, a tab and its name;\n"
+        "'show KEY' prints the client as the file holds it; 'add KEY' adds a\n"
+        "client, its values given by the options below; 'set KEY FIELD VALUE'\n"
+        "changes one value (FIELD: name, addr1..addr3, town, postcode, country,\n"
+        "vat_number, company_number, email, peppol, einvoice_syntax, payment_days,\n"
+        "buyer_ref; an empty VALUE clears it). A KEY is 1 to 40 of a-z, 0-9, '-' and '_',\n"
+        "starting with a letter or digit. Every value is checked first; a refused\n"
+        "one ends the command with status 2 and the file unchanged. The file is\n"
+        "written whole, under the home's lock.\n";
+    c.options = client_options();
+    c.run = run_client;
+    c.needs.home = true;
+    c.needs.clients = true;
+    c.make_args = args_of<client_args>();
+    // The words of each action are its own to tell.
+    c.arguments.name = "ACTION";
+    c.arguments.most = SIZE_MAX;
+    c.completions = {{"client", "printf '%s\\n' add list set show"}, client_key_words("show"), client_key_words("set")};
+    return c;
+  }();
   return command;
 }
 
@@ -109,8 +118,8 @@ client_entry client_of_options(const client_args& args, const std::string& key, 
   int address_lines = 0;
   bool named = false;
   for (const auto& [option, value] : args.values) {
-    const std::string field = option == "addr" ? "addr" + std::to_string(++address_lines) : field_of(option);
-    named = named || option == "name";
+    const std::string field = option == addr_option ? "addr" + std::to_string(++address_lines) : field_of(option);
+    named = named || option == name_option;
     if (std::string refused = set_client_value(client, field, value); !refused.empty()) {
       problems.push_back("--" + option + refused.substr(field.size()));
     }
@@ -166,18 +175,17 @@ int run_client(command_context& context) {
   const std::string action = words.empty() ? "list" : words.front();
   check_words(action, words, args, problems);
   const std::string key = words.size() > 1 ? words[1] : "";
-  if (!problems.empty()) return *context.ready(problems);
+  if (auto status = context.ready(problems)) return *status;
 
-  std::optional<client_book> book = read_home_clients(context);
-  if (!book) return exit_failed;
+  const client_book& book = context.clients();
   if (action == "list") {
-    for (const client_entry& client : book->clients) out << client.key << '\t' << client.name << '\n';
+    for (const client_entry& client : book.clients) out << client.key << '\t' << client.name << '\n';
     return exit_ok;
   }
   if (action == "add") {
     if (std::string bad = check_client_key(key); !bad.empty()) problems.push_back(bad);
     const client_entry client = client_of_options(args, key, problems);
-    if (book->find(key) != nullptr) problems.push_back(already_given(key));
+    if (book.find(key) != nullptr) problems.push_back(already_given(key));
     if (auto status = context.ready(problems)) return *status;
     return write_under_lock(context, [&client](client_book& now) {
       if (now.find(client.key) != nullptr) return already_given(client.key);
@@ -187,12 +195,12 @@ int run_client(command_context& context) {
   }
 
   // show and set name a client there is.
-  if (book->find(key) == nullptr) {
-    report(err, check_client_key(key).empty() ? unknown_client(*book, key) : check_client_key(key));
+  if (book.find(key) == nullptr) {
+    report(err, check_client_key(key).empty() ? unknown_client(book, key) : check_client_key(key));
     return exit_usage;
   }
   if (action == "show") {
-    out << format_client(*book->find(key));
+    out << format_client(*book.find(key));
     return exit_ok;
   }
   const std::string& field = words[2];

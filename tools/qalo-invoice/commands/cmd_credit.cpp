@@ -44,43 +44,33 @@ constexpr std::size_t max_reason_characters = 200;
 
 std::vector<option_entry> credit_options() {
   std::vector<option_entry> options = {
-      home_option_entry(),
-      {"issue-date", "D", 1, "the credit note's date, YYYY-MM-DD or 'today'\n(the default)", "", {}, '\0',
-       to_field(&credit_args::date)},
-      {"reason", "TEXT", 1, "why the invoice is credited (required)", "", {}, '\0', to_field(&credit_args::reason)},
+      beside_whole(home_option_entry()),
+      beside_whole(option_of("issue-date", "D", "the credit note's date, YYYY-MM-DD or 'today'\n(the default)",
+                             to_field(&credit_args::date))),
+      beside_whole(
+          option_of("reason", "TEXT", "why the invoice is credited (required)", to_field(&credit_args::reason))),
   };
-  for (option_entry& option : item_options()) {
-    // The rate is each line's own here: there is no invoice-wide one.
-    if (option.name == "zero-rated") options.push_back(line_option("vat-rate", "R", "the line's VAT rate in percent"));
-    options.push_back(std::move(option));
-  }
+  // The rate is each line's own here: there is no invoice-wide one.
+  for (option_entry& option : item_options("the line's VAT rate in percent")) options.push_back(std::move(option));
   std::vector<option_entry> after_lines = {
-      {"from", "FILE", 1, "the lines credited as JSON, the \"lines\" of an\ninvoice ('-': standard input)", "", {}, '\0',
-       to_field(&credit_args::from)},
-      svg_only_option(&credit_args::svg_only, "write the SVG only and print its path"),
-      einvoice_option(&credit_args::syntax, "e-invoice: ",
-                      "\n(default: peppol for a Peppol invoice, else\n"
-                      "the profile's einvoice_syntax, cii unless set)"),
+      beside_whole(option_of("from", "FILE",
+                             "the lines credited as JSON, the \"lines\" of an\ninvoice ('-': standard input)",
+                             to_field(&credit_args::from))),
+      beside_whole(svg_only_option(&credit_args::svg_only, "write the SVG only and print its path")),
+      beside_whole(einvoice_option(&credit_args::syntax, "e-invoice: ",
+                                   "\n(default: peppol for a Peppol invoice, else\n"
+                                   "the profile's einvoice_syntax, cii unless set)")),
   };
   for (option_entry& option : after_lines) options.push_back(std::move(option));
   return options;
 }
 
-// The options that say how to issue, which --from takes beside it.
-bool beside_from(const std::string& name) {
-  return name == "home" || name == "from" || name == "svg-only" || name == "einvoice" || name == "issue-date" ||
-         name == "reason";
-}
-
 // The lines of a --from file: only its "lines"; every other key of an
 // invoice is the credited invoice's own, so it is refused.
-std::vector<invoice_line> file_lines(const credit_args& args, std::vector<std::string>& problems) {
-  std::vector<std::string> named;
-  for (const std::string& name : args.option_order) {
-    if (beside_from(name) || std::find(named.begin(), named.end(), name) != named.end()) continue;
-    named.push_back(name);
-    problems.push_back("--" + name + ": not with --from, which gives the lines");
-  }
+std::vector<invoice_line> file_lines(const command_context& context, std::vector<std::string>& problems) {
+  const credit_args& args = context.args<credit_args>();
+  const std::vector<std::string> named = excluded_beside_whole(context.command().options, args.option_order);
+  for (const std::string& name : named) problems.push_back("--" + name + ": not with --from, which gives the lines");
   if (!named.empty()) return {};
   const std::size_t before = problems.size();
   invoice_file file = read_invoice_file(args.from, problems);
@@ -103,31 +93,34 @@ int run_credit(command_context& context);
 }  // namespace
 
 const command_def& credit_command() {
-  static const command_def command{
-      "credit",
-      "issue a credit note for an invoice, whole or in part",
-      "NUMBER --reason TEXT [OPTION]...",
-      "Issues a credit note for invoice NUMBER: for all that is left of it, or,\n"
-      "given lines, for those. It takes the next number, the same counter as\n"
-      "invoices, and is kept in the ledger and written into HOME/invoice/outbox\n"
-      "as an invoice is (SVG, PDF and e-invoice), titled CREDIT NOTE and naming\n"
-      "the invoice, its date and the reason; it prints the number, a tab and\n"
-      "the PDF's path.\n",
-      credit_options(),
-      "A line credited is matched to the invoice's line of the same description\n"
-      "and VAT; its net may not be more than what earlier credit notes left of\n"
-      "that line's, nor the credit note's total more than what they left of the\n"
-      "invoice's. At a rate it takes the last of, its VAT is what they left of\n"
-      "the invoice's VAT there. Refused, with nothing written: an invoice the ledger does not\n"
-      "hold, a void one, a credit note, one credited in full, a date before the\n"
-      "invoice's or after today, a line that matches none, and what 'issue'\n"
-      "refuses. --from takes a JSON object of \"lines\" only.\n",
-      run_credit,
-      true,
-      env_layout::after,
-      {true},
-      [] { return std::make_unique<credit_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "credit";
+    c.summary = "issue a credit note for an invoice, whole or in part";
+    c.usage = "NUMBER --reason TEXT [OPTION]...";
+    c.description = "Issues a credit note for invoice NUMBER: for all that is left of it, or,\n"
+        "given lines, for those. It takes the next number, the same counter as\n"
+        "invoices, and is kept in the ledger and written into HOME/invoice/outbox\n"
+        "as an invoice is (SVG, PDF and e-invoice), titled CREDIT NOTE and naming\n"
+        "the invoice, its date and the reason; it prints the number, a tab and\n"
+        "the PDF's path.\n";
+    c.options = credit_options();
+    c.epilogue = "A line credited is matched to the invoice's line of the same description\n"
+        "and VAT; its net may not be more than what earlier credit notes left of\n"
+        "that line's, nor the credit note's total more than what they left of the\n"
+        "invoice's. At a rate it takes the last of, its VAT is what they left of\n"
+        "the invoice's VAT there. Refused, with nothing written: an invoice the ledger does not\n"
+        "hold, a void one, a credit note, one credited in full, a date before the\n"
+        "invoice's or after today, a line that matches none, and what 'issue'\n"
+        "refuses. --from takes a JSON object of \"lines\" only.\n";
+    c.run = run_credit;
+    c.needs.home = true;
+    c.needs.profile = true;
+    c.needs.issuer = given_issuing<credit_args>;
+    c.make_args = args_of<credit_args>();
+    c.arguments = invoice_number_arguments();
+    return c;
+  }();
   return command;
 }
 
@@ -155,7 +148,7 @@ int run_credit(command_context& context) {
   }
   const bool from_file = !args.from.empty();
   std::vector<std::string> line_problems;
-  std::vector<invoice_line> given = from_file ? file_lines(args, line_problems)
+  std::vector<invoice_line> given = from_file ? file_lines(context, line_problems)
                                               : item_lines(args.option_order, args.line_values, line_problems);
   // Priced now, so that what issue refuses of lines is refused before the home is read.
   if (line_problems.empty() && !given.empty()) {
@@ -165,20 +158,22 @@ int run_credit(command_context& context) {
     }
   }
   problems.insert(problems.end(), line_problems.begin(), line_problems.end());
-  if (auto status = context.ready(problems)) return *status;
-
-  if (!context.read_profile()) return exit_failed;
+  const std::optional<int> stopped = context.ready(problems, [&](need next) -> std::optional<int> {
+    if (next != need::issuer) return std::nullopt;
+    // A number only the line a stopped run cut off names is refused before
+    // the issuer cuts that line off, and with it what told it.
+    result<credited_invoice> early = read_credited(context.paths(), number);
+    if (early.ok() && !early.value().in_ledger) {
+      return context.fail(invoice + not_in_ledger(early.value().cut_off));
+    }
+    // A stop asked for now waits until the credit note in hand is done.
+    catch_stop_signals();
+    return std::nullopt;
+  });
+  if (stopped) return *stopped;
   const seller_profile& profile = context.profile();
   einvoice_plan plan{effective_syntax(args.syntax, &profile), profile, args.syntax.has_value()};
-  // A number only the line a stopped run cut off names is refused before
-  // the issuer cuts that line off, and with it what told it.
-  if (result<credited_invoice> early = read_credited(context.paths(), number); early.ok() && !early.value().in_ledger) {
-    return context.fail(invoice + not_in_ledger(early.value().cut_off));
-  }
-  // A stop asked for now waits until the credit note in hand is done.
-  catch_stop_signals();
-  issuer* session = context.start_issuing(args.svg_only ? render_mode::svg_only : render_mode::pdf, plan.syntax);
-  if (session == nullptr) return failure_status();
+  issuer& session = context.issuer();
   std::vector<std::string> missing = missing_to_issue(profile);
   for (const std::string& line : missing) report(err, "credit note not issued: " + line);
   if (!missing.empty()) return exit_failed;
@@ -205,7 +200,7 @@ int run_credit(command_context& context) {
   // The credit note of a Peppol invoice goes the way the invoice went.
   if (!plan.given && billed.einvoice == einvoice_syntax::peppol) {
     plan.syntax = einvoice_syntax::peppol;
-    session->set_einvoice(plan.syntax);
+    session.set_einvoice(plan.syntax);
   }
   qalo::bz::invoice& record = entry.record;
   std::vector<std::string> refused = close_problems(record);
@@ -225,7 +220,7 @@ int run_credit(command_context& context) {
   if (refusal.empty()) refusal = einvoice_problem(record, entry, plan, entry.buyer_country);
   if (!refusal.empty()) return context.fail("credit note not issued: " + refusal);
 
-  invoice_outcome outcome = session->issue(record, entry);
+  invoice_outcome outcome = session.issue(record, entry);
   write_library_lines(err, outcome.library_lines);
   for (const std::string& problem : outcome.problems) report(err, problem);
   if (!outcome.ok) return exit_failed;

@@ -38,16 +38,18 @@ std::vector<option_entry> init_options() {
     return all;
   }();
   std::vector<option_entry> all = {
-      {"profile", "FILE", 1, "the seller profile to start from", "", {}, '\0', to_field(&init_args::profile_file)},
-      {"library-template", "", 1, "write the invoice library's own template, not the tool's", "", {}, '\0',
-       to_field(&init_args::library_template)}};
+      option_of("profile", "FILE", "the seller profile to start from", to_field(&init_args::profile_file)),
+      option_of("library-template", "", "write the invoice library's own template, not the tool's",
+                to_field(&init_args::library_template))};
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string_view key = profile_keys()[i];
-    all.push_back({names[i], "VALUE", 1, "the profile's value of this key", "", profile_key_choices(key), '\0',
-                   [key](command_args& args, std::string_view, const std::string& value) {
-                     static_cast<init_args&>(args).keys.emplace_back(key, value);
-                     return std::string();
-                   }});
+    option_entry option = option_of(names[i], "VALUE", "the profile's value of this key",
+                                    [key](command_args& args, std::string_view, const std::string& value) {
+                                      static_cast<init_args&>(args).keys.emplace_back(key, value);
+                                      return std::string();
+                                    });
+    option.choices = profile_key_choices(key);
+    all.push_back(std::move(option));
   }
   return all;
 }
@@ -96,35 +98,40 @@ int run_init(command_context& context);
 }  // namespace
 
 const command_def& init_command() {
-  static const command_def command{
-      "init",
-      "set up HOME/invoice: counter, template, ledger, profile",
-      "[HOME]",
-      "Sets up the invoice home HOME/invoice: the directory, the counter lastiid\n"
-      "holding 0, the default template.svg and an empty ledger. Each is created\n"
-      "only when missing; what is there is kept, and the output says so. HOME\n"
-      "defaults to $" + std::string(home_variable) + ".\n"
-      "\n"
-      "The seller profile HOME/invoice/profile is made from the defaults, or\n"
-      "from --profile FILE, with each --KEY VALUE laid over it: one option per\n"
-      "profile key, '_' written '-' (--trading-name, --address-line1,\n"
-      "--vat-number, --sort-code, ...). Given to a home that has a profile,\n"
-      "they change it. A refused value ends init with status 2 before anything\n"
-      "is written. Every key and its form are described in\n" +
-          doc_directory() + "/seller-profile.md.\n"
-          "\n"
-          "The template is the tool's own, with the seller and payment blocks. A\n"
-          "program that renders with the invoice library alone fills only the\n"
-          "library's tokens and leaves the tool's in, which the converter refuses:\n"
-          "for such a home, --library-template writes the library's own template.\n",
-      init_options(),
-      "",
-      run_init,
-      false,
-      env_layout::after,
-      {},
-      [] { return std::make_unique<init_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "init";
+    c.summary = "set up HOME/invoice: counter, template, ledger, profile";
+    c.usage = "[HOME]";
+    c.description = "Sets up the invoice home HOME/invoice: the directory, the counter lastiid\n"
+        "holding 0, the default template.svg and an empty ledger. Each is created\n"
+        "only when missing; what is there is kept, and the output says so. HOME\n"
+        "defaults to $" + std::string(home_variable) + ".\n"
+        "\n"
+        "The seller profile HOME/invoice/profile is made from the defaults, or\n"
+        "from --profile FILE, with each --KEY VALUE laid over it: one option per\n"
+        "profile key, '_' written '-' (--trading-name, --address-line1,\n"
+        "--vat-number, --sort-code, ...). Given to a home that has a profile,\n"
+        "they change it. A refused value ends init with status 2 before anything\n"
+        "is written. Every key and its form are described in\n" +
+        doc_directory() + "/seller-profile.md.\n"
+        "\n"
+        "The template is the tool's own, with the seller and payment blocks. A\n"
+        "program that renders with the invoice library alone fills only the\n"
+        "library's tokens and leaves the tool's in, which the converter refuses:\n"
+        "for such a home, --library-template writes the library's own template.\n";
+    c.options = init_options();
+    c.run = run_init;
+    c.list_options = false;
+    // The home is init's argument, made before its lock is taken.
+    c.needs.lock = lock_need::exclusive;
+    c.needs.profile = true;
+    c.make_args = args_of<init_args>();
+    c.arguments.name = "HOME";
+    c.arguments.most = 1;
+    c.arguments.extra = positional_args::too_many::more_than_one;
+    return c;
+  }();
   return command;
 }
 
@@ -134,9 +141,9 @@ int run_init(command_context& context) {
   const init_args& args = context.args<init_args>();
   std::ostream& out = context.out;
   std::ostream& err = context.err;
-  if (args.positional.size() > 1) return usage_error(err, "init", {"more than one HOME given"});
+  if (std::vector<std::string> wrong = context.argument_problems(); !wrong.empty()) return context.bad_usage(wrong);
   std::string home = args.positional.empty() ? home_from_environment() : args.positional.front();
-  if (home.empty()) return usage_error(err, "init", {std::string("missing HOME (or ") + home_variable + ")"});
+  if (home.empty()) return context.bad_usage({std::string("missing HOME (or ") + home_variable + ")"});
   // The values given are checked against the defaults first, so that a
   // refused one stops init before any file is made.
   std::vector<std::string> problems;
@@ -153,30 +160,34 @@ int run_init(command_context& context) {
   bool profile_given = false;
   std::vector<std::string> given = given_profile(args, file, checked, profile_given);
   problems.insert(problems.end(), given.begin(), given.end());
-  if (auto status = context.ready(problems)) return *status;
-
-  context.use_home(home);
-  const home_paths& paths = context.paths();
-  std::string failure = make_directories(paths.invoice);
-  if (!failure.empty()) return context.fail(failure);
-  // Another run may be issuing from this home: its files are made or kept
-  // only while no one else writes there.
-  if (!context.lock(lock_mode::exclusive)) return failure_status();
-  // The counter holds plain digits without a line end, as the library
-  // itself writes it.
-  const std::pair<const std::string&, std::string_view> files[] = {
-      {paths.counter, "0"},
-      {paths.template_svg, args.library_template ? library_template() : tool_template()},
-      {paths.ledger, ""}};
-  for (const auto& [path, content] : files) {
-    result<create_outcome> made = create_file_once(path, content);
-    if (!made.ok()) return context.fail(made.error());
-    out << (made.value() == create_outcome::created ? "created " + path : "kept " + path + " (it exists)") << '\n';
-  }
+  const std::optional<int> stopped = context.ready(problems, [&](need next) -> std::optional<int> {
+    if (next == need::lock) {
+      context.use_home(home);
+      std::string failure = make_directories(context.paths().invoice);
+      if (!failure.empty()) return context.fail(failure);
+    }
+    // Another run may be issuing from this home: its files are made or kept
+    // only while no one else writes there. The counter holds plain digits
+    // without a line end, as the library itself writes it.
+    if (next == need::profile) {
+      const home_paths& paths = context.paths();
+      const std::pair<const std::string&, std::string_view> files[] = {
+          {paths.counter, "0"},
+          {paths.template_svg, args.library_template ? library_template() : tool_template()},
+          {paths.ledger, ""}};
+      for (const auto& [path, content] : files) {
+        result<create_outcome> made = create_file_once(path, content);
+        if (!made.ok()) return context.fail(made.error());
+        out << (made.value() == create_outcome::created ? "created " + path : "kept " + path + " (it exists)") << '\n';
+      }
+    }
+    return std::nullopt;
+  });
+  if (stopped) return *stopped;
   // The profile: made from what was given, or the given values laid over
   // the one the home has.
+  const home_paths& paths = context.paths();
   const std::string& profile_file = paths.profile;
-  if (!context.read_profile()) return exit_failed;
   seller_profile profile = context.profile();
   const bool profile_exists = entry_at(profile_file);
   std::string profile_failure;

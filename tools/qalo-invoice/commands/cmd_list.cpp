@@ -185,45 +185,44 @@ int run_list(command_context& context);
 }  // namespace
 
 const command_def& list_command() {
-  static const command_def command{
-      "list",
-      "list the invoices in the ledger",
-      "[--home HOME] [--format FORMAT] [FILTER]...",
-      "Lists the invoices in HOME/invoice/ledger: number, issue and due date,\n"
-      "client, concept, subtotal, VAT, total, what is owed and state. What is\n"
-      "owed is the total less what its credit notes credit and its payments not\n"
-      "reversed, plus its refunds not reversed (HOME/invoice/payments);\n"
-      "negative when money is due back. The state is open (nothing paid),\n"
-      "part-paid, overdue (either, and today is past its due date), paid,\n"
-      "credited (in full), refund due (a credit note of an invoice paid), void\n"
-      "or credit note; a credit note and a void number owe nothing. The filters\n"
-      "(the options after --format) all apply at once.\n"
-      "A damaged line is reported as LEDGER:LINE: reason, and so is a word the\n"
-      "tool does not write (a key given twice, an unknown key, a bad value), a\n"
-      "line whose lines disagree with its amounts (not listed, its figures not\n"
-      "counted), a last line a stopped run cut off (left out), and so is a\n"
-      "payments line damaged or not fitting those before it, as\n"
-      "PAYMENTS:LINE: reason; the listing goes on, and the exit status is 1.\n",
-      {
-          home_option_entry(),
-          listing_format_option(&list_args::format, "\n(one array of objects, money as decimal texts and its\ncurrency)"),
-          {"from", "N|D", 1, "only invoices numbered N or above, or issued on day D\n(YYYY-MM-DD) or later", "", {},
-           '\0', to_field(&list_args::from, std::function(read_bound))},
-          {"to", "N|D", 1, "only invoices numbered N or below, or issued on day D\n(YYYY-MM-DD) or before", "", {},
-           '\0', to_field(&list_args::to, std::function(read_bound))},
-          {"client", "TEXT", 1, "only invoices whose client contains TEXT, or whose\nclient key is TEXT", "", {},
-           '\0', to_field(&list_args::client)},
-          {"unpaid", "", 1, "only invoices open, part-paid or overdue", "", {}, '\0', to_field(&list_args::unpaid)},
-          {"overdue", "", 1, "only invoices overdue", "", {}, '\0', to_field(&list_args::overdue)},
-          {"paid", "", 1, "only invoices paid", "", {}, '\0', to_field(&list_args::paid)},
-      },
-      "",
-      run_list,
-      true,
-      env_layout::after,
-      {true},
-      [] { return std::make_unique<list_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "list";
+    c.summary = "list the invoices in the ledger";
+    c.usage = "[--home HOME] [--format FORMAT] [FILTER]...";
+    c.description = "Lists the invoices in HOME/invoice/ledger: number, issue and due date,\n"
+        "client, concept, subtotal, VAT, total, what is owed and state. What is\n"
+        "owed is the total less what its credit notes credit and its payments not\n"
+        "reversed, plus its refunds not reversed (HOME/invoice/payments);\n"
+        "negative when money is due back. The state is open (nothing paid),\n"
+        "part-paid, overdue (either, and today is past its due date), paid,\n"
+        "credited (in full), refund due (a credit note of an invoice paid), void\n"
+        "or credit note; a credit note and a void number owe nothing. The filters\n"
+        "(the options after --format) all apply at once.\n"
+        "A damaged line is reported as LEDGER:LINE: reason, and so is a word the\n"
+        "tool does not write (a key given twice, an unknown key, a bad value), a\n"
+        "line whose lines disagree with its amounts (not listed, its figures not\n"
+        "counted), a last line a stopped run cut off (left out), and so is a\n"
+        "payments line damaged or not fitting those before it, as\n"
+        "PAYMENTS:LINE: reason; the listing goes on, and the exit status is 1.\n";
+    c.options = {
+        home_option_entry(),
+        listing_format_option(&list_args::format, "\n(one array of objects, money as decimal texts and its\ncurrency)"),
+        option_of("from", "N|D", "only invoices numbered N or above, or issued on day D\n(YYYY-MM-DD) or later",
+                  to_field(&list_args::from, std::function(read_bound))),
+        option_of("to", "N|D", "only invoices numbered N or below, or issued on day D\n(YYYY-MM-DD) or before",
+                  to_field(&list_args::to, std::function(read_bound))),
+        option_of("client", "TEXT", "only invoices whose client contains TEXT, or whose\nclient key is TEXT",
+                  to_field(&list_args::client)),
+        option_of("unpaid", "", "only invoices open, part-paid or overdue", to_field(&list_args::unpaid)),
+        option_of("overdue", "", "only invoices overdue", to_field(&list_args::overdue)),
+        option_of("paid", "", "only invoices paid", to_field(&list_args::paid)),
+    };
+    c.run = run_list;
+    c.needs.home = true;
+    c.make_args = args_of<list_args>();
+    return c;
+  }();
   return command;
 }
 
@@ -233,7 +232,6 @@ int run_list(command_context& context) {
   const list_args& args = context.args<list_args>();
   std::ostream& out = context.out;
   std::vector<std::string> problems = context.usage_problems();
-  if (!args.positional.empty()) problems.push_back("unexpected argument " + quoted_value(args.positional.front()));
   if (auto status = context.ready(problems)) return *status;
   const listing_format format = args.format;
   const std::string today = today_from_environment();

@@ -72,35 +72,34 @@ int run_owed(command_context& context);
 }  // namespace
 
 const command_def& owed_command() {
-  static const command_def command{
-      "owed",
-      "tell what each client owes, by how long it is past due",
-      "[--home HOME] [--format FORMAT]",
-      "Tells what each client owes today, from HOME/invoice/ledger and\n"
-      "HOME/invoice/payments: of each invoice open, part-paid or overdue (see\n"
-      "'qalo-invoice list'), what is owed, by the days today is past its due\n"
-      "date: not_due (not past it), 1-30, 31-60, 61-90 and over_90, and the\n"
-      "total; of each invoice with a refund due, what is due back, negative,\n"
-      "in not_due. An invoice whose due date is not a date YYYY-MM-DD is never\n"
-      "past due. A client is the client key an invoice was issued for, else\n"
-      "its client_ref. One row a client that owes something or is owed a\n"
-      "refund, in the order of their names; the table ends with the row\n"
-      "\"total\", and says \"nothing is owed\" when nothing is either way. The\n"
-      "JSON is one array of objects, one a client, each with its amounts as\n"
-      "decimal texts and \"currency\": \"GBP\"; the last object, with \"client\":\n"
-      "null, holds the totals. Damaged ledger and payments lines are reported\n"
-      "as list reports them, and the exit status is then 1.\n",
-      {
-          home_option_entry(),
-          listing_format_option(&owed_args::format, ""),
-      },
-      "",
-      run_owed,
-      true,
-      env_layout::after,
-      {true},
-      [] { return std::make_unique<owed_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "owed";
+    c.summary = "tell what each client owes, by how long it is past due";
+    c.usage = "[--home HOME] [--format FORMAT]";
+    c.description = "Tells what each client owes today, from HOME/invoice/ledger and\n"
+        "HOME/invoice/payments: of each invoice open, part-paid or overdue (see\n"
+        "'qalo-invoice list'), what is owed, by the days today is past its due\n"
+        "date: not_due (not past it), 1-30, 31-60, 61-90 and over_90, and the\n"
+        "total; of each invoice with a refund due, what is due back, negative,\n"
+        "in not_due. An invoice whose due date is not a date YYYY-MM-DD is never\n"
+        "past due. A client is the client key an invoice was issued for, else\n"
+        "its client_ref. One row a client that owes something or is owed a\n"
+        "refund, in the order of their names; the table ends with the row\n"
+        "\"total\", and says \"nothing is owed\" when nothing is either way. The\n"
+        "JSON is one array of objects, one a client, each with its amounts as\n"
+        "decimal texts and \"currency\": \"GBP\"; the last object, with \"client\":\n"
+        "null, holds the totals. Damaged ledger and payments lines are reported\n"
+        "as list reports them, and the exit status is then 1.\n";
+    c.options = {
+        home_option_entry(),
+        listing_format_option(&owed_args::format, ""),
+    };
+    c.run = run_owed;
+    c.needs.home = true;
+    c.make_args = args_of<owed_args>();
+    return c;
+  }();
   return command;
 }
 
@@ -110,7 +109,6 @@ int run_owed(command_context& context) {
   const owed_args& args = context.args<owed_args>();
   std::ostream& out = context.out;
   std::vector<std::string> problems = context.usage_problems();
-  if (!args.positional.empty()) problems.push_back("unexpected argument " + quoted_value(args.positional.front()));
   if (auto status = context.ready(problems)) return *status;
   const std::string today = today_from_environment();
 

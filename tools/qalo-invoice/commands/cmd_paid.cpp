@@ -28,36 +28,37 @@ int run_paid(command_context& context);
 }  // namespace
 
 const command_def& paid_command() {
-  static const command_def command{
-      "paid",
-      "record a payment received against an invoice",
-      "NUMBER [--home HOME] [--date D] [--amount X] [--ref TEXT]",
-      "Records in HOME/invoice/payments that invoice NUMBER was paid: all that\n"
-      "is owed of it, or X pounds of it, on day D. What is owed is the\n"
-      "invoice's total less what its credit notes credit and its payments not\n"
-      "reversed. Refused, with nothing written, for an invoice the ledger does\n"
-      "not hold (a last line a stopped run cut off holds none) or holds as\n"
-      "void, one whose lines, or a credit note's of it, disagree with their\n"
-      "amounts, a credit note, a date before its issue date\n"
-      "or after today, an amount of 0 or below, more than is owed, or an\n"
-      "invoice credited or paid in full already. Prints\n"
-      "\"payment ID: invoice NUMBER paid X on D; Y owed\" (\"nothing owed\" when\n"
-      "it is paid in full); ID is what 'qalo-invoice unpaid' names it by.\n",
-      {
-          home_option_entry(),
-          payment_date_option("the payment"),
-          {"amount", "X", 1, "the amount received, e.g. 120.50 (default: all that\nis owed)", "", {}, '\0',
-           to_field(&paid_args::amount, std::function(read_amount))},
-          {"ref", "TEXT", 1, "the payment's reference, e.g. the bank's: one line\nof up to 200 characters", "", {}, '\0',
-           plain_text_field(&paid_args::ref, max_ref_characters)},
-      },
-      "",
-      run_paid,
-      true,
-      env_layout::after,
-      {true, lock_need::exclusive},
-      [] { return std::make_unique<paid_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "paid";
+    c.summary = "record a payment received against an invoice";
+    c.usage = "NUMBER [--home HOME] [--date D] [--amount X] [--ref TEXT]";
+    c.description = "Records in HOME/invoice/payments that invoice NUMBER was paid: all that\n"
+        "is owed of it, or X pounds of it, on day D. What is owed is the\n"
+        "invoice's total less what its credit notes credit and its payments not\n"
+        "reversed. Refused, with nothing written, for an invoice the ledger does\n"
+        "not hold (a last line a stopped run cut off holds none) or holds as\n"
+        "void, one whose lines, or a credit note's of it, disagree with their\n"
+        "amounts, a credit note, a date before its issue date\n"
+        "or after today, an amount of 0 or below, more than is owed, or an\n"
+        "invoice credited or paid in full already. Prints\n"
+        "\"payment ID: invoice NUMBER paid X on D; Y owed\" (\"nothing owed\" when\n"
+        "it is paid in full); ID is what 'qalo-invoice unpaid' names it by.\n";
+    c.options = {
+        home_option_entry(),
+        payment_date_option("the payment"),
+        option_of("amount", "X", "the amount received, e.g. 120.50 (default: all that\nis owed)",
+                  to_field(&paid_args::amount, std::function(read_amount))),
+        option_of("ref", "TEXT", "the payment's reference, e.g. the bank's: one line\nof up to 200 characters",
+                  plain_text_field(&paid_args::ref, max_ref_characters)),
+    };
+    c.run = run_paid;
+    c.needs.home = true;
+    c.needs.lock = lock_need::exclusive;
+    c.make_args = args_of<paid_args>();
+    c.arguments = invoice_number_arguments();
+    return c;
+  }();
   return command;
 }
 

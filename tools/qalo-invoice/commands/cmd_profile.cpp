@@ -12,6 +12,11 @@ namespace {
 
 int run_profile(command_context& context);
 
+// The profile is written whole under the lock; shown, it is only read.
+lock_need profile_lock(const command_args& args) {
+  return !args.positional.empty() && args.positional.front() == "set" ? lock_need::exclusive : lock_need::none;
+}
+
 // What the completion offers: the action, the key after set, and the
 // values of a key that takes a fixed few.
 std::vector<positional_choices> profile_words() {
@@ -27,23 +32,25 @@ std::vector<positional_choices> profile_words() {
 }  // namespace
 
 const command_def& profile_command() {
-  static const command_def command{
-      "profile",
-      "show or change the seller profile",
-      "[--home HOME] [show | set KEY VALUE]",
-      "Shows the seller profile HOME/invoice/profile, one 'key = value' a line,\n"
-      "or sets one key, checked first (a refused value: one line, status 2,\n"
-      "nothing changed), and writes the file whole under the home's lock.\n",
-      {home_option_entry()},
-      "",
-      run_profile,
-      true,
-      env_layout::after,
-      {true},
-      [] { return std::make_unique<command_args>(); },
-      {},
-      profile_words(),
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "profile";
+    c.summary = "show or change the seller profile";
+    c.usage = "[--home HOME] [show | set KEY VALUE]";
+    c.description = "Shows the seller profile HOME/invoice/profile, one 'key = value' a line,\n"
+        "or sets one key, checked first (a refused value: one line, status 2,\n"
+        "nothing changed), and writes the file whole under the home's lock.\n";
+    c.options = {home_option_entry()};
+    c.run = run_profile;
+    c.needs.home = true;
+    c.needs.lock_by = profile_lock;
+    c.needs.profile = true;
+    c.positionals = profile_words();
+    // The words of each action are its own to tell.
+    c.arguments.name = "ACTION";
+    c.arguments.most = SIZE_MAX;
+    return c;
+  }();
   return command;
 }
 
@@ -51,7 +58,6 @@ namespace {
 
 int run_profile(command_context& context) {
   std::ostream& out = context.out;
-  std::ostream& err = context.err;
   std::vector<std::string> problems = context.usage_problems();
   const std::vector<std::string>& words = context.args<command_args>().positional;
   const std::string action = words.empty() ? "show" : words.front();
@@ -64,22 +70,19 @@ int run_profile(command_context& context) {
     problems.push_back("unknown action " + quoted_value(action) + " (use show or set)" +
                        (near.empty() ? "" : "; did you mean " + quoted_value(near) + "?"));
   }
-  if (auto status = context.ready(problems)) return *status;
+  // A refused value is refused before the home is touched.
+  const std::optional<int> stopped = context.ready(problems, [&](need next) -> std::optional<int> {
+    if (next != need::lock || action != "set") return std::nullopt;
+    seller_profile checked;
+    const std::string refused = set_profile_value(checked, words[1], words[2]);
+    return refused.empty() ? std::nullopt : std::optional<int>(context.refuse(refused));
+  });
+  if (stopped) return *stopped;
 
   if (action == "show") {
-    if (!context.read_profile()) return exit_failed;
     for (std::string_view key : profile_keys()) out << key << " = " << profile_value(context.profile(), key) << '\n';
     return exit_ok;
   }
-
-  // A refused value is refused before the home is touched.
-  seller_profile checked;
-  if (std::string refused = set_profile_value(checked, words[1], words[2]); !refused.empty()) {
-    report(err, refused);
-    return exit_usage;
-  }
-  if (!context.lock(lock_mode::exclusive)) return failure_status();
-  if (!context.read_profile()) return exit_failed;
   seller_profile profile = context.profile();
   set_profile_value(profile, words[1], words[2]);
   if (std::string failure = write_profile(context.paths().profile, profile); !failure.empty()) {

@@ -29,35 +29,36 @@ int run_refund(command_context& context);
 }  // namespace
 
 const command_def& refund_command() {
-  static const command_def command{
-      "refund",
-      "record money paid back to a client against a credit note",
-      "CREDIT-NUMBER [--home HOME] [--date D] [--amount X] [--ref TEXT]",
-      "Records in HOME/invoice/payments that money was paid back to the client\n"
-      "against credit note CREDIT-NUMBER: all that is due back, or X pounds of\n"
-      "it, on day D. A credit note of an invoice paid already leaves money due\n"
-      "back: what was received of the invoice, less its refunds, past what is\n"
-      "owed of the total its credit notes leave; a credit note pays back no\n"
-      "more than it credits. Refused, with nothing written, for a number the\n"
-      "ledger does not hold as a credit note, a date before the credit note's\n"
-      "or the invoice's last payment, or after today, an amount of 0 or below,\n"
-      "more than is due back, or nothing due back. Prints \"refund ID: credit\n"
-      "note N of invoice I refunded X on D; Y due back\" (\"nothing due back\"\n"
-      "when all is paid back); ID is what 'qalo-invoice unrefund' names it by.\n",
-      {
-          home_option_entry(),
-          payment_date_option("the refund"),
-          {"amount", "X", 1, "the amount paid back, e.g. 12.50 (default: all that\nis due back)", "", {}, '\0',
-           to_field(&refund_args::amount, std::function(read_amount))},
-          {"ref", "TEXT", 1, "the refund's reference, e.g. the bank's", "", {}, '\0', to_field(&refund_args::ref)},
-      },
-      "",
-      run_refund,
-      true,
-      env_layout::after,
-      {true, lock_need::exclusive},
-      [] { return std::make_unique<refund_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "refund";
+    c.summary = "record money paid back to a client against a credit note";
+    c.usage = "CREDIT-NUMBER [--home HOME] [--date D] [--amount X] [--ref TEXT]";
+    c.description = "Records in HOME/invoice/payments that money was paid back to the client\n"
+        "against credit note CREDIT-NUMBER: all that is due back, or X pounds of\n"
+        "it, on day D. A credit note of an invoice paid already leaves money due\n"
+        "back: what was received of the invoice, less its refunds, past what is\n"
+        "owed of the total its credit notes leave; a credit note pays back no\n"
+        "more than it credits. Refused, with nothing written, for a number the\n"
+        "ledger does not hold as a credit note, a date before the credit note's\n"
+        "or the invoice's last payment, or after today, an amount of 0 or below,\n"
+        "more than is due back, or nothing due back. Prints \"refund ID: credit\n"
+        "note N of invoice I refunded X on D; Y due back\" (\"nothing due back\"\n"
+        "when all is paid back); ID is what 'qalo-invoice unrefund' names it by.\n";
+    c.options = {
+        home_option_entry(),
+        payment_date_option("the refund"),
+        option_of("amount", "X", "the amount paid back, e.g. 12.50 (default: all that\nis due back)",
+                  to_field(&refund_args::amount, std::function(read_amount))),
+        option_of("ref", "TEXT", "the refund's reference, e.g. the bank's", to_field(&refund_args::ref)),
+    };
+    c.run = run_refund;
+    c.needs.home = true;
+    c.needs.lock = lock_need::exclusive;
+    c.make_args = args_of<refund_args>();
+    c.arguments = credit_note_number_arguments();
+    return c;
+  }();
   return command;
 }
 

@@ -68,36 +68,36 @@ int run_render(command_context& context);
 }  // namespace
 
 const command_def& render_command() {
-  static const command_def command{
-      "render",
-      "render issued invoices again from the ledger",
-      "[--home HOME] NUMBER... | --missing",
-      "Renders the SVG and PDF (or the SVG alone, as issued), and the e-invoice\n"
-      "of those issued with one, of invoices already\n"
-      "issued, again, from the ledger and the seller profile and template each\n"
-      "was issued with (kept in HOME/invoice/issued), under the home's\n"
-      "lock; the counter and the ledger are left as they are. Prints the number\n"
-      "and the path of each. A number not in the ledger, or void, is an error\n"
-      "(status 1) and nothing is rendered. An invoice whose kept profile or\n"
-      "template is missing or changed is not rendered (status 1) and its files\n"
-      "stay as they are; one issued before they were kept renders with today's,\n"
-      "with a warning.\n",
-      {
-          home_option_entry(),
-          {"missing", "", 1,
-           "render every invoice whose PDF (or SVG), or e-invoice,\n"
-           "is missing, or whose PDF lacks its e-invoice",
-           "", {}, '\0', to_field(&render_args::missing)},
-      },
-      "",
-      run_render,
-      true,
-      env_layout::after,
-      // Rendering writes into the outbox: not while another run issues there.
-      // It reads the ledger itself, a line at a time.
-      {true, lock_need::exclusive},
-      [] { return std::make_unique<render_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "render";
+    c.summary = "render issued invoices again from the ledger";
+    c.usage = "[--home HOME] NUMBER... | --missing";
+    c.description = "Renders the SVG and PDF (or the SVG alone, as issued), and the e-invoice\n"
+        "of those issued with one, of invoices already\n"
+        "issued, again, from the ledger and the seller profile and template each\n"
+        "was issued with (kept in HOME/invoice/issued), under the home's\n"
+        "lock; the counter and the ledger are left as they are. Prints the number\n"
+        "and the path of each. A number not in the ledger, or void, is an error\n"
+        "(status 1) and nothing is rendered. An invoice whose kept profile or\n"
+        "template is missing or changed is not rendered (status 1) and its files\n"
+        "stay as they are; one issued before they were kept renders with today's,\n"
+        "with a warning.\n";
+    c.options = {
+        home_option_entry(),
+        option_of("missing", "", "render every invoice whose PDF (or SVG), or e-invoice,\n"
+         "is missing, or whose PDF lacks its e-invoice", to_field(&render_args::missing)),
+    };
+    c.run = run_render;
+    // Rendering writes into the outbox: not while another run issues there.
+    // It reads the ledger itself, a line at a time.
+    c.needs.home = true;
+    c.needs.lock = lock_need::exclusive;
+    c.make_args = args_of<render_args>();
+    c.arguments.name = "NUMBER";
+    c.arguments.most = SIZE_MAX;
+    return c;
+  }();
   return command;
 }
 

@@ -14,6 +14,9 @@
 namespace qalo::invoice_tool {
 namespace {
 
+// --payment ID, which the command requires.
+constexpr std::string_view payment_option = "payment";
+
 struct unpaid_args : payment_args {
   std::optional<std::uint64_t> payment;
 };
@@ -27,31 +30,32 @@ int run_unpaid(command_context& context);
 }  // namespace
 
 const command_def& unpaid_command() {
-  static const command_def command{
-      "unpaid",
-      "reverse a payment recorded against an invoice",
-      "NUMBER --payment ID [--home HOME] [--date D]",
-      "Records in HOME/invoice/payments that payment ID of invoice NUMBER is\n"
-      "reversed on day D (a payment bounced, or entered by mistake): what it\n"
-      "paid is owed again. The payment stays in the file beside its reversal.\n"
-      "Refused, with nothing written, for a payment the file does not hold, one\n"
-      "of another invoice, one reversed already, or a date before the\n"
-      "payment's or the invoice's. Prints \"reversal ID: payment P of invoice\n"
-      "NUMBER (X) reversed on D; Y owed\" (\"Y due back\" when more was\n"
-      "received than its credit notes leave owed).\n",
-      {
-          home_option_entry(),
-          {"payment", "ID", 1, "the payment to reverse, as 'qalo-invoice paid' named it", "", {}, '\0',
-           to_field(&unpaid_args::payment, std::function(read_payment_id))},
-          payment_date_option("the reversal"),
-      },
-      "",
-      run_unpaid,
-      true,
-      env_layout::after,
-      {true, lock_need::exclusive},
-      [] { return std::make_unique<unpaid_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "unpaid";
+    c.summary = "reverse a payment recorded against an invoice";
+    c.usage = "NUMBER --payment ID [--home HOME] [--date D]";
+    c.description = "Records in HOME/invoice/payments that payment ID of invoice NUMBER is\n"
+        "reversed on day D (a payment bounced, or entered by mistake): what it\n"
+        "paid is owed again. The payment stays in the file beside its reversal.\n"
+        "Refused, with nothing written, for a payment the file does not hold, one\n"
+        "of another invoice, one reversed already, or a date before the\n"
+        "payment's or the invoice's. Prints \"reversal ID: payment P of invoice\n"
+        "NUMBER (X) reversed on D; Y owed\" (\"Y due back\" when more was\n"
+        "received than its credit notes leave owed).\n";
+    c.options = {
+        home_option_entry(),
+        option_of(payment_option, "ID", "the payment to reverse, as 'qalo-invoice paid' named it",
+                  to_field(&unpaid_args::payment, std::function(read_payment_id))),
+        payment_date_option("the reversal"),
+    };
+    c.run = run_unpaid;
+    c.needs.home = true;
+    c.needs.lock = lock_need::exclusive;
+    c.make_args = args_of<unpaid_args>();
+    c.arguments = invoice_number_arguments();
+    return c;
+  }();
   return command;
 }
 
@@ -64,7 +68,8 @@ int run_unpaid(command_context& context) {
   const std::string invoice = invoice_prefix(number);
   const std::string date = payment_date(args, number, problems);
   // A refused --payment is told by its own problem.
-  const bool given = std::find(args.option_order.begin(), args.option_order.end(), "payment") != args.option_order.end();
+  const std::vector<std::string>& order = args.option_order;
+  const bool given = std::find(order.begin(), order.end(), payment_option) != order.end();
   if (!args.payment && !given) problems.emplace_back("missing --payment ID");
   if (auto status = context.ready(problems)) return *status;
 

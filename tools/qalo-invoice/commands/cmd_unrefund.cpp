@@ -14,6 +14,9 @@
 namespace qalo::invoice_tool {
 namespace {
 
+// --refund ID, which the command requires.
+constexpr std::string_view refund_option = "refund";
+
 struct unrefund_args : payment_args {
   std::optional<std::uint64_t> refund;
 };
@@ -27,31 +30,32 @@ int run_unrefund(command_context& context);
 }  // namespace
 
 const command_def& unrefund_command() {
-  static const command_def command{
-      "unrefund",
-      "reverse a refund recorded against a credit note",
-      "CREDIT-NUMBER --refund ID [--home HOME] [--date D]",
-      "Records in HOME/invoice/payments that refund ID of credit note\n"
-      "CREDIT-NUMBER is reversed on day D (the money did not go, or it was\n"
-      "entered by mistake): what it paid back is due back again. The refund\n"
-      "stays in the file beside its reversal. Refused, with nothing written,\n"
-      "for a refund the file does not hold, one of another credit note, one\n"
-      "reversed already, or a date before the refund's. Prints\n"
-      "\"refund-reversal ID: refund R of credit note N (X) reversed on D; Y due\n"
-      "back\".\n",
-      {
-          home_option_entry(),
-          {"refund", "ID", 1, "the refund to reverse, as 'qalo-invoice refund' named it", "", {}, '\0',
-           to_field(&unrefund_args::refund, std::function(read_refund_id))},
-          payment_date_option("the reversal"),
-      },
-      "",
-      run_unrefund,
-      true,
-      env_layout::after,
-      {true, lock_need::exclusive},
-      [] { return std::make_unique<unrefund_args>(); },
-  };
+  static const command_def command = [] {
+    command_def c;
+    c.name = "unrefund";
+    c.summary = "reverse a refund recorded against a credit note";
+    c.usage = "CREDIT-NUMBER --refund ID [--home HOME] [--date D]";
+    c.description = "Records in HOME/invoice/payments that refund ID of credit note\n"
+        "CREDIT-NUMBER is reversed on day D (the money did not go, or it was\n"
+        "entered by mistake): what it paid back is due back again. The refund\n"
+        "stays in the file beside its reversal. Refused, with nothing written,\n"
+        "for a refund the file does not hold, one of another credit note, one\n"
+        "reversed already, or a date before the refund's. Prints\n"
+        "\"refund-reversal ID: refund R of credit note N (X) reversed on D; Y due\n"
+        "back\".\n";
+    c.options = {
+        home_option_entry(),
+        option_of(refund_option, "ID", "the refund to reverse, as 'qalo-invoice refund' named it",
+                  to_field(&unrefund_args::refund, std::function(read_refund_id))),
+        payment_date_option("the reversal"),
+    };
+    c.run = run_unrefund;
+    c.needs.home = true;
+    c.needs.lock = lock_need::exclusive;
+    c.make_args = args_of<unrefund_args>();
+    c.arguments = credit_note_number_arguments();
+    return c;
+  }();
   return command;
 }
 
@@ -64,7 +68,8 @@ int run_unrefund(command_context& context) {
   const std::string note = credit_note_prefix(number);
   const std::string date = payment_date(args, note, problems);
   // A refused --refund is told by its own problem.
-  const bool given = std::find(args.option_order.begin(), args.option_order.end(), "refund") != args.option_order.end();
+  const std::vector<std::string>& order = args.option_order;
+  const bool given = std::find(order.begin(), order.end(), refund_option) != order.end();
   if (!args.refund && !given) problems.emplace_back("missing --refund ID");
   if (auto status = context.ready(problems)) return *status;
 

@@ -9,6 +9,13 @@
 
 namespace qalo::invoice_tool {
 
+issue_settings issuing_as(bool svg_only, einvoice_syntax syntax) {
+  issue_settings settings;
+  settings.mode = svg_only ? render_mode::svg_only : render_mode::pdf;
+  settings.syntax = syntax;
+  return settings;
+}
+
 command_context::command_context(const command_def& command, std::unique_ptr<command_args> args,
                                  std::vector<std::string> refusals, std::ostream& out_, std::ostream& err_)
     : out(out_), err(err_), command_(command), args_(std::move(args)), refusals_(std::move(refusals)) {
@@ -19,16 +26,44 @@ command_context::command_context(const command_def& command, std::unique_ptr<com
 }
 
 std::vector<std::string> command_context::usage_problems() const {
-  if (command_.needs.home && !paths_) return {std::string("missing --home (or ") + home_variable + ")"};
-  return {};
+  std::vector<std::string> problems;
+  if (command_.needs.home && !paths_) problems.push_back(std::string("missing --home (or ") + home_variable + ")");
+  std::vector<std::string> arguments = argument_problems();
+  problems.insert(problems.end(), arguments.begin(), arguments.end());
+  return problems;
 }
 
-std::optional<int> command_context::ready(std::vector<std::string> problems) {
+std::vector<std::string> command_context::argument_problems() const {
+  return invoice_tool::argument_problems(command_.arguments, args_->positional);
+}
+
+int command_context::bad_usage(const std::vector<std::string>& problems) const {
+  return usage_error(err, command_.name, problems);
+}
+
+std::optional<int> command_context::ready(std::vector<std::string> problems, const need_checks& before) {
   problems.insert(problems.end(), refusals_.begin(), refusals_.end());
-  if (!problems.empty()) return usage_error(err, command_.name, problems);
+  if (!problems.empty()) return bad_usage(problems);
+  if (provided_) return std::nullopt;
+  provided_ = true;
   const command_needs& needs = command_.needs;
-  if (needs.lock != lock_need::none && !lock(needs.lock == lock_need::shared ? lock_mode::shared : lock_mode::exclusive)) {
+  auto checked = [&before](need next) { return before ? before(next) : std::nullopt; };
+  if (auto status = checked(need::lock)) return status;
+  const lock_need mode = needs.lock_by ? needs.lock_by(*args_) : needs.lock;
+  if (mode != lock_need::none && !lock(mode == lock_need::shared ? lock_mode::shared : lock_mode::exclusive)) {
     return failure_status();
+  }
+  if (auto status = checked(need::profile)) return status;
+  if (needs.profile && !read_profile()) return exit_failed;
+  if (auto status = checked(need::clients)) return status;
+  const bool clients = needs.clients_by ? needs.clients_by(*args_) : needs.clients;
+  if (clients && !clients_ && read_clients() == nullptr) return exit_failed;
+  if (auto status = checked(need::issuer)) return status;
+  if (needs.issuer) {
+    const issue_settings settings = needs.issuer(*this);
+    issuer_ = std::make_unique<invoice_tool::issuer>(*paths_, settings.mode, profile_);
+    issuer_->set_einvoice(settings.syntax);
+    if (!issuer_->start(err)) return failure_status();
   }
   return std::nullopt;
 }
@@ -63,10 +98,15 @@ bool command_context::read_profile() {
   return true;
 }
 
-issuer* command_context::start_issuing(render_mode mode, einvoice_syntax syntax) {
-  issuer_ = std::make_unique<issuer>(*paths_, mode, profile_);
-  issuer_->set_einvoice(syntax);
-  return issuer_->start(err) ? issuer_.get() : nullptr;
+const client_book* command_context::read_clients() {
+  if (clients_) return &*clients_;
+  result<client_book> book = load_home_clients(paths_->clients);
+  if (!book.ok()) {
+    report(err, book.error());
+    return nullptr;
+  }
+  clients_ = std::move(book).value();
+  return &*clients_;
 }
 
 }  // namespace qalo::invoice_tool

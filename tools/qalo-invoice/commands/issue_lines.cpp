@@ -1,5 +1,6 @@
 #include "qalo-invoice/commands/issue_lines.h"
 
+#include "qalo-invoice/input/fields.h"
 #include "qalo-invoice/input/input_limits.h"
 #include "qalo-invoice/input/invoice_json.h"
 #include "qalo-invoice/input/line_problem.h"
@@ -9,12 +10,65 @@
 
 namespace qalo::invoice_tool {
 
-const std::map<std::string, std::string>& line_option_keys() {
-  static const std::map<std::string, std::string> keys = {
-      {"qty", "qty"},         {"unit", "unit"},       {"price", "price"},   {"discount", "discount"},
-      {"vat-rate", "vat_rate"}, {"zero-rated", "zero_rated"}, {"exempt", "exempt"}};
-  return keys;
+namespace {
+
+// The line options after --item, as the help shows them, but the rate,
+// which goes before --zero-rated: each one's value's name and help.
+struct line_option_help {
+  std::string_view name;
+  std::string_view value;
+  std::string_view help;
+};
+const std::vector<line_option_help>& line_options() {
+  static const std::vector<line_option_help> options = {
+      {"qty", "Q", "the line's quantity, up to 4 decimals"},
+      {"unit", "CODE", "the line's unit, e.g. HUR, DAY, MTR (default\nC62, one)"},
+      {"price", "P", "the line's price of one unit before VAT, up to\n4 decimals"},
+      {"discount", "PCT", "the line's discount in percent"},
+      {"zero-rated", "", "the line is zero-rated"},
+      {"exempt", "REASON", "the line is exempt from VAT, for REASON"},
+  };
+  return options;
 }
+
+// Whether `name` is a line option after --item; `bare` when it takes no value.
+bool is_line_option(std::string_view name, bool& bare) {
+  bare = false;
+  if (name == rate_option()) return true;
+  for (const line_option_help& option : line_options()) {
+    if (option.name != name) continue;
+    bare = option.value.empty();
+    return true;
+  }
+  return false;
+}
+
+// The line key an option gives: "zero-rated" -> "zero_rated".
+std::string key_of(std::string name) {
+  for (char& c : name) c = c == '-' ? '_' : c;
+  return name;
+}
+
+// A line option: its values kept in order, to be paired with the --item
+// before each (paired_items()).
+option_entry line_option(std::string_view name, std::string_view value, std::string help) {
+  option_entry option;
+  option.name = name;
+  option.value = value;
+  option.max_count = static_cast<int>(max_lines);
+  option.help = std::move(help);
+  option.set = [](command_args& args, std::string_view given_name, const std::string& given) {
+    static_cast<lines_args&>(args).line_values[std::string(given_name)].push_back(given);
+    return std::string();
+  };
+  return option;
+}
+
+}  // namespace
+
+std::string_view rate_option() { return all_fields()[static_cast<std::size_t>(field::vat_rate)].flag.substr(2); }
+
+bool has_items(const lines_args& args) { return args.line_values.count(std::string(item_option)) != 0; }
 
 std::vector<line_texts> paired_items(const std::vector<std::string>& order,
                                      const std::map<std::string, std::vector<std::string>>& values,
@@ -27,41 +81,31 @@ std::vector<line_texts> paired_items(const std::vector<std::string>& order,
     return given != values.end() && index < given->second.size() ? given->second[index] : std::string();
   };
   for (const std::string& name : order) {
-    if (name == "item") {
+    if (name == item_option) {
       items.push_back({{"description", next_value(name)}});
       continue;
     }
-    auto key = line_option_keys().find(name);
-    if (key == line_option_keys().end()) continue;
+    bool bare = false;
+    if (!is_line_option(name, bare)) continue;
     std::string value = next_value(name);
-    if (name == "zero-rated") value = "true";
+    if (bare) value = "true";
     if (items.empty()) {
       problems.push_back("--" + name + ": given before any --item");
-    } else if (!items.back().emplace(key->second, value).second) {
+    } else if (!items.back().emplace(key_of(name), value).second) {
       problems.push_back("--item " + std::to_string(items.size()) + ": --" + name + ": given twice");
     }
   }
   return items;
 }
 
-option_entry line_option(std::string_view name, std::string_view value, std::string help) {
-  return {name, value, static_cast<int>(max_lines), std::move(help), "", {}, '\0',
-          [](command_args& args, std::string_view given_name, const std::string& given) {
-            static_cast<lines_args&>(args).line_values[std::string(given_name)].push_back(given);
-            return std::string();
-          }};
-}
-
-std::vector<option_entry> item_options() {
-  return {
-      line_option("item", "TEXT", "a line: its description; the line options\nthat follow are its own"),
-      line_option("qty", "Q", "the line's quantity, up to 4 decimals"),
-      line_option("unit", "CODE", "the line's unit, e.g. HUR, DAY, MTR (default\nC62, one)"),
-      line_option("price", "P", "the line's price of one unit before VAT, up to\n4 decimals"),
-      line_option("discount", "PCT", "the line's discount in percent"),
-      line_option("zero-rated", "", "the line is zero-rated"),
-      line_option("exempt", "REASON", "the line is exempt from VAT, for REASON"),
-  };
+std::vector<option_entry> item_options(const std::string& rate_help) {
+  std::vector<option_entry> options = {
+      line_option(item_option, "TEXT", "a line: its description; the line options\nthat follow are its own")};
+  for (const line_option_help& option : line_options()) {
+    if (option.value.empty() && !rate_help.empty()) options.push_back(line_option(rate_option(), "R", rate_help));
+    options.push_back(line_option(option.name, option.value, std::string(option.help)));
+  }
+  return options;
 }
 
 std::vector<invoice_line> item_lines(const std::vector<std::string>& order,

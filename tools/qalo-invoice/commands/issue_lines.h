@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -17,19 +18,23 @@ struct lines_args : command_args {
   std::map<std::string, std::vector<std::string>> line_values;
 };
 
-// A line option of a command whose arguments derive from lines_args: its
-// values kept in order, to be paired with the --item before each
-// (paired_items()).
-option_entry line_option(std::string_view name, std::string_view value, std::string help);
+// The line options, a group given once per line: --item starts a line,
+// and each option after it, up to the next --item, is that line's, giving
+// the line's value of the key its name spells with '_' for '-' (--zero-rated:
+// zero_rated, bare, "true"). Their values are kept in order in lines_args.
+constexpr std::string_view item_option = "item";
 
-// The line options but --vat-rate, in the order the help shows them:
-// --item, --qty, --unit, --price, --discount, --zero-rated, --exempt.
-std::vector<option_entry> item_options();
+// The line's VAT rate: the option of the field vat_rate (fields.h), which
+// issue also takes as the rate of an invoice without lines.
+std::string_view rate_option();
 
-// The options that describe a line, each given after the --item it is
-// for, with the line key each gives: qty, unit, price, discount,
-// vat-rate, zero-rated (bare) and exempt.
-const std::map<std::string, std::string>& line_option_keys();
+// The line options in the order the help shows them: --item, --qty,
+// --unit, --price, --discount, then, with a `rate_help`, --vat-rate, and
+// --zero-rated, --exempt. Without one the command gives the rate itself.
+std::vector<option_entry> item_options(const std::string& rate_help = "");
+
+// Whether `args` give any --item.
+bool has_items(const lines_args& args);
 
 // Pairs each line option with the latest --item before it. `order` holds
 // the names of the options given, in command-line order, one per value

@@ -23,10 +23,12 @@ std::string listing_format_help(std::string_view json_note);
 std::string_view listing_format_names();
 template <class Args>
 option_entry listing_format_option(listing_format Args::*field, std::string_view json_note) {
-  return {"format", "FORMAT", 1, listing_format_help(json_note), "", listing_format_names(), '\0',
-          [field](command_args& args, std::string_view, const std::string& value) {
-            return read_listing_format(value, static_cast<Args&>(args).*field);
-          }};
+  option_entry option = option_of("format", "FORMAT", listing_format_help(json_note),
+                                  [field](command_args& args, std::string_view, const std::string& value) {
+                                    return read_listing_format(value, static_cast<Args&>(args).*field);
+                                  });
+  option.choices = listing_format_names();
+  return option;
 }
 
 // A JSON array written one object at a time (an ordered object keeps its

@@ -24,23 +24,15 @@ std::string read_event_id(const std::string& text, const std::string& what, std:
 }
 
 option_entry payment_date_option(const std::string& what) {
-  return {"date", "D", 1, "the day of " + what + ", YYYY-MM-DD (default: today)", "", {}, '\0',
-          to_field(&payment_args::date)};
+  return option_of("date", "D", "the day of " + what + ", YYYY-MM-DD (default: today)", to_field(&payment_args::date));
 }
 
 namespace {
 
-// The one number of `args`' positional arguments, of `what` ("invoice"),
-// `a_what` naming one ("an invoice").
-std::uint64_t number_argument(const command_args& args, const std::string& what, const std::string& a_what,
-                              std::vector<std::string>& problems) {
-  if (args.positional.empty()) {
-    problems.push_back("missing " + what + " NUMBER");
-    return 0;
-  }
-  for (std::size_t i = 1; i < args.positional.size(); ++i) {
-    problems.push_back("unexpected argument " + quoted_value(args.positional[i]));
-  }
+// The number of `args`' first positional argument, `a_what` naming one
+// ("an invoice").
+std::uint64_t number_argument(const command_args& args, const std::string& a_what, std::vector<std::string>& problems) {
+  if (args.positional.empty()) return 0;
   std::uint64_t number = 0;
   if (!read_invoice_number(args.positional.front(), number)) {
     problems.push_back(quoted_value(args.positional.front()) + " is not " + a_what + " number");
@@ -48,14 +40,29 @@ std::uint64_t number_argument(const command_args& args, const std::string& what,
   return number;
 }
 
+// One NUMBER, named "missing `named`".
+positional_args number_arguments(std::string_view named) {
+  positional_args arguments;
+  arguments.name = "NUMBER";
+  arguments.named = named;
+  arguments.least = 1;
+  arguments.most = 1;
+  arguments.extra = positional_args::too_many::each_unexpected;
+  return arguments;
+}
+
 }  // namespace
 
+positional_args invoice_number_arguments() { return number_arguments("invoice NUMBER"); }
+
+positional_args credit_note_number_arguments() { return number_arguments("credit note NUMBER"); }
+
 std::uint64_t invoice_argument(const command_args& args, std::vector<std::string>& problems) {
-  return number_argument(args, "invoice", "an invoice", problems);
+  return number_argument(args, "an invoice", problems);
 }
 
 std::uint64_t credit_note_argument(const command_args& args, std::vector<std::string>& problems) {
-  return number_argument(args, "credit note", "a credit note", problems);
+  return number_argument(args, "a credit note", problems);
 }
 
 std::string invoice_prefix(std::uint64_t number) {

@@ -29,12 +29,19 @@ std::string read_event_id(const std::string& text, const std::string& what, std:
 // today when not given.
 option_entry payment_date_option(const std::string& what);
 
-// The one invoice number of `args`' positional arguments; each problem
-// (none given, more than one, not a number) is added to `problems`.
+// The one NUMBER of a command on an invoice: "missing invoice NUMBER", and
+// each argument after it "unexpected argument 'X'".
+positional_args invoice_number_arguments();
+
+// The same of a credit note: "missing credit note NUMBER".
+positional_args credit_note_number_arguments();
+
+// The invoice number of `args`' first positional argument; 0 when none is
+// given (invoice_number_arguments() tells it), and, added to `problems`,
+// "'x' is not an invoice number" when it does not read.
 std::uint64_t invoice_argument(const command_args& args, std::vector<std::string>& problems);
 
-// The same of a credit note's number: "missing credit note NUMBER", "'x'
-// is not a credit note number".
+// The same of a credit note's number: "'x' is not a credit note number".
 std::uint64_t credit_note_argument(const command_args& args, std::vector<std::string>& problems);
 
 // "invoice NUMBER: ", how a refusal names the invoice; "" for 0, a number

@@ -19,7 +19,9 @@ std::string read_jobs_value(const std::string& value, std::size_t& jobs) {
 }
 
 option_entry home_option_entry() {
-  return {"home", "HOME", 1, "invoice home directory", home_variable, {}, '\0', to_field(&command_args::home)};
+  option_entry option = option_of("home", "HOME", "invoice home directory", to_field(&command_args::home));
+  option.env = home_variable;
+  return option;
 }
 
 }  // namespace qalo::invoice_tool

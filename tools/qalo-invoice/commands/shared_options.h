@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/input/plain_text.h"
+#include "qalo-invoice/issue/einvoice_for.h"
 
 namespace qalo::invoice_tool {
 
@@ -18,8 +20,10 @@ std::string read_einvoice_syntax(const std::string& value, std::optional<einvoic
 template <class Args>
 option_entry einvoice_option(std::optional<einvoice_syntax> Args::*field, std::string_view before,
                              std::string_view after) {
-  return {"einvoice", "S", 1, std::string(before) + spelled_choices(einvoice_choices) + std::string(after), "",
-          einvoice_choices, '\0', to_field(field, std::function(read_einvoice_syntax))};
+  const std::string help = std::string(before) + spelled_choices(einvoice_choices) + std::string(after);
+  option_entry option = option_of("einvoice", "S", help, to_field(field, std::function(read_einvoice_syntax)));
+  option.choices = einvoice_choices;
+  return option;
 }
 
 // Binds an option of free text to `field`: one line that
@@ -45,16 +49,27 @@ std::string read_jobs_value(const std::string& value, std::size_t& jobs);
 // once; refused whole, as read_jobs_value() says.
 template <class Args>
 option_entry jobs_option(std::size_t Args::*field, std::string help) {
-  return {"jobs", "N", 1, std::move(help), "", {}, 'j',
-          [field](command_args& args, std::string_view, const std::string& value) {
-            return read_jobs_value(value, static_cast<Args&>(args).*field);
-          }};
+  auto set = [field](command_args& args, std::string_view, const std::string& value) {
+    return read_jobs_value(value, static_cast<Args&>(args).*field);
+  };
+  option_entry option = option_of("jobs", "N", std::move(help), set);
+  option.letter = 'j';
+  return option;
 }
 
 // --svg-only, shared by the commands that issue.
 template <class Args>
 option_entry svg_only_option(bool Args::*field, std::string help) {
-  return {"svg-only", "", 1, std::move(help), "", {}, '\0', to_field(field)};
+  return option_of("svg-only", "", std::move(help), to_field(field));
+}
+
+// How a command whose arguments `Args` hold --svg-only (`svg_only`) and
+// --einvoice (`syntax`) issues (command_needs::issuer): the e-invoice
+// given, else the profile's.
+template <class Args>
+issue_settings given_issuing(const command_context& context) {
+  const Args& args = context.args<Args>();
+  return issuing_as(args.svg_only, effective_syntax(args.syntax, &context.profile()));
 }
 
 }  // namespace qalo::invoice_tool

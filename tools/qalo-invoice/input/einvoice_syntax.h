@@ -9,7 +9,8 @@ namespace qalo::invoice_tool {
 enum class einvoice_syntax { none, cii, ubl, peppol };
 
 // The syntaxes by name, as --einvoice, the profile's einvoice_syntax and the
-// ledger's einvoice word take them: for parsing, help and completion alike.
+// ledger's einvoice word take them: the one spelling of their names, for
+// parsing, help and completion alike.
 constexpr std::string_view einvoice_choices = "cii ubl peppol none";
 
 // "cii", "ubl", "peppol" or "none"; nullopt for any other text.

@@ -25,7 +25,8 @@ std::string near_one(std::string_view word, const std::vector<std::string_view>&
 
 std::string check_syntax(std::string_view value, std::string& normalised) {
   if (!parse_einvoice_syntax(value)) {
-    return quoted_value(value) + " is not one of cii, ubl, peppol, none" + near_one(value, choice_words(einvoice_choices));
+    return quoted_value(value) + " is not one of " + listed_choices(einvoice_choices) +
+           near_one(value, choice_words(einvoice_choices));
   }
   normalised = std::string(value);
   return "";
@@ -51,7 +52,7 @@ struct key_info {
   std::string seller_profile::*member;
   setting_check check;  // null: free text
   bool required;  // may not be empty
-  std::string_view comment;  // written above the key
+  std::string comment;  // written above the key
 };
 
 const key_info keys[] = {
@@ -81,7 +82,7 @@ const key_info keys[] = {
     {"payment_terms", &seller_profile::payment_terms, nullptr, false,
      "Printed in the payment block; <due date> stands for the invoice's due date."},
     {"einvoice_syntax", &seller_profile::einvoice_syntax, check_syntax, true,
-     "Electronic invoice written beside the PDF: cii, ubl, peppol or none."},
+     "Electronic invoice written beside the PDF: " + spelled_choices(einvoice_choices) + "."},
     {"peppol_scheme", &seller_profile::peppol_scheme, check_scheme, false,
      "Peppol: scheme of the electronic address, e.g. 0088 (GLN); empty: 9932 (VAT number)."},
     {"peppol_id", &seller_profile::peppol_id, check_address_id, false,
