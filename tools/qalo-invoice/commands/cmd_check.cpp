@@ -68,7 +68,7 @@ const command_def& check_command() {
     c.usage = "[--home HOME] [--repair] [-j N]";
     c.description = "Checks the invoice home: the counter against the ledger, duplicate and\n"
         "missing numbers, damaged ledger lines and words the tool does not write\n"
-        "(a key given twice, an unknown key, a bad value), a ledger that seems to\n"
+        "(a key given twice, a bad value), a ledger that seems to\n"
         "have lost lines (the outbox holds invoices no line names), invoices\n"
         "whose SVG or PDF is missing or cut short or whose PDF lacks its\n"
         "e-invoice, pages of an invoice that hold another page, page files that\n"

@@ -200,7 +200,7 @@ const command_def& list_command() {
         "or credit note; a credit note and a void number owe nothing. The filters\n"
         "(the options after --format) all apply at once.\n"
         "A damaged line is reported as LEDGER:LINE: reason, and so is a word the\n"
-        "tool does not write (a key given twice, an unknown key, a bad value), a\n"
+        "tool does not write (a key given twice, a bad value), a\n"
         "line whose lines disagree with its amounts (not listed, its figures not\n"
         "counted), a last line a stopped run cut off (left out), and so is a\n"
         "payments line damaged or not fitting those before it, as\n"

@@ -4,6 +4,7 @@
 
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/cli/suggest.h"
+#include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/input/date_forms.h"
 #include "qalo-invoice/io/files.h"
@@ -47,10 +48,21 @@ std::string check_peppol(std::string_view value, std::string& normalised) {
 }
 
 std::string check_syntax(std::string_view value, std::string& normalised) {
-  if (!parse_einvoice_syntax(value)) return quoted_value(value) + " is not one of cii, ubl, peppol, none";
+  if (!parse_einvoice_syntax(value)) {
+    std::string names;
+    for (std::string_view name : choice_words(einvoice_choices)) names += (names.empty() ? "" : ", ") + std::string(name);
+    return quoted_value(value) + " is not one of " + names;
+  }
   normalised = std::string(value);
   return "";
 }
+
+// The help of the client's e-invoices, its choices broken before the last.
+const std::string syntax_help = [] {
+  std::string help = "the client's e-invoices: " + spelled_choices(einvoice_choices);
+  help[help.rfind(' ')] = '\n';
+  return help + " (default: the profile's)";
+}();
 
 struct client_field {
   client_field_text text;
@@ -72,7 +84,7 @@ const client_field fields[] = {
     {{"email", "E", "the client's email address"}, &client_entry::email, check_email},
     {{"peppol", "SCHEME:ID", "the client's electronic address, e.g.\n0088:5012345678900"}, &client_entry::peppol,
      check_peppol},
-    {{"einvoice_syntax", "S", "the client's e-invoices: cii, ubl, peppol or\nnone (default: the profile's)"},
+    {{"einvoice_syntax", "S", syntax_help},
      &client_entry::einvoice_syntax, check_syntax},
     {{"payment_days", "D", "days from the issue date to the due date,\n0 to 365"}, &client_entry::payment_days,
      check_payment_days},

@@ -9,6 +9,7 @@
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/home/check_word.h"
 #include "qalo-invoice/home/issued_invoice.h"
+#include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/input/einvoice_syntax.h"
 #include "qalo-invoice/input/electronic_address.h"
 #include "qalo-invoice/input/lines_text.h"
@@ -121,6 +122,7 @@ std::optional<std::string> text_if(const std::string& text) {
 }  // namespace
 
 const std::vector<tag_form>& known_tags() {
+  static const std::string einvoice_form = spelled_choices(einvoice_choices);
   using entry_t = issued_invoice;
   using text = std::optional<std::string>;
   static const std::vector<tag_form> table = {
@@ -142,7 +144,7 @@ const std::vector<tag_form>& known_tags() {
       {tags::credits_date, "a date YYYY-MM-DD", iso_date,
        [](std::string_view v, entry_t& e) { e.credit.date = std::string(v); },
        [](const entry_t& e) { return text_if(e.credit.date); }},
-      {tags::einvoice, "cii, ubl, peppol or none", einvoice_name,
+      {tags::einvoice, einvoice_form.c_str(), einvoice_name,
        [](std::string_view v, entry_t& e) { e.einvoice = parse_einvoice_syntax(v); },
        [](const entry_t& e) { return e.einvoice ? text(syntax_name(*e.einvoice)) : std::nullopt; }},
       {tags::einvoice_form, "2 or 3", [](std::string_view value) { return value == "2" || value == "3"; },
