@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "qalo-invoice/home/home_room.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/ledger_scan.h"
-#include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/issue/invoice_room.h"
 #include "qalo-invoice/issue/render_issued.h"
 #include "qalo/test_support/tmpfs.h"

@@ -26,8 +26,8 @@
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/home/outbox_numbers.h"
 #include "qalo-invoice/input/money.h"
-#include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/home/work_pool.h"
+#include "qalo-invoice/io/xml_check.h"
 #include "qalo-invoice/seller/profile.h"
 
 namespace qalo::invoice_tool {

@@ -7,8 +7,7 @@
 #include "qalo-invoice/input/field_id.h"
 
 // The checks of one field's text and of the file name the fields make,
-// made as the fields are read (fill_record()) and again before numbering
-// (preflight.h).
+// made as the fields are read (fill_record()) and again before numbering.
 namespace qalo::invoice_tool {
 
 // The most characters (Unicode code points) a text field may hold: 64 for

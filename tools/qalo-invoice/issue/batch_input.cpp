@@ -17,8 +17,8 @@
 #include "qalo-invoice/input/line_totals.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/input/plain_text.h"
-#include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/issue/whole_invoice.h"
+#include "qalo-invoice/page/record_fit.h"
 #include "qalo-invoice/seller/profile_checks.h"
 #include "qalo-invoice/seller/profile_dates.h"
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/input/money.h"
+#include "qalo-invoice/input/record_checks.h"
 #include "qalo-invoice/issue/batch_input.h"
 #include "qalo-invoice/issue/batch_numbering.h"
 #include "qalo-invoice/issue/batch_resume.h"

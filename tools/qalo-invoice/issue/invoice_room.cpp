@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "qalo-invoice/home/home_room.h"
 #include "qalo-invoice/home/issued_invoice.h"
-#include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/issue/render_issued.h"
 
 namespace qalo::invoice_tool {

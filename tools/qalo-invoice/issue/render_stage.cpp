@@ -10,8 +10,8 @@
 #include "einvoice/pdf_attachment.h"
 #include "qalo-invoice/home/home_check.h"
 #include "qalo-invoice/home/library_statics.h"
-#include "qalo-invoice/home/preflight.h"
 #include "qalo-invoice/io/files.h"
+#include "qalo-invoice/io/xml_check.h"
 #include "qalo-invoice/issue/page_pdf.h"
 
 namespace qalo::invoice_tool {

@@ -1,4 +1,4 @@
-#include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/io/xml_check.h"
 
 #include <gtest/gtest.h>
 
