@@ -9,6 +9,57 @@ std::string choices_branch(std::size_t indent, const std::string& words, std::st
   return std::string(indent, ' ') + "'" + words + "') choices='" + std::string(choices) + "' ;;\n";
 }
 
+// The branches of the case on the command: each command's options and,
+// of those, the ones that take a value.
+std::string options_branches(const std::vector<const command_def*>& commands) {
+  std::string branches;
+  for (const command_def* command : commands) {
+    std::string options, valued;
+    for (const option_entry& entry : command->options) {
+      std::string forms = entry.letter != '\0' ? std::string("-") + entry.letter + " " : std::string();
+      forms += "--" + std::string(entry.name) + " ";
+      options += forms;
+      if (!entry.value.empty()) valued += forms;
+    }
+    if (!valued.empty()) valued.pop_back();
+    branches += "    " + std::string(command->name) + ") options='" + options + "--help' valued='" + valued + "' ;;\n";
+  }
+  return branches;
+}
+
+// The branches of the case on the command and the word before: the choices
+// of each option's value, and the words of each command's completions.
+std::string value_branches(const std::vector<const command_def*>& commands) {
+  std::string branches;
+  for (const command_def* command : commands) {
+    for (const option_entry& entry : command->options) {
+      if (!entry.choices.empty()) {
+        branches += choices_branch(4, std::string(command->name) + " --" + std::string(entry.name), entry.choices);
+      }
+    }
+    for (const completion_words& words : command->completions) {
+      branches += "    '" + std::string(command->name) + " " + std::string(words.previous) + "') choices=$(" +
+                  words.lines + ") ;;\n";
+    }
+  }
+  return branches;
+}
+
+// The branches of the case on the command and the positional words before:
+// the choices each command declares for a positional argument.
+std::string positional_branches(const std::vector<const command_def*>& commands) {
+  std::string branches;
+  for (const command_def* command : commands) {
+    for (const positional_choices& p : command->positionals) {
+      std::string words(command->name);
+      words += ' ';
+      for (std::size_t i = 0; i < p.after.size(); ++i) words += (i > 0 ? " " : "") + p.after[i];
+      branches += choices_branch(6, words, p.choices);
+    }
+  }
+  return branches;
+}
+
 }  // namespace
 
 std::string bash_completion(const std::vector<const command_def*>& commands) {
@@ -29,33 +80,13 @@ std::string bash_completion(const std::vector<const command_def*>& commands) {
       "    help)\n"
       "      ((cword == 2)) && COMPREPLY=($(compgen -W \"$commands\" -- \"$cur\"))\n"
       "      return 0 ;;\n";
-  for (const command_def* command : commands) {
-    std::string options, valued;
-    for (const option_entry& entry : command->options) {
-      std::string forms = entry.letter != '\0' ? std::string("-") + entry.letter + " " : std::string();
-      forms += "--" + std::string(entry.name) + " ";
-      options += forms;
-      if (!entry.value.empty()) valued += forms;
-    }
-    if (!valued.empty()) valued.pop_back();
-    script += "    " + std::string(command->name) + ") options='" + options + "--help' valued='" + valued + "' ;;\n";
-  }
+  script += options_branches(commands);
   script +=
       "    *) return 0 ;;\n"
       "  esac\n"
       "  local choices=\n"
       "  case \"${words[1]} $prev\" in\n";
-  for (const command_def* command : commands) {
-    for (const option_entry& entry : command->options) {
-      if (!entry.choices.empty()) {
-        script += choices_branch(4, std::string(command->name) + " --" + std::string(entry.name), entry.choices);
-      }
-    }
-    for (const completion_words& words : command->completions) {
-      script += "    '" + std::string(command->name) + " " + std::string(words.previous) + "') choices=$(" +
-                words.lines + ") ;;\n";
-    }
-  }
+  script += value_branches(commands);
   script +=
       "  esac\n"
       "  if [[ -z $choices && $split != true && $cur != -* ]]; then\n"
@@ -70,14 +101,7 @@ std::string bash_completion(const std::vector<const command_def*>& commands) {
       "      fi\n"
       "    done\n"
       "    ((i == cword)) && case \"${words[1]} ${positional[*]}\" in\n";
-  for (const command_def* command : commands) {
-    for (const positional_choices& p : command->positionals) {
-      std::string words(command->name);
-      words += ' ';
-      for (std::size_t i = 0; i < p.after.size(); ++i) words += (i > 0 ? " " : "") + p.after[i];
-      script += choices_branch(6, words, p.choices);
-    }
-  }
+  script += positional_branches(commands);
   script +=
       "    esac\n"
       "  fi\n"

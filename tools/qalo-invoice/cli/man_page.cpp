@@ -65,6 +65,59 @@ std::string entries(const std::vector<man_entry>& list) {
   return out;
 }
 
+// The SYNOPSIS: one usage a line, a long one going on indented.
+std::string synopsis_section(const std::vector<const command_def*>& commands) {
+  std::string section = ".SH SYNOPSIS\n.ad l\n.in +4n\n";
+  for (const command_def* command : commands) {
+    section += ".ti -4n\n\\fBqalo\\-invoice " + roff_escaped(command->name) + "\\fR " + usage_words(command->usage) +
+               "\n.br\n";
+  }
+  section += ".ti -4n\n\\fBqalo\\-invoice help\\fR [\\fICOMMAND\\fR]\n.br\n"
+             ".ti -4n\n\\fBqalo\\-invoice \\-\\-version\\fR\n.in\n.ad\n";
+  return section;
+}
+
+// The COMMANDS: each command's usage, summary, description and options.
+std::string commands_section(const std::vector<const command_def*>& commands) {
+  std::string section = ".SH COMMANDS\n";
+  for (const command_def* command : commands) {
+    section += ".SS \\fB" + roff_escaped(command->name) + "\\fR " + usage_words(command->usage) + "\n";
+    section += filled(std::string(command->summary) + ".\n\n" + command->description);
+    for (const option_entry& entry : command->options) {
+      std::string text = entry.help;
+      if (!entry.env.empty()) text += " (default $" + entry.env + ")";
+      section += tagged(option_term(entry), text);
+    }
+    if (!command->epilogue.empty()) section += ".PP\n" + filled(command->epilogue);
+  }
+  return section;
+}
+
+// The ENVIRONMENT: each variable with the options it gives the default of,
+// then `others`; none when there are neither.
+std::string environment_section(const std::vector<const command_def*>& commands,
+                                const std::vector<man_entry>& others) {
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> variables;
+  for (const command_def* command : commands) {
+    for (const option_entry& entry : command->options) {
+      if (!entry.env.empty()) variables[entry.env]["--" + std::string(entry.name)].emplace_back(command->name);
+    }
+  }
+  if (variables.empty() && others.empty()) return "";
+  std::string section = ".SH ENVIRONMENT\n";
+  for (const auto& [variable, options] : variables) {
+    std::string text;
+    for (const auto& [option, names] : options) {
+      text += text.empty() ? "The default of " : "; of ";
+      text += option + " (";
+      for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? ", " : "") + names[i];
+      text += ")";
+    }
+    section += tagged("\\fB" + roff_escaped(variable) + "\\fR", text + ".\n");
+  }
+  return section + entries(others);
+}
+
 }  // namespace
 
 std::string roff_escaped(std::string_view text) {
@@ -92,26 +145,9 @@ std::string man_page(const std::vector<const command_def*>& commands, std::strin
   if (!summary.empty()) summary[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(summary[0])));
   if (summary.size() >= 2 && summary.compare(summary.size() - 2, 2, ".\n") == 0) summary.erase(summary.size() - 2);
   page += ".SH NAME\nqalo\\-invoice \\- " + roff_escaped(summary) + "\n";
-  // The synopsis: one usage a line, a long one going on indented.
-  page += ".SH SYNOPSIS\n.ad l\n.in +4n\n";
-  for (const command_def* command : commands) {
-    page += ".ti -4n\n\\fBqalo\\-invoice " + roff_escaped(command->name) + "\\fR " + usage_words(command->usage) +
-            "\n.br\n";
-  }
-  page += ".ti -4n\n\\fBqalo\\-invoice help\\fR [\\fICOMMAND\\fR]\n.br\n"
-          ".ti -4n\n\\fBqalo\\-invoice \\-\\-version\\fR\n.in\n.ad\n";
+  page += synopsis_section(commands);
   page += ".SH DESCRIPTION\n" + filled(tool_description);
-  page += ".SH COMMANDS\n";
-  for (const command_def* command : commands) {
-    page += ".SS \\fB" + roff_escaped(command->name) + "\\fR " + usage_words(command->usage) + "\n";
-    page += filled(std::string(command->summary) + ".\n\n" + command->description);
-    for (const option_entry& entry : command->options) {
-      std::string text = entry.help;
-      if (!entry.env.empty()) text += " (default $" + entry.env + ")";
-      page += tagged(option_term(entry), text);
-    }
-    if (!command->epilogue.empty()) page += ".PP\n" + filled(command->epilogue);
-  }
+  page += commands_section(commands);
   page += ".SH OPTIONS\n";
   page += tagged("\\fB\\-h\\fR, \\fB\\-\\-help\\fR", "Prints the help of the tool, or of the command it follows.");
   page += tagged("\\fB\\-\\-version\\fR", "Prints the version, the copyright and the licence.");
@@ -120,27 +156,7 @@ std::string man_page(const std::vector<const command_def*>& commands, std::strin
       "(and not --help); a name given whole wins over the longer names it begins. An option's value is given "
       "as --NAME VALUE or --NAME=VALUE. An argument -- ends the options: what follows is read as it is. "
       "A FILE given as - is read from standard input.\n");
-  // Each variable with the options it gives the default of.
-  std::map<std::string, std::map<std::string, std::vector<std::string>>> variables;
-  for (const command_def* command : commands) {
-    for (const option_entry& entry : command->options) {
-      if (!entry.env.empty()) variables[entry.env]["--" + std::string(entry.name)].emplace_back(command->name);
-    }
-  }
-  if (!variables.empty() || !parts.environment.empty()) {
-    page += ".SH ENVIRONMENT\n";
-    for (const auto& [variable, options] : variables) {
-      std::string text;
-      for (const auto& [option, names] : options) {
-        text += text.empty() ? "The default of " : "; of ";
-        text += option + " (";
-        for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? ", " : "") + names[i];
-        text += ")";
-      }
-      page += tagged("\\fB" + roff_escaped(variable) + "\\fR", text + ".\n");
-    }
-    page += entries(parts.environment);
-  }
+  page += environment_section(commands, parts.environment);
   if (!parts.files.empty()) page += ".SH FILES\n" + entries(parts.files);
   page += ".SH EXIT STATUS\n";
   page += entries({{"0", "The work was done."},

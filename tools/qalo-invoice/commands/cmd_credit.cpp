@@ -127,19 +127,20 @@ const command_def& credit_command() {
 
 namespace {
 
-int run_credit(command_context& context) {
-  const credit_args& args = context.args<credit_args>();
-  std::ostream& err = context.err;
-  std::vector<std::string> problems = context.usage_problems();
-  const std::uint64_t number = invoice_argument(args, problems);
-  const std::string invoice = invoice_prefix(number);
-  if (!args.reason) {
+// What is wrong with --reason, into `problems`.
+void check_reason(const std::optional<std::string>& reason, std::vector<std::string>& problems) {
+  if (!reason) {
     problems.emplace_back("missing --reason TEXT");
-  } else if (args.reason->empty()) {
+  } else if (reason->empty()) {
     problems.emplace_back("--reason: must not be empty");
-  } else if (std::string why = plain_text_problem(*args.reason, max_reason_characters); !why.empty()) {
+  } else if (std::string why = plain_text_problem(*reason, max_reason_characters); !why.empty()) {
     problems.push_back("--reason: " + why);
   }
+}
+
+// The credit note's date, --issue-date or today; what is wrong with it goes
+// into `problems`, after `invoice` ("invoice N: ") when it is after today.
+std::string credit_date(const credit_args& args, const std::string& invoice, std::vector<std::string>& problems) {
   const std::string today = today_from_environment();
   const std::string date = issue_date_meant(args.date, today);
   if (std::string why = given_date_problem("--issue-date", date); !why.empty()) {
@@ -147,11 +148,18 @@ int run_credit(command_context& context) {
   } else if (date > today) {
     problems.push_back(invoice + date + " is after today (" + today + ")");
   }
+  return date;
+}
+
+// The lines given, from --from or the line options (none: the rest of the
+// invoice), priced now, so that what issue refuses of lines is refused
+// before the home is read; their problems go into `problems`.
+std::vector<invoice_line> given_lines(const command_context& context, std::vector<std::string>& problems) {
+  const credit_args& args = context.args<credit_args>();
   const bool from_file = !args.from.empty();
   std::vector<std::string> line_problems;
   std::vector<invoice_line> given = from_file ? file_lines(context, line_problems)
                                               : item_lines(args.option_order, args.line_values, line_problems);
-  // Priced now, so that what issue refuses of lines is refused before the home is read.
   if (line_problems.empty() && !given.empty()) {
     for (const line_problem& problem : price_invoice(given).problems) {
       line_problems.push_back(from_file ? json_message(args.from == "-" ? "standard input" : args.from, problem)
@@ -159,6 +167,51 @@ int run_credit(command_context& context) {
     }
   }
   problems.insert(problems.end(), line_problems.begin(), line_problems.end());
+  return given;
+}
+
+// Why invoice `number` (`invoice` being "invoice N: ") cannot be credited on
+// `date`, as read under the lock, or "".
+std::string credited_problem(const credited_invoice& credited, const std::string& invoice, const std::string& date) {
+  if (!credited.in_ledger) return invoice + not_in_ledger(credited.cut_off);
+  if (!credited.invoice) return invoice + "void, so there is nothing to credit";
+  const issued_invoice& billed = *credited.invoice;
+  if (billed.is_credit_note()) return invoice + "a credit note, not an invoice";
+  const std::string& issued = billed.record.issue_date;
+  if (!check_iso_date("", issued).empty()) {
+    return invoice + "its issue date " + quoted_value(issued) + " is not a date YYYY-MM-DD, which a credit note names";
+  }
+  if (date < issued) return invoice + date + " is before its issue date " + issued;
+  return "";
+}
+
+// What credit note `entry` of invoice `number` would be refused for by its
+// page or its e-invoice of `plan`, before it is numbered, or "".
+std::string page_refusal(const seller_profile& profile, const issued_invoice& entry, const einvoice_plan& plan,
+                         std::uint64_t number) {
+  std::string refusal = fit_problem(profile, shown_record(entry), amounts_of(entry));
+  if (refusal.empty()) {
+    result<invoice_view> view = entry_view(entry, profile.date_format);
+    refusal = !view.ok() ? view.error() : make_page_tokens(view.value()).error();
+  }
+  // Its buyer's address comes from the invoice alone.
+  if (refusal.empty() && plan.syntax == einvoice_syntax::peppol && entry.buyer_endpoint.empty()) {
+    refusal = "e-invoice peppol: invoice " + std::to_string(number) +
+              " names no electronic address of its buyer for its credit note to take: give another --einvoice";
+  }
+  if (refusal.empty()) refusal = einvoice_problem(entry.record, entry, plan, entry.buyer_country);
+  return refusal;
+}
+
+int run_credit(command_context& context) {
+  const credit_args& args = context.args<credit_args>();
+  std::ostream& err = context.err;
+  std::vector<std::string> problems = context.usage_problems();
+  const std::uint64_t number = invoice_argument(args, problems);
+  const std::string invoice = invoice_prefix(number);
+  check_reason(args.reason, problems);
+  const std::string date = credit_date(args, invoice, problems);
+  const std::vector<invoice_line> given = given_lines(context, problems);
   const std::optional<int> stopped = context.ready(problems, [&](need next) -> std::optional<int> {
     if (next != need::issuer) return std::nullopt;
     // A number only the line a stopped run cut off names is refused before
@@ -185,15 +238,8 @@ int run_credit(command_context& context) {
   result<credited_invoice> read = read_credited(context.paths(), number);
   if (!read.ok()) return context.fail(read.error());
   const credited_invoice& credited = read.value();
-  if (!credited.in_ledger) return context.fail(invoice + not_in_ledger(credited.cut_off));
-  if (!credited.invoice) return context.fail(invoice + "void, so there is nothing to credit");
+  if (std::string why = credited_problem(credited, invoice, date); !why.empty()) return context.fail(why);
   const issued_invoice& billed = *credited.invoice;
-  if (billed.is_credit_note()) return context.fail(invoice + "a credit note, not an invoice");
-  const std::string& issued = billed.record.issue_date;
-  if (!check_iso_date("", issued).empty()) {
-    return context.fail(invoice + "its issue date " + quoted_value(issued) + " is not a date YYYY-MM-DD, which a credit note names");
-  }
-  if (date < issued) return context.fail(invoice + date + " is before its issue date " + issued);
   result<credit_taken> taken = credit_lines(credited, given);
   if (!taken.ok()) return context.fail(taken.error());
 
@@ -208,18 +254,9 @@ int run_credit(command_context& context) {
   for (const std::string& problem : refused) report(err, "credit note not issued: " + problem);
   if (!refused.empty()) return exit_failed;
   // What its page and e-invoice would refuse is refused before it is numbered.
-  std::string refusal = fit_problem(profile, shown_record(entry), amounts_of(entry));
-  if (refusal.empty()) {
-    result<invoice_view> view = entry_view(entry, profile.date_format);
-    refusal = !view.ok() ? view.error() : make_page_tokens(view.value()).error();
+  if (std::string refusal = page_refusal(profile, entry, plan, number); !refusal.empty()) {
+    return context.fail("credit note not issued: " + refusal);
   }
-  // Its buyer's address comes from the invoice alone.
-  if (refusal.empty() && plan.syntax == einvoice_syntax::peppol && entry.buyer_endpoint.empty()) {
-    refusal = "e-invoice peppol: invoice " + std::to_string(number) +
-              " names no electronic address of its buyer for its credit note to take: give another --einvoice";
-  }
-  if (refusal.empty()) refusal = einvoice_problem(record, entry, plan, entry.buyer_country);
-  if (!refusal.empty()) return context.fail("credit note not issued: " + refusal);
 
   invoice_outcome outcome = session.issue(record, entry);
   write_library_lines(err, outcome.library_lines);

@@ -103,14 +103,11 @@ const command_def& render_command() {
 
 namespace {
 
-int run_render(command_context& context) {
-  const render_args& args = context.args<render_args>();
-  std::ostream& out = context.out;
-  std::ostream& err = context.err;
-  std::vector<std::string> problems = context.usage_problems();
-  const bool missing = args.missing;
-  if (missing && !args.positional.empty()) problems.emplace_back("give NUMBER... or --missing, not both");
-  if (!missing && args.positional.empty()) problems.emplace_back("missing NUMBER (or --missing)");
+// The numbers given, each checked; what is wrong with them, or with the
+// choice between them and --missing, goes into `problems`.
+std::vector<std::uint64_t> asked_numbers(const render_args& args, std::vector<std::string>& problems) {
+  if (args.missing && !args.positional.empty()) problems.emplace_back("give NUMBER... or --missing, not both");
+  if (!args.missing && args.positional.empty()) problems.emplace_back("missing NUMBER (or --missing)");
   std::vector<std::uint64_t> numbers;
   for (const std::string& text : args.positional) {
     std::uint64_t number = 0;
@@ -120,92 +117,130 @@ int run_render(command_context& context) {
       problems.push_back(quoted_value(text) + " is not an invoice number");
     }
   }
-  if (auto status = context.ready(problems)) return *status;
-  const home_paths& home = context.paths();
-  if (!open_home(home, err)) return exit_failed;
+  return numbers;
+}
 
-  bool failed = false;
-  // One staging directory for the run's invoices, not one each.
-  render_stage stage;
-  // Renders one entry; false when standard output failed.
-  auto render = [&](const issued_invoice& entry) {
+// Renders entries of the ledger one at a time, in one staging directory
+// for the run's invoices, not one each.
+class entry_renderer {
+ public:
+  entry_renderer(const home_paths& home, std::ostream& out, std::ostream& err) : home_(home), out_(out), err_(err) {}
+
+  // Renders `entry` from what it was issued with, and prints its number and
+  // path; one not rendered is reported and counted as failed. False when
+  // standard output failed.
+  bool render(const issued_invoice& entry) {
     render_mode mode = mode_of(entry);
     // What was issued, or nothing: never today's profile for an invoice
     // issued with another.
-    result<issued_from> source = issued_source(entry, home);
+    result<issued_from> source = issued_source(entry, home_);
     if (!source.ok()) {
-      failed = true;
-      report(err, source.error());
+      failed_ = true;
+      report(err_, source.error());
       return true;
     }
-    if (!source.value().warning.empty()) report(err, source.value().warning);
-    invoice_outcome outcome = render_issued(entry, source.value().source, home, mode, &stage);
-    write_library_lines(err, outcome.library_lines);
-    for (const std::string& problem : outcome.problems) report(err, problem);
+    if (!source.value().warning.empty()) report(err_, source.value().warning);
+    invoice_outcome outcome = render_issued(entry, source.value().source, home_, mode, &stage_);
+    write_library_lines(err_, outcome.library_lines);
+    for (const std::string& problem : outcome.problems) report(err_, problem);
     if (!outcome.einvoice_error.empty()) {
-      failed = true;
-      report(err, "invoice " + std::to_string(entry.record.id) + ": its e-invoice was not made: " +
-                      outcome.einvoice_error);
+      failed_ = true;
+      report(err_, "invoice " + std::to_string(entry.record.id) + ": its e-invoice was not made: " +
+                       outcome.einvoice_error);
       return true;
     }
     if (!outcome.ok) {
-      failed = true;
-      report(err, "invoice " + std::to_string(entry.record.id) + ": its " +
-                      (mode == render_mode::pdf ? "PDF" : "SVG") + " was not made");
+      failed_ = true;
+      report(err_, "invoice " + std::to_string(entry.record.id) + ": its " +
+                       (mode == render_mode::pdf ? "PDF" : "SVG") + " was not made");
       return true;
     }
-    out << entry.record.id << '\t' << outcome.path << '\n';
-    return output_ok(out, err);
-  };
-
-  if (missing) {
-    // The ledger is read twice, a line at a time: first for the lines of
-    // the entries whose files are missing, all found before any is
-    // rendered, then to render those.
-    number_set wanted_lines;
-    result<ledger_summary> first = read_home_ledger(home, [&](std::size_t line, const issued_invoice& entry) {
-      if (entry.is_void()) return;
-      qalo::bz::invoice record = renderable(entry);
-      const bool pdf = mode_of(entry) == render_mode::pdf;
-      const bool einvoice = entry.einvoice.value_or(einvoice_syntax::none) != einvoice_syntax::none;
-      const std::string path = record.outbox_path(pdf ? ".pdf" : ".svg");
-      if (!exists(path) || (einvoice && !exists(record.outbox_path(".xml"))) ||
-          (einvoice && pdf && !einvoice::read_attachment(path, einvoice::attachment_name).error.empty())) {
-        wanted_lines.insert(line);
-      }
-    });
-    if (!first.ok()) return context.fail(first.error());
-    if (wanted_lines.empty()) return exit_ok;
-    bool written = true;
-    result<ledger_summary> second = read_ledger(
-        home.ledger, false,
-        [&](std::size_t line, const issued_invoice& entry) {
-          if (written && wanted_lines.contains(line)) written = render(entry);
-        },
-        wanted_lines.highest());
-    if (!second.ok()) return context.fail(second.error());
-    if (!written) return exit_failed;
-  } else {
-    // Every number is looked up before anything is rendered.
-    result<asked_entries> found = issued_entries(home, numbers);
-    if (!found.ok()) return context.fail(found.error());
-    const std::map<std::uint64_t, issued_invoice>& entries = found.value().issued;
-    bool unknown = false;
-    for (std::uint64_t number : numbers) {
-      if (entries.count(number) != 0) continue;
-      // A void number was given out but never completed: it has no page.
-      const bool is_void = found.value().void_only.count(number) != 0;
-      report(err, "invoice " + std::to_string(number) +
-                      (is_void ? " is void, so there is nothing to render"
-                               : " is " + not_in_ledger(cut_off_naming(home, found.value().ledger, number))));
-      unknown = true;
-    }
-    if (unknown) return exit_failed;
-    for (std::uint64_t number : numbers) {
-      if (!render(entries.at(number))) return exit_failed;
-    }
+    out_ << entry.record.id << '\t' << outcome.path << '\n';
+    return output_ok(out_, err_);
   }
-  return failed ? exit_failed : exit_ok;
+
+  // Whether any entry was not rendered.
+  bool failed() const { return failed_; }
+
+ private:
+  const home_paths& home_;
+  std::ostream& out_;
+  std::ostream& err_;
+  render_stage stage_;
+  bool failed_ = false;
+};
+
+// Whether the files of issued `entry` want rendering again: its PDF (or
+// SVG), or its e-invoice, is missing, or its PDF lacks its e-invoice.
+bool files_wanted(const issued_invoice& entry) {
+  qalo::bz::invoice record = renderable(entry);
+  const bool pdf = mode_of(entry) == render_mode::pdf;
+  const bool einvoice = entry.einvoice.value_or(einvoice_syntax::none) != einvoice_syntax::none;
+  const std::string path = record.outbox_path(pdf ? ".pdf" : ".svg");
+  return !exists(path) || (einvoice && !exists(record.outbox_path(".xml"))) ||
+         (einvoice && pdf && !einvoice::read_attachment(path, einvoice::attachment_name).error.empty());
+}
+
+// Renders every entry whose files are wanted (--missing); its exit status,
+// but for the entries that failed, which `renderer` tells.
+int render_missing(command_context& context, const home_paths& home, entry_renderer& renderer) {
+  // The ledger is read twice, a line at a time: first for the lines of
+  // the entries whose files are missing, all found before any is
+  // rendered, then to render those.
+  number_set wanted_lines;
+  result<ledger_summary> first = read_home_ledger(home, [&](std::size_t line, const issued_invoice& entry) {
+    if (!entry.is_void() && files_wanted(entry)) wanted_lines.insert(line);
+  });
+  if (!first.ok()) return context.fail(first.error());
+  if (wanted_lines.empty()) return exit_ok;
+  bool written = true;
+  result<ledger_summary> second = read_ledger(
+      home.ledger, false,
+      [&](std::size_t line, const issued_invoice& entry) {
+        if (written && wanted_lines.contains(line)) written = renderer.render(entry);
+      },
+      wanted_lines.highest());
+  if (!second.ok()) return context.fail(second.error());
+  return written ? exit_ok : exit_failed;
+}
+
+// Renders the invoices `numbers`, in order, once each is found issued in the
+// ledger; its exit status, as render_missing()'s.
+int render_numbers(command_context& context, const home_paths& home, const std::vector<std::uint64_t>& numbers,
+                   entry_renderer& renderer) {
+  // Every number is looked up before anything is rendered.
+  result<asked_entries> found = issued_entries(home, numbers);
+  if (!found.ok()) return context.fail(found.error());
+  const std::map<std::uint64_t, issued_invoice>& entries = found.value().issued;
+  bool unknown = false;
+  for (std::uint64_t number : numbers) {
+    if (entries.count(number) != 0) continue;
+    // A void number was given out but never completed: it has no page.
+    const bool is_void = found.value().void_only.count(number) != 0;
+    report(context.err, "invoice " + std::to_string(number) +
+                            (is_void ? " is void, so there is nothing to render"
+                                     : " is " + not_in_ledger(cut_off_naming(home, found.value().ledger, number))));
+    unknown = true;
+  }
+  if (unknown) return exit_failed;
+  for (std::uint64_t number : numbers) {
+    if (!renderer.render(entries.at(number))) return exit_failed;
+  }
+  return exit_ok;
+}
+
+int run_render(command_context& context) {
+  const render_args& args = context.args<render_args>();
+  std::vector<std::string> problems = context.usage_problems();
+  const std::vector<std::uint64_t> numbers = asked_numbers(args, problems);
+  if (auto status = context.ready(problems)) return *status;
+  const home_paths& home = context.paths();
+  if (!open_home(home, context.err)) return exit_failed;
+  entry_renderer renderer(home, context.out, context.err);
+  const int status =
+      args.missing ? render_missing(context, home, renderer) : render_numbers(context, home, numbers, renderer);
+  if (status != exit_ok) return status;
+  return renderer.failed() ? exit_failed : exit_ok;
 }
 
 }  // namespace

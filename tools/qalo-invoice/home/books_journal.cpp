@@ -115,6 +115,109 @@ transaction document_transaction(const issued_invoice& entry, const seller_profi
   return t;
 }
 
+// The invoices the payments name, each with its client once the ledger is read.
+using paid_clients = std::map<std::uint64_t, std::string>;
+
+// The events of the payments file's lines that check found sound, in order,
+// with the invoice of each entered in `clients`.
+result<std::vector<payment_event>> sound_payments(const home_paths& paths, const payments_summary& payments,
+                                                  paid_clients& clients) {
+  std::set<std::size_t> skipped(payments.torn.begin(), payments.torn.end());
+  for (const auto& [line, problem] : payments.problems) skipped.insert(line);
+  std::vector<payment_event> events;
+  if (payments.lines == 0) return events;
+  std::size_t line = 0;
+  result<lines_read> read = read_lines(paths.payments, [&](const std::string& text) {
+    // A last line without its line end is cut short, and not read.
+    if (++line > payments.lines) return false;
+    payment_event event;
+    if (!skipped.count(line) && parse_payment_line(text, event).empty()) {
+      clients[event.invoice];
+      events.push_back(event);
+    }
+    return true;
+  });
+  if (!read.ok()) return failed{read.error()};
+  return events;
+}
+
+// Reads the ledger's first `ledger_lines` lines: the client of each invoice
+// in `clients`, and a problem for each issued entry whose issue date is not
+// a date. "" or why the ledger could not be read.
+std::string read_documents(const home_paths& paths, std::size_t ledger_lines, paid_clients& clients,
+                           std::vector<std::string>& problems) {
+  result<ledger_summary> read = read_ledger(paths.ledger, true, [&](std::size_t line, const issued_invoice& entry) {
+    if (entry.is_void()) return;
+    const std::string where = paths.ledger + ":" + std::to_string(line) + ": invoice " + std::to_string(entry.record.id);
+    if (!check_iso_date("", entry.record.issue_date).empty()) {
+      problems.push_back(where + ": its issue date " + quoted_value(entry.record.issue_date) + " is not a date YYYY-MM-DD");
+    }
+    auto paid = clients.find(entry.record.id);
+    if (paid != clients.end() && paid->second.empty()) paid->second = client_of(entry);
+  }, ledger_lines);
+  return read.ok() ? "" : read.error();
+}
+
+// What the books start with: the CSV's header, or the journal's directives.
+void write_opening(std::ostream& out, books_format format) {
+  if (format == books_format::csv) {
+    write_csv_row(out, csv_header);
+  } else {
+    if (format == books_format::hledger) out << "decimal-mark .\n";
+    out << "commodity \xC2\xA3" << "1,000.00\n\n";
+  }
+}
+
+void write_transaction(std::ostream& out, books_format format, const transaction& t) {
+  if (format == books_format::csv) {
+    write_csv(out, t);
+  } else {
+    write_journal(out, format, t);
+  }
+}
+
+// The transaction of a payment, refund or reversal of invoice's `client`.
+// `amounts` holds the pence of each payment and refund so far, by id, for
+// their reversals; a payment or refund is entered in it.
+transaction payment_transaction(const payment_event& event, const seller_profile& profile, const std::string& client,
+                                std::map<std::uint64_t, std::int64_t>& amounts) {
+  transaction t;
+  t.date = event.date;
+  t.number = event.id;
+  t.invoice = event.invoice;
+  t.client = client;
+  const std::string invoice = "invoice " + std::to_string(event.invoice);
+  const std::string credit_note = "credit note " + std::to_string(event.credit) + " for " + invoice;
+  std::int64_t pence = event.pence;
+  if (event.what == payment_event::kind::payment) {
+    amounts[event.id] = event.pence;
+    t.document = "payment";
+    t.note = "payment " + std::to_string(event.id) + " of " + invoice;
+    t.reference = event.ref;
+  } else if (event.what == payment_event::kind::refund) {
+    // Money paid back: it leaves the bank, and the client owes it again
+    // against the credit note.
+    amounts[event.id] = event.pence;
+    pence = -event.pence;
+    t.document = "refund";
+    t.note = "refund " + std::to_string(event.id) + " of " + credit_note;
+    t.reference = event.ref;
+  } else if (event.what == payment_event::kind::refund_reversal) {
+    pence = amounts[event.of];
+    t.document = "refund reversal";
+    t.note = "refund-reversal " + std::to_string(event.id) + " of refund " + std::to_string(event.of) + " of " +
+             credit_note;
+  } else {
+    pence = -amounts[event.of];
+    t.document = "reversal";
+    t.note = "reversal " + std::to_string(event.id) + " of payment " + std::to_string(event.of) + " of " + invoice;
+  }
+  t.received = pence;
+  t.postings.push_back({profile.books_bank, pence});
+  t.postings.push_back({client_account(profile.books_receivable, t.client), -pence});
+  return t;
+}
+
 }  // namespace
 
 std::string_view books_format_name(books_format format) {
@@ -163,95 +266,24 @@ std::string write_books(const home_paths& paths, const seller_profile& profile, 
   for (const fault& f : state.faults) {
     if (is_line_fault(f)) problems.push_back(f.text);
   }
-  const payments_summary& payments = state.payments;
-  std::set<std::size_t> skipped(payments.torn.begin(), payments.torn.end());
-  for (const auto& [line, problem] : payments.problems) skipped.insert(line);
-  std::vector<payment_event> events;
-  std::map<std::uint64_t, std::string> clients;  // invoice paid -> its client
-  if (payments.lines > 0) {
-    std::size_t line = 0;
-    result<lines_read> read = read_lines(paths.payments, [&](const std::string& text) {
-      // A last line without its line end is cut short, and not read.
-      if (++line > payments.lines) return false;
-      payment_event event;
-      if (!skipped.count(line) && parse_payment_line(text, event).empty()) {
-        clients[event.invoice];
-        events.push_back(event);
-      }
-      return true;
-    });
-    if (!read.ok()) return read.error();
-  }
+  paid_clients clients;
+  result<std::vector<payment_event>> events = sound_payments(paths, state.payments, clients);
+  if (!events.ok()) return events.error();
   const std::size_t ledger_lines = state.ledger.lines;
-  result<ledger_summary> read = read_ledger(paths.ledger, true, [&](std::size_t line, const issued_invoice& entry) {
-    if (entry.is_void()) return;
-    const std::string where = paths.ledger + ":" + std::to_string(line) + ": invoice " + std::to_string(entry.record.id);
-    if (!check_iso_date("", entry.record.issue_date).empty()) {
-      problems.push_back(where + ": its issue date " + quoted_value(entry.record.issue_date) + " is not a date YYYY-MM-DD");
-    }
-    auto paid = clients.find(entry.record.id);
-    if (paid != clients.end() && paid->second.empty()) paid->second = client_of(entry);
-  }, ledger_lines);
-  if (!read.ok()) return read.error();
+  if (std::string failure = read_documents(paths, ledger_lines, clients, problems); !failure.empty()) return failure;
   if (!problems.empty()) return "";
 
-  auto write = [&](const transaction& t) {
-    if (format == books_format::csv) {
-      write_csv(out, t);
-    } else {
-      write_journal(out, format, t);
-    }
-  };
-  if (format == books_format::csv) {
-    write_csv_row(out, csv_header);
-  } else {
-    if (format == books_format::hledger) out << "decimal-mark .\n";
-    out << "commodity \xC2\xA3" << "1,000.00\n\n";
-  }
+  write_opening(out, format);
   result<ledger_summary> written = read_ledger(
       paths.ledger, true,
       [&](std::size_t, const issued_invoice& entry) {
-        if (!entry.is_void()) write(document_transaction(entry, profile));
+        if (!entry.is_void()) write_transaction(out, format, document_transaction(entry, profile));
       },
       ledger_lines);
   if (!written.ok()) return written.error();
   std::map<std::uint64_t, std::int64_t> amounts;  // payment or refund id -> pence, for its reversal
-  for (const payment_event& event : events) {
-    transaction t;
-    t.date = event.date;
-    t.number = event.id;
-    t.invoice = event.invoice;
-    t.client = clients[event.invoice];
-    const std::string invoice = "invoice " + std::to_string(event.invoice);
-    const std::string credit_note = "credit note " + std::to_string(event.credit) + " for " + invoice;
-    std::int64_t pence = event.pence;
-    if (event.what == payment_event::kind::payment) {
-      amounts[event.id] = event.pence;
-      t.document = "payment";
-      t.note = "payment " + std::to_string(event.id) + " of " + invoice;
-      t.reference = event.ref;
-    } else if (event.what == payment_event::kind::refund) {
-      // Money paid back: it leaves the bank, and the client owes it again
-      // against the credit note.
-      amounts[event.id] = event.pence;
-      pence = -event.pence;
-      t.document = "refund";
-      t.note = "refund " + std::to_string(event.id) + " of " + credit_note;
-      t.reference = event.ref;
-    } else if (event.what == payment_event::kind::refund_reversal) {
-      pence = amounts[event.of];
-      t.document = "refund reversal";
-      t.note = "refund-reversal " + std::to_string(event.id) + " of refund " + std::to_string(event.of) + " of " +
-               credit_note;
-    } else {
-      pence = -amounts[event.of];
-      t.document = "reversal";
-      t.note = "reversal " + std::to_string(event.id) + " of payment " + std::to_string(event.of) + " of " + invoice;
-    }
-    t.received = pence;
-    t.postings.push_back({profile.books_bank, pence});
-    t.postings.push_back({client_account(profile.books_receivable, t.client), -pence});
-    write(t);
+  for (const payment_event& event : events.value()) {
+    write_transaction(out, format, payment_transaction(event, profile, clients[event.invoice], amounts));
   }
   return "";
 }

@@ -219,6 +219,52 @@ void count_refund(payments_summary& summary, const refund_reversal_lines& revers
   if (on_refund) on_refund(line, event, reversed);
 }
 
+// reversal id -> the invoice it names and its line.
+using reversal_invoices = std::map<std::uint64_t, std::pair<std::uint64_t, std::size_t>>;
+
+// The first reading's part of a reversal: which payment (of `payment_ids`)
+// it reverses, in the summary, and the invoice it names, in `invoices`; or
+// why it reverses none.
+void note_reversal(payments_summary& summary, const number_set& payment_ids, reversal_invoices& invoices,
+                   std::size_t line, const payment_event& event) {
+  const std::string reversal = "reversal " + std::to_string(event.id) + " of payment " + std::to_string(event.of);
+  if (!payment_ids.contains(event.of)) {
+    summary.problems.emplace_back(line, reversal + ", which no line before it holds");
+  } else if (auto earlier = summary.reversed.find(event.of); earlier != summary.reversed.end()) {
+    summary.problems.emplace_back(line, reversal + ", which reversal " + std::to_string(earlier->second) +
+                                            " reversed already");
+  } else {
+    summary.reversed[event.of] = event.id;
+    invoices[event.id] = {event.invoice, line};
+  }
+}
+
+// The second reading's part of a payment: whether the reversal that names
+// it (of `invoices`, by id) undoes it, and its invoice's sum. Every invoice
+// a payment names has its sum, a reversed one too, so that a payment of an
+// invoice the ledger does not hold is found.
+void count_payment(payments_summary& summary, reversal_invoices& invoices, std::size_t line,
+                   const payment_event& event, const payment_visitor& on_payment) {
+  bool reversed = false;
+  if (auto by = summary.reversed.find(event.id); by != summary.reversed.end()) {
+    const auto [named, reversal_line] = invoices[by->second];
+    if (named == event.invoice) {
+      reversed = true;
+    } else {
+      summary.problems.emplace_back(reversal_line, "reversal " + std::to_string(by->second) + " names invoice " +
+                                              std::to_string(named) + ", but payment " + std::to_string(event.id) +
+                                              " is of invoice " + std::to_string(event.invoice));
+      summary.reversed.erase(by);
+    }
+  }
+  std::int64_t& sum = summary.paid[event.invoice];
+  if (!reversed && !add_pence(sum, event.pence)) {
+    summary.problems.emplace_back(line, "invoice " + std::to_string(event.invoice) +
+                                            ": its payments add up past what can be counted");
+  }
+  if (on_payment) on_payment(line, event, reversed);
+}
+
 }  // namespace
 
 std::string payment_line(const payment_event& event) {
@@ -320,8 +366,7 @@ result<payments_summary> read_payments(const std::string& path, const payment_vi
   // and refunds are reversed (and by whom, for the second reading to hold
   // against the payment's invoice and the refund's credit note).
   number_set payment_ids, refund_ids;
-  // reversal id -> the invoice it names and its line
-  std::map<std::uint64_t, std::pair<std::uint64_t, std::size_t>> invoice_of_reversal;
+  reversal_invoices invoice_of_reversal;
   refund_reversal_lines refund_reversals;
   std::uint64_t last_id = 0;
   payment_event event;
@@ -359,16 +404,7 @@ result<payments_summary> read_payments(const std::string& path, const payment_vi
       note_refund(summary, refund_ids, refund_reversals, line, event);
       return;
     }
-    const std::string reversal = "reversal " + std::to_string(event.id) + " of payment " + std::to_string(event.of);
-    if (!payment_ids.contains(event.of)) {
-      summary.problems.emplace_back(line, reversal + ", which no line before it holds");
-    } else if (auto earlier = summary.reversed.find(event.of); earlier != summary.reversed.end()) {
-      summary.problems.emplace_back(line, reversal + ", which reversal " + std::to_string(earlier->second) +
-                                              " reversed already");
-    } else {
-      summary.reversed[event.of] = event.id;
-      invoice_of_reversal[event.id] = {event.invoice, line};
-    }
+    note_reversal(summary, payment_ids, invoice_of_reversal, line, event);
   });
   if (!failure.empty()) return failed{failure};
 
@@ -387,26 +423,7 @@ result<payments_summary> read_payments(const std::string& path, const payment_vi
       return;
     }
     if (event.what != payment_event::kind::payment) return;
-    bool reversed = false;
-    if (auto by = summary.reversed.find(event.id); by != summary.reversed.end()) {
-      const auto [named, reversal_line] = invoice_of_reversal[by->second];
-      if (named == event.invoice) {
-        reversed = true;
-      } else {
-        summary.problems.emplace_back(reversal_line, "reversal " + std::to_string(by->second) + " names invoice " +
-                                                std::to_string(named) + ", but payment " + std::to_string(event.id) +
-                                                " is of invoice " + std::to_string(event.invoice));
-        summary.reversed.erase(by);
-      }
-    }
-    // Every invoice a payment names has its sum, a reversed one too, so
-    // that a payment of an invoice the ledger does not hold is found.
-    std::int64_t& sum = summary.paid[event.invoice];
-    if (!reversed && !add_pence(sum, event.pence)) {
-      summary.problems.emplace_back(line, "invoice " + std::to_string(event.invoice) +
-                                              ": its payments add up past what can be counted");
-    }
-    if (on_payment) on_payment(line, event, reversed);
+    count_payment(summary, invoice_of_reversal, line, event, on_payment);
   });
   if (!failure.empty()) return failed{failure};
   if (summary.problems.size() > problems_before) {

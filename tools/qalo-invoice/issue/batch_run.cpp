@@ -22,169 +22,235 @@ struct line_state {
   invoice_outcome outcome;
 };
 
-}  // namespace
+// Numbered (or earlier) lines whose rendering waits for a worker.
+struct ready_job {
+  std::string job;
+  std::uint64_t number;
+  std::size_t ticket;
+};
 
-batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps, batch_workers& workers,
-                              std::ostream& out, std::ostream& err, const batch_run_options& options) {
-  progress_bar bar(err, options.progress, input.data_lines(), options.now);
-  batch_summary summary;
+// One run of run_batch_lines(), its lines in hand and its queues. Lines are
+// numbered in file order, a block at a time, and rendered as the workers
+// have room; their reports are written in file order as soon as every line
+// before them is done. A line's ticket is its place among the lines taken
+// up, from 0.
+class batch_run {
+ public:
+  batch_run(const batch_input& input, const batch_steps& steps, batch_workers& workers, std::ostream& out,
+            std::ostream& err, const batch_run_options& options)
+      : input_(input), steps_(steps), workers_(workers), out_(out), err_(err), options_(options),
+        bar_(err, options.progress, input.data_lines(), options.now), lines_(input) {}
 
-  // Lines are numbered in file order, a block at a time, and rendered as
-  // the workers have room; their reports are written in file order as soon
-  // as every line before them is done.
-  std::deque<line_state> in_hand;
-  std::size_t first_ticket = 0;  // the ticket of in_hand.front()
-  auto write_ready = [&] {
-    while (!in_hand.empty() && in_hand.front().done) {
-      line_state& state = in_hand.front();
-      bar.clear();
-      const invoice_outcome& outcome = state.outcome;
-      bool line_failed = false;
-      if (state.skipped) {
-        ++summary.skipped;
-        err << state.where << "already issued as invoice " << state.number
-            << "; skipped (--again issues it again)\n";
+  // Runs every line, as run_batch_lines() says.
+  batch_summary run() {
+    for (;;) {
+      start_ready();
+      // The next block once every line numbered before is with the workers
+      // and one of them is free: it is numbered while the others render.
+      if (ready_.empty() && workers_.has_room()) {
+        gather_block();
+        number_block();
+        if (!read_failure_.empty() && in_hand_.empty()) report_read_failure();
+        if (!ready_.empty() && workers_.has_room()) continue;
+      }
+      if (workers_.busy() == 0) {
+        if (ready_.empty() && !taking()) break;
+        continue;
+      }
+      collect(workers_.wait());
+    }
+    if (!read_failure_.empty()) report_read_failure();
+    bar_.clear();
+    summary_.signal = options_.stop_signal();
+    return summary_;
+  }
+
+ private:
+  // Whether another line may be taken up: the file has more, no stop signal
+  // is noted and standard output took everything.
+  bool taking() const { return more_ && options_.stop_signal() == 0 && !summary_.output_failed; }
+
+  // Hands the ready jobs to the workers, in order, while they have room.
+  void start_ready() {
+    while (!ready_.empty() && workers_.has_room()) {
+      workers_.start(ready_.front().job, ready_.front().number, ready_.front().ticket);
+      ready_.pop_front();
+    }
+  }
+
+  // Takes lines up until the block holds options.block new ones or no more
+  // may be taken; an earlier line goes to the ready jobs, or is done, at once.
+  // At the file's end, or where it cannot be read, no more are taken.
+  void gather_block() {
+    const std::size_t bound = options_.block > 0 ? options_.block : 1;
+    while (block_.size() < bound && taking()) {
+      batch_line line;
+      if (!lines_.next(line)) {
+        more_ = false;
+        read_failure_ = lines_.failure();
+        break;
+      }
+      const std::size_t ticket = first_ticket_ + in_hand_.size();
+      line_state& state = in_hand_.emplace_back();
+      state.where = input_.name + ":" + std::to_string(line.number) + ": ";
+      if (std::optional<earlier_issue> earlier = steps_.earlier(line)) {
+        take_earlier(state, ticket, *earlier);
       } else {
-        if (state.remade) {
-          err << state.where << "already issued as invoice " << state.number
-              << "; its files were missing and are made again\n";
-        }
-        write_library_lines(err, outcome.library_lines);
-        for (const std::string& problem : outcome.problems) err << state.where << problem << '\n';
-        line_failed = !outcome.ok;
+        block_.push_back(std::move(line));
+        block_tickets_.push_back(ticket);
       }
-      err << std::flush;
-      if (!state.skipped && outcome.ok) {
-        ++(state.remade ? summary.remade : summary.issued);
-        if (!summary.output_failed) {
-          out << outcome.number << '\t' << outcome.path << '\n';
-          summary.output_failed = !options.output_ok(out, err);
-        }
-      } else if (line_failed) {
-        ++summary.failed;
-      }
-      if (!state.stepped) bar.step(line_failed);
-      in_hand.pop_front();
-      ++first_ticket;
+      write_ready();
     }
-  };
-  auto finish = [&](std::size_t ticket) {
-    line_state& state = in_hand[ticket - first_ticket];
-    state.done = true;
-    // A line behind others still rendering is counted now, reported later.
-    if (ticket != first_ticket) {
-      state.stepped = true;
-      bar.step(!state.skipped && !state.outcome.ok);
-    }
-  };
+  }
 
-  // Numbered (or earlier) lines whose rendering waits for a worker.
-  struct ready_job {
-    std::string job;
-    std::uint64_t number;
-    std::size_t ticket;
-  };
-  std::deque<ready_job> ready;
-  const std::size_t bound = options.block > 0 ? options.block : 1;
-  batch_lines lines(input);
-  bool more = true;  // lines left in the file
-  std::string read_failure;
-  auto taking = [&] { return more && options.stop_signal() == 0 && !summary.output_failed; };
-  std::vector<batch_line> block;
-  std::vector<std::size_t> block_tickets;
-  for (;;) {
-    while (!ready.empty() && workers.has_room()) {
-      workers.start(ready.front().job, ready.front().number, ready.front().ticket);
-      ready.pop_front();
+  // A line `ticket` an earlier run issued: skipped when its files are
+  // there, else made again from its entry (failing when that is unreadable).
+  void take_earlier(line_state& state, std::size_t ticket, earlier_issue& earlier) {
+    state.number = earlier.number;
+    if (!earlier.files_missing) {
+      state.skipped = true;
+      finish(ticket);
+      return;
     }
-    // The next block once every line numbered before is with the workers
-    // and one of them is free: it is numbered while the others render.
-    if (ready.empty() && workers.has_room()) {
-      while (block.size() < bound && taking()) {
-        batch_line line;
-        if (!lines.next(line)) {
-          more = false;
-          read_failure = lines.failure();
-          break;
-        }
-        const std::size_t ticket = first_ticket + in_hand.size();
-        line_state& state = in_hand.emplace_back();
-        state.where = input.name + ":" + std::to_string(line.number) + ": ";
-        if (std::optional<earlier_issue> earlier = steps.earlier(line)) {
-          state.number = earlier->number;
-          if (earlier->files_missing) {
-            // Numbered by a run that ended before its files were made.
-            state.remade = true;
-            state.outcome.number = state.number;
-            state.outcome.path = earlier->path;
-            state.outcome.room = earlier->room;
-            if (earlier->unreadable.empty()) {
-              ready.push_back({std::move(earlier->remake), state.number, ticket});
-            } else {
-              state.outcome.problems.push_back(std::move(earlier->unreadable));
-              finish(ticket);
-            }
-          } else {
-            state.skipped = true;
-            finish(ticket);
-          }
-        } else {
-          block.push_back(std::move(line));
-          block_tickets.push_back(ticket);
-        }
-        write_ready();
-      }
-      if (!block.empty()) {
-        room_held held;
-        for (const line_state& state : in_hand) {
-          if (state.done || state.outcome.room == 0) continue;
-          held.bytes += state.outcome.room;
-          ++held.invoices;
-        }
-        std::vector<numbered_line> numbered = steps.number(block, held);
-        for (std::size_t k = 0; k < block.size(); ++k) {
-          const std::size_t ticket = block_tickets[k];
-          invoice_outcome& outcome = in_hand[ticket - first_ticket].outcome;
-          outcome = std::move(numbered[k].outcome);
-          if (numbered[k].placed) in_hand[ticket - first_ticket].where.clear();
-          if (outcome.ok) {
-            ready.push_back({std::move(numbered[k].render), outcome.number, ticket});
-          } else {
-            finish(ticket);
-          }
-        }
-        block.clear();
-        block_tickets.clear();
-        write_ready();
-      }
-      if (!read_failure.empty() && in_hand.empty()) {
-        bar.clear();
-        report(err, read_failure);
-        summary.input_failed = true;
-        read_failure.clear();
-      }
-      if (!ready.empty() && workers.has_room()) continue;
+    // Numbered by a run that ended before its files were made.
+    state.remade = true;
+    state.outcome.number = state.number;
+    state.outcome.path = earlier.path;
+    state.outcome.room = earlier.room;
+    if (earlier.unreadable.empty()) {
+      ready_.push_back({std::move(earlier.remake), state.number, ticket});
+    } else {
+      state.outcome.problems.push_back(std::move(earlier.unreadable));
+      finish(ticket);
     }
-    if (workers.busy() == 0) {
-      if (ready.empty() && !taking()) break;
-      continue;
+  }
+
+  // The room held by the lines in hand numbered (or made again) and not yet done.
+  room_held held_room() const {
+    room_held held;
+    for (const line_state& state : in_hand_) {
+      if (state.done || state.outcome.room == 0) continue;
+      held.bytes += state.outcome.room;
+      ++held.invoices;
     }
-    render_workers::done rendered = workers.wait();
-    invoice_outcome& outcome = in_hand[rendered.ticket - first_ticket].outcome;
+    return held;
+  }
+
+  // Numbers the block gathered, if any: each line numbered goes to the
+  // ready jobs, each refused is done.
+  void number_block() {
+    if (block_.empty()) return;
+    std::vector<numbered_line> numbered = steps_.number(block_, held_room());
+    for (std::size_t k = 0; k < block_.size(); ++k) {
+      const std::size_t ticket = block_tickets_[k];
+      line_state& state = in_hand_[ticket - first_ticket_];
+      invoice_outcome& outcome = state.outcome;
+      outcome = std::move(numbered[k].outcome);
+      if (numbered[k].placed) state.where.clear();
+      if (outcome.ok) {
+        ready_.push_back({std::move(numbered[k].render), outcome.number, ticket});
+      } else {
+        finish(ticket);
+      }
+    }
+    block_.clear();
+    block_tickets_.clear();
+    write_ready();
+  }
+
+  // Takes in the result of a rendering a worker gave back.
+  void collect(render_workers::done rendered) {
+    invoice_outcome& outcome = in_hand_[rendered.ticket - first_ticket_].outcome;
     outcome.ok = rendered.result.ok;
     outcome.library_lines = std::move(rendered.result.library_lines);
     outcome.problems = std::move(rendered.result.problems);
     finish(rendered.ticket);
     write_ready();
   }
-  if (!read_failure.empty()) {
-    bar.clear();
-    report(err, read_failure);
-    summary.input_failed = true;
+
+  // Marks line `ticket` done. A line behind others still rendering is
+  // counted now, reported later.
+  void finish(std::size_t ticket) {
+    line_state& state = in_hand_[ticket - first_ticket_];
+    state.done = true;
+    if (ticket != first_ticket_) {
+      state.stepped = true;
+      bar_.step(!state.skipped && !state.outcome.ok);
+    }
   }
-  bar.clear();
-  summary.signal = options.stop_signal();
-  return summary;
+
+  // Reports the lines done at the front of those in hand, in order, and
+  // lets them go.
+  void write_ready() {
+    while (!in_hand_.empty() && in_hand_.front().done) {
+      write_report(in_hand_.front());
+      in_hand_.pop_front();
+      ++first_ticket_;
+    }
+  }
+
+  // Reports one line done, counts it in the summary and on the bar.
+  void write_report(const line_state& state) {
+    bar_.clear();
+    const invoice_outcome& outcome = state.outcome;
+    bool line_failed = false;
+    if (state.skipped) {
+      ++summary_.skipped;
+      err_ << state.where << "already issued as invoice " << state.number
+           << "; skipped (--again issues it again)\n";
+    } else {
+      if (state.remade) {
+        err_ << state.where << "already issued as invoice " << state.number
+             << "; its files were missing and are made again\n";
+      }
+      write_library_lines(err_, outcome.library_lines);
+      for (const std::string& problem : outcome.problems) err_ << state.where << problem << '\n';
+      line_failed = !outcome.ok;
+    }
+    err_ << std::flush;
+    if (!state.skipped && outcome.ok) {
+      ++(state.remade ? summary_.remade : summary_.issued);
+      if (!summary_.output_failed) {
+        out_ << outcome.number << '\t' << outcome.path << '\n';
+        summary_.output_failed = !options_.output_ok(out_, err_);
+      }
+    } else if (line_failed) {
+      ++summary_.failed;
+    }
+    if (!state.stepped) bar_.step(line_failed);
+  }
+
+  // Reports that the file could not be read to its end.
+  void report_read_failure() {
+    bar_.clear();
+    report(err_, read_failure_);
+    summary_.input_failed = true;
+    read_failure_.clear();
+  }
+
+  const batch_input& input_;
+  const batch_steps& steps_;
+  batch_workers& workers_;
+  std::ostream& out_;
+  std::ostream& err_;
+  const batch_run_options& options_;
+  progress_bar bar_;
+  batch_summary summary_;
+  std::deque<line_state> in_hand_;
+  std::size_t first_ticket_ = 0;  // the ticket of in_hand_.front()
+  std::deque<ready_job> ready_;
+  batch_lines lines_;
+  bool more_ = true;  // lines left in the file
+  std::string read_failure_;
+  std::vector<batch_line> block_;
+  std::vector<std::size_t> block_tickets_;
+};
+
+}  // namespace
+
+batch_summary run_batch_lines(const batch_input& input, const batch_steps& steps, batch_workers& workers,
+                              std::ostream& out, std::ostream& err, const batch_run_options& options) {
+  return batch_run(input, steps, workers, out, err, options).run();
 }
 
 std::string summary_line(const std::string& file, const batch_summary& summary) {

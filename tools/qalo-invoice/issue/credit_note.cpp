@@ -117,6 +117,105 @@ invoice_line left_line(const line_group& group) {
   return line;
 }
 
+using group_map = std::map<line_key, line_group>;
+
+// The lines of `billed` (the priced lines of `invoice`) in groups by key.
+// Fails, after `refused` ("invoice N: "), when a line's VAT is fixed, not a
+// rate, as no part of such a line can be told.
+result<group_map> billed_groups(const issued_invoice& invoice, const priced_invoice& billed,
+                                const std::string& refused) {
+  group_map groups;
+  for (std::size_t i = 0; i < billed.lines.size(); ++i) {
+    const invoice_line& line = billed.lines[i];
+    if (line.vat.fixed_vat_pence) {
+      const invoice_amounts amounts = entry_amounts(invoice);
+      return failed{refused + "its VAT " + pence_text(amounts.vat_pence) + " is not a rate of its subtotal " +
+                    pence_text(amounts.subtotal_pence) + ", so its line cannot be credited"};
+    }
+    line_group& group = groups[key_of(line)];
+    if (group.lines.empty()) {
+      group.first = i + 1;
+      group.vat = line.vat;
+    }
+    group.lines.push_back(line);
+    group.net_pence += billed.line_net_pence[i];
+  }
+  return groups;
+}
+
+// What the invoice's earlier credit notes left of it.
+struct credits_before {
+  std::int64_t total_left = 0;
+  std::map<std::int64_t, rate_taken> rates;  // by standard rate: what earlier credit notes took
+};
+
+// Takes what each of `notes` credited off `before` and, line by line, off
+// the `groups` of their keys. "" or why one cannot be told, after `refused`.
+std::string take_credit_notes(const std::vector<issued_invoice>& notes, const std::string& refused, group_map& groups,
+                              credits_before& before) {
+  for (const issued_invoice& note : notes) {
+    result<priced_invoice> taken = priced_entry(note);
+    if (!taken.ok()) return taken.error();
+    if (std::string why = lines_disagreement(note); !why.empty()) {
+      return refused + "what its credit note " + std::to_string(note.record.id) + " took cannot be told: " + why;
+    }
+    before.total_left -= taken.value().total_pence;
+    for (const vat_group& group : taken.value().breakdown) {
+      if (group.category != vat_category::standard) continue;
+      before.rates[group.rate_basis_points].net_pence += group.net_pence;
+      before.rates[group.rate_basis_points].vat_pence += group.vat_pence;
+    }
+    for (std::size_t i = 0; i < taken.value().lines.size(); ++i) {
+      auto group = groups.find(key_of(taken.value().lines[i]));
+      if (group == groups.end()) continue;
+      group->second.credited.push_back(taken.value().lines[i]);
+      group->second.credited_pence += taken.value().line_net_pence[i];
+    }
+  }
+  return "";
+}
+
+// With no lines given: the lines of every group with something left, in
+// order, whole where nothing of it was credited yet.
+result<std::vector<invoice_line>> lines_left(const std::vector<const line_group*>& in_order) {
+  std::vector<invoice_line> lines;
+  for (const line_group* group : in_order) {
+    if (group->left() <= 0) continue;
+    if (group->credited.empty()) {
+      lines.insert(lines.end(), group->lines.begin(), group->lines.end());
+    } else {
+      lines.push_back(left_line(*group));
+    }
+  }
+  return lines;
+}
+
+// The lines `given`, each with the VAT of the group it matches. Fails,
+// after `refused`, for a line matching none, and for a group (in the
+// invoice's order, `in_order`) they would take more of than is left.
+result<std::vector<invoice_line>> lines_given(const std::vector<invoice_line>& given, const group_map& groups,
+                                              const std::vector<const line_group*>& in_order,
+                                              const std::string& refused) {
+  std::vector<invoice_line> lines;
+  std::map<const line_group*, std::int64_t> taken;
+  for (const invoice_line& line : given) {
+    auto group = groups.find(key_of(line));
+    if (group == groups.end()) return failed{refused + no_line_text(key_of(line))};
+    invoice_line matched = line;
+    matched.vat = group->second.vat;
+    lines.push_back(matched);
+    taken[&group->second] += line_net(matched);
+  }
+  for (const line_group* group : in_order) {
+    auto credit = taken.find(group);
+    if (credit == taken.end() || credit->second <= group->left()) continue;
+    return failed{refused + "line " + std::to_string(group->first) + " " + quoted_value(group->lines.front().description) +
+                  ": " + pence_text(credit->second) + " is more than the " + pence_text(std::max<std::int64_t>(group->left(), 0)) +
+                  " left of it"};
+  }
+  return lines;
+}
+
 }  // namespace
 
 result<credited_invoice> read_credited(const home_paths& paths, std::uint64_t number) {
@@ -144,92 +243,37 @@ result<credit_taken> credit_lines(const credited_invoice& credited, const std::v
     return failed{refused + why + ", so it cannot be credited"};
   }
   const priced_invoice& billed = priced.value();
-
-  std::map<line_key, line_group> groups;
-  for (std::size_t i = 0; i < billed.lines.size(); ++i) {
-    const invoice_line& line = billed.lines[i];
-    if (line.vat.fixed_vat_pence) {
-      const invoice_amounts amounts = entry_amounts(invoice);
-      return failed{refused + "its VAT " + pence_text(amounts.vat_pence) + " is not a rate of its subtotal " +
-                    pence_text(amounts.subtotal_pence) + ", so its line cannot be credited"};
-    }
-    line_group& group = groups[key_of(line)];
-    if (group.lines.empty()) {
-      group.first = i + 1;
-      group.vat = line.vat;
-    }
-    group.lines.push_back(line);
-    group.net_pence += billed.line_net_pence[i];
-  }
-  std::int64_t total_left = billed.total_pence;
-  std::map<std::int64_t, rate_taken> rates;  // by standard rate: what earlier credit notes took
-  for (const issued_invoice& note : credited.credit_notes) {
-    result<priced_invoice> taken = priced_entry(note);
-    if (!taken.ok()) return failed{taken.error()};
-    if (std::string why = lines_disagreement(note); !why.empty()) {
-      return failed{refused + "what its credit note " + std::to_string(note.record.id) + " took cannot be told: " + why};
-    }
-    total_left -= taken.value().total_pence;
-    for (const vat_group& group : taken.value().breakdown) {
-      if (group.category != vat_category::standard) continue;
-      rates[group.rate_basis_points].net_pence += group.net_pence;
-      rates[group.rate_basis_points].vat_pence += group.vat_pence;
-    }
-    for (std::size_t i = 0; i < taken.value().lines.size(); ++i) {
-      auto group = groups.find(key_of(taken.value().lines[i]));
-      if (group == groups.end()) continue;
-      group->second.credited.push_back(taken.value().lines[i]);
-      group->second.credited_pence += taken.value().line_net_pence[i];
-    }
+  result<group_map> grouped = billed_groups(invoice, billed, refused);
+  if (!grouped.ok()) return failed{grouped.error()};
+  group_map& groups = grouped.value();
+  credits_before before;
+  before.total_left = billed.total_pence;
+  if (std::string why = take_credit_notes(credited.credit_notes, refused, groups, before); !why.empty()) {
+    return failed{why};
   }
   // In the invoice's order, for the lines left and the messages.
   std::vector<const line_group*> in_order;
   for (const auto& [key, group] : groups) in_order.push_back(&group);
   std::sort(in_order.begin(), in_order.end(), [](const line_group* a, const line_group* b) { return a->first < b->first; });
   const bool any_left = std::any_of(in_order.begin(), in_order.end(), [](const line_group* g) { return g->left() > 0; });
-  if (total_left <= 0 || !any_left) return failed{refused + "credited in full already"};
+  if (before.total_left <= 0 || !any_left) return failed{refused + "credited in full already"};
 
-  std::vector<invoice_line> lines;
-  if (given.empty()) {
-    for (const line_group* group : in_order) {
-      if (group->left() <= 0) continue;
-      if (group->credited.empty()) {
-        lines.insert(lines.end(), group->lines.begin(), group->lines.end());
-      } else {
-        lines.push_back(left_line(*group));
-      }
-    }
-  } else {
-    std::map<const line_group*, std::int64_t> taken;
-    for (const invoice_line& line : given) {
-      auto group = groups.find(key_of(line));
-      if (group == groups.end()) return failed{refused + no_line_text(key_of(line))};
-      invoice_line matched = line;
-      matched.vat = group->second.vat;
-      lines.push_back(matched);
-      taken[&group->second] += line_net(matched);
-    }
-    for (const line_group* group : in_order) {
-      auto credit = taken.find(group);
-      if (credit == taken.end() || credit->second <= group->left()) continue;
-      return failed{refused + "line " + std::to_string(group->first) + " " + quoted_value(group->lines.front().description) +
-                    ": " + pence_text(credit->second) + " is more than the " + pence_text(std::max<std::int64_t>(group->left(), 0)) +
-                    " left of it"};
-    }
-  }
-  priced_result credit = price_invoice(lines);
+  result<std::vector<invoice_line>> lines =
+      given.empty() ? lines_left(in_order) : lines_given(given, groups, in_order, refused);
+  if (!lines.ok()) return failed{lines.error()};
+  priced_result credit = price_invoice(lines.value());
   if (!credit.problems.empty()) return failed{"credit note not issued: " + credit.problems.front().reason};
-  result<vat_by_rate> vat_left = last_of_rates(billed, rates, credit.invoice);
+  result<vat_by_rate> vat_left = last_of_rates(billed, before.rates, credit.invoice);
   if (!vat_left.ok()) return failed{refused + vat_left.error()};
   give_vat(credit.invoice, vat_left.value());
   if (credit.invoice.vat_pence == 0) {
     return failed{refused + "the VAT left of it is 0.00, which a credit note cannot carry"};
   }
-  if (credit.invoice.total_pence > total_left) {
+  if (credit.invoice.total_pence > before.total_left) {
     return failed{refused + "total " + pence_text(credit.invoice.total_pence) + " is more than the " +
-                  pence_text(total_left) + " left of it"};
+                  pence_text(before.total_left) + " left of it"};
   }
-  return credit_taken{lines, vat_left.value()};
+  return credit_taken{lines.value(), vat_left.value()};
 }
 
 issued_invoice credit_note_entry(const issued_invoice& invoice, const credit_taken& taken, const std::string& date,

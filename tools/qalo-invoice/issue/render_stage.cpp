@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "einvoice/pdf_attachment.h"
@@ -125,6 +126,54 @@ invoice_outcome render_staged(const invoice& record, const std::vector<page_toke
 
 namespace {
 
+// extension -> the path of its file, staged or final.
+using paths_by_extension = std::map<std::string, std::string>;
+
+// The PDF of the staged pages 1 to `count`, made and checked; "" or why not.
+std::string staged_pdf(std::size_t count, paths_by_extension& staged_path, paths_by_extension& final_path,
+                       const einvoice_texts& einvoice) {
+  std::vector<std::string> svgs;
+  for (std::size_t page = 1; page <= count; ++page) svgs.push_back(staged_path[page_extension(page, ".svg")]);
+  std::string failure = convert_pages(svgs, staged_path[".pdf"]);
+  if (failure.empty()) failure = check_staged(staged_path[".pdf"], final_path[".pdf"], ".pdf", einvoice, false);
+  return failure;
+}
+
+// The staged e-invoice written, and attached to the staged PDF when `pdf`,
+// both checked; "" or why not, its staged paths named as `shown` names them.
+std::string staged_einvoice(const einvoice_texts& einvoice, bool pdf, paths_by_extension& staged_path,
+                            paths_by_extension& final_path, const std::function<std::string(std::string)>& shown) {
+  std::string failure = shown(write_new_file(staged_path[".xml"], einvoice.xml));
+  if (failure.empty() && pdf) {
+    failure = shown(einvoice::attach_xml(staged_path[".pdf"], einvoice.cii, einvoice::pdf_date_now()));
+  }
+  for (const char* extension : {".xml", ".pdf"}) {
+    if (!failure.empty() || staged_path.count(extension) == 0) continue;
+    failure = check_staged(staged_path[extension], final_path[extension], extension, einvoice, true);
+  }
+  return failure;
+}
+
+// Moves the staged files of `extensions` into place, in order; `outcome` is
+// ok once all are, else it tells the first that failed (the e-invoice's as
+// its error) and the rest stay staged.
+void move_all_into_place(const std::vector<std::string>& extensions, paths_by_extension& staged_path,
+                         paths_by_extension& final_path, invoice_outcome& outcome) {
+  for (const std::string& extension : extensions) {
+    const std::string& from = staged_path[extension];
+    const std::string& to = final_path[extension];
+    if (std::string failure = move_into_place(from, to); !failure.empty()) {
+      if (extension == ".xml") {
+        outcome.einvoice_error = failure;
+      } else {
+        outcome.problems.push_back(failure);
+      }
+      return;
+    }
+  }
+  outcome.ok = true;
+}
+
 // render_staged() in `stage`, which ready() has not yet prepared.
 invoice_outcome render_in(const invoice& record, const std::vector<page_tokens>& pages,
                           const std::string& template_svg, const einvoice_texts& einvoice, const home_paths& paths,
@@ -143,7 +192,7 @@ invoice_outcome render_in(const invoice& record, const std::vector<page_tokens>&
   if (einvoice.wanted) extensions.push_back(".xml");
   for (std::size_t page = 1; page <= pages.size(); ++page) extensions.push_back(page_extension(page, ".svg"));
   if (pdf) extensions.push_back(".pdf");
-  std::map<std::string, std::string> final_path, staged_path;
+  paths_by_extension final_path, staged_path;
   for (const std::string& extension : extensions) final_path[extension] = record.outbox_path(extension);
 
   if (std::string failure = stage.ready(outbox, template_svg); !failure.empty()) {
@@ -187,44 +236,20 @@ invoice_outcome render_in(const invoice& record, const std::vector<page_tokens>&
     }
   }
   if (pdf && pages.size() > 1) {
-    std::vector<std::string> svgs;
-    for (std::size_t page = 1; page <= pages.size(); ++page) svgs.push_back(staged_path[page_extension(page, ".svg")]);
-    std::string failure = convert_pages(svgs, staged_path[".pdf"]);
-    if (failure.empty()) failure = check_staged(staged_path[".pdf"], final_path[".pdf"], ".pdf", einvoice, false);
+    std::string failure = staged_pdf(pages.size(), staged_path, final_path, einvoice);
     if (!failure.empty()) {
       outcome.problems.push_back(final_path[".pdf"] + ": " + shown(failure));
       return outcome;
     }
   }
-
   if (einvoice.wanted) {
-    std::string failure = shown(write_new_file(staged_path[".xml"], einvoice.xml));
-    if (failure.empty() && pdf) {
-      failure = shown(einvoice::attach_xml(staged_path[".pdf"], einvoice.cii, einvoice::pdf_date_now()));
-    }
-    for (const char* extension : {".xml", ".pdf"}) {
-      if (!failure.empty() || staged_path.count(extension) == 0) continue;
-      failure = check_staged(staged_path[extension], final_path[extension], extension, einvoice, true);
-    }
+    std::string failure = staged_einvoice(einvoice, pdf, staged_path, final_path, shown);
     if (!failure.empty()) {
       outcome.einvoice_error = failure;
       return outcome;
     }
   }
-
-  for (const std::string& extension : extensions) {
-    const std::string& from = staged_path[extension];
-    const std::string& to = final_path[extension];
-    if (std::string failure = move_into_place(from, to); !failure.empty()) {
-      if (extension == ".xml") {
-        outcome.einvoice_error = failure;
-      } else {
-        outcome.problems.push_back(failure);
-      }
-      return outcome;
-    }
-  }
-  outcome.ok = true;
+  move_all_into_place(extensions, staged_path, final_path, outcome);
   return outcome;
 }
 

@@ -42,6 +42,35 @@ std::map<std::uint64_t, issued_invoice> entries_to_render(const home_paths& path
   return found;
 }
 
+// Enters the numbers of `f`, counted without a record, in `ledger` as void.
+// "" or why they are not.
+std::string enter_void(const fault& f, const std::string& ledger) {
+  if (!f.refused.empty()) return f.refused;
+  std::uint64_t count = f.last - f.number + 1;
+  if (count > max_void_entries) return "more than " + std::to_string(max_void_entries) + " numbers";
+  std::string lines;
+  for (std::uint64_t i = 0; i < count; ++i) lines += entry_line(void_entry(f.number + i, "counted without a record"));
+  return append_whole(ledger, lines);
+}
+
+// Renders the files of `entry` again, in `stage`, from what it was issued
+// with (its snapshot's warning into `warnings`, when given); a snapshot
+// that cannot be read leaves its files as they are. "" or why they are not
+// made: the rendering's lines, its problems and its e-invoice's.
+std::string render_again(const issued_invoice& entry, const home_paths& paths, render_stage& stage,
+                         std::vector<std::string>* warnings) {
+  result<issued_from> source = issued_source(entry, paths);
+  if (!source.ok()) return source.error();
+  if (!source.value().warning.empty() && warnings != nullptr) warnings->push_back(source.value().warning);
+  invoice_outcome rendered = render_issued(entry, source.value().source, paths, mode_of(entry), &stage);
+  if (rendered.ok) return "";
+  std::string diagnostics = rendered.library_lines;
+  for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";
+  if (!rendered.einvoice_error.empty()) diagnostics += "e-invoice: " + rendered.einvoice_error + "\n";
+  while (!diagnostics.empty() && diagnostics.back() == '\n') diagnostics.pop_back();
+  return diagnostics;
+}
+
 }  // namespace
 
 std::vector<std::string> repair_home(const home_paths& paths, const home_state& state,
@@ -81,22 +110,9 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
         act("the payments file's cut-short last line closed, not to be read",
             append_whole(paths.payments, torn_line_close));
         break;
-      case fault_kind::counted_unrecorded: {
-        std::uint64_t count = f.last - f.number + 1;
-        std::string range = range_text(f.number, f.last);
-        if (!f.refused.empty()) {
-          act(range + " entered as void", f.refused);
-          break;
-        }
-        if (count > max_void_entries) {
-          act(range + " entered as void", "more than " + std::to_string(max_void_entries) + " numbers");
-          break;
-        }
-        std::string lines;
-        for (std::uint64_t i = 0; i < count; ++i) lines += entry_line(void_entry(f.number + i, "counted without a record"));
-        act(range + " entered as void", append_whole(ledger, lines));
+      case fault_kind::counted_unrecorded:
+        act(range_text(f.number, f.last) + " entered as void", enter_void(f, ledger));
         break;
-      }
       case fault_kind::stray_temporary: {
         act("removed " + f.path, remove_tree(f.path));
         break;
@@ -109,21 +125,8 @@ std::vector<std::string> repair_home(const home_paths& paths, const home_state& 
         if (!rendered_again.insert(f.number).second) break;
         auto found = to_render.find(f.number);
         if (found == to_render.end()) break;
-        const issued_invoice& entry = found->second;
-        // From what it was issued with; a snapshot that cannot be read
-        // leaves its files as they are.
-        result<issued_from> source = issued_source(entry, paths);
-        if (!source.ok()) {
-          act("invoice " + std::to_string(f.number) + " rendered again", source.error());
-          break;
-        }
-        if (!source.value().warning.empty() && warnings != nullptr) warnings->push_back(source.value().warning);
-        invoice_outcome rendered = render_issued(entry, source.value().source, paths, mode_of(entry), &stage);
-        std::string diagnostics = rendered.library_lines;
-        for (const std::string& problem : rendered.problems) diagnostics += problem + "\n";
-        if (!rendered.einvoice_error.empty()) diagnostics += "e-invoice: " + rendered.einvoice_error + "\n";
-        while (!diagnostics.empty() && diagnostics.back() == '\n') diagnostics.pop_back();
-        act("invoice " + std::to_string(f.number) + " rendered again", rendered.ok ? "" : diagnostics);
+        act("invoice " + std::to_string(f.number) + " rendered again",
+            render_again(found->second, paths, stage, warnings));
         break;
       }
       case fault_kind::duplicate_number:

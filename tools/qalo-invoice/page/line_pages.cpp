@@ -157,11 +157,10 @@ std::string too_long(const std::string& field, const char* what, std::size_t lin
          mm_text(width_tenths) + " mm)";
 }
 
-}  // namespace
-
-tool_tokens concept_page_tokens() { return page_tokens(page_content{}, shared_content{}); }
-
-result<std::vector<tool_tokens>> make_page_tokens(const invoice_view& view, const block_fit* side_payment) {
+// What every page of `view` shares: its details, totals (beside the
+// payment when `side_payment` is given) and VAT summary, fitted. Fails
+// when one of them does not fit.
+result<shared_content> shared_of(const invoice_view& view, const block_fit* side_payment) {
   shared_content shared;
   if (side_payment != nullptr) shared.side_payment = *side_payment;
   std::vector<block_item> details = {
@@ -195,15 +194,21 @@ result<std::vector<tool_tokens>> make_page_tokens(const invoice_view& view, cons
                              summary_columns[tallest].width_tenths)};
     }
   }
+  return shared;
+}
 
-  // Rows onto pages of rows_per_page lines, in order, each page a list of
-  // wrapped rows.
-  std::vector<std::vector<wrapped<5>>> pages(1);
+// A page of the line table: its rows, each wrapped.
+using row_page = std::vector<wrapped<5>>;
+
+// The rows onto pages of rows_per_page lines, in order, the last holding no
+// more than `last_rows` lines, to leave room for the totals. Fails when a
+// row is taller than a page.
+result<std::vector<row_page>> row_pages(const std::vector<view_row>& rows, std::size_t last_rows) {
+  std::vector<row_page> pages(1);
   std::vector<std::size_t> used(1, 0);
-  for (std::size_t i = 0; i < view.rows.size(); ++i) {
-    const view_row& r = view.rows[i];
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     std::size_t tallest = 0;
-    wrapped<5> lines = wrap_line_row(r, tallest);
+    wrapped<5> lines = wrap_line_row(rows[i], tallest);
     if (lines.empty()) lines.resize(1);  // a row of empty cells still takes its line
     if (lines.size() > rows_per_page) {
       return failed{"line " + std::to_string(i + 1) + ": " +
@@ -216,31 +221,43 @@ result<std::vector<tool_tokens>> make_page_tokens(const invoice_view& view, cons
     used.back() += lines.size();
     pages.back().push_back(std::move(lines));
   }
-  // The last page leaves room for the totals: its first rows move onto a
-  // page of their own before it until the rest fit above them.
-  const std::size_t last_rows = side_payment != nullptr ? rows_on_roomy_last_page : rows_on_last_page;
+  // The last page's first rows move onto a page of their own before it
+  // until the rest fit above the totals.
   if (used.back() > last_rows) {
-    std::vector<wrapped<5>>& last = pages.back();
+    row_page& last = pages.back();
     std::size_t moved = 0;
     while (used.back() > last_rows) {
       used.back() -= last[moved].size();
       ++moved;
     }
-    std::vector<wrapped<5>> before(std::make_move_iterator(last.begin()),
-                                   std::make_move_iterator(last.begin() + static_cast<long>(moved)));
+    row_page before(std::make_move_iterator(last.begin()),
+                    std::make_move_iterator(last.begin() + static_cast<long>(moved)));
     last.erase(last.begin(), last.begin() + static_cast<long>(moved));
     pages.insert(pages.end() - 1, std::move(before));
   }
+  return pages;
+}
 
+}  // namespace
+
+tool_tokens concept_page_tokens() { return page_tokens(page_content{}, shared_content{}); }
+
+result<std::vector<tool_tokens>> make_page_tokens(const invoice_view& view, const block_fit* side_payment) {
+  result<shared_content> shared = shared_of(view, side_payment);
+  if (!shared.ok()) return failed{shared.error()};
+  const std::size_t last_rows = side_payment != nullptr ? rows_on_roomy_last_page : rows_on_last_page;
+  result<std::vector<row_page>> pages = row_pages(view.rows, last_rows);
+  if (!pages.ok()) return failed{pages.error()};
+  const std::size_t count = pages.value().size();
   std::vector<tool_tokens> out;
-  for (std::size_t p = 0; p < pages.size(); ++p) {
+  for (std::size_t p = 0; p < count; ++p) {
     page_content page;
     page.lines = true;
-    page.last = p + 1 == pages.size();
+    page.last = p + 1 == count;
     page.roomy = side_payment != nullptr;
-    if (pages.size() > 1) page.page_of = "Page " + std::to_string(p + 1) + " of " + std::to_string(pages.size());
-    for (wrapped<5>& row : pages[p]) page.rows.insert(page.rows.end(), row.begin(), row.end());
-    out.push_back(page_tokens(page, shared));
+    if (count > 1) page.page_of = "Page " + std::to_string(p + 1) + " of " + std::to_string(count);
+    for (wrapped<5>& row : pages.value()[p]) page.rows.insert(page.rows.end(), row.begin(), row.end());
+    out.push_back(page_tokens(page, shared.value()));
   }
   return out;
 }
