@@ -235,24 +235,33 @@ TEST(KilledIssue, AtRandomMomentsEveryPdfCarriesItsEinvoiceOrIsMended) {
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
     ASSERT_EQ(whole.status, 0) << whole.err;
   }
-  std::uniform_int_distribution<long> delay_us(0, std::max(1000L, run_us));
-  const int rounds = scaled(30);
+  // A kill that comes after the run ended tells that runs are quicker now
+  // than the first was (a machine's load comes and goes): the later
+  // delays are drawn from half as long, so that the kills go on landing
+  // within a run whatever the load.
+  long longest_us = std::max(1000L, run_us);
+  const int wanted = scaled(30);
   int killed = 0;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; killed < wanted && round < 4 * wanted; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     temp_dir home;
     init_einvoice_home(home.path());
     {
       tool_process issue(issue_args(home.path(), round));
-      std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::uniform_int_distribution<long>(0, longest_us)(random)));
       issue.send(SIGKILL);
-      if (issue.wait().signal == SIGKILL) ++killed;
+      if (issue.wait().signal == SIGKILL) {
+        ++killed;
+      } else {
+        longest_us = std::max(1L, longest_us / 2);
+      }
     }
     expect_accounted(home.path(), true);
     expect_mended(home.path());
     if (::testing::Test::HasFatalFailure()) return;
   }
-  EXPECT_GT(killed, rounds / 3) << "most kills must land while the issue runs";
+  EXPECT_EQ(killed, wanted) << "the kills must land while the issue runs";
 }
 
 // Whether strace can trace here (it needs ptrace); the reason when not.
