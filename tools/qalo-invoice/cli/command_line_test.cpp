@@ -36,11 +36,14 @@ const command_def& send_command() {
     c.summary = "send the invoices";
     c.usage = "[--to ADDRESS]... [--copies N] [--dry-run] FILE";
     c.description = "Sends each invoice.\n";
-    c.options = {
-        {"to", "ADDRESS", 2, "where they go", "", {}, '\0', to_field(&send_args::to)},
-        {"copies", "N", 1, "how many", "", {}, '\0', to_field(&send_args::copies, std::function(read_copies))},
-        {"dry-run", "", 1, "only say what would be sent", "", {}, 'n', to_field(&send_args::dry_run)},
-        {"via", "HOW", 1, "how they go", "", "post email fax", '\0', to_field(&send_args::via, std::function(read_via))}};
+    option_entry to = option_of("to", "ADDRESS", "where they go", to_field(&send_args::to));
+    to.max_count = 2;
+    option_entry dry_run = option_of("dry-run", "", "only say what would be sent", to_field(&send_args::dry_run));
+    dry_run.letter = 'n';
+    option_entry via = option_of("via", "HOW", "how they go", to_field(&send_args::via, std::function(read_via)));
+    via.choices = "post email fax";
+    c.options = {to, option_of("copies", "N", "how many", to_field(&send_args::copies, std::function(read_copies))),
+                 dry_run, via};
     c.run = no_run;
     return c;
   }();

@@ -21,9 +21,11 @@ command_def sample(env_layout env) {
   c.summary = "send the invoices";
   c.usage = "[--to ADDRESS] [--dry-run]";
   c.description = "Sends each invoice.\n";
-  c.options = {{"to", "ADDRESS", 1, "where they go", "SEND_TO"},
-               {"really-long-name", "VALUE", 1, "first line\nsecond line", ""},
-               {"dry-run", "", 1, "only say what would be sent", "", {}, 'n'}};
+  option_entry to = option_of("to", "ADDRESS", "where they go", nullptr);
+  to.env = "SEND_TO";
+  option_entry dry_run = option_of("dry-run", "", "only say what would be sent", nullptr);
+  dry_run.letter = 'n';
+  c.options = {to, option_of("really-long-name", "VALUE", "first line\nsecond line", nullptr), dry_run};
   c.epilogue = "Nothing is sent twice.\n";
   c.run = no_run;
   c.env = env;

@@ -26,7 +26,11 @@ TEST(ManPage, MadeFromTheTable) {
   send.summary = "send the invoices";
   send.usage = "[--to ADDRESS] FILE";
   send.description = "Sends each invoice\nof FILE.\n\n.dot and \\slash\n";
-  send.options = {{"to", "ADDRESS", 1, "where they go,\none a line", "SEND_TO"}, {"quiet", "", 1, "say less", "", {}, 'q'}};
+  option_entry to = option_of("to", "ADDRESS", "where they go,\none a line", nullptr);
+  to.env = "SEND_TO";
+  option_entry quiet = option_of("quiet", "", "say less", nullptr);
+  quiet.letter = 'q';
+  send.options = {to, quiet};
   send.epilogue = "Nothing is sent twice.\n";
   send.run = no_run;
   command_def hidden;
@@ -34,7 +38,9 @@ TEST(ManPage, MadeFromTheTable) {
   hidden.summary = "set up";
   hidden.usage = "[DIR]";
   hidden.description = "Sets up DIR.\n";
-  hidden.options = {{"to", "DIR", 1, "where", "SEND_TO"}};
+  option_entry dir = option_of("to", "DIR", "where", nullptr);
+  dir.env = "SEND_TO";
+  hidden.options = {dir};
   hidden.run = no_run;
   hidden.list_options = false;
   man_page_parts parts;
