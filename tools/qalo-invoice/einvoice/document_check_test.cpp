@@ -128,7 +128,8 @@ TEST(DocumentCheck, AcceptsPeppolDocuments) {
     EXPECT_EQ(check_peppol_document(doc), "") << name;
   // Either reference alone will do.
   document d = testing::peppol_of(plain_document());
-  d.references = {"", "", "PO 88123", ""};
+  d.references = {};
+  d.references.order_reference = "PO 88123";
   EXPECT_EQ(check_peppol_document(d), "");
 }
 

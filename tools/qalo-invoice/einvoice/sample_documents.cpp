@@ -133,7 +133,10 @@ document hostile(document d, std::size_t length) {
   for (invoice_line& line : d.lines) line.item_name = h("item");
   for (vat_subtotal& entry : d.vat_breakdown)
     if (entry.category == vat_category::exempt) entry.exemption_reason = h("exempt");
-  d.references = {"", h("buyer ref"), h("order"), h("note")};
+  d.references = {};
+  d.references.buyer_reference = h("buyer ref");
+  d.references.order_reference = h("order");
+  d.references.note = h("note");
   d.payment_reference = h("ref");
   d.payment.account_name = h("acct");
   d.payment.iban = h("GB");
@@ -183,12 +186,22 @@ document many_lines(std::size_t count) {
   return with_lines(plain_document(), std::move(lines), "");
 }
 
+// The references of the samples that give each of them.
+invoice_references every_reference() {
+  invoice_references r;
+  r.tax_point_date = "2026-12-15";
+  r.buyer_reference = "CC-4410";
+  r.order_reference = "PO 88123";
+  r.note = "Work at 4 Mill Lane, week 50";
+  return r;
+}
+
 }  // namespace
 
 std::vector<named_document> validation_table() {
   document p = plain_document();
   document referenced = joiners_week();
-  referenced.references = {"2026-12-15", "CC-4410", "PO 88123", "Work at 4 Mill Lane, week 50"};
+  referenced.references = every_reference();
   document town = p;
   town.buyer.address = {{"Hollin House", "4 Mill Lane"}, "YO1 7HH", "GB", "York"};
   town.seller.address.town = "Leeds";
@@ -257,7 +270,7 @@ std::vector<named_document> credit_note_table() {
   const vat_category s = vat_category::standard;
   document week = joiners_week();
   document refs = week;
-  refs.references = {"2026-12-15", "CC-4410", "PO 88123", "Work at 4 Mill Lane, week 50"};
+  refs.references = every_reference();
   document hostile_note = credit_note_of(plain_document(), "16692", "2027-01-05", hostile_text("reason", 200));
   hostile_note.preceding_invoices[0].number = hostile_text("invoice", 200);
   return {
@@ -299,7 +312,8 @@ document peppol_of(document d) {
 std::vector<named_document> peppol_table() {
   document p = peppol_of(plain_document());
   document order_only = p;
-  order_only.references = {"", "", "PO 88123", ""};
+  order_only.references = {};
+  order_only.references.order_reference = "PO 88123";
   document vat_bare = p;
   vat_bare.seller.endpoint.id = "123456789";
   document both_gln = p;
@@ -308,7 +322,7 @@ std::vector<named_document> peppol_table() {
   document buyer_vat = p;
   buyer_vat.buyer.endpoint = {uk_vat_scheme, "GB987654321"};
   document referenced = joiners_week();
-  referenced.references = {"2026-12-15", "CC-4410", "PO 88123", "Work at 4 Mill Lane, week 50"};
+  referenced.references = every_reference();
   return {
       {"peppol_one_line", p},
       {"peppol_order_reference_only", order_only},

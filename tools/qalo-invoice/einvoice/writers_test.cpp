@@ -566,7 +566,10 @@ TEST(Writers, WriteZeroRatedAndExemptLinesAndTheirBreakdown) {
 
 TEST(Writers, WriteTheTaxPointDateReferencesAndNote) {
   document d = joiners_week();  // two breakdown entries; CII holds the date in the first only
-  d.references = {"2026-12-15", "CC-4410", "PO 88123", "Work at 4 Mill Lane"};
+  d.references.tax_point_date = "2026-12-15";
+  d.references.buyer_reference = "CC-4410";
+  d.references.order_reference = "PO 88123";
+  d.references.note = "Work at 4 Mill Lane";
   expect_fields(written(syntax::cii, d),
                 {
                     {"//rsm:ExchangedDocument/ram:IncludedNote/ram:Content", "Work at 4 Mill Lane"},
@@ -840,7 +843,10 @@ TEST(Writers, NameEveryCreditedInvoiceInUblAndRefuseASecondInCii) {
 // the seller's account.
 TEST(Writers, WriteACreditNotesReasonReferencesAndTaxPointDate) {
   document d = testing::credit_note_of(joiners_week(), "16695", "2027-01-05", "Kitchen job cancelled");
-  d.references = {"2026-12-15", "CC-4410", "PO 88123", "Work at 4 Mill Lane"};
+  d.references.tax_point_date = "2026-12-15";
+  d.references.buyer_reference = "CC-4410";
+  d.references.order_reference = "PO 88123";
+  d.references.note = "Work at 4 Mill Lane";
   parsed cii(written(syntax::cii, d)), ubl(written(syntax::ubl, d));
   const std::vector<std::string> notes = {"Kitchen job cancelled", "Work at 4 Mill Lane"};
   EXPECT_EQ(cii.all("//rsm:ExchangedDocument/ram:IncludedNote/ram:Content"), notes);

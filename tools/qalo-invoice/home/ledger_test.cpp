@@ -240,10 +240,11 @@ TEST(IssuedInvoice, EveryFieldGoesThroughItsLineAndBack) {
   all.record = closed_record();
   for (const auto& [key, set] : fields) {
     SCOPED_TRACE(key);
-    issued_invoice one;
-    one.record = closed_record();
+    issued_invoice none;
+    none.record = closed_record();
+    issued_invoice one = none;
     set(one);
-    EXPECT_FALSE(one == issued_invoice{}) << "the field is not compared";
+    EXPECT_FALSE(one == none) << "the field is not compared";
     EXPECT_EQ(entry_words(one).count(key), 1u);
     EXPECT_TRUE(read_back(one) == one);
     set(all);

@@ -226,7 +226,10 @@ TEST(DocumentForLines, TakesTheLinesReferencesAndTownAndSumsThem) {
   fee.vat_rate.clear();
   invoice.lines = {labour, seat, fee};
   invoice.exemption_reason = "Exempt: examination services";
-  invoice.references = {"2026-12-15", "CC-4410", "PO 88123", "Week 50"};
+  invoice.references.tax_point_date = "2026-12-15";
+  invoice.references.buyer_reference = "CC-4410";
+  invoice.references.order_reference = "PO 88123";
+  invoice.references.note = "Week 50";
   invoice.buyer_town = "York";
   invoice.buyer_postcode = "YO1 7HH";
 
