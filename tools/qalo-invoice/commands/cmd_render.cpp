@@ -12,6 +12,7 @@
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/input/invoice_number.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/issue/issuing.h"
 #include "qalo-invoice/home/home_ledger.h"
@@ -38,11 +39,11 @@ struct asked_entries {
 };
 
 // The entries of `numbers`, read a line at a time.
-result<asked_entries> issued_entries(const home_paths& home, const std::vector<std::uint64_t>& numbers) {
+result<asked_entries> issued_entries(const home_store& store, const std::vector<std::uint64_t>& numbers) {
   asked_entries found;
   std::set<std::uint64_t> voided;
   const std::set<std::uint64_t> wanted(numbers.begin(), numbers.end());
-  result<ledger_summary> read = read_home_ledger(home, [&](std::size_t, issued_invoice& entry) {
+  result<ledger_summary> read = store.read_entries([&](std::size_t, issued_invoice& entry) {
     const std::uint64_t number = entry.record.id;
     if (wanted.count(number) == 0) return;
     if (entry.is_void()) {
@@ -122,6 +123,7 @@ int run_render(command_context& context) {
   }
   if (auto status = context.ready(problems)) return *status;
   const home_paths& home = context.paths();
+  const home_store& store = context.store();
   if (!open_home(home, err)) return exit_failed;
 
   bool failed = false;
@@ -132,7 +134,7 @@ int run_render(command_context& context) {
     render_mode mode = mode_of(entry);
     // What was issued, or nothing: never today's profile for an invoice
     // issued with another.
-    result<issued_from> source = issued_source(entry, home);
+    result<issued_from> source = issued_source(entry, store, home);
     if (!source.ok()) {
       failed = true;
       report(err, source.error());
@@ -163,7 +165,7 @@ int run_render(command_context& context) {
     // the entries whose files are missing, all found before any is
     // rendered, then to render those.
     number_set wanted_lines;
-    result<ledger_summary> first = read_home_ledger(home, [&](std::size_t line, const issued_invoice& entry) {
+    result<ledger_summary> first = store.read_entries([&](std::size_t line, const issued_invoice& entry) {
       if (entry.is_void()) return;
       qalo::bz::invoice record = renderable(entry);
       const bool pdf = mode_of(entry) == render_mode::pdf;
@@ -177,17 +179,14 @@ int run_render(command_context& context) {
     if (!first.ok()) return context.fail(first.error());
     if (wanted_lines.empty()) return exit_ok;
     bool written = true;
-    result<ledger_summary> second = read_ledger(
-        home.ledger, false,
-        [&](std::size_t line, const issued_invoice& entry) {
-          if (written && wanted_lines.contains(line)) written = render(entry);
-        },
-        wanted_lines.highest());
+    result<ledger_summary> second = store.read_entries([&](std::size_t line, const issued_invoice& entry) {
+      if (written && wanted_lines.contains(line)) written = render(entry);
+    });
     if (!second.ok()) return context.fail(second.error());
     if (!written) return exit_failed;
   } else {
     // Every number is looked up before anything is rendered.
-    result<asked_entries> found = issued_entries(home, numbers);
+    result<asked_entries> found = issued_entries(store, numbers);
     if (!found.ok()) return context.fail(found.error());
     const std::map<std::uint64_t, issued_invoice>& entries = found.value().issued;
     bool unknown = false;

@@ -151,13 +151,14 @@ std::string client_account(const std::string& receivable, const std::string& cli
   return receivable + ":" + (part.empty() ? "unnamed" : part);
 }
 
-std::string write_books(const home_paths& paths, const seller_profile& profile, books_format format,
+std::string write_books(const home_store& store, const home_paths& paths, const seller_profile& profile,
+                        books_format format,
                         std::ostream& out, std::vector<std::string>& problems) {
   // First everything is read and checked: the lines as check reads them,
   // so that the books hold nothing check calls a fault of them. Of the
   // ledger only the clients of the invoices the payments name are kept: the
   // payments come after the documents.
-  result<home_state> checked = check_home(paths, 1, {}, true);
+  result<home_state> checked = check_home(store, paths, 1, {}, true);
   if (!checked.ok()) return checked.error();
   const home_state& state = checked.value();
   for (const fault& f : state.faults) {

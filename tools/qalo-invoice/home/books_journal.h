@@ -12,6 +12,8 @@
 // accounting programs, or one CSV row per document and payment.
 namespace qalo::invoice_tool {
 
+class home_store;
+
 enum class books_format { hledger, ledger, csv };
 
 // The format's name as --format spells it, and back (false when unknown).
@@ -50,7 +52,8 @@ std::string client_account(const std::string& receivable, const std::string& cli
 // entry whose issue date is not YYYY-MM-DD; then nothing is written.
 // Returns "" or the reason a file could not be read (a missing ledger
 // among them).
-std::string write_books(const home_paths& paths, const seller_profile& profile, books_format format,
+std::string write_books(const home_store& store, const home_paths& paths, const seller_profile& profile,
+                        books_format format,
                         std::ostream& out, std::vector<std::string>& problems);
 
 }  // namespace qalo::invoice_tool

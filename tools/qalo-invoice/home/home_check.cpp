@@ -27,6 +27,7 @@
 #include "qalo-invoice/home/outbox_numbers.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo-invoice/home/preflight.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/work_pool.h"
 #include "qalo-invoice/seller/profile.h"
 
@@ -360,8 +361,8 @@ bool is_line_fault(const fault& f) {
   }
 }
 
-result<home_state> check_home(const home_paths& paths, std::size_t jobs, const page_counter& pages_of,
-                              bool lines_only) {
+result<home_state> check_home(const home_store& store, const home_paths& paths, std::size_t jobs,
+                              const page_counter& pages_of, bool lines_only) {
   home_state state;
   const std::string& directory = paths.invoice;
   const std::string& ledger = paths.ledger;
@@ -377,10 +378,10 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
       issued.insert(number);
     }
   };
-  state.counter = read_counter(paths);
+  if (result<std::uint64_t> counter = store.read_counter(); counter.ok()) state.counter = counter.value();
   // Read first, so that the ledger's one reading keeps the totals of only
   // the invoices paid.
-  result<payments_summary> payments = read_payments(paths.payments);
+  result<payments_summary> payments = store.read_payments({}, {});
   if (!payments.ok()) return failed{payments.error()};
   state.payments = std::move(payments).value();
   std::map<std::uint64_t, std::int64_t> totals_paid;  // invoice paid -> its total
@@ -391,7 +392,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   std::map<std::uint64_t, credits_of_invoice> credited;
   std::map<std::uint64_t, invoice_account> refunded_notes;  // credit note refunded -> its account
   // A line a stopped run cut off is read as if it were not there.
-  result<ledger_summary> scanned = read_home_ledger(paths, [&](std::size_t, const issued_invoice& entry) {
+  result<ledger_summary> scanned = store.read_entries([&](std::size_t, const issued_invoice& entry) {
     if (entry.is_void()) {
       ++state.voids;
       voided.insert(entry.record.id);
@@ -639,7 +640,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
                             0, 0, path});
   }
   check_payments(paths, state, totals_paid, credit_notes_paid, voided, refunded_notes);
-  if (result<client_book> clients = load_home_clients(paths.clients); !clients.ok()) {
+  if (result<client_book> clients = store.load_clients(); !clients.ok()) {
     state.faults.push_back({fault_kind::clients_file, clients.error()});
   }
   report_temporaries(list_directory(directory, home_directory::invoice), state);

@@ -34,6 +34,8 @@ std::string cut_off_naming(const home_paths& paths, const ledger_summary& summar
   return cut_off_line_text(paths.ledger, summary.lines + 1);
 }
 
+bool has_ledger_file(const home_paths& paths) { return exists(paths.ledger); }
+
 std::string not_in_ledger(const std::string& why) {
   return why.empty() ? "not in the ledger" : "not in the ledger (" + why + ")";
 }

@@ -119,9 +119,9 @@ invoice_line left_line(const line_group& group) {
 
 }  // namespace
 
-result<credited_invoice> read_credited(const home_paths& paths, std::uint64_t number) {
+result<credited_invoice> read_credited(const home_store& store, const home_paths& paths, std::uint64_t number) {
   credited_invoice found;
-  result<ledger_summary> read = read_home_ledger(paths, [&](std::size_t, issued_invoice& entry) {
+  result<ledger_summary> read = store.read_entries([&](std::size_t, issued_invoice& entry) {
     if (entry.is_credit_note() && entry.credit.number == number) found.credit_notes.push_back(entry);
     if (entry.record.id != number || found.invoice) return;
     found.in_ledger = true;
