@@ -9,6 +9,7 @@
 #include "qalo-invoice/cli/table.h"
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/home_check.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/home/payments.h"
 #include "qalo-invoice/input/money.h"
@@ -184,15 +185,17 @@ std::string write_books(const home_store& store, const home_paths& paths, const 
     if (!read.ok()) return read.error();
   }
   const std::size_t ledger_lines = state.ledger.lines;
-  result<ledger_summary> read = read_ledger(paths.ledger, true, [&](std::size_t line, const issued_invoice& entry) {
-    if (entry.is_void()) return;
-    const std::string where = paths.ledger + ":" + std::to_string(line) + ": invoice " + std::to_string(entry.record.id);
+  const std::string ledger = store.name_of(store_part::ledger);
+  // Lines appended since check read the ledger are not in the books.
+  result<ledger_summary> read = store.read_entries([&](std::size_t line, const issued_invoice& entry) {
+    if (entry.is_void() || line > ledger_lines) return;
+    const std::string where = ledger + ":" + std::to_string(line) + ": invoice " + std::to_string(entry.record.id);
     if (!check_iso_date("", entry.record.issue_date).empty()) {
       problems.push_back(where + ": its issue date " + quoted_value(entry.record.issue_date) + " is not a date YYYY-MM-DD");
     }
     auto paid = clients.find(entry.record.id);
     if (paid != clients.end() && paid->second.empty()) paid->second = client_of(entry);
-  }, ledger_lines);
+  });
   if (!read.ok()) return read.error();
   if (!problems.empty()) return "";
 
@@ -209,12 +212,9 @@ std::string write_books(const home_store& store, const home_paths& paths, const 
     if (format == books_format::hledger) out << "decimal-mark .\n";
     out << "commodity \xC2\xA3" << "1,000.00\n\n";
   }
-  result<ledger_summary> written = read_ledger(
-      paths.ledger, true,
-      [&](std::size_t, const issued_invoice& entry) {
-        if (!entry.is_void()) write(document_transaction(entry, profile));
-      },
-      ledger_lines);
+  result<ledger_summary> written = store.read_entries([&](std::size_t line, const issued_invoice& entry) {
+    if (!entry.is_void() && line <= ledger_lines) write(document_transaction(entry, profile));
+  });
   if (!written.ok()) return written.error();
   std::map<std::uint64_t, std::int64_t> amounts;  // payment or refund id -> pence, for its reversal
   for (const payment_event& event : events) {
