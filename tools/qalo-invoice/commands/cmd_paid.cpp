@@ -77,7 +77,7 @@ int run_paid(command_context& context) {
   home_store& store = context.store();
   result<payments_summary> payments = store.read_payments({}, {});
   if (!payments.ok()) return context.fail(payments.error());
-  result<invoice_account> read = read_account(store, context.paths(), number, payments.value());
+  result<invoice_account> read = read_account(store, number, payments.value());
   if (!read.ok()) return context.fail(read.error());
   const invoice_account& account = read.value();
   if (!account.in_ledger) return context.fail(invoice + not_in_ledger(account.cut_off));

@@ -79,7 +79,7 @@ int run_refund(command_context& context) {
 
   home_store& store = context.store();
   // The credit note first: it names the invoice whose payments it pays back.
-  result<invoice_account> credit = read_account(store, context.paths(), number, payments_summary{});
+  result<invoice_account> credit = read_account(store, number, payments_summary{});
   if (!credit.ok()) return context.fail(credit.error());
   const invoice_account& credited = credit.value();
   if (!credited.in_ledger) return context.fail(note + not_in_ledger(credited.cut_off));
@@ -103,7 +103,7 @@ int run_refund(command_context& context) {
     return context.refuse(note + early);
   }
 
-  result<invoice_account> read = read_account(store, context.paths(), invoice, summary);
+  result<invoice_account> read = read_account(store, invoice, summary);
   if (!read.ok()) return context.fail(read.error());
   if (!read.value().untold.empty()) return context.fail(invoice_prefix(invoice) + read.value().untold);
   const std::int64_t due = read.value().refund_due();

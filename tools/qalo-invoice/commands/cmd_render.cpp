@@ -196,7 +196,7 @@ int run_render(command_context& context) {
       const bool is_void = found.value().void_only.count(number) != 0;
       report(err, "invoice " + std::to_string(number) +
                       (is_void ? " is void, so there is nothing to render"
-                               : " is " + not_in_ledger(cut_off_naming(home, found.value().ledger, number))));
+                               : " is " + not_in_ledger(cut_off_naming(store, found.value().ledger, number))));
       unknown = true;
     }
     if (unknown) return exit_failed;

@@ -89,7 +89,7 @@ int run_unpaid(command_context& context) {
   if (auto by = summary.reversed.find(id); by != summary.reversed.end()) {
     return context.fail(invoice + payment + " is reversed already (by reversal " + std::to_string(by->second) + ")");
   }
-  result<invoice_account> account = read_account(store, context.paths(), number, summary);
+  result<invoice_account> account = read_account(store, number, summary);
   if (!account.ok()) return context.fail(account.error());
   // Undone before it was received, or before the invoice, it would take
   // from the bank what was not yet there.

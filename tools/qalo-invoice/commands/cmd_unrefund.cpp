@@ -88,14 +88,14 @@ int run_unrefund(command_context& context) {
   if (auto by = summary.refunds_reversed.find(id); by != summary.refunds_reversed.end()) {
     return context.fail(note + refund + " is reversed already (by refund-reversal " + std::to_string(by->second) + ")");
   }
-  result<invoice_account> credited = read_account(store, context.paths(), number, summary);
+  result<invoice_account> credited = read_account(store, number, summary);
   if (!credited.ok()) return context.fail(credited.error());
   // Undone before it was paid, it would give back to the bank what had not
   // left it.
   if (std::string early = too_early(date, credited.value().issue_date, *found); !early.empty()) {
     return context.refuse(note + early);
   }
-  result<invoice_account> account = read_account(store, context.paths(), found->invoice, summary);
+  result<invoice_account> account = read_account(store, found->invoice, summary);
   if (!account.ok()) return context.fail(account.error());
   result<std::uint64_t> next = store.next_event_id(summary);
   if (!next.ok()) return context.fail(next.error());

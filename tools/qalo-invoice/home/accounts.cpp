@@ -109,8 +109,7 @@ invoice_account account_of(const issued_invoice& entry, const ledger_credits& cr
   return account;
 }
 
-result<invoice_account> read_account(const home_store& store, const home_paths& paths, std::uint64_t number,
-                                     const payments_summary& payments) {
+result<invoice_account> read_account(const home_store& store, std::uint64_t number, const payments_summary& payments) {
   // Only the credit notes of `number` are counted, wherever they stand.
   ledger_credits credits;
   std::optional<issued_invoice> issued;
@@ -141,7 +140,7 @@ result<invoice_account> read_account(const home_store& store, const home_paths& 
     account.is_void = named;
   }
   account.in_ledger = named;
-  if (!named) account.cut_off = cut_off_naming(paths, read.value(), number);
+  if (!named) account.cut_off = cut_off_naming(store, read.value(), number);
   return account;
 }
 

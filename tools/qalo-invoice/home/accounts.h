@@ -120,10 +120,8 @@ invoice_account account_of(const issued_invoice& entry, const ledger_credits& cr
 // The account of invoice `number`: its first issued entry in the ledger of
 // `store` (read_entries(), a line at a time), the credit notes there that
 // credit it but for those whose lines disagree with their amounts, and
-// `payments`; `paths` names the ledger in `cut_off`. Fails when the ledger
-// cannot be read.
-result<invoice_account> read_account(const home_store& store, const home_paths& paths, std::uint64_t number,
-                                     const payments_summary& payments);
+// `payments`. Fails when the ledger cannot be read.
+result<invoice_account> read_account(const home_store& store, std::uint64_t number, const payments_summary& payments);
 
 // What the accounts of a whole ledger are told by: the payments file, and
 // the ledger read once for its summary and what its credit notes credit.

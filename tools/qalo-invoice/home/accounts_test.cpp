@@ -145,7 +145,7 @@ TEST_F(Accounts, StateOwedAndAgeOfEachInvoice) {
                            }),
               "");
     ASSERT_EQ(accounts.size(), 1u);
-    result<invoice_account> alone = read_account(directory_store(paths()), paths(), c.number, book.value().payments);
+    result<invoice_account> alone = read_account(directory_store(paths()), c.number, book.value().payments);
     ASSERT_TRUE(alone.ok()) << alone.error();
     accounts.push_back(alone.value());
     for (const invoice_account& account : accounts) {
