@@ -39,10 +39,10 @@ using need_checks = std::function<std::optional<int>(need next)>;
 // home's store and paths, and what it declared it needs of the home, each
 // got once. The ledger, payments, clients, counter, snapshots and lock are
 // the store's (store()), so that a command works on any kind of home; the
-// paths (paths()) stay for what is the user's files, not the store's: the
-// profile and template.svg the user edits, the outbox the rendered PDFs,
-// SVGs and e-invoices go to, init's making of the directory, and the names
-// of files that messages give.
+// paths (paths()) stay for what is not the store's: the profile and
+// template.svg the user edits, the outbox and the PDFs, SVGs and e-invoices
+// rendered into it (they are outputs, made again from the ledger), init's
+// making of the directory, and the names of files that messages give.
 // Every step that can fail reports its one line on `err` and returns false
 // (or null); the command then returns exit_failed.
 class command_context {

@@ -18,7 +18,10 @@
 // What an invoice home holds, behind one interface, so that a home can be
 // kept elsewhere than in the files of a directory: the counter of numbers
 // given out, the ledger of issued entries, the payments events, the client
-// book and the snapshots of what invoices were issued with.
+// book and the snapshots of what invoices were issued with. The seller
+// profile and template the user edits, and the outbox with the files
+// rendered into it, are not the store's: they are the user's files and
+// the outputs, and the commands reach them by path (home_paths.h).
 //
 // The contract every store keeps, and its callers may rely on:
 // - The lock. lock() holds the home in a mode for as long as the returned
