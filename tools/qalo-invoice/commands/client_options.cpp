@@ -2,6 +2,7 @@
 
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/home_paths.h"
 #include "qalo-invoice/input/environment.h"
 
@@ -19,7 +20,7 @@ completion_words client_key_words(std::string_view previous) {
 }
 
 std::optional<client_book> read_home_clients(command_context& context) {
-  result<client_book> book = load_home_clients(context.paths().clients);
+  result<client_book> book = context.store().load_clients();
   if (!book.ok()) {
     context.fail(book.error());
     return std::nullopt;

@@ -20,7 +20,7 @@ option_entry client_option(std::string Args::*field, std::string help) {
 // or else the home of the environment, read from its client file.
 completion_words client_key_words(std::string_view previous);
 
-// The home's clients (load_home_clients()); nullopt, with the reason
+// The home's clients (the store's load_clients()); nullopt, with the reason
 // reported, when the file cannot be read.
 std::optional<client_book> read_home_clients(command_context& context);
 

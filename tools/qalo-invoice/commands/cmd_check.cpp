@@ -6,6 +6,7 @@
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/home_check.h"
 #include "qalo-invoice/issue/issued_pages.h"
 #include "qalo-invoice/issue/render_workers.h"
@@ -125,18 +126,21 @@ int run_check(command_context& context) {
   });
   if (stopped) return *stopped;
   const home_paths& home = context.paths();
+  home_store& store = context.store();
   // Counted from the lines, as the renderer lays them out, so that a page
   // file lost is found whichever page it was.
-  const page_counter pages_of = [&home](const issued_invoice& entry) { return issued_pages(entry, home); };
+  const page_counter pages_of = [&store, &home](const issued_invoice& entry) {
+    return issued_pages(entry, store, home);
+  };
 
   if (args.repair) {
-    result<home_state> found = check_home(home, args.jobs, pages_of);
+    result<home_state> found = check_home(store, home, args.jobs, pages_of);
     if (!found.ok()) return context.fail(found.error());
     std::vector<std::string> warnings;
-    for (const std::string& line : repair_home(home, found.value(), &warnings)) out << line << '\n';
+    for (const std::string& line : repair_home(store, home, found.value(), &warnings)) out << line << '\n';
     for (const std::string& line : warnings) report(err, line);
   }
-  result<home_state> state = check_home(home, args.jobs, pages_of);
+  result<home_state> state = check_home(store, home, args.jobs, pages_of);
   if (!state.ok()) return context.fail(state.error());
   const home_state& found = state.value();
   write_state(out, found, template_change_note(home, found.template_number, found.template_hash));

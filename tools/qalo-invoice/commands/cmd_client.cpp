@@ -13,6 +13,7 @@
 #include "qalo-invoice/commands/client_options.h"
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/clients.h"
 
 namespace qalo::invoice_tool {
@@ -156,7 +157,7 @@ int write_under_lock(command_context& context, const std::function<std::string(c
     report(context.err, refused);
     return exit_usage;
   }
-  if (std::string failure = write_clients(context.paths().clients, *book); !failure.empty()) {
+  if (std::string failure = context.store().write_clients(*book); !failure.empty()) {
     return context.fail(failure);
   }
   return exit_ok;

@@ -216,7 +216,7 @@ int run_credit(command_context& context) {
     if (next != need::issuer) return std::nullopt;
     // A number only the line a stopped run cut off names is refused before
     // the issuer cuts that line off, and with it what told it.
-    result<credited_invoice> early = read_credited(context.paths(), number);
+    result<credited_invoice> early = read_credited(context.store(), number);
     if (early.ok() && !early.value().in_ledger) {
       return context.fail(invoice + not_in_ledger(early.value().cut_off));
     }
@@ -235,7 +235,7 @@ int run_credit(command_context& context) {
   if (stop_signal() != 0) return report_stopped(err, "the credit note was numbered");
 
   // Read under the lock, so that no other credit note of it comes between.
-  result<credited_invoice> read = read_credited(context.paths(), number);
+  result<credited_invoice> read = read_credited(context.store(), number);
   if (!read.ok()) return context.fail(read.error());
   const credited_invoice& credited = read.value();
   if (std::string why = credited_problem(credited, invoice, date); !why.empty()) return context.fail(why);

@@ -70,7 +70,7 @@ int run_export(command_context& context) {
   std::vector<std::string> problems = context.usage_problems();
   if (auto status = context.ready(problems)) return *status;
   std::vector<std::string> refused;
-  std::string failure = write_books(context.paths(), context.profile(), args.format, context.out, refused);
+  std::string failure = write_books(context.store(), context.paths(), context.profile(), args.format, context.out, refused);
   if (!failure.empty()) return context.fail(failure);
   for (const std::string& line : refused) report(context.err, line);
   if (!refused.empty()) return exit_failed;

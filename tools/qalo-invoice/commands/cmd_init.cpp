@@ -5,6 +5,7 @@
 #include "qalo-invoice/cli/install_dirs.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/issue/issuing.h"
+#include "qalo-invoice/home/directory_store.h"
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/cli/stop_signals.h"
@@ -170,16 +171,12 @@ int run_init(command_context& context) {
     // only while no one else writes there. The counter holds plain digits
     // without a line end, as the library itself writes it.
     if (next == need::profile) {
-      const home_paths& paths = context.paths();
-      const std::pair<const std::string&, std::string_view> files[] = {
-          {paths.counter, "0"},
-          {paths.template_svg, args.library_template ? library_template() : tool_template()},
-          {paths.ledger, ""}};
-      for (const auto& [path, content] : files) {
-        result<create_outcome> made = create_file_once(path, content);
-        if (!made.ok()) return context.fail(made.error());
-        out << (made.value() == create_outcome::created ? "created " + path : "kept " + path + " (it exists)") << '\n';
-      }
+      std::string failure = make_home_files(context.paths(), args.library_template ? library_template() : tool_template(),
+                                            [&out](const std::string& path, bool created) {
+                                              out << (created ? "created " + path : "kept " + path + " (it exists)")
+                                                  << '\n';
+                                            });
+      if (!failure.empty()) return context.fail(failure);
     }
     return std::nullopt;
   });

@@ -11,6 +11,7 @@
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/issue_lines.h"
 #include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/date_forms.h"
@@ -226,7 +227,7 @@ std::vector<std::string> file_invoice(const issue_args& args, command_context& c
   lay_issue_date(file.request.fields, today);
   // Without a home there is no client file; its absence is told.
   if (read_well && file.request.fields.count("client") && context.usage_problems().empty()) {
-    result<client_book> book = load_home_clients(context.paths().clients);
+    result<client_book> book = context.store().load_clients();
     home_failure = book.error();
     if (!book.ok()) return problems;
     for (const line_problem& problem : lay_request_client(book.value(), file.has_lines, file.request)) {

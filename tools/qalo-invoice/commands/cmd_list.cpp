@@ -17,6 +17,7 @@
 #include "qalo-invoice/commands/ledger_problems.h"
 #include "qalo-invoice/commands/listing_format.h"
 #include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/accounts.h"
 #include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
@@ -239,15 +240,16 @@ int run_list(command_context& context) {
   // The ledger is read a line at a time, so that no row is held: first for
   // the problems and what its credit notes credit, then for the table's
   // widths, then for the rows.
-  const std::string& path = context.paths().ledger;
-  result<accounts_book> book = read_accounts_book(context.paths());
+  const home_store& store = context.store();
+  result<accounts_book> book = read_accounts_book(store, context.paths());
   if (!book.ok()) return context.fail(book.error());
-  const std::size_t damaged = report_ledger_problems(context.err, path, book.value().ledger) +
-                              report_payments_problems(context.err, context.paths().payments, book.value().payments);
+  const std::size_t damaged =
+      report_ledger_problems(context.err, store.name_of(store_part::ledger), book.value().ledger) +
+      report_payments_problems(context.err, store.name_of(store_part::payments), book.value().payments);
 
   // Hands each entry the filters keep to `on_listed`, with its account.
   auto each_listed = [&](const std::function<void(const listed_entry&)>& on_listed) {
-    return each_account(path, book.value(), [&](const issued_invoice& entry, const invoice_account& account) {
+    return each_account(store, book.value(), [&](const issued_invoice& entry, const invoice_account& account) {
       const listed_entry listed{entry, account, account.state(today)};
       if (keeps(args, listed)) on_listed(listed);
     });

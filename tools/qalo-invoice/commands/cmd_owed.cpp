@@ -13,6 +13,7 @@
 #include "qalo-invoice/commands/ledger_problems.h"
 #include "qalo-invoice/commands/listing_format.h"
 #include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/accounts.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/input/environment.h"
@@ -115,13 +116,14 @@ int run_owed(command_context& context) {
   // The ledger is read twice, a line at a time: first for the problems and
   // what its credit notes credit, then for what is owed; only the sums of
   // each client are kept.
-  const std::string& path = context.paths().ledger;
-  result<accounts_book> book = read_accounts_book(context.paths());
+  const home_store& store = context.store();
+  result<accounts_book> book = read_accounts_book(store, context.paths());
   if (!book.ok()) return context.fail(book.error());
-  const std::size_t damaged = report_ledger_problems(context.err, path, book.value().ledger) +
-                              report_payments_problems(context.err, context.paths().payments, book.value().payments);
+  const std::size_t damaged =
+      report_ledger_problems(context.err, store.name_of(store_part::ledger), book.value().ledger) +
+      report_payments_problems(context.err, store.name_of(store_part::payments), book.value().payments);
   std::map<std::string, aged_sums> owed_by;
-  std::string failure = each_account(path, book.value(), [&](const issued_invoice& entry, const invoice_account& account) {
+  std::string failure = each_account(store, book.value(), [&](const issued_invoice& entry, const invoice_account& account) {
     const account_state state = account.state(today);
     if (!has_balance(state)) return;
     const std::string& client = entry.client;

@@ -8,6 +8,7 @@
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/payment_options.h"
 #include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/accounts.h"
 #include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/input/money.h"
@@ -73,10 +74,10 @@ int run_paid(command_context& context) {
   if (args.amount && *args.amount <= 0) problems.push_back(invoice + pence_text(*args.amount) + " is not above 0.00");
   if (auto status = context.ready(problems)) return *status;
 
-  const std::string& path = context.paths().payments;
-  result<payments_summary> payments = read_payments(path);
+  home_store& store = context.store();
+  result<payments_summary> payments = store.read_payments({}, {});
   if (!payments.ok()) return context.fail(payments.error());
-  result<invoice_account> read = read_account(context.paths(), number, payments.value());
+  result<invoice_account> read = read_account(store, number, payments.value());
   if (!read.ok()) return context.fail(read.error());
   const invoice_account& account = read.value();
   if (!account.in_ledger) return context.fail(invoice + not_in_ledger(account.cut_off));
@@ -102,7 +103,7 @@ int run_paid(command_context& context) {
     return context.fail(invoice + pence_text(amount) + " is more than the " + pence_text(owed) + " owed");
   }
 
-  result<std::uint64_t> id = next_event_id(path, payments.value());
+  result<std::uint64_t> id = store.next_event_id(payments.value());
   if (!id.ok()) return context.fail(id.error());
   payment_event event;
   event.id = id.value();
@@ -110,7 +111,7 @@ int run_paid(command_context& context) {
   event.date = date;
   event.pence = amount;
   event.ref = args.ref;
-  if (std::string failure = append_payment(path, payments.value(), event); !failure.empty()) {
+  if (std::string failure = store.append_payment(payments.value(), event); !failure.empty()) {
     return context.fail(failure);
   }
   const std::int64_t left = owed - amount;

@@ -8,6 +8,7 @@
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/payment_options.h"
 #include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/accounts.h"
 #include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/input/money.h"
@@ -76,8 +77,9 @@ int run_refund(command_context& context) {
   }
   if (auto status = context.ready(problems)) return *status;
 
+  home_store& store = context.store();
   // The credit note first: it names the invoice whose payments it pays back.
-  result<invoice_account> credit = read_account(context.paths(), number, payments_summary{});
+  result<invoice_account> credit = read_account(store, number, payments_summary{});
   if (!credit.ok()) return context.fail(credit.error());
   const invoice_account& credited = credit.value();
   if (!credited.in_ledger) return context.fail(note + not_in_ledger(credited.cut_off));
@@ -91,18 +93,17 @@ int run_refund(command_context& context) {
 
   // The last payment of the invoice that stands: a refund before it would
   // pay back what was not yet received.
-  const std::string& path = context.paths().payments;
   std::optional<payment_event> last_paid;
-  result<payments_summary> payments = read_payments(path, [&](std::size_t, const payment_event& payment, bool reversed) {
+  result<payments_summary> payments = store.read_payments([&](std::size_t, const payment_event& payment, bool reversed) {
     if (payment.invoice == invoice && !reversed && (!last_paid || payment.date >= last_paid->date)) last_paid = payment;
-  });
+  }, {});
   if (!payments.ok()) return context.fail(payments.error());
   const payments_summary& summary = payments.value();
   if (std::string early = too_early(date, credited.issue_date, last_paid.value_or(payment_event{})); !early.empty()) {
     return context.refuse(note + early);
   }
 
-  result<invoice_account> read = read_account(context.paths(), invoice, summary);
+  result<invoice_account> read = read_account(store, invoice, summary);
   if (!read.ok()) return context.fail(read.error());
   if (!read.value().untold.empty()) return context.fail(invoice_prefix(invoice) + read.value().untold);
   const std::int64_t due = read.value().refund_due();
@@ -116,7 +117,7 @@ int run_refund(command_context& context) {
   const std::int64_t amount = args.amount.value_or(most);
   if (amount > most) return context.fail(note + pence_text(amount) + " is more than the " + pence_text(most) + " due back");
 
-  result<std::uint64_t> id = next_event_id(path, summary);
+  result<std::uint64_t> id = store.next_event_id(summary);
   if (!id.ok()) return context.fail(id.error());
   payment_event event;
   event.what = payment_event::kind::refund;
@@ -126,7 +127,7 @@ int run_refund(command_context& context) {
   event.date = date;
   event.pence = amount;
   event.ref = args.ref;
-  if (std::string failure = append_payment(path, summary, event); !failure.empty()) return context.fail(failure);
+  if (std::string failure = store.append_payment(summary, event); !failure.empty()) return context.fail(failure);
   const std::int64_t still = due - amount;
   context.out << "refund " << event.id << ": credit note " << number << " of invoice " << invoice << " refunded "
               << pence_text(amount) << " on " << date << "; " << (still == 0 ? "nothing" : pence_text(still))

@@ -12,6 +12,7 @@
 #include "qalo-invoice/issue/einvoice_for.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/input/invoice_number.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/issue/issuing.h"
 #include "qalo-invoice/home/home_ledger.h"
@@ -38,11 +39,11 @@ struct asked_entries {
 };
 
 // The entries of `numbers`, read a line at a time.
-result<asked_entries> issued_entries(const home_paths& home, const std::vector<std::uint64_t>& numbers) {
+result<asked_entries> issued_entries(const home_store& store, const std::vector<std::uint64_t>& numbers) {
   asked_entries found;
   std::set<std::uint64_t> voided;
   const std::set<std::uint64_t> wanted(numbers.begin(), numbers.end());
-  result<ledger_summary> read = read_home_ledger(home, [&](std::size_t, issued_invoice& entry) {
+  result<ledger_summary> read = store.read_entries([&](std::size_t, issued_invoice& entry) {
     const std::uint64_t number = entry.record.id;
     if (wanted.count(number) == 0) return;
     if (entry.is_void()) {
@@ -124,7 +125,8 @@ std::vector<std::uint64_t> asked_numbers(const render_args& args, std::vector<st
 // for the run's invoices, not one each.
 class entry_renderer {
  public:
-  entry_renderer(const home_paths& home, std::ostream& out, std::ostream& err) : home_(home), out_(out), err_(err) {}
+  entry_renderer(const home_store& store, const home_paths& home, std::ostream& out, std::ostream& err)
+      : store_(store), home_(home), out_(out), err_(err) {}
 
   // Renders `entry` from what it was issued with, and prints its number and
   // path; one not rendered is reported and counted as failed. False when
@@ -133,7 +135,7 @@ class entry_renderer {
     render_mode mode = mode_of(entry);
     // What was issued, or nothing: never today's profile for an invoice
     // issued with another.
-    result<issued_from> source = issued_source(entry, home_);
+    result<issued_from> source = issued_source(entry, store_, home_);
     if (!source.ok()) {
       failed_ = true;
       report(err_, source.error());
@@ -163,6 +165,7 @@ class entry_renderer {
   bool failed() const { return failed_; }
 
  private:
+  const home_store& store_;
   const home_paths& home_;
   std::ostream& out_;
   std::ostream& err_;
@@ -183,33 +186,30 @@ bool files_wanted(const issued_invoice& entry) {
 
 // Renders every entry whose files are wanted (--missing); its exit status,
 // but for the entries that failed, which `renderer` tells.
-int render_missing(command_context& context, const home_paths& home, entry_renderer& renderer) {
+int render_missing(command_context& context, const home_store& store, entry_renderer& renderer) {
   // The ledger is read twice, a line at a time: first for the lines of
   // the entries whose files are missing, all found before any is
   // rendered, then to render those.
   number_set wanted_lines;
-  result<ledger_summary> first = read_home_ledger(home, [&](std::size_t line, const issued_invoice& entry) {
+  result<ledger_summary> first = store.read_entries([&](std::size_t line, const issued_invoice& entry) {
     if (!entry.is_void() && files_wanted(entry)) wanted_lines.insert(line);
   });
   if (!first.ok()) return context.fail(first.error());
   if (wanted_lines.empty()) return exit_ok;
   bool written = true;
-  result<ledger_summary> second = read_ledger(
-      home.ledger, false,
-      [&](std::size_t line, const issued_invoice& entry) {
-        if (written && wanted_lines.contains(line)) written = renderer.render(entry);
-      },
-      wanted_lines.highest());
+  result<ledger_summary> second = store.read_entries([&](std::size_t line, const issued_invoice& entry) {
+    if (written && wanted_lines.contains(line)) written = renderer.render(entry);
+  });
   if (!second.ok()) return context.fail(second.error());
   return written ? exit_ok : exit_failed;
 }
 
 // Renders the invoices `numbers`, in order, once each is found issued in the
 // ledger; its exit status, as render_missing()'s.
-int render_numbers(command_context& context, const home_paths& home, const std::vector<std::uint64_t>& numbers,
+int render_numbers(command_context& context, const home_store& store, const std::vector<std::uint64_t>& numbers,
                    entry_renderer& renderer) {
   // Every number is looked up before anything is rendered.
-  result<asked_entries> found = issued_entries(home, numbers);
+  result<asked_entries> found = issued_entries(store, numbers);
   if (!found.ok()) return context.fail(found.error());
   const std::map<std::uint64_t, issued_invoice>& entries = found.value().issued;
   bool unknown = false;
@@ -219,7 +219,7 @@ int render_numbers(command_context& context, const home_paths& home, const std::
     const bool is_void = found.value().void_only.count(number) != 0;
     report(context.err, "invoice " + std::to_string(number) +
                             (is_void ? " is void, so there is nothing to render"
-                                     : " is " + not_in_ledger(cut_off_naming(home, found.value().ledger, number))));
+                                     : " is " + not_in_ledger(cut_off_naming(store, found.value().ledger, number))));
     unknown = true;
   }
   if (unknown) return exit_failed;
@@ -235,10 +235,11 @@ int run_render(command_context& context) {
   const std::vector<std::uint64_t> numbers = asked_numbers(args, problems);
   if (auto status = context.ready(problems)) return *status;
   const home_paths& home = context.paths();
+  const home_store& store = context.store();
   if (!open_home(home, context.err)) return exit_failed;
-  entry_renderer renderer(home, context.out, context.err);
+  entry_renderer renderer(store, home, context.out, context.err);
   const int status =
-      args.missing ? render_missing(context, home, renderer) : render_numbers(context, home, numbers, renderer);
+      args.missing ? render_missing(context, store, renderer) : render_numbers(context, store, numbers, renderer);
   if (status != exit_ok) return status;
   return renderer.failed() ? exit_failed : exit_ok;
 }

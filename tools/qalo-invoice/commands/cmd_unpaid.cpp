@@ -8,6 +8,7 @@
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/payment_options.h"
 #include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/accounts.h"
 #include "qalo-invoice/input/money.h"
 
@@ -74,12 +75,12 @@ int run_unpaid(command_context& context) {
   if (auto status = context.ready(problems)) return *status;
 
   const std::uint64_t id = *args.payment;
-  const std::string& path = context.paths().payments;
+  home_store& store = context.store();
   std::optional<payment_event> found;
   result<payments_summary> payments =
-      read_payments(path, [&](std::size_t, const payment_event& payment, bool) {
+      store.read_payments([&](std::size_t, const payment_event& payment, bool) {
         if (payment.id == id) found = payment;
-      });
+      }, {});
   if (!payments.ok()) return context.fail(payments.error());
   const payments_summary& summary = payments.value();
   const std::string payment = "payment " + std::to_string(id);
@@ -88,14 +89,14 @@ int run_unpaid(command_context& context) {
   if (auto by = summary.reversed.find(id); by != summary.reversed.end()) {
     return context.fail(invoice + payment + " is reversed already (by reversal " + std::to_string(by->second) + ")");
   }
-  result<invoice_account> account = read_account(context.paths(), number, summary);
+  result<invoice_account> account = read_account(store, number, summary);
   if (!account.ok()) return context.fail(account.error());
   // Undone before it was received, or before the invoice, it would take
   // from the bank what was not yet there.
   if (std::string early = too_early(date, account.value().issue_date, *found); !early.empty()) {
     return context.refuse(invoice + early);
   }
-  result<std::uint64_t> next = next_event_id(path, summary);
+  result<std::uint64_t> next = store.next_event_id(summary);
   if (!next.ok()) return context.fail(next.error());
 
   payment_event event;
@@ -104,7 +105,7 @@ int run_unpaid(command_context& context) {
   event.of = id;
   event.invoice = number;
   event.date = date;
-  if (std::string failure = append_payment(path, summary, event); !failure.empty()) return context.fail(failure);
+  if (std::string failure = store.append_payment(summary, event); !failure.empty()) return context.fail(failure);
   context.out << "reversal " << event.id << ": " << payment << " of invoice " << number << " ("
               << pence_text(found->pence) << ") reversed on " << date;
   // An invoice the ledger does not hold as issued, or a credit note, has

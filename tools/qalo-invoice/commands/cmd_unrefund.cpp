@@ -8,6 +8,7 @@
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/payment_options.h"
 #include "qalo-invoice/commands/shared_options.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/accounts.h"
 #include "qalo-invoice/input/money.h"
 
@@ -74,9 +75,9 @@ int run_unrefund(command_context& context) {
   if (auto status = context.ready(problems)) return *status;
 
   const std::uint64_t id = *args.refund;
-  const std::string& path = context.paths().payments;
+  home_store& store = context.store();
   std::optional<payment_event> found;
-  result<payments_summary> payments = read_payments(path, {}, [&](std::size_t, const payment_event& refund, bool) {
+  result<payments_summary> payments = store.read_payments({}, [&](std::size_t, const payment_event& refund, bool) {
     if (refund.id == id) found = refund;
   });
   if (!payments.ok()) return context.fail(payments.error());
@@ -87,16 +88,16 @@ int run_unrefund(command_context& context) {
   if (auto by = summary.refunds_reversed.find(id); by != summary.refunds_reversed.end()) {
     return context.fail(note + refund + " is reversed already (by refund-reversal " + std::to_string(by->second) + ")");
   }
-  result<invoice_account> credited = read_account(context.paths(), number, summary);
+  result<invoice_account> credited = read_account(store, number, summary);
   if (!credited.ok()) return context.fail(credited.error());
   // Undone before it was paid, it would give back to the bank what had not
   // left it.
   if (std::string early = too_early(date, credited.value().issue_date, *found); !early.empty()) {
     return context.refuse(note + early);
   }
-  result<invoice_account> account = read_account(context.paths(), found->invoice, summary);
+  result<invoice_account> account = read_account(store, found->invoice, summary);
   if (!account.ok()) return context.fail(account.error());
-  result<std::uint64_t> next = next_event_id(path, summary);
+  result<std::uint64_t> next = store.next_event_id(summary);
   if (!next.ok()) return context.fail(next.error());
 
   payment_event event;
@@ -106,7 +107,7 @@ int run_unrefund(command_context& context) {
   event.credit = number;
   event.invoice = found->invoice;
   event.date = date;
-  if (std::string failure = append_payment(path, summary, event); !failure.empty()) return context.fail(failure);
+  if (std::string failure = store.append_payment(summary, event); !failure.empty()) return context.fail(failure);
   context.out << "refund-reversal " << event.id << ": " << refund << " of credit note " << number << " ("
               << pence_text(found->pence) << ") reversed on " << date;
   // An invoice the ledger does not hold as issued has nothing owed to tell.

@@ -6,6 +6,7 @@
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/cli/stop_signals.h"
+#include "qalo-invoice/home/directory_store.h"
 
 namespace qalo::invoice_tool {
 
@@ -21,8 +22,15 @@ command_context::command_context(const command_def& command, std::unique_ptr<com
     : out(out_), err(err_), command_(command), args_(std::move(args)), refusals_(std::move(refusals)) {
   if (command_.needs.home) {
     std::string home = args_->home ? *args_->home : home_from_environment();
-    if (!home.empty()) paths_.emplace(home);
+    if (!home.empty()) use_home(home);
   }
+}
+
+command_context::~command_context() = default;
+
+void command_context::use_home(const std::string& home) {
+  paths_.emplace(home);
+  store_ = std::make_unique<directory_store>(*paths_);
 }
 
 std::vector<std::string> command_context::usage_problems() const {
@@ -61,7 +69,7 @@ std::optional<int> command_context::ready(std::vector<std::string> problems, con
   if (auto status = checked(need::issuer)) return status;
   if (needs.issuer) {
     const issue_settings settings = needs.issuer(*this);
-    issuer_ = std::make_unique<invoice_tool::issuer>(*paths_, settings.mode, profile_);
+    issuer_ = std::make_unique<invoice_tool::issuer>(*store_, *paths_, settings.mode, profile_);
     issuer_->set_einvoice(settings.syntax);
     if (!issuer_->start(err)) return failure_status();
   }
@@ -79,7 +87,7 @@ int command_context::refuse(std::string_view line) const {
 }
 
 bool command_context::lock(lock_mode mode) {
-  result<std::unique_ptr<home_lock>> locked = lock_home(*paths_, mode, waiting_line(err));
+  result<std::unique_ptr<store_lock>> locked = store_->lock(mode, waiting_line(err));
   if (!locked.ok()) {
     report(err, locked.error());
     return false;
@@ -100,7 +108,7 @@ bool command_context::read_profile() {
 
 const client_book* command_context::read_clients() {
   if (clients_) return &*clients_;
-  result<client_book> book = load_home_clients(paths_->clients);
+  result<client_book> book = store_->load_clients();
   if (!book.ok()) {
     report(err, book.error());
     return nullptr;

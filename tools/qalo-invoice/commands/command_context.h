@@ -36,13 +36,20 @@ enum class need { lock, profile, clients, issuer };
 using need_checks = std::function<std::optional<int>(need next)>;
 
 // What a command runs with: its arguments as its options filled them, the
-// home's paths, and what it declared it needs of the home, each got once.
+// home's store and paths, and what it declared it needs of the home, each
+// got once. The ledger, payments, clients, counter, snapshots and lock are
+// the store's (store()), so that a command works on any kind of home; the
+// paths (paths()) stay for what is not the store's: the profile and
+// template.svg the user edits, the outbox and the PDFs, SVGs and e-invoices
+// rendered into it (they are outputs, made again from the ledger), init's
+// making of the directory, and the names of files that messages give.
 // Every step that can fail reports its one line on `err` and returns false
 // (or null); the command then returns exit_failed.
 class command_context {
  public:
   command_context(const command_def& command, std::unique_ptr<command_args> args, std::vector<std::string> refusals,
                   std::ostream& out, std::ostream& err);
+  ~command_context();
 
   std::ostream& out;
   std::ostream& err;
@@ -91,7 +98,10 @@ class command_context {
 
   // The home: the one given, or the one set with use_home().
   const home_paths& paths() const { return *paths_; }
-  void use_home(const std::string& home) { paths_.emplace(home); }
+  void use_home(const std::string& home);
+  // The home's store: the directory store of the home given.
+  home_store& store() { return *store_; }
+  const home_store& store() const { return *store_; }
 
   // What ready() provided, as the command declared it needs them.
   const seller_profile& profile() const { return profile_; }
@@ -99,7 +109,7 @@ class command_context {
   invoice_tool::issuer& issuer() const { return *issuer_; }
 
   // Reads the client file sooner, for a command whose checks of its
-  // arguments look a client up (load_home_clients()); ready() then keeps
+  // arguments look a client up (the store's load_clients()); ready() then keeps
   // what it read. Null, the reason reported, when it cannot be read.
   const client_book* read_clients();
 
@@ -108,8 +118,9 @@ class command_context {
   const client_entry* client() const { return client_ ? &*client_ : nullptr; }
   void use_client(const client_entry& client) { client_ = client; }
 
-  // Takes the home's lock, held until the context goes: for a command that
-  // reads the home before it knows whether it writes (client add).
+  // Takes the home's lock (the store's lock()), held until the context
+  // goes: for a command that reads the home before it knows whether it
+  // writes (client add).
   bool lock(lock_mode mode);
 
  private:
@@ -120,7 +131,8 @@ class command_context {
   std::vector<std::string> refusals_;
   bool provided_ = false;
   std::optional<home_paths> paths_;
-  std::unique_ptr<home_lock> lock_;
+  std::unique_ptr<home_store> store_;
+  std::unique_ptr<store_lock> lock_;
   seller_profile profile_;
   std::optional<client_book> clients_;
   std::optional<client_entry> client_;

@@ -10,6 +10,7 @@
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/home/ledger_scan.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/input/invoice_number.h"
 #include "qalo-invoice/io/files.h"
 
@@ -108,13 +109,13 @@ invoice_account account_of(const issued_invoice& entry, const ledger_credits& cr
   return account;
 }
 
-result<invoice_account> read_account(const home_paths& paths, std::uint64_t number, const payments_summary& payments) {
+result<invoice_account> read_account(const home_store& store, std::uint64_t number, const payments_summary& payments) {
   // Only the credit notes of `number` are counted, wherever they stand.
   ledger_credits credits;
   std::optional<issued_invoice> issued;
   bool named = false;
   std::string untold_note;  // of the first credit note whose lines disagree
-  result<ledger_summary> read = read_home_ledger(paths, [&](std::size_t, const issued_invoice& entry) {
+  result<ledger_summary> read = store.read_entries([&](std::size_t, const issued_invoice& entry) {
     if (credited_invoice(entry) == number) {
       if (std::string why = lines_disagreement(entry); why.empty()) {
         credits.note(entry);
@@ -139,19 +140,19 @@ result<invoice_account> read_account(const home_paths& paths, std::uint64_t numb
     account.is_void = named;
   }
   account.in_ledger = named;
-  if (!named) account.cut_off = cut_off_naming(paths, read.value(), number);
+  if (!named) account.cut_off = cut_off_naming(store, read.value(), number);
   return account;
 }
 
-result<accounts_book> read_accounts_book(const home_paths& paths) {
+result<accounts_book> read_accounts_book(const home_store& store, const home_paths& paths) {
   // A mistyped home is named as the lock names it, not by its ledger.
   if (result<bool> missing = missing_beside_directory(paths.payments); !missing.ok()) return failed{missing.error()};
   accounts_book book;
-  result<payments_summary> payments = read_payments(paths.payments);
+  result<payments_summary> payments = store.read_payments({}, {});
   if (!payments.ok()) return failed{payments.error()};
   book.payments = std::move(payments).value();
   std::vector<std::pair<std::size_t, std::string>> disagreements;  // (line, as check tells it)
-  result<ledger_summary> ledger = read_home_ledger(paths, [&](std::size_t line, const issued_invoice& entry) {
+  result<ledger_summary> ledger = store.read_entries([&](std::size_t line, const issued_invoice& entry) {
     if (std::string why = lines_disagreement(entry); !why.empty()) {
       disagreements.emplace_back(line, "invoice " + std::to_string(entry.record.id) + ": " + why);
       book.disagreeing.insert(line);
@@ -171,14 +172,14 @@ result<accounts_book> read_accounts_book(const home_paths& paths) {
   return book;
 }
 
-std::string each_account(const std::string& ledger_path, const accounts_book& book,
+std::string each_account(const home_store& store, const accounts_book& book,
                          const std::function<void(const issued_invoice& entry, const invoice_account& account)>& on_account) {
-  result<ledger_summary> read = read_ledger(
-      ledger_path, false,
-      [&](std::size_t line, const issued_invoice& entry) {
-        if (!book.disagreeing.contains(line)) on_account(entry, account_of(entry, book.credits, book.payments));
-      },
-      book.ledger.lines);
+  // Lines appended since `book` was read are not in its sums.
+  result<ledger_summary> read = store.read_entries([&](std::size_t line, const issued_invoice& entry) {
+    if (line <= book.ledger.lines && !book.disagreeing.contains(line)) {
+      on_account(entry, account_of(entry, book.credits, book.payments));
+    }
+  });
   return read.ok() ? "" : read.error();
 }
 

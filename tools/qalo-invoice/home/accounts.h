@@ -21,6 +21,8 @@
 // it is the credit notes' sums, one per invoice credited.
 namespace qalo::invoice_tool {
 
+class home_store;
+
 // The state of an entry's account on a day.
 enum class account_state { open, part_paid, overdue, paid, credited, void_entry, credit_note, refund_due };
 
@@ -116,10 +118,10 @@ invoice_account account_of(const issued_invoice& entry, const ledger_credits& cr
                            const payments_summary& payments);
 
 // The account of invoice `number`: its first issued entry in the ledger of
-// `paths` (read_home_ledger(), a line at a time), the credit notes there
-// that credit it but for those whose lines disagree with their amounts,
-// and `payments`. Fails when the ledger cannot be read.
-result<invoice_account> read_account(const home_paths& paths, std::uint64_t number, const payments_summary& payments);
+// `store` (read_entries(), a line at a time), the credit notes there that
+// credit it but for those whose lines disagree with their amounts, and
+// `payments`. Fails when the ledger cannot be read.
+result<invoice_account> read_account(const home_store& store, std::uint64_t number, const payments_summary& payments);
 
 // What the accounts of a whole ledger are told by: the payments file, and
 // the ledger read once for its summary and what its credit notes credit.
@@ -133,16 +135,17 @@ struct accounts_book {
   number_set disagreeing;  // lines
 };
 
-// Reads the payments file of `paths` (read_payments()) and its ledger
-// (read_home_ledger(), which fails for a missing one). Both are only ever
-// appended to, so they are read without the lock. A home whose directory
-// is missing fails with the directory's error (missing_beside_directory()).
-result<accounts_book> read_accounts_book(const home_paths& paths);
+// Reads the payments of `store` (read_payments()) and its ledger
+// (read_entries(), which fails for a missing one). Both are only ever
+// appended to, so they are read without the lock. A home of `paths` whose
+// directory is missing fails with the directory's error
+// (missing_beside_directory()).
+result<accounts_book> read_accounts_book(const home_store& store, const home_paths& paths);
 
-// Reads the ledger at `ledger_path` again, up to the lines `book` counted,
-// and hands each entry but those of `book`.disagreeing to `on_account` with
-// its account by `book`. Returns "" or read_ledger()'s failure.
-std::string each_account(const std::string& ledger_path, const accounts_book& book,
+// Reads the ledger of `store` again, up to the lines `book` counted, and
+// hands each entry but those of `book`.disagreeing to `on_account` with its
+// account by `book`. Returns "" or read_entries()'s failure.
+std::string each_account(const home_store& store, const accounts_book& book,
                          const std::function<void(const issued_invoice& entry, const invoice_account& account)>& on_account);
 
 }  // namespace qalo::invoice_tool

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ledger_fixtures.h"
+#include "qalo-invoice/home/directory_store.h"
 #include "qalo-invoice/input/money.h"
 #include "qalo/test_support/files.h"
 #include "qalo/test_support/temp_dir.h"
@@ -133,18 +134,18 @@ TEST_F(Accounts, StateOwedAndAgeOfEachInvoice) {
     for (const issued_invoice& entry : c.ledger) lines += entry_line(entry);
     ASSERT_TRUE(test_support::write_file(ledger_path(), lines));
     ASSERT_TRUE(test_support::write_file(payments_path(), c.payments));
-    result<accounts_book> book = read_accounts_book(paths());
+    result<accounts_book> book = read_accounts_book(directory_store(paths()), paths());
     ASSERT_TRUE(book.ok()) << book.error();
     ASSERT_TRUE(book.value().payments.problems.empty());
     ASSERT_TRUE(book.value().ledger.word_problems.empty() && book.value().ledger.damaged.empty());
     std::vector<invoice_account> accounts;
-    ASSERT_EQ(each_account(ledger_path(), book.value(),
+    ASSERT_EQ(each_account(directory_store(paths()), book.value(),
                            [&](const issued_invoice& entry, const invoice_account& account) {
                              if (entry.record.id == c.number) accounts.push_back(account);
                            }),
               "");
     ASSERT_EQ(accounts.size(), 1u);
-    result<invoice_account> alone = read_account(paths(), c.number, book.value().payments);
+    result<invoice_account> alone = read_account(directory_store(paths()), c.number, book.value().payments);
     ASSERT_TRUE(alone.ok()) << alone.error();
     accounts.push_back(alone.value());
     for (const invoice_account& account : accounts) {

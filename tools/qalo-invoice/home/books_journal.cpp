@@ -9,6 +9,7 @@
 #include "qalo-invoice/cli/table.h"
 #include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/home/home_check.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/home/payments.h"
 #include "qalo-invoice/input/money.h"
@@ -144,17 +145,19 @@ result<std::vector<payment_event>> sound_payments(const home_paths& paths, const
 // Reads the ledger's first `ledger_lines` lines: the client of each invoice
 // in `clients`, and a problem for each issued entry whose issue date is not
 // a date. "" or why the ledger could not be read.
-std::string read_documents(const home_paths& paths, std::size_t ledger_lines, paid_clients& clients,
+std::string read_documents(const home_store& store, std::size_t ledger_lines, paid_clients& clients,
                            std::vector<std::string>& problems) {
-  result<ledger_summary> read = read_ledger(paths.ledger, true, [&](std::size_t line, const issued_invoice& entry) {
-    if (entry.is_void()) return;
-    const std::string where = paths.ledger + ":" + std::to_string(line) + ": invoice " + std::to_string(entry.record.id);
+  const std::string ledger = store.name_of(store_part::ledger);
+  // Lines appended since check read the ledger are not in the books.
+  result<ledger_summary> read = store.read_entries([&](std::size_t line, const issued_invoice& entry) {
+    if (entry.is_void() || line > ledger_lines) return;
+    const std::string where = ledger + ":" + std::to_string(line) + ": invoice " + std::to_string(entry.record.id);
     if (!check_iso_date("", entry.record.issue_date).empty()) {
       problems.push_back(where + ": its issue date " + quoted_value(entry.record.issue_date) + " is not a date YYYY-MM-DD");
     }
     auto paid = clients.find(entry.record.id);
     if (paid != clients.end() && paid->second.empty()) paid->second = client_of(entry);
-  }, ledger_lines);
+  });
   return read.ok() ? "" : read.error();
 }
 
@@ -254,13 +257,14 @@ std::string client_account(const std::string& receivable, const std::string& cli
   return receivable + ":" + (part.empty() ? "unnamed" : part);
 }
 
-std::string write_books(const home_paths& paths, const seller_profile& profile, books_format format,
+std::string write_books(const home_store& store, const home_paths& paths, const seller_profile& profile,
+                        books_format format,
                         std::ostream& out, std::vector<std::string>& problems) {
   // First everything is read and checked: the lines as check reads them,
   // so that the books hold nothing check calls a fault of them. Of the
   // ledger only the clients of the invoices the payments name are kept: the
   // payments come after the documents.
-  result<home_state> checked = check_home(paths, 1, {}, true);
+  result<home_state> checked = check_home(store, paths, 1, {}, true);
   if (!checked.ok()) return checked.error();
   const home_state& state = checked.value();
   for (const fault& f : state.faults) {
@@ -270,16 +274,13 @@ std::string write_books(const home_paths& paths, const seller_profile& profile, 
   result<std::vector<payment_event>> events = sound_payments(paths, state.payments, clients);
   if (!events.ok()) return events.error();
   const std::size_t ledger_lines = state.ledger.lines;
-  if (std::string failure = read_documents(paths, ledger_lines, clients, problems); !failure.empty()) return failure;
+  if (std::string failure = read_documents(store, ledger_lines, clients, problems); !failure.empty()) return failure;
   if (!problems.empty()) return "";
 
   write_opening(out, format);
-  result<ledger_summary> written = read_ledger(
-      paths.ledger, true,
-      [&](std::size_t, const issued_invoice& entry) {
-        if (!entry.is_void()) write_transaction(out, format, document_transaction(entry, profile));
-      },
-      ledger_lines);
+  result<ledger_summary> written = store.read_entries([&](std::size_t line, const issued_invoice& entry) {
+    if (!entry.is_void() && line <= ledger_lines) write_transaction(out, format, document_transaction(entry, profile));
+  });
   if (!written.ok()) return written.error();
   std::map<std::uint64_t, std::int64_t> amounts;  // payment or refund id -> pence, for its reversal
   for (const payment_event& event : events.value()) {

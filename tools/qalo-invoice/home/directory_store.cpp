@@ -27,6 +27,15 @@ result<std::unique_ptr<store_lock>> held(result<std::unique_ptr<home_lock>> take
 
 directory_store::directory_store(home_paths paths) : paths_(std::move(paths)) {}
 
+std::string directory_store::name_of(store_part part) const {
+  switch (part) {
+    case store_part::ledger: return paths_.ledger;
+    case store_part::payments: return paths_.payments;
+    case store_part::clients: return paths_.clients;
+  }
+  return paths_.invoice;
+}
+
 result<std::unique_ptr<store_lock>> directory_store::lock(lock_mode mode, const lock_wait& wait) {
   return held(lock_home(paths_, mode, wait));
 }
@@ -74,6 +83,8 @@ result<ledger_summary> directory_store::read_entries(const entry_visitor& on_ent
   return read_home_ledger(paths_, on_entry);
 }
 
+result<ledger_index> directory_store::index_entries() const { return index_ledger(paths_.ledger); }
+
 result<issued_invoice> directory_store::entry_at(const ledger_place& place) const {
   return invoice_tool::entry_at(paths_.ledger, place.offset);
 }
@@ -81,6 +92,12 @@ result<issued_invoice> directory_store::entry_at(const ledger_place& place) cons
 result<std::optional<unterminated_line>> directory_store::torn_tail() const { return home_cut_off_line(paths_); }
 
 std::string directory_store::repair_tail(const unterminated_line& tail) { return remove_cut_off_line(paths_, tail); }
+
+std::string directory_store::end_last_entry() {
+  result<std::optional<unterminated_line>> last = read_unterminated_line(paths_.ledger);
+  if (!last.ok()) return last.error();
+  return last.value() ? append_whole(paths_.ledger, "\n") : "";
+}
 
 result<payments_summary> directory_store::read_payments(const payment_visitor& on_payment,
                                                         const payment_visitor& on_refund) const {
@@ -93,6 +110,12 @@ result<std::uint64_t> directory_store::next_event_id(const payments_summary& sum
 
 std::string directory_store::append_payment(const payments_summary& summary, const payment_event& event) {
   return invoice_tool::append_payment(paths_.payments, summary, event);
+}
+
+std::string directory_store::close_torn_payment() {
+  result<payments_summary> read = invoice_tool::read_payments(paths_.payments);
+  if (!read.ok()) return read.error();
+  return read.value().ends_with_line_end ? "" : append_whole(paths_.payments, torn_line_close);
 }
 
 result<client_book> directory_store::load_clients() const { return load_home_clients(paths_.clients); }
@@ -114,6 +137,18 @@ void directory_store::on_step(std::function<void(std::string_view step)> hook) {
 
 void directory_store::step(std::string_view name) const {
   if (on_step_) on_step_(name);
+}
+
+std::string make_home_files(const home_paths& paths, std::string_view template_svg,
+                            const std::function<void(const std::string& path, bool created)>& on_file) {
+  const std::pair<const std::string&, std::string_view> files[] = {
+      {paths.counter, "0"}, {paths.template_svg, template_svg}, {paths.ledger, ""}};
+  for (const auto& [path, content] : files) {
+    result<create_outcome> made = create_file_once(path, content);
+    if (!made.ok()) return made.error();
+    on_file(path, made.value() == create_outcome::created);
+  }
+  return "";
 }
 
 }  // namespace qalo::invoice_tool

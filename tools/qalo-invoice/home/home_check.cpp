@@ -26,6 +26,7 @@
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/home/outbox_numbers.h"
 #include "qalo-invoice/input/money.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/work_pool.h"
 #include "qalo-invoice/io/xml_check.h"
 #include "qalo-invoice/seller/profile.h"
@@ -247,15 +248,14 @@ void check_refunds(const std::string& file, home_state& state, const std::map<st
   }
 }
 
-// The faults of the payments file: its lines, then the invoices it names,
+// The faults of the payments file, named `file`: its lines, then the invoices it names,
 // against `totals` (of the entries paid that are issued), `credit_notes`
 // (those of them that are credit notes) and `voided`, then its refunds.
 // What is received is held to the invoice's total, its credit notes aside:
 // one that credits an invoice paid leaves a refund due, not a fault.
-void check_payments(const home_paths& paths, home_state& state, const std::map<std::uint64_t, std::int64_t>& totals,
+void check_payments(const std::string& file, home_state& state, const std::map<std::uint64_t, std::int64_t>& totals,
                     const number_set& credit_notes, const number_set& voided,
                     const std::map<std::uint64_t, invoice_account>& refunded_notes) {
-  const std::string& file = paths.payments;
   const payments_summary& payments = state.payments;
   for (const auto& [line, problem] : payments.problems) {
     state.faults.push_back({fault_kind::payments_line, file + ":" + std::to_string(line) + ": " + problem});
@@ -360,84 +360,97 @@ bool is_line_fault(const fault& f) {
   }
 }
 
-result<home_state> check_home(const home_paths& paths, std::size_t jobs, const page_counter& pages_of,
-                              bool lines_only) {
-  home_state state;
-  const std::string& directory = paths.invoice;
-  const std::string& ledger = paths.ledger;
-  // The first reading keeps, of each entry, only its number in compact
-  // sets: all numbers issued and void, and those that more than one line
-  // holds, whose lines the second reading finds.
+namespace {
+
+// What the first reading of the ledger keeps, of each entry only its
+// number in compact sets: all numbers issued and void, and those that more
+// than one line holds, whose lines the second reading finds; of the
+// entries the payments name, their totals; of the credit notes, what they
+// credit of each invoice they name.
+struct ledger_tally {
   number_set issued, voided;
   std::map<std::uint64_t, std::vector<std::size_t>> lines_of_repeated;
-  auto note_issued = [&](std::uint64_t number) {
+  std::map<std::uint64_t, std::int64_t> totals_paid;  // invoice paid -> its total
+  number_set credit_notes_paid;
+  number_set credit_notes;
+  std::map<std::uint64_t, credits_of_invoice> credited;
+  std::map<std::uint64_t, invoice_account> refunded_notes;  // credit note refunded -> its account
+
+  void note_issued(std::uint64_t number) {
     if (issued.contains(number)) {
       lines_of_repeated[number];
     } else {
       issued.insert(number);
     }
-  };
-  state.counter = read_counter(paths);
+  }
+};
+
+// Reads the counter, the payments and the ledger once into `state` and
+// `tally`; "" or why the payments or the ledger could not be read.
+std::string read_home_once(const home_store& store, home_state& state, ledger_tally& tally) {
+  if (result<std::uint64_t> counter = store.read_counter(); counter.ok()) state.counter = counter.value();
   // Read first, so that the ledger's one reading keeps the totals of only
   // the invoices paid.
-  result<payments_summary> payments = read_payments(paths.payments);
-  if (!payments.ok()) return failed{payments.error()};
+  result<payments_summary> payments = store.read_payments({}, {});
+  if (!payments.ok()) return payments.error();
   state.payments = std::move(payments).value();
-  std::map<std::uint64_t, std::int64_t> totals_paid;  // invoice paid -> its total
-  number_set credit_notes_paid;
-  // Every credit note's number, and what the credit notes credit of each
-  // invoice they name: only these are kept of them.
-  number_set credit_notes;
-  std::map<std::uint64_t, credits_of_invoice> credited;
-  std::map<std::uint64_t, invoice_account> refunded_notes;  // credit note refunded -> its account
   // A line a stopped run cut off is read as if it were not there.
-  result<ledger_summary> scanned = read_home_ledger(paths, [&](std::size_t, const issued_invoice& entry) {
+  result<ledger_summary> scanned = store.read_entries([&](std::size_t, const issued_invoice& entry) {
     if (entry.is_void()) {
       ++state.voids;
-      voided.insert(entry.record.id);
+      tally.voided.insert(entry.record.id);
       return;
     }
     ++state.invoices;
-    note_issued(entry.record.id);
+    tally.note_issued(entry.record.id);
     if (entry.is_credit_note()) {
-      credit_notes.insert(entry.record.id);
+      tally.credit_notes.insert(entry.record.id);
       if (std::optional<std::uint64_t> of = credited_invoice(entry)) {
-        credits_of_invoice& credits = credited[*of];
+        credits_of_invoice& credits = tally.credited[*of];
         // Its amounts are the negatives of what it credits.
         credits.pence -= invoice_total_pence(entry);
         credits.notes.push_back(entry.record.id);
       }
     }
     if (state.payments.paid.count(entry.record.id) != 0) {
-      totals_paid.emplace(entry.record.id, invoice_total_pence(entry));
-      if (entry.is_credit_note()) credit_notes_paid.insert(entry.record.id);
+      tally.totals_paid.emplace(entry.record.id, invoice_total_pence(entry));
+      if (entry.is_credit_note()) tally.credit_notes_paid.insert(entry.record.id);
     }
     if (state.payments.refunds.count(entry.record.id) != 0) {
-      refunded_notes.emplace(entry.record.id, account_of(entry, 0, 0));
+      tally.refunded_notes.emplace(entry.record.id, account_of(entry, 0, 0));
     }
     if (const std::string& hash = entry.template_hash; !hash.empty()) {
       state.template_number = entry.record.id;
       state.template_hash = hash;
     }
   });
-  if (!scanned.ok()) return failed{scanned.error()};
+  if (!scanned.ok()) return scanned.error();
   state.ledger = std::move(scanned).value();
-  for (const auto& [line, number] : state.ledger.damaged_numbers) note_issued(number);
+  for (const auto& [line, number] : state.ledger.damaged_numbers) tally.note_issued(number);
   if (state.ledger.cut_off) {
-    state.faults.push_back({fault_kind::cut_off_line, cut_off_line_text(ledger, state.ledger.lines + 1)});
+    state.faults.push_back(
+        {fault_kind::cut_off_line, cut_off_line_text(store.name_of(store_part::ledger), state.ledger.lines + 1)});
     state.faults.back().offset = state.ledger.cut_off->offset;
   }
-  point_at(paths);
+  return "";
+}
 
-  const number_set& named = state.ledger.named;
-  // An invoice whose files are in the outbox was issued; when no line names
-  // it, the ledger lost lines, and nothing can be told from it alone.
-  outbox_numbers outbox = read_outbox(paths, named, true);
-  const std::set<std::uint64_t>& unnamed = outbox.unnamed;
-  const std::set<std::uint64_t>& with_files = outbox.with_files;
+// What the outbox tells beside the ledger: an invoice whose files are in
+// the outbox was issued; when no line names it, the ledger lost lines, and
+// nothing can be told from it alone (`lost` says so, as does an empty
+// ledger).
+struct outbox_view {
+  outbox_numbers outbox;
+  bool empty_ledger = false;
+  std::string lost;
+};
+
+outbox_view read_outbox_beside(const home_paths& paths, const home_state& state) {
+  outbox_view view;
+  view.outbox = read_outbox(paths, state.ledger.named, true);
   // The page files of a damaged line's number may be its own: whose they
   // are cannot be told.
-  std::set<std::string>& page_files = outbox.page_files;
+  std::set<std::string>& page_files = view.outbox.page_files;
   std::set<std::uint64_t> damaged_numbers;
   for (const auto& [line, number] : state.ledger.damaged_numbers) damaged_numbers.insert(number);
   for (auto it = page_files.begin(); it != page_files.end();) {
@@ -446,110 +459,121 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
                                      [&](std::uint64_t n) { return damaged_numbers.count(n) != 0; });
     it = damaged ? page_files.erase(it) : std::next(it);
   }
-  const bool empty_ledger = state.invoices == 0 && state.voids == 0 && state.ledger.damaged.empty();
-  std::string lost;
-  if (!unnamed.empty()) {
-    lost = "the ledger seems to have lost lines (the outbox holds invoices that no line names): restore it from a "
-           "backup first";
-  } else if (empty_ledger) {
-    lost = "the ledger is empty, so it seems lost: restore it from a backup first";
+  view.empty_ledger = state.invoices == 0 && state.voids == 0 && state.ledger.damaged.empty();
+  if (!view.outbox.unnamed.empty()) {
+    view.lost = "the ledger seems to have lost lines (the outbox holds invoices that no line names): restore it from "
+                "a backup first";
+  } else if (view.empty_ledger) {
+    view.lost = "the ledger is empty, so it seems lost: restore it from a backup first";
   }
+  return view;
+}
 
-  // The second reading: the lines of the repeated numbers, and each issued
-  // entry's files and snapshots. The lines go in batches to the pool, which
-  // reads them as entries and checks them: a batch is one text of
-  // consecutive lines, so that the threads neither wait on each other nor
-  // free much of what another thread made; the faults of an entry are kept
-  // with its line, to be put back in order.
+// The second reading: the lines of the repeated numbers, and each issued
+// entry's files and snapshots. The entries go in batches to a pool of
+// `jobs` threads, which check them; the faults of an entry are kept with
+// its line, to be put back in order.
+struct entry_checks {
+  entry_checks(const home_paths& paths_, const page_counter& pages_of_, bool lines_only_, ledger_tally& tally_,
+               const std::set<std::string>& page_files_, std::size_t jobs)
+      : paths(paths_), pages_of(pages_of_), lines_only(lines_only_), tally(tally_), page_files(page_files_),
+        own_pages(std::max<std::size_t>(jobs, 1)), snapshots_seen(std::max<std::size_t>(jobs, 1)) {}
+
+  using batch = std::vector<std::pair<std::size_t, issued_invoice>>;  // (line, entry)
+  void check(const batch& entries, std::size_t worker);
+
+  const home_paths& paths;
+  const page_counter& pages_of;
+  const bool lines_only;
+  ledger_tally& tally;
+  const std::set<std::string>& page_files;
   std::vector<std::pair<std::size_t, std::vector<fault>>> entry_faults;
   // Of each invoice credit notes credit, its first issued entry's line and
   // total.
   std::map<std::uint64_t, std::pair<std::size_t, std::int64_t>> credited_totals;
-  std::vector<std::vector<std::string>> own_pages(std::max<std::size_t>(jobs, 1));
-  // Without the files weighed, no page file is told stale.
-  if (lines_only) page_files.clear();
-  if (state.invoices > 0) {
-    constexpr std::size_t lines_per_batch = 64;
-    std::mutex found_lock;
-    std::vector<std::map<std::string, std::string>> snapshots_seen(std::max<std::size_t>(jobs, 1));
-    // `text`: the lines from `first` on, each ended by "\n".
-    auto check_batch = [&](std::size_t first, const std::string& text, std::size_t worker) {
-      issued_invoice entry;
-      std::string line_text;
-      std::size_t line = first;
-      for (std::size_t at = 0, end; at < text.size(); at = end + 1, ++line) {
-        end = text.find('\n', at);
-        line_text.assign(text, at, end - at);
-        if (!parse_entry(line_text, entry).empty() || entry.is_void()) continue;
-        const std::uint64_t number = entry.record.id;
-        auto repeated = lines_of_repeated.find(number);
-        const bool void_too = voided.contains(number);
-        // Its files are not checked, and so whatever page files it has are its own.
-        if (void_too) note_own_pages(entry, std::nullopt, page_files, own_pages[worker]);
-        if (repeated == lines_of_repeated.end() && void_too) continue;
-        std::vector<fault> found;
-        if (!void_too) {
-          if (!lines_only) {
-            note_own_pages(entry, check_outputs(entry, pages_of, found), page_files, own_pages[worker]);
-            if (std::string problem = snapshot_problem(entry, paths, snapshots_seen[worker]); !problem.empty()) {
-              found.push_back({fault_kind::not_reproducible, problem, number});
-            }
-          }
-          if (entry.is_credit_note()) {
-            check_credit_note(entry, issued, voided, credit_notes, found);
-          } else if (std::string why = lines_disagreement(entry); !why.empty()) {
-            found.push_back({fault_kind::lines_disagree, "invoice " + std::to_string(number) + ": " + why, number});
-          }
-        }
-        const bool is_credited = !void_too && !entry.is_credit_note() && credited.count(number) != 0;
-        if (found.empty() && repeated == lines_of_repeated.end() && !is_credited) continue;
-        std::lock_guard<std::mutex> hold(found_lock);
-        if (repeated != lines_of_repeated.end()) repeated->second.push_back(line);
-        if (!found.empty()) entry_faults.emplace_back(line, std::move(found));
-        if (is_credited) {
-          // The first line, as every reader of the ledger takes it.
-          auto [at, fresh] = credited_totals.emplace(number, std::make_pair(line, invoice_total_pence(entry)));
-          if (!fresh && line < at->second.first) at->second = {line, invoice_total_pence(entry)};
+  std::vector<std::vector<std::string>> own_pages;  // per worker
+  std::vector<std::map<std::string, std::string>> snapshots_seen;  // per worker
+  std::mutex found_lock;
+};
+
+void entry_checks::check(const batch& entries, std::size_t worker) {
+  for (const auto& [line, entry] : entries) {
+    if (entry.is_void()) continue;
+    const std::uint64_t number = entry.record.id;
+    auto repeated = tally.lines_of_repeated.find(number);
+    const bool void_too = tally.voided.contains(number);
+    // Its files are not checked, and so whatever page files it has are its own.
+    if (void_too) note_own_pages(entry, std::nullopt, page_files, own_pages[worker]);
+    if (repeated == tally.lines_of_repeated.end() && void_too) continue;
+    std::vector<fault> found;
+    if (!void_too) {
+      if (!lines_only) {
+        note_own_pages(entry, check_outputs(entry, pages_of, found), page_files, own_pages[worker]);
+        if (std::string problem = snapshot_problem(entry, paths, snapshots_seen[worker]); !problem.empty()) {
+          found.push_back({fault_kind::not_reproducible, problem, number});
         }
       }
-    };
-    prepare_xml_threads();
-    work_pool pool(jobs);
-    std::string batch;
-    std::size_t line = 0, batch_first = 1;
-    auto hand_over = [&] {
-      pool.run([&check_batch, first = batch_first, text = std::move(batch)](std::size_t worker) {
-        check_batch(first, text, worker);
-      });
-      batch.clear();
-      batch_first = line + 1;
-    };
-    result<lines_read> read = read_lines(ledger, [&](const std::string& text) {
-      ++line;
-      batch.append(text).push_back('\n');
-      if (line - batch_first + 1 == lines_per_batch) hand_over();
-      return line < state.ledger.lines;
-    });
-    if (!batch.empty()) hand_over();
-    pool.finish();
-    if (!read.ok()) return failed{read.error()};
-    // With the faults of the invoice's own line, after them.
-    for (const auto& [number, line_total] : credited_totals) {
-      const std::string text = over_credit_text(number, line_total.second, credited.at(number));
-      if (!text.empty()) entry_faults.push_back({line_total.first, {fault{fault_kind::credit_note, text, number}}});
+      if (entry.is_credit_note()) {
+        check_credit_note(entry, tally.issued, tally.voided, tally.credit_notes, found);
+      } else if (std::string why = lines_disagreement(entry); !why.empty()) {
+        found.push_back({fault_kind::lines_disagree, "invoice " + std::to_string(number) + ": " + why, number});
+      }
     }
-    std::stable_sort(entry_faults.begin(), entry_faults.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const bool is_credited = !void_too && !entry.is_credit_note() && tally.credited.count(number) != 0;
+    if (found.empty() && repeated == tally.lines_of_repeated.end() && !is_credited) continue;
+    std::lock_guard<std::mutex> hold(found_lock);
+    if (repeated != tally.lines_of_repeated.end()) repeated->second.push_back(line);
+    if (!found.empty()) entry_faults.emplace_back(line, std::move(found));
+    if (is_credited) {
+      // The first line, as every reader of the ledger takes it.
+      auto [at, fresh] = credited_totals.emplace(number, std::make_pair(line, invoice_total_pence(entry)));
+      if (!fresh && line < at->second.first) at->second = {line, invoice_total_pence(entry)};
+    }
   }
+}
 
+// Reads the ledger of `store` again, up to the lines the first reading
+// counted, and hands its entries to `checks` in batches on a pool of
+// `jobs` threads; then the over-credits, after the faults of the invoice's
+// own line, all in the order of their lines. "" or why it failed.
+std::string read_home_again(const home_store& store, std::size_t jobs, const home_state& state,
+                            entry_checks& checks) {
+  constexpr std::size_t entries_per_batch = 64;
+  prepare_xml_threads();
+  work_pool pool(jobs);
+  entry_checks::batch batch;
+  auto hand_over = [&] {
+    pool.run([&checks, entries = std::move(batch)](std::size_t worker) { checks.check(entries, worker); });
+    batch.clear();
+  };
+  result<ledger_summary> read = store.read_entries([&](std::size_t line, issued_invoice& entry) {
+    if (line > state.ledger.lines) return;
+    batch.emplace_back(line, std::move(entry));
+    if (batch.size() == entries_per_batch) hand_over();
+  });
+  if (!batch.empty()) hand_over();
+  pool.finish();
+  if (!read.ok()) return read.error();
+  for (const auto& [number, line_total] : checks.credited_totals) {
+    const std::string text = over_credit_text(number, line_total.second, checks.tally.credited.at(number));
+    if (!text.empty()) checks.entry_faults.push_back({line_total.first, {fault{fault_kind::credit_note, text, number}}});
+  }
+  std::stable_sort(checks.entry_faults.begin(), checks.entry_faults.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return "";
+}
+
+// The faults of the counter: one that does not read, or is behind the
+// ledger's highest number.
+void check_counter(const home_paths& paths, const outbox_view& view, home_state& state) {
   if (!state.counter) {
     state.faults.push_back({fault_kind::counter_unreadable, "counter: " + paths.counter + " cannot be read"});
-    if (unnamed.empty() && empty_ledger) {
+    if (view.outbox.unnamed.empty() && view.empty_ledger) {
       state.faults.back().refused =
           "the ledger is empty, so it cannot tell how many numbers were given out: restore it from a backup, or, if "
           "this home never issued an invoice, write 0 into " + paths.counter;
     } else {
-      state.faults.back().refused = lost;
+      state.faults.back().refused = view.lost;
     }
   }
   const std::uint64_t counter = state.counter.value_or(0);
@@ -558,15 +582,21 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     state.faults.push_back({fault_kind::counter_behind,
                             "counter: " + std::to_string(counter) + " is behind the ledger, whose number " +
                                 std::to_string(highest) + " needs " + std::to_string(highest - invoice::base_id)});
-    state.faults.back().refused = lost;
+    state.faults.back().refused = view.lost;
   }
+}
 
+// The faults of the ledger's lines as the first reading told them, named
+// in `ledger`: damaged lines, words the tool does not write, a last line
+// without its line end, numbers on several lines, lines lost.
+void check_ledger_lines(const std::string& ledger, const std::set<std::uint64_t>& unnamed, ledger_tally& tally,
+                        home_state& state) {
   for (const auto& [line, reason] : state.ledger.damaged) {
     auto number = state.ledger.damaged_numbers.find(line);
     std::string text = ledger + ":" + std::to_string(line) + ": " + reason;
     if (number != state.ledger.damaged_numbers.end()) {
       text += " (number " + std::to_string(number->second) + ")";
-      if (auto repeated = lines_of_repeated.find(number->second); repeated != lines_of_repeated.end()) {
+      if (auto repeated = tally.lines_of_repeated.find(number->second); repeated != tally.lines_of_repeated.end()) {
         repeated->second.push_back(line);
       }
     }
@@ -578,7 +608,7 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
   if (!state.ledger.ends_with_line_end) {
     state.faults.push_back({fault_kind::no_final_line_end, ledger + ": the last line has no line end"});
   }
-  for (auto& [number, lines] : lines_of_repeated) {
+  for (auto& [number, lines] : tally.lines_of_repeated) {
     std::sort(lines.begin(), lines.end());
     state.faults.push_back({fault_kind::duplicate_number,
                             "number " + std::to_string(number) + " is on ledger lines " + join_lines(lines), number});
@@ -589,8 +619,12 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     state.faults.push_back({fault_kind::lines_lost, ledger + ": seems to have lost lines: no line names " + numbers +
                                                         ", whose files are in the outbox; restore it from a backup"});
   }
+}
 
-  // Every number the counter gave out must be in some line.
+// Every number the counter gave out must be in some line: the gaps, those
+// whose files are in the outbox apart.
+void check_gaps(const outbox_view& view, home_state& state) {
+  const std::uint64_t counter = state.counter.value_or(0);
   std::uint64_t next = invoice::base_id + 1;
   const std::uint64_t largest = std::numeric_limits<std::uint64_t>::max();
   const std::uint64_t last_counted = last_counted_by(counter);
@@ -599,8 +633,9 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     state.faults.push_back({fault_kind::counted_unrecorded, text, from, to});
     state.faults.back().refused = refused;
   };
+  const std::set<std::uint64_t>& with_files = view.outbox.with_files;
   auto report_gap = [&](std::uint64_t from, std::uint64_t to) {
-    if (lost.empty()) {
+    if (view.lost.empty()) {
       // A number whose files are in the outbox was issued: it is never
       // entered as void.
       for (auto it = with_files.lower_bound(from); it != with_files.end() && *it <= to; ++it) {
@@ -611,10 +646,10 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
         from = *it + 1;
       }
     }
-    add_gap(from, to, "", lost);
+    add_gap(from, to, "", view.lost);
   };
   bool held_to_the_end = false;
-  for (const auto& [first, last] : named.ranges()) {
+  for (const auto& [first, last] : state.ledger.named.ranges()) {
     if (last < next) continue;
     const std::uint64_t from = std::max(first, next);
     if (from > last_counted) break;
@@ -627,23 +662,44 @@ result<home_state> check_home(const home_paths& paths, std::size_t jobs, const p
     next = to + 1;
   }
   if (state.counter && counter > 0 && !held_to_the_end && next <= last_counted) report_gap(next, last_counted);
+}
 
-  for (auto& [line, found] : entry_faults) {
+}  // namespace
+
+result<home_state> check_home(const home_store& store, const home_paths& paths, std::size_t jobs,
+                              const page_counter& pages_of, bool lines_only) {
+  home_state state;
+  ledger_tally tally;
+  if (std::string failure = read_home_once(store, state, tally); !failure.empty()) return failed{failure};
+  point_at(paths);
+  outbox_view view = read_outbox_beside(paths, state);
+  std::set<std::string>& page_files = view.outbox.page_files;
+  // Without the files weighed, no page file is told stale.
+  if (lines_only) page_files.clear();
+  entry_checks checks(paths, pages_of, lines_only, tally, page_files, jobs);
+  if (state.invoices > 0) {
+    if (std::string failure = read_home_again(store, jobs, state, checks); !failure.empty()) return failed{failure};
+  }
+  check_counter(paths, view, state);
+  check_ledger_lines(store.name_of(store_part::ledger), view.outbox.unnamed, tally, state);
+  check_gaps(view, state);
+  for (auto& [line, found] : checks.entry_faults) {
     for (fault& f : found) state.faults.push_back(std::move(f));
   }
-  for (const std::vector<std::string>& own : own_pages) {
+  for (const std::vector<std::string>& own : checks.own_pages) {
     for (const std::string& path : own) page_files.erase(path);
   }
   for (const std::string& path : page_files) {
     state.faults.push_back({fault_kind::stale_page, "stale page file " + path + ": no issued invoice has such a page",
                             0, 0, path});
   }
-  check_payments(paths, state, totals_paid, credit_notes_paid, voided, refunded_notes);
-  if (result<client_book> clients = load_home_clients(paths.clients); !clients.ok()) {
+  check_payments(store.name_of(store_part::payments), state, tally.totals_paid, tally.credit_notes_paid, tally.voided,
+                 tally.refunded_notes);
+  if (result<client_book> clients = store.load_clients(); !clients.ok()) {
     state.faults.push_back({fault_kind::clients_file, clients.error()});
   }
-  report_temporaries(list_directory(directory, home_directory::invoice), state);
-  report_temporaries(outbox.listing, state);
+  report_temporaries(list_directory(paths.invoice, home_directory::invoice), state);
+  report_temporaries(view.outbox.listing, state);
   report_temporaries(list_directory(paths.issued, home_directory::issued), state);
   return state;
 }

@@ -14,6 +14,8 @@
 
 namespace qalo::invoice_tool {
 
+class home_store;
+
 // Void entries that one repair writes at most: a counter damaged into a huge
 // number must not fill the disk with them.
 constexpr std::uint64_t max_void_entries = 1000;
@@ -97,10 +99,10 @@ using page_counter = std::function<result<issued_page_set>(const issued_invoice&
 // invoice_TAG_NUMBER_DUE.svg is followed by invoice_TAG_NUMBER_DUE.page-2.svg.
 std::string page_file_extension(std::size_t page, const std::string& extension);
 
-// Reads the counter, the ledger, the payments file (a missing one is
-// empty), the outbox and the temporaries of the home (in HOME/invoice, its
-// outbox and issued directories), the counter without
-// the library's init() (read_counter()). The ledger is read twice, a line
+// Reads the counter, the ledger, the payments (none is empty) and the
+// clients of the home's `store`, and of its `paths` the outbox and the
+// temporaries (in HOME/invoice, its outbox and issued directories), the
+// counter without the library's init() (read_counter()). The ledger is read twice, a line
 // at a time, and the outbox's files of `jobs` invoices at once (each
 // thread reading its own files and snapshots); the faults come in the same
 // order whatever `jobs` is.
@@ -119,15 +121,15 @@ std::string page_file_extension(std::size_t page, const std::string& extension);
 // must credit an issued invoice of a lower number than its own, with
 // amounts that are not positive, and the credit notes of an invoice must
 // credit no more than its total (check_credit_note(), over_credit_text()).
-// The client file must read as the commands read it (load_home_clients()).
+// The client file must read as the commands read it (load_clients()).
 // Fails when the ledger or the payments file cannot be read (read_ledger()'s
 // or read_payments()' failure), the
 // home's other faults being in the state.
 // With `lines_only`, the invoices' files, pages and snapshots are not read:
 // only what the counter, the lines, the payments, the clients and the
 // outbox's names tell is found.
-result<home_state> check_home(const home_paths& paths, std::size_t jobs = 1, const page_counter& pages_of = {},
-                              bool lines_only = false);
+result<home_state> check_home(const home_store& store, const home_paths& paths, std::size_t jobs = 1,
+                              const page_counter& pages_of = {}, bool lines_only = false);
 
 // Whether the fault is in what the ledger's or the payments file's lines
 // say, so that what is told from them (the books) would be wrong: a damaged

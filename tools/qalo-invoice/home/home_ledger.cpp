@@ -6,6 +6,7 @@
 
 #include "qalo-invoice/home/cut_off_line.h"
 #include "qalo-invoice/home/library_statics.h"
+#include "qalo-invoice/home/store.h"
 
 namespace qalo::invoice_tool {
 
@@ -29,10 +30,12 @@ result<ledger_summary> read_home_ledger(const home_paths& paths,
   return summary;
 }
 
-std::string cut_off_naming(const home_paths& paths, const ledger_summary& summary, std::uint64_t number) {
+std::string cut_off_naming(const home_store& store, const ledger_summary& summary, std::uint64_t number) {
   if (!summary.cut_off || number_word(summary.cut_off->text) != number) return "";
-  return cut_off_line_text(paths.ledger, summary.lines + 1);
+  return cut_off_line_text(store.name_of(store_part::ledger), summary.lines + 1);
 }
+
+bool has_ledger_file(const home_paths& paths) { return exists(paths.ledger); }
 
 std::string not_in_ledger(const std::string& why) {
   return why.empty() ? "not in the ledger" : "not in the ledger (" + why + ")";

@@ -29,9 +29,15 @@ result<ledger_summary> read_home_ledger(const home_paths& paths,
 // does not read, as then no line can be told cut off.
 result<std::optional<unterminated_line>> home_cut_off_line(const home_paths& paths);
 
-// cut_off_line_text() of the line `summary` (read_home_ledger()) tells cut
-// off when its number word names `number`; "" otherwise.
-std::string cut_off_naming(const home_paths& paths, const ledger_summary& summary, std::uint64_t number);
+class home_store;
+
+// cut_off_line_text() of the line `summary` (read_entries() of `store`)
+// tells cut off when its number word names `number`; "" otherwise.
+std::string cut_off_naming(const home_store& store, const ledger_summary& summary, std::uint64_t number);
+
+// Whether the home of `paths` has a ledger file at all, so that a home
+// whose counter does not open can be told to set it from the ledger.
+bool has_ledger_file(const home_paths& paths);
 
 // "not in the ledger", as a reader refuses a number no entry holds, then
 // " (WHY)" when `why` (cut_off_naming()) is not "".

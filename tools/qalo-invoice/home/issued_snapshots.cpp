@@ -1,9 +1,11 @@
 #include "qalo-invoice/home/issued_snapshots.h"
 
 #include <cctype>
+#include <utility>
 
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/home/issued_invoice.h"
+#include "qalo-invoice/home/directory_store.h"
 #include "qalo-invoice/input/content_hash.h"
 #include "qalo-invoice/io/files.h"
 
@@ -58,18 +60,23 @@ std::string read_snapshot_files(const home_paths& paths, const std::string& prof
   return "";
 }
 
+// What is wrong with the snapshot tags of `entry`, before either is read;
+// "" when both name a content hash.
+std::string tags_problem(const issued_invoice& entry) {
+  for (const auto& [key, hex] : {std::pair<const char*, std::string>{"profile", entry.profile_hash},
+                                 std::pair<const char*, std::string>{"template", entry.template_hash}}) {
+    if (hex.empty()) return std::string("its ledger line names no ") + key + " snapshot";
+    if (!is_hash(hex)) return std::string("its ledger line's ") + key + " tag " + quoted_value(hex) + " is not a content hash";
+  }
+  return "";
+}
+
 // Reads both snapshots of `entry` into `source`; "" or the reason, without
 // the invoice's words.
 std::string read_snapshots(const issued_invoice& entry, const home_paths& paths, render_source* source,
                            std::map<std::string, std::string>* seen) {
-  const std::string& profile_hex = entry.profile_hash;
-  const std::string& template_hex = entry.template_hash;
-  for (const auto& [key, hex] : {std::pair<const char*, std::string>{"profile", profile_hex},
-                                 std::pair<const char*, std::string>{"template", template_hex}}) {
-    if (hex.empty()) return std::string("its ledger line names no ") + key + " snapshot";
-    if (!is_hash(hex)) return std::string("its ledger line's ") + key + " tag " + quoted_value(hex) + " is not a content hash";
-  }
-  return read_snapshot_files(paths, profile_hex, template_hex, source, seen);
+  if (std::string problem = tags_problem(entry); !problem.empty()) return problem;
+  return read_snapshot_files(paths, entry.profile_hash, entry.template_hash, source, seen);
 }
 
 std::string unreproducible(const issued_invoice& entry, const std::string& reason) {
@@ -138,12 +145,13 @@ result<render_source> stored_snapshots(const home_paths& paths, const std::strin
   return source;
 }
 
-result<issued_from> issued_source(const issued_invoice& entry, const home_paths& paths) {
+result<issued_from> issued_source(const issued_invoice& entry, const home_store& store, const home_paths& paths) {
   issued_from found;
   if (has_snapshot_tags(entry)) {
-    if (std::string problem = read_snapshots(entry, paths, &found.source, nullptr); !problem.empty()) {
-      return failed{unreproducible(entry, problem)};
-    }
+    if (std::string problem = tags_problem(entry); !problem.empty()) return failed{unreproducible(entry, problem)};
+    result<render_source> stored = store.read_snapshots(entry.profile_hash, entry.template_hash);
+    if (!stored.ok()) return failed{unreproducible(entry, stored.error())};
+    found.source = std::move(stored).value();
     return found;
   }
   const std::string number = std::to_string(entry.record.id);
@@ -157,6 +165,10 @@ result<issued_from> issued_source(const issued_invoice& entry, const home_paths&
                   ": its ledger line does not keep what it was issued with: rendered with today's seller profile "
                   "and template";
   return found;
+}
+
+result<issued_from> issued_source(const issued_invoice& entry, const home_paths& paths) {
+  return issued_source(entry, directory_store(paths), paths);
 }
 
 std::string snapshot_problem(const issued_invoice& entry, const home_paths& paths,

@@ -57,14 +57,19 @@ struct issued_from {
   std::string warning;  // one line, without "qalo-invoice: "; "" normally
 };
 
+class home_store;
+
 // The profile and template `entry` was issued with, read from the snapshots
-// its tags name; each must exist, read back to its hash and (the profile)
+// its tags name in `store` (read_snapshots()); each must exist, read back to its hash and (the profile)
 // read with the profile reader, else it fails with "invoice N: the issued
 // invoice cannot be reproduced: REASON" (one line, without "qalo-invoice: "). An entry with neither tag (issued
 // before snapshots were kept) gets today's profile (load_home_profile())
-// and HOME/invoice/template.svg, with the warning "invoice N: its ledger
+// and HOME/invoice/template.svg of `paths`, the user's files and not the
+// store's, with the warning "invoice N: its ledger
 // line does not keep what it was issued with: rendered with today's seller
 // profile and template".
+result<issued_from> issued_source(const issued_invoice& entry, const home_store& store, const home_paths& paths);
+// issued_source() of the directory home at `paths` (directory_store.h).
 result<issued_from> issued_source(const issued_invoice& entry, const home_paths& paths);
 
 // The reason issued_source() would refuse `entry`, or "" (also for entries

@@ -18,7 +18,10 @@
 // What an invoice home holds, behind one interface, so that a home can be
 // kept elsewhere than in the files of a directory: the counter of numbers
 // given out, the ledger of issued entries, the payments events, the client
-// book and the snapshots of what invoices were issued with.
+// book and the snapshots of what invoices were issued with. The seller
+// profile and template the user edits, and the outbox with the files
+// rendered into it, are not the store's: they are the user's files and
+// the outputs, and the commands reach them by path (home_paths.h).
 //
 // The contract every store keeps, and its callers may rely on:
 // - The lock. lock() holds the home in a mode for as long as the returned
@@ -52,8 +55,12 @@
 // kill can stop part-way, leaving the whole lines of a prefix of the block
 // and a last line cut off without its line end (the torn tail, see
 // torn_tail()); the counter is the invoice library's lastiid, which the
-// library's close_all() writes too; the lock is a flock() of HOME/invoice
-// (home_lock.h). A store on a database makes an append one transaction, so
+// library's close() and close_all() write too when they number records:
+// the issuer numbers through the library, so a numbering's counter write
+// is the library's, made while the store's lock is held, and the store's
+// read_counter() and set_counter() read and write the same file in the
+// library's format, so that either reads what the other wrote; the lock
+// is a flock() of HOME/invoice (home_lock.h). A store on a database makes an append one transaction, so
 // that it leaves nothing of a block or all of it and has no torn tail; its
 // counter is a row or a sequence, its lock an advisory lock of a session
 // kept open for as long as the lock object lives.
@@ -75,9 +82,16 @@ struct appended_block {
 // Is handed each entry of the ledger with its line (1 for the first).
 using entry_visitor = std::function<void(std::size_t line, issued_invoice& entry)>;
 
+// The parts of the home that messages name.
+enum class store_part { ledger, payments, clients };
+
 class home_store {
  public:
   virtual ~home_store() = default;
+
+  // How the tool's messages name `part` to the user, so that one can find
+  // it: for the directory home, its file's path.
+  virtual std::string name_of(store_part part) const = 0;
 
   // Waits for the lock in `mode` and returns it held, telling a long wait
   // through `wait` as lock_home() does; a stop signal ends the wait with
@@ -117,6 +131,11 @@ class home_store {
   // a torn tail (cut_off) read as absent. Fails when the ledger cannot be
   // read; a missing ledger is no home.
   virtual result<ledger_summary> read_entries(const entry_visitor& on_entry) const = 0;
+  // What numbering and resuming a batch keep of the ledger (ledger_index):
+  // the numbers its entries and damaged lines name, the highest, and the
+  // place of the last entry of each batch line. Fails when the ledger
+  // cannot be read; a missing ledger indexes as empty.
+  virtual result<ledger_index> index_entries() const = 0;
   // The entry at `place`, as append_entries() or the ledger's index gave
   // it. Fails when no entry is there.
   virtual result<issued_invoice> entry_at(const ledger_place& place) const = 0;
@@ -129,6 +148,12 @@ class home_store {
   // Cuts `tail` (torn_tail()) off, when it is still the ledger's last line;
   // all or nothing, durable when it returns. Exclusive lock. "" or why not.
   virtual std::string repair_tail(const unterminated_line& tail) = 0;
+
+  // Ends the ledger's last entry when it lost only its line end (check's
+  // "the last line has no line end"), so that it stays one entry of its
+  // own; all or nothing, durable when it returns. Exclusive lock. "" or why
+  // not; always "" for a store whose appends cannot tear.
+  virtual std::string end_last_entry() = 0;
 
   // Reads the payments events in order, as read_payments() does: each
   // payment to `on_payment` and each refund to `on_refund` (either may be
@@ -143,6 +168,13 @@ class home_store {
   // durable when it returns. Exclusive lock, held since `summary` was
   // read. "" or why it failed.
   virtual std::string append_payment(const payments_summary& summary, const payment_event& event) = 0;
+
+  // Closes the last payments event when an append stopped part-way left it
+  // cut short (payments_summary::ends_with_line_end false), so that it is
+  // never read nor joined to the next; the events are only ever appended
+  // to, so it is closed, not cut back. Exclusive lock. "" or why not; always
+  // "" for a store whose appends cannot tear.
+  virtual std::string close_torn_payment() = 0;
 
   // The client book; none yet is an empty book.
   virtual result<client_book> load_clients() const = 0;

@@ -467,6 +467,33 @@ TEST_P(StoreContract, SnapshotsAreReadBackByTheirHashes) {
   }
 }
 
+// What numbering and resuming a batch read of the ledger, and the repairs
+// of what check finds, which leave a whole home as it is.
+TEST_P(StoreContract, TheIndexNamesWhatWasNumberedAndRepairsKeepAWholeHome) {
+  std::unique_ptr<home_store> store = open();
+  result<ledger_index> empty = store->index_entries();
+  ASSERT_TRUE(empty.ok()) << empty.error();
+  EXPECT_EQ(empty.value().highest, 0u);
+  const std::vector<issued_invoice> entries = number_block(*store, 3, "Indexed");
+  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_EQ(store->end_last_entry(), "");
+  ASSERT_EQ(store->close_torn_payment(), "");
+  result<ledger_index> indexed = open()->index_entries();
+  ASSERT_TRUE(indexed.ok()) << indexed.error();
+  EXPECT_EQ(indexed.value().highest, invoice::base_id + 3);
+  for (const issued_invoice& entry : entries) EXPECT_TRUE(indexed.value().named.contains(entry.record.id));
+  EXPECT_FALSE(indexed.value().named.contains(invoice::base_id + 4));
+  const ledger_read read = read_all(*open());
+  EXPECT_EQ(read.lines, lines_of(entries));
+  EXPECT_TRUE(read.summary.damaged.empty());
+  result<payments_summary> payments = store->read_payments({}, {});
+  ASSERT_TRUE(payments.ok()) << payments.error();
+  EXPECT_EQ(payments.value().lines, 0u);
+  for (store_part part : {store_part::ledger, store_part::payments, store_part::clients}) {
+    EXPECT_FALSE(store->name_of(part).empty());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContract,
                          ::testing::Values(directory_kind()),
                          [](const ::testing::TestParamInfo<store_kind>& info) { return info.param.name; });
@@ -487,6 +514,28 @@ TEST(DirectoryStore, WritesTheFilesAsTheToolDoes) {
   EXPECT_EQ(test_support::read_file(paths.ledger), entry_line(entries[0]) + entry_line(entries[1]));
   EXPECT_EQ(test_support::read_file(paths.counter), "2");
   EXPECT_EQ(test_support::read_file(paths.payments), payment_line(paid));
+}
+
+// What the repairs of check mend in the directory home's files, byte for
+// byte: a ledger's last line that lost only its line end is ended, a
+// payments line cut short is closed, and each is left alone when whole.
+TEST(DirectoryStore, RepairsEndTheLedgerAndCloseATornPayment) {
+  test_support::temp_dir dir;
+  const home_paths paths(dir.path());
+  std::unique_ptr<home_store> store = open_directory_store(dir.path());
+  const std::string line = entry_line(entries_from(invoice::base_id + 1, 1, "Acme").front());
+  const std::string paid = payment_line(testing::payment_of(1, 16671, "2026-12-19", 12000));
+  ASSERT_TRUE(test_support::write_file(paths.ledger, line.substr(0, line.size() - 1)));
+  ASSERT_TRUE(test_support::write_file(paths.payments, paid + paid.substr(0, 9)));
+  for (int twice = 0; twice < 2; ++twice) {
+    ASSERT_EQ(store->end_last_entry(), "");
+    ASSERT_EQ(store->close_torn_payment(), "");
+    EXPECT_EQ(test_support::read_file(paths.ledger), line);
+    EXPECT_EQ(test_support::read_file(paths.payments), paid + paid.substr(0, 9) + " torn\n");
+  }
+  EXPECT_EQ(store->name_of(store_part::ledger), paths.ledger);
+  EXPECT_EQ(store->name_of(store_part::payments), paths.payments);
+  EXPECT_EQ(store->name_of(store_part::clients), paths.clients);
 }
 
 }  // namespace

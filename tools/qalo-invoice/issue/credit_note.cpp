@@ -218,9 +218,9 @@ result<std::vector<invoice_line>> lines_given(const std::vector<invoice_line>& g
 
 }  // namespace
 
-result<credited_invoice> read_credited(const home_paths& paths, std::uint64_t number) {
+result<credited_invoice> read_credited(const home_store& store, std::uint64_t number) {
   credited_invoice found;
-  result<ledger_summary> read = read_home_ledger(paths, [&](std::size_t, issued_invoice& entry) {
+  result<ledger_summary> read = store.read_entries([&](std::size_t, issued_invoice& entry) {
     if (entry.is_credit_note() && entry.credit.number == number) found.credit_notes.push_back(entry);
     if (entry.record.id != number || found.invoice) return;
     found.in_ledger = true;
@@ -228,7 +228,7 @@ result<credited_invoice> read_credited(const home_paths& paths, std::uint64_t nu
     if (!entry.is_void()) found.invoice = std::move(entry);
   });
   if (!read.ok()) return failed{read.error()};
-  if (!found.in_ledger) found.cut_off = cut_off_naming(paths, read.value(), number);
+  if (!found.in_ledger) found.cut_off = cut_off_naming(store, read.value(), number);
   return found;
 }
 

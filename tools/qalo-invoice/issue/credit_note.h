@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "qalo-invoice/home/home_paths.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
 #include "qalo-invoice/input/invoice_lines.h"
@@ -26,9 +26,9 @@ struct credited_invoice {
   std::vector<issued_invoice> credit_notes;
 };
 
-// Reads the ledger of `paths` (read_home_ledger()) a line at a time for
-// invoice `number`. Fails with the reason when it cannot be read.
-result<credited_invoice> read_credited(const home_paths& paths, std::uint64_t number);
+// Reads the ledger of `store` (read_entries()) a line at a time for invoice
+// `number`. Fails with the reason when it cannot be read.
+result<credited_invoice> read_credited(const home_store& store, std::uint64_t number);
 
 // What a new credit note takes: its lines, and its VAT at the rates it
 // takes the last of, where that is not the rate of its net at them.

@@ -6,9 +6,9 @@
 
 namespace qalo::invoice_tool {
 
-result<issued_page_set> issued_pages(const issued_invoice& entry, const home_paths& paths) {
+result<issued_page_set> issued_pages(const issued_invoice& entry, const home_store& store, const home_paths& paths) {
   if (entry.lines.empty()) return issued_page_set{};
-  result<issued_from> source = issued_source(entry, paths);
+  result<issued_from> source = issued_source(entry, store, paths);
   if (!source.ok()) return failed{source.error()};
   const render_source& from = source.value().source;
   result<std::vector<page_tokens>> pages = entry_pages(entry, from);

@@ -9,12 +9,13 @@
 #include "qalo-invoice/home/home_check.h"
 #include "qalo-invoice/home/home_problems.h"
 #include "qalo-invoice/home/home_room.h"
+#include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/home/issued_snapshots.h"
 #include "qalo-invoice/home/issued_invoice.h"
 #include "qalo-invoice/home/ledger.h"
-#include "qalo-invoice/home/ledger_block.h"
 #include "qalo-invoice/home/library_statics.h"
 #include "qalo-invoice/input/record_checks.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/issue/invoice_room.h"
 #include "qalo-invoice/issue/render_issued.h"
@@ -39,14 +40,16 @@ bool open_home(const home_paths& paths, std::ostream& err) {
   err << diagnostics << std::flush;
   if (ok) return true;
   report(err, "set up the invoice home with 'qalo-invoice init " + paths.home + "'");
-  if (exists(paths.ledger)) {
+  if (has_ledger_file(paths)) {
     report(err, repair_advice(paths));
   }
   return false;
 }
 
-issuer::issuer(home_paths paths, render_mode mode, seller_profile profile)
-    : paths_(std::move(paths)), mode_(mode), profile_(std::move(profile)) {}
+issuer::issuer(home_store& store, home_paths paths, render_mode mode, seller_profile profile)
+    : store_(store), paths_(std::move(paths)), mode_(mode), profile_(std::move(profile)) {}
+
+issuer::~issuer() = default;
 
 bool issuer::start(std::ostream& err) {
   // Without its directory there is nothing to lock; the library says
@@ -56,7 +59,7 @@ bool issuer::start(std::ostream& err) {
     open_home(paths_, err);
     return false;
   }
-  result<std::unique_ptr<home_lock>> locked = lock_home(paths_, lock_mode::exclusive, waiting_line(err));
+  result<std::unique_ptr<store_lock>> locked = store_.lock(lock_mode::exclusive, waiting_line(err));
   if (!locked.ok()) {
     report(err, locked.error());
     return false;
@@ -65,19 +68,19 @@ bool issuer::start(std::ostream& err) {
   if (!open_home(paths_, err)) return false;
   // A line a stopped run left half-written is no trace of an invoice:
   // ended as it is, it would stay a damaged line for good.
-  result<std::optional<unterminated_line>> cut = cut_off_line(paths_, counter());
+  result<std::optional<unterminated_line>> cut = store_.torn_tail();
   if (!cut.ok()) {
     report(err, cut.error());
     return false;
   }
   if (cut.value()) {
-    if (std::string failure = remove_cut_off_line(paths_, *cut.value()); !failure.empty()) {
+    if (std::string failure = store_.repair_tail(*cut.value()); !failure.empty()) {
       report(err, failure);
       return false;
     }
     report(err, cut_off_text(paths_) + "; removed");
   }
-  result<ledger_index> indexed = index_ledger(paths_.ledger);
+  result<ledger_index> indexed = store_.index_entries();
   if (!indexed.ok()) {
     report(err, indexed.error());
     return false;
@@ -89,7 +92,7 @@ bool issuer::start(std::ostream& err) {
   // given out twice.
   if (ledger_.highest > invoice::base_id && ledger_.highest - invoice::base_id > counter()) {
     std::uint64_t wanted = ledger_.highest - invoice::base_id;
-    std::string failure = write_counter(paths_, wanted);
+    std::string failure = store_.set_counter(wanted);
     if (!failure.empty()) {
       report(err, failure);
       return false;
@@ -126,7 +129,7 @@ invoice_outcome issuer::issue(qalo::bz::invoice& record, const issued_invoice& d
 }
 
 result<issued_invoice> issuer::entry_at(const ledger_place& place) const {
-  return invoice_tool::entry_at(paths_.ledger, place.offset);
+  return store_.entry_at(place);
 }
 
 bool issuer::issued_by_this_run(const issued_invoice& entry) const {
@@ -137,7 +140,7 @@ bool issuer::issued_by_this_run(const issued_invoice& entry) const {
 unsigned long long issuer::files_room(const issued_invoice& entry) const {
   const render_mode mode = mode_of(entry);
   if (issued_by_this_run(entry)) return invoice_tool::files_room(entry, render_source{profile_, template_svg_}, mode);
-  result<issued_from> source = issued_source(entry, paths_);
+  result<issued_from> source = issued_source(entry, store_, paths_);
   return source.ok() ? invoice_tool::files_room(entry, source.value().source, mode) : invoice_files_bytes;
 }
 
@@ -147,7 +150,7 @@ invoice_outcome issuer::render(const issued_invoice& entry) const {
   invoice_outcome rendered;
   if (issued_by_this_run(entry)) {
     rendered = render_issued(entry, render_source{profile_, template_svg_}, paths_, mode, &stage_);
-  } else if (result<issued_from> source = issued_source(entry, paths_); source.ok()) {
+  } else if (result<issued_from> source = issued_source(entry, store_, paths_); source.ok()) {
     rendered = render_issued(entry, source.value().source, paths_, mode, &stage_);
     if (!source.value().warning.empty()) rendered.problems.insert(rendered.problems.begin(), source.value().warning);
   } else {
@@ -201,7 +204,7 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block, 
   // kept for those before it, of this block and still being rendered; one
   // without is refused alone, as its files would not all be made.
   std::vector<std::size_t> taken;  // of candidates, those given room, in order
-  ledger_block lines(ledger_.size, ledger_.ends_with_line_end);
+  std::vector<issued_invoice> lines;
   const render_source own{profile_, template_svg_};
   room_held kept = held;
   for (std::size_t i : candidates) {
@@ -216,7 +219,7 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block, 
     kept.bytes += line.size() + room;
     ++kept.invoices;
     results[i].outcome.room = room;
-    lines.add(entry.record.id, line);
+    lines.push_back(entry);
     taken.push_back(i);
   }
   if (taken.empty()) return results;
@@ -230,15 +233,13 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block, 
   };
   // What the invoice shows is kept before its number counts.
   if (!snapshots_stored_) {
-    if (std::string failure = store_snapshots(paths_, render_source{profile_, template_svg_}); !failure.empty()) {
+    if (std::string failure = store_.store_snapshots(render_source{profile_, template_svg_}); !failure.empty()) {
       return refuse_taken({"invoice not issued: " + failure});
     }
     snapshots_stored_ = true;
   }
-  const std::string& ledger = paths_.ledger;
-  if (std::string failure = append_block(ledger, lines); !failure.empty()) {
-    return refuse_taken({"invoice not issued: " + failure});
-  }
+  result<appended_block> appended = store_.append_entries(lines);
+  if (!appended.ok()) return refuse_taken({"invoice not issued: " + appended.error()});
 
   std::vector<invoice*> records;
   for (std::size_t i : taken) records.push_back(&block[i].record);
@@ -247,14 +248,12 @@ std::vector<issuer::numbered> issuer::number_all(std::vector<to_number>& block, 
     // Not counted, so the lines must go: left there, the next start would
     // count them.
     std::vector<std::string> reasons;
-    if (std::string failure = cut_block(ledger, lines.from()); !failure.empty()) {
+    if (std::string failure = store_.cut_entries(appended.value()); !failure.empty()) {
       reasons.push_back(failure + "; the ledger's last line holds a number that was not counted");
     }
     add_lines(refusal, "invoice not issued: ", reasons);
     return refuse_taken(reasons);
   }
-  ledger_.size = lines.end();
-  ledger_.ends_with_line_end = true;
   for (std::size_t i : taken) {
     const invoice& record = block[i].record;
     numbered& done = results[i];

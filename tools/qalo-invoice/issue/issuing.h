@@ -30,8 +30,15 @@ bool open_home(const home_paths& paths, std::ostream& err);
 // twice (setting it to 0 would).
 std::string repair_advice(const home_paths& paths);
 
+class home_store;
+class store_lock;
+
 // Gives out numbers from one invoice home for as long as it lives, holding
-// the home's lock all that time.
+// the home's lock all that time. Its ledger, counter, snapshots and lock
+// are the store's (home_store), which must outlive it; its paths are for
+// what is not the store's: the library's counter file that open_home() and
+// close() use (see store.h), the template it reads, the outbox it renders
+// into and the room checked on that disk.
 //
 // start() takes the lock, loads the counter, reads the ledger, brings a
 // counter that is behind the ledger's highest number up to it (reporting
@@ -86,7 +93,8 @@ std::string repair_advice(const home_paths& paths);
 // removed when the issuer goes or, in a render worker, when the worker ends.
 class issuer {
  public:
-  issuer(home_paths paths, render_mode mode, seller_profile profile);
+  issuer(home_store& store, home_paths paths, render_mode mode, seller_profile profile);
+  ~issuer();
 
   // start() also refuses, saying why, when the outbox holds files of an
   // invoice past the counter that no ledger line names
@@ -119,7 +127,7 @@ class issuer {
   // What start() read of the ledger: the numbers it names, and where the
   // entries of batch lines are. The entries this run adds are not in it.
   const ledger_index& ledger() const { return ledger_; }
-  // The entry at `place` of the ledger (entry_at()).
+  // The entry at `place` of the ledger (the store's entry_at()).
   result<issued_invoice> entry_at(const ledger_place& place) const;
 
  private:
@@ -127,13 +135,14 @@ class issuer {
   // the run's profile and template.
   bool issued_by_this_run(const issued_invoice& entry) const;
 
+  home_store& store_;
   home_paths paths_;
   render_mode mode_;
   seller_profile profile_;
   std::string template_svg_;  // the template's bytes as start() read them
   snapshot_hashes snapshots_;  // naming them
   bool snapshots_stored_ = false;
-  std::unique_ptr<home_lock> lock_;
+  std::unique_ptr<store_lock> lock_;
   // Where render() renders, invoice after invoice (in a worker, the
   // worker's own); after lock_, so that it goes while the home is locked.
   mutable render_stage stage_;
