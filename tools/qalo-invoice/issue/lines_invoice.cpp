@@ -122,11 +122,12 @@ result<invoice_view> entry_view(const issued_invoice& entry, std::string_view da
   result<priced_invoice> priced = priced_entry(entry);
   if (!priced.ok()) return failed{priced.error()};
   view_details details;
-  if (entry.is_credit_note()) details.credits = credits_text(entry, date_format);
-  if (entry.tax_point != entry.record.issue_date) details.tax_point = shown_date(date_format, entry.tax_point);
-  details.buyer_reference = entry.buyer_ref;
-  details.order_reference = entry.order_ref;
-  details.note = entry.note;
+  view_texts& texts = details.texts;
+  if (entry.is_credit_note()) texts.credits = credits_text(entry, date_format);
+  if (entry.tax_point != entry.record.issue_date) texts.tax_point = shown_date(date_format, entry.tax_point);
+  texts.buyer_reference = entry.buyer_ref;
+  texts.order_reference = entry.order_ref;
+  texts.note = entry.note;
   details.discounts = entry.page_shows_discounts;
   return make_view(priced.value(), details);
 }

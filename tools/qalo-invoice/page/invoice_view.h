@@ -24,18 +24,24 @@ struct view_vat_total {
   std::string vat;
 };
 
-// An empty optional text is not shown, nor its label.
+// The texts of an invoice's details block, in the block's order; an empty
+// one is not shown, nor its label. A detail the page shows is a member
+// here, filled where the page's view is made of an issued invoice.
+struct view_texts {
+  std::string credits;    // a credit note's: "Credits invoice 16672 of 2026-12-01: REASON"
+  std::string tax_point;  // a date, "2026-12-12"
+  std::string buyer_reference;
+  std::string order_reference;
+  std::string note;
+};
+
 struct invoice_view {
   std::vector<view_row> rows;  // 1 to 500
   std::vector<view_vat_total> vat_summary;
   std::string net_total;  // excluding VAT
   std::string vat_total;
   std::string total;  // including VAT
-  std::string credits;    // a credit note's: "Credits invoice 16672 of 2026-12-01: REASON"
-  std::string tax_point;  // a date, "2026-12-12"
-  std::string buyer_reference;
-  std::string order_reference;
-  std::string note;
+  view_texts texts;
   std::vector<std::string> exemption_reasons;  // of the exempt lines, each once
 };
 

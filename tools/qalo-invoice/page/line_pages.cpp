@@ -164,11 +164,11 @@ result<shared_content> shared_of(const invoice_view& view, const block_fit* side
   shared_content shared;
   if (side_payment != nullptr) shared.side_payment = *side_payment;
   std::vector<block_item> details = {
-      {"credits", view.credits},
-      {"tax_point", labelled("Tax point: ", view.tax_point)},
-      {"buyer_reference", labelled("Buyer reference: ", view.buyer_reference)},
-      {"order_reference", labelled("Order reference: ", view.order_reference)},
-      {"note", view.note},
+      {"credits", view.texts.credits},
+      {"tax_point", labelled("Tax point: ", view.texts.tax_point)},
+      {"buyer_reference", labelled("Buyer reference: ", view.texts.buyer_reference)},
+      {"order_reference", labelled("Order reference: ", view.texts.order_reference)},
+      {"note", view.texts.note},
   };
   for (const std::string& reason : view.exemption_reasons) {
     details.push_back({"exemption_reason", labelled("Exempt from VAT: ", reason)});

@@ -169,7 +169,7 @@ TEST(LinePages, DetailsAndTotals) {
   }
 
   invoice_view bare = samples::joiner_week();
-  bare.tax_point = bare.buyer_reference = bare.order_reference = bare.note = "";
+  bare.texts = {};
   bare.exemption_reasons = {"education (VAT Act 1994, Sch. 9 Group 6)"};
   token_map b = as_map(make_page_tokens(bare).value()[0]);
   EXPECT_EQ(b["<:DETAILS_1:>"], "Exempt from VAT:");
@@ -197,7 +197,7 @@ TEST(LinePages, WhatCannotFitIsRefusedNamingIt) {
        "vat_label: too long to fit the VAT summary (5 lines of 26 mm)"},
       {"total", [](invoice_view& v) { v.total = std::string(60, 'W'); },
        "total: too long to fit the totals (3 lines of 84 mm)"},
-      {"note", [](invoice_view& v) { v.note = std::string(300, 'W'); },
+      {"note", [](invoice_view& v) { v.texts.note = std::string(300, 'W'); },
        "note: too long to fit the details (8 lines of 54 mm)"},
   };
   for (const auto& c : cases) {

@@ -53,11 +53,7 @@ invoice_view make_view(const priced_invoice& priced, const view_details& details
   view.net_total = money_text(priced.net_pence);
   view.vat_total = money_text(priced.vat_pence);
   view.total = money_text(priced.total_pence);
-  view.credits = details.credits;
-  view.tax_point = details.tax_point;
-  view.buyer_reference = details.buyer_reference;
-  view.order_reference = details.order_reference;
-  view.note = details.note;
+  view.texts = details.texts;
   return view;
 }
 

@@ -6,13 +6,9 @@
 
 namespace qalo::invoice_tool {
 
-// The texts of an invoice's details block; an empty one is not shown.
+// What an invoice's page shows beside its lines and totals.
 struct view_details {
-  std::string credits;  // a credit note's, first
-  std::string tax_point;
-  std::string buyer_reference;
-  std::string order_reference;
-  std::string note;
+  view_texts texts;
   // The rows show their lines' discounts; an invoice issued before pages
   // showed them is shown as it was.
   bool discounts = false;

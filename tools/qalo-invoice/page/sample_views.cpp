@@ -20,10 +20,10 @@ invoice_view joiner_week() {
   v.net_total = money_text(97838);
   v.vat_total = money_text(18218);
   v.total = money_text(116056);
-  v.tax_point = "2026-12-12";
-  v.buyer_reference = "PO-4471";
-  v.order_reference = "Job 2026/118";
-  v.note = "Thank you for choosing us for the refit.";
+  v.texts.tax_point = "2026-12-12";
+  v.texts.buyer_reference = "PO-4471";
+  v.texts.order_reference = "Job 2026/118";
+  v.texts.note = "Thank you for choosing us for the refit.";
   return v;
 }
 
