@@ -3,6 +3,7 @@
 
 #include "invoice/invoice.h"
 #include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/commands/check_report.h"
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/shared_options.h"
 #include "qalo-invoice/cli/exit_status.h"
@@ -17,33 +18,6 @@
 
 namespace qalo::invoice_tool {
 namespace {
-
-// The summary line first, then the note (when there is one), one line per
-// fault, the files left alone (which are no fault), then the verdict.
-void write_state(std::ostream& out, const home_state& state, const std::string& note) {
-  out << "counter ";
-  if (state.counter) {
-    out << *state.counter;
-  } else {
-    out << "unreadable";
-  }
-  out << ", ledger " << state.invoices << (state.invoices == 1 ? " invoice" : " invoices") << ", " << state.voids
-      << " void\n";
-  if (!note.empty()) out << note << '\n';
-  std::size_t mendable = 0;
-  for (const fault& f : state.faults) {
-    out << f.text << '\n';
-    if (repairable(f)) ++mendable;
-  }
-  for (const std::string& line : state.left_alone) out << line << '\n';
-  if (state.faults.empty()) {
-    out << "consistent\n";
-    return;
-  }
-  out << state.faults.size() << (state.faults.size() == 1 ? " problem" : " problems");
-  if (mendable > 0) out << "; 'qalo-invoice check --repair' mends " << mendable << " of them";
-  out << '\n';
-}
 
 struct check_args : command_args {
   bool repair = false;

@@ -8,6 +8,7 @@
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
+#include "qalo-invoice/cli/option_names.h"
 #include "qalo-invoice/cli/stop_signals.h"
 #include "qalo-invoice/cli/suggest.h"
 #include "qalo-invoice/commands/client_options.h"
@@ -39,19 +40,12 @@ option_entry value_option(std::string_view name, std::string_view value, std::st
   return option;
 }
 
-// The client's field an option gives: "vat-number" -> "vat_number".
-std::string field_of(std::string option) {
-  for (char& c : option) c = c == '-' ? '_' : c;
-  return option;
-}
-
 // The option of a client's field: "vat_number" -> "vat-number", "addr2" ->
 // "addr".
 std::string option_name_of(std::string_view field) {
   std::string option(field);
   while (!option.empty() && option.back() >= '0' && option.back() <= '9') option.pop_back();
-  for (char& c : option) c = c == '_' ? '-' : c;
-  return option;
+  return option_name_of_key(option);
 }
 
 // --home, then one value option per client field, fields sharing an option
@@ -119,7 +113,7 @@ client_entry client_of_options(const client_args& args, const std::string& key, 
   int address_lines = 0;
   bool named = false;
   for (const auto& [option, value] : args.values) {
-    const std::string field = option == addr_option ? "addr" + std::to_string(++address_lines) : field_of(option);
+    const std::string field = option == addr_option ? "addr" + std::to_string(++address_lines) : key_of_option(option);
     named = named || option == name_option;
     if (std::string refused = set_client_value(client, field, value); !refused.empty()) {
       problems.push_back("--" + option + refused.substr(field.size()));

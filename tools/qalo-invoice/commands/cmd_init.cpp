@@ -3,6 +3,7 @@
 #include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/install_dirs.h"
+#include "qalo-invoice/cli/option_names.h"
 #include "qalo-invoice/io/files.h"
 #include "qalo-invoice/issue/issuing.h"
 #include "qalo-invoice/home/directory_store.h"
@@ -16,15 +17,6 @@
 namespace qalo::invoice_tool {
 namespace {
 
-// "vat_number" -> "vat-number".
-std::string option_name(std::string_view key) {
-  std::string name(key);
-  for (char& c : name) {
-    if (c == '_') c = '-';
-  }
-  return name;
-}
-
 struct init_args : command_args {
   std::optional<std::string> profile_file;                     // --profile FILE
   bool library_template = false;                               // --library-template
@@ -35,7 +27,7 @@ struct init_args : command_args {
 std::vector<option_entry> init_options() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> all;
-    for (std::string_view key : profile_keys()) all.push_back(option_name(key));
+    for (std::string_view key : profile_keys()) all.push_back(option_name_of_key(key));
     return all;
   }();
   std::vector<option_entry> all = {
@@ -88,7 +80,7 @@ std::vector<std::string> given_profile(const init_args& args, const std::optiona
   for (const auto& [key, value] : args.keys) {
     any = true;
     if (std::string refused = set_profile_value(profile, key, value); !refused.empty()) {
-      problems.push_back("--" + option_name(key) + ": " + refused);
+      problems.push_back("--" + option_name_of_key(key) + ": " + refused);
     }
   }
   return problems;

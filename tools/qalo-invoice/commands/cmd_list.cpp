@@ -1,135 +1,26 @@
-#include <cerrno>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "invoice/invoice.h"
 #include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/cli/command.h"
 #include "qalo-invoice/cli/exit_status.h"
 #include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/cli/table.h"
 #include "qalo-invoice/commands/command_context.h"
+#include "qalo-invoice/commands/invoice_listing.h"
 #include "qalo-invoice/commands/ledger_problems.h"
 #include "qalo-invoice/commands/listing_format.h"
 #include "qalo-invoice/commands/shared_options.h"
-#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/home/accounts.h"
 #include "qalo-invoice/home/issued_invoice.h"
-#include "qalo-invoice/home/ledger.h"
-#include "qalo-invoice/home/ledger_scan.h"
-#include "qalo-invoice/input/money.h"
-#include "qalo-invoice/input/amount_text.h"
+#include "qalo-invoice/home/store.h"
 #include "qalo-invoice/input/environment.h"
 #include "qalo-invoice/input/invoice_number.h"
-#include "qalo-invoice/input/money.h"
 
 namespace qalo::invoice_tool {
 namespace {
-
-const std::vector<column>& listing_columns() {
-  static const std::vector<column> columns = {
-      {"number", true},      {"issue_date", false}, {"due_date", false}, {"client_ref", false},
-      {"concept", false},    {"subtotal", true},    {"total_vat", true}, {"vat_rate", true},
-      {"total", true},       {"owed", true},        {"state", false},
-  };
-  return columns;
-}
-
-// An entry with its account on the day listed.
-struct listed_entry {
-  const issued_invoice& entry;
-  invoice_account account;
-  account_state state;
-
-  // Whether what is owed is shown: for an invoice, not for a void entry
-  // or a credit note.
-  bool shows_owed() const {
-    return state != account_state::void_entry && state != account_state::credit_note;
-  }
-};
-
-// The ledger's amounts to the penny, as the accounts count them; the text
-// form holds no total, so it is the sum, as close() makes it.
-struct listed_money {
-  std::int64_t subtotal;
-  std::int64_t vat;
-  std::int64_t total() const { return subtotal + vat; }
-};
-
-listed_money money_of(const qalo::bz::invoice& record) {
-  return {std::llround(record.subtotal * 100), std::llround(record.total_vat * 100)};
-}
-
-// The VAT rate an entry was issued at, as the tool writes it; "" for none.
-std::string vat_rate_text(const issued_invoice& entry) {
-  return entry.vat_rate ? rate_text(*entry.vat_rate) : std::string();
-}
-
-// The row of the table, TSV and CSV, money with two decimals; texts escaped
-// by `cell` (escape_cell() for a table and TSV; CSV quotes instead). A void
-// entry holds only its number.
-row listing_row(const listed_entry& listed, std::string (*cell)(std::string_view) = escape_cell) {
-  const qalo::bz::invoice& record = listed.entry.record;
-  const std::string state(state_name(listed.state));
-  if (listed.state == account_state::void_entry) return {std::to_string(record.id), "", "", "", "", "", "", "", "", "", state};
-  const listed_money money = money_of(record);
-  return {std::to_string(record.id),
-          cell(record.issue_date),
-          cell(record.due_date),
-          cell(record.client_ref),
-          cell(record.concept),
-          pence_text(money.subtotal),
-          pence_text(money.vat),
-          cell(vat_rate_text(listed.entry)),
-          pence_text(money.total()),
-          listed.shows_owed() ? pence_text(listed.account.owed()) : "",
-          state};
-}
-
-std::string raw_cell(std::string_view text) { return std::string(text); }
-
-// A number the ledger keeps as text (the VAT rate) as a JSON number, or
-// null when it is absent or not a plain decimal.
-nlohmann::ordered_json number_or_null(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("-0123456789.") != std::string::npos) return nullptr;
-  char* end = nullptr;
-  errno = 0;
-  double value = std::strtod(text.c_str(), &end);
-  if (errno != 0 || *end != '\0') return nullptr;
-  return value;
-}
-
-// The listing's columns as typed values, in the table's order: money as
-// exact decimal texts with two decimals, as the table shows it, then its
-// currency; for a void entry all but the number and the state are null,
-// and so is what is owed of a credit note.
-nlohmann::ordered_json listing_object(const listed_entry& listed) {
-  const qalo::bz::invoice& record = listed.entry.record;
-  const bool void_entry = listed.state == account_state::void_entry;
-  const listed_money money = money_of(record);
-  auto text_or_null = [void_entry](const std::string& text) {
-    return void_entry ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
-  };
-  nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  object["number"] = record.id;
-  object["issue_date"] = text_or_null(record.issue_date);
-  object["due_date"] = text_or_null(record.due_date);
-  object["client_ref"] = text_or_null(record.client_ref);
-  object["concept"] = text_or_null(record.concept);
-  object["subtotal"] = text_or_null(pence_text(money.subtotal));
-  object["total_vat"] = text_or_null(pence_text(money.vat));
-  object["vat_rate"] = void_entry ? nullptr : number_or_null(vat_rate_text(listed.entry));
-  object["total"] = text_or_null(pence_text(money.total()));
-  object["owed"] = listed.shows_owed() ? nlohmann::ordered_json(pence_text(listed.account.owed())) : nullptr;
-  object["state"] = std::string(state_name(listed.state));
-  object["currency"] = text_or_null("GBP");
-  return object;
-}
 
 // A bound of --from or --to: an invoice number or an issue date.
 struct listing_bound {

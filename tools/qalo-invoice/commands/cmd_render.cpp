@@ -1,64 +1,25 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
-#include <set>
-#include <utility>
 #include <vector>
 
-#include "einvoice/pdf_attachment.h"
 #include "qalo-invoice/cli/command.h"
+#include "qalo-invoice/cli/exit_status.h"
+#include "qalo-invoice/cli/messages.h"
 #include "qalo-invoice/commands/command_context.h"
 #include "qalo-invoice/commands/shared_options.h"
-#include "qalo-invoice/issue/einvoice_for.h"
-#include "qalo-invoice/cli/exit_status.h"
-#include "qalo-invoice/input/invoice_number.h"
-#include "qalo-invoice/home/store.h"
-#include "qalo-invoice/home/issued_snapshots.h"
-#include "qalo-invoice/issue/issuing.h"
+#include "qalo-invoice/home/asked_entries.h"
 #include "qalo-invoice/home/home_ledger.h"
 #include "qalo-invoice/home/issued_invoice.h"
-#include "qalo-invoice/home/ledger.h"
-#include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/home/number_set.h"
-#include "qalo-invoice/cli/messages.h"
-#include "qalo-invoice/seller/profile.h"
-#include "qalo-invoice/issue/render_issued.h"
-#include "qalo-invoice/cli/stop_signals.h"
-#include "qalo-invoice/io/files.h"
+#include "qalo-invoice/home/store.h"
+#include "qalo-invoice/input/invoice_number.h"
+#include "qalo-invoice/issue/entry_renderer.h"
+#include "qalo-invoice/issue/issuing.h"
+#include "qalo-invoice/issue/missing_files.h"
 
 namespace qalo::invoice_tool {
 namespace {
-
-// What the ledger holds of the numbers asked for: the first issued (not
-// void) entry of each, and those it holds only as void; and the summary of
-// its reading, which tells a line a stopped run cut off.
-struct asked_entries {
-  std::map<std::uint64_t, issued_invoice> issued;
-  std::set<std::uint64_t> void_only;
-  ledger_summary ledger;
-};
-
-// The entries of `numbers`, read a line at a time.
-result<asked_entries> issued_entries(const home_store& store, const std::vector<std::uint64_t>& numbers) {
-  asked_entries found;
-  std::set<std::uint64_t> voided;
-  const std::set<std::uint64_t> wanted(numbers.begin(), numbers.end());
-  result<ledger_summary> read = store.read_entries([&](std::size_t, issued_invoice& entry) {
-    const std::uint64_t number = entry.record.id;
-    if (wanted.count(number) == 0) return;
-    if (entry.is_void()) {
-      voided.insert(number);
-    } else if (found.issued.count(number) == 0) {
-      found.issued.emplace(number, std::move(entry));
-    }
-  });
-  if (!read.ok()) return failed{read.error()};
-  found.ledger = std::move(read).value();
-  for (std::uint64_t number : voided) {
-    if (found.issued.count(number) == 0) found.void_only.insert(number);
-  }
-  return found;
-}
 
 struct render_args : command_args {
   bool missing = false;
@@ -119,69 +80,6 @@ std::vector<std::uint64_t> asked_numbers(const render_args& args, std::vector<st
     }
   }
   return numbers;
-}
-
-// Renders entries of the ledger one at a time, in one staging directory
-// for the run's invoices, not one each.
-class entry_renderer {
- public:
-  entry_renderer(const home_store& store, const home_paths& home, std::ostream& out, std::ostream& err)
-      : store_(store), home_(home), out_(out), err_(err) {}
-
-  // Renders `entry` from what it was issued with, and prints its number and
-  // path; one not rendered is reported and counted as failed. False when
-  // standard output failed.
-  bool render(const issued_invoice& entry) {
-    render_mode mode = mode_of(entry);
-    // What was issued, or nothing: never today's profile for an invoice
-    // issued with another.
-    result<issued_from> source = issued_source(entry, store_, home_);
-    if (!source.ok()) {
-      failed_ = true;
-      report(err_, source.error());
-      return true;
-    }
-    if (!source.value().warning.empty()) report(err_, source.value().warning);
-    invoice_outcome outcome = render_issued(entry, source.value().source, home_, mode, &stage_);
-    write_library_lines(err_, outcome.library_lines);
-    for (const std::string& problem : outcome.problems) report(err_, problem);
-    if (!outcome.einvoice_error.empty()) {
-      failed_ = true;
-      report(err_, "invoice " + std::to_string(entry.record.id) + ": its e-invoice was not made: " +
-                       outcome.einvoice_error);
-      return true;
-    }
-    if (!outcome.ok) {
-      failed_ = true;
-      report(err_, "invoice " + std::to_string(entry.record.id) + ": its " +
-                       (mode == render_mode::pdf ? "PDF" : "SVG") + " was not made");
-      return true;
-    }
-    out_ << entry.record.id << '\t' << outcome.path << '\n';
-    return output_ok(out_, err_);
-  }
-
-  // Whether any entry was not rendered.
-  bool failed() const { return failed_; }
-
- private:
-  const home_store& store_;
-  const home_paths& home_;
-  std::ostream& out_;
-  std::ostream& err_;
-  render_stage stage_;
-  bool failed_ = false;
-};
-
-// Whether the files of issued `entry` want rendering again: its PDF (or
-// SVG), or its e-invoice, is missing, or its PDF lacks its e-invoice.
-bool files_wanted(const issued_invoice& entry) {
-  qalo::bz::invoice record = renderable(entry);
-  const bool pdf = mode_of(entry) == render_mode::pdf;
-  const bool einvoice = entry.einvoice.value_or(einvoice_syntax::none) != einvoice_syntax::none;
-  const std::string path = record.outbox_path(pdf ? ".pdf" : ".svg");
-  return !exists(path) || (einvoice && !exists(record.outbox_path(".xml"))) ||
-         (einvoice && pdf && !einvoice::read_attachment(path, einvoice::attachment_name).error.empty());
 }
 
 // Renders every entry whose files are wanted (--missing); its exit status,

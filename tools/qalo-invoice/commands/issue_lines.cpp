@@ -1,5 +1,6 @@
 #include "qalo-invoice/commands/issue_lines.h"
 
+#include "qalo-invoice/cli/option_names.h"
 #include "qalo-invoice/input/fields.h"
 #include "qalo-invoice/input/input_limits.h"
 #include "qalo-invoice/input/invoice_json.h"
@@ -41,12 +42,6 @@ bool is_line_option(std::string_view name, bool& bare) {
     return true;
   }
   return false;
-}
-
-// The line key an option gives: "zero-rated" -> "zero_rated".
-std::string key_of(std::string name) {
-  for (char& c : name) c = c == '-' ? '_' : c;
-  return name;
 }
 
 // A line option: its values kept in order, to be paired with the --item
@@ -91,7 +86,7 @@ std::vector<line_texts> paired_items(const std::vector<std::string>& order,
     if (bare) value = "true";
     if (items.empty()) {
       problems.push_back("--" + name + ": given before any --item");
-    } else if (!items.back().emplace(key_of(name), value).second) {
+    } else if (!items.back().emplace(key_of_option(name), value).second) {
       problems.push_back("--item " + std::to_string(items.size()) + ": --" + name + ": given twice");
     }
   }
