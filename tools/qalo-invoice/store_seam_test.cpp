@@ -1,8 +1,8 @@
 // The commands and issuing reach the home's ledger, payments, clients and
 // counter only through its store (home/store.h), so that a home kept
 // elsewhere than in files serves them unchanged: no source of commands/ or
-// issue/ names the member of home_paths that holds one of those files.
-// Read from the sources themselves.
+// issue/, nor of the books, names the member of home_paths that holds one
+// of those files. Read from the sources themselves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,6 +53,24 @@ TEST(StoreSeam, FindsEveryWayOfNamingAStoreFile) {
   }
 }
 
+std::string source_text(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The books take the ledger and every payments event through the store
+// too, though they are of home/ like the store's own readers.
+TEST(StoreSeam, TheBooksNameNoStoreFile) {
+  const std::filesystem::path home = std::filesystem::path(QALO_TOOL_SOURCE_DIR) / "home";
+  for (const char* name : {"books_journal.h", "books_journal.cpp"}) {
+    const std::string text = source_text(home / name);
+    EXPECT_FALSE(text.empty()) << name;
+    for (const std::string& place : store_paths_named(text)) ADD_FAILURE() << "home/" << name << ":" << place;
+  }
+}
+
 TEST(StoreSeam, CommandsAndIssuingNameNoStoreFile) {
   const std::filesystem::path root = QALO_TOOL_SOURCE_DIR;
   std::size_t read = 0;
@@ -63,11 +81,8 @@ TEST(StoreSeam, CommandsAndIssuingNameNoStoreFile) {
       // Tests make their homes' files themselves.
       const bool test = name.size() > 9 && name.compare(name.size() - 9, 9, "_test.cpp") == 0;
       if ((ext != ".h" && ext != ".cpp") || test) continue;
-      std::ifstream in(item.path());
-      std::stringstream text;
-      text << in.rdbuf();
       ++read;
-      for (const std::string& place : store_paths_named(text.str())) {
+      for (const std::string& place : store_paths_named(source_text(item.path()))) {
         ADD_FAILURE() << folder << "/" << name << ":" << place;
       }
     }

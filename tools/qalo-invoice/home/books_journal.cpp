@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 
 #include "qalo-invoice/base/iso_date.h"
 #include "qalo-invoice/cli/messages.h"
@@ -13,7 +12,6 @@
 #include "qalo-invoice/home/ledger_scan.h"
 #include "qalo-invoice/home/payments.h"
 #include "qalo-invoice/input/money.h"
-#include "qalo-invoice/io/files.h"
 
 namespace qalo::invoice_tool {
 namespace {
@@ -119,26 +117,16 @@ transaction document_transaction(const issued_invoice& entry, const seller_profi
 // The invoices the payments name, each with its client once the ledger is read.
 using paid_clients = std::map<std::uint64_t, std::string>;
 
-// The events of the payments file's lines that check found sound, in order,
-// with the invoice of each entered in `clients`.
-result<std::vector<payment_event>> sound_payments(const home_paths& paths, const payments_summary& payments,
+// The events of the payments that check found sound, in order, with the
+// invoice of each entered in `clients`.
+result<std::vector<payment_event>> sound_payments(const home_store& store, const payments_summary& payments,
                                                   paid_clients& clients) {
-  std::set<std::size_t> skipped(payments.torn.begin(), payments.torn.end());
-  for (const auto& [line, problem] : payments.problems) skipped.insert(line);
   std::vector<payment_event> events;
-  if (payments.lines == 0) return events;
-  std::size_t line = 0;
-  result<lines_read> read = read_lines(paths.payments, [&](const std::string& text) {
-    // A last line without its line end is cut short, and not read.
-    if (++line > payments.lines) return false;
-    payment_event event;
-    if (!skipped.count(line) && parse_payment_line(text, event).empty()) {
-      clients[event.invoice];
-      events.push_back(event);
-    }
-    return true;
+  std::string failure = store.read_events(payments, [&](std::size_t, const payment_event& event) {
+    clients[event.invoice];
+    events.push_back(event);
   });
-  if (!read.ok()) return failed{read.error()};
+  if (!failure.empty()) return failed{failure};
   return events;
 }
 
@@ -271,7 +259,7 @@ std::string write_books(const home_store& store, const home_paths& paths, const 
     if (is_line_fault(f)) problems.push_back(f.text);
   }
   paid_clients clients;
-  result<std::vector<payment_event>> events = sound_payments(paths, state.payments, clients);
+  result<std::vector<payment_event>> events = sound_payments(store, state.payments, clients);
   if (!events.ok()) return events.error();
   const std::size_t ledger_lines = state.ledger.lines;
   if (std::string failure = read_documents(store, ledger_lines, clients, problems); !failure.empty()) return failure;

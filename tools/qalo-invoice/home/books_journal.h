@@ -50,9 +50,9 @@ std::string client_account(const std::string& receivable, const std::string& cli
 // a number on two lines, "PAYMENTS:LINE: REASON", a payment or refund of
 // an invoice the ledger does not hold as issued, ...), in check's words, then each
 // entry whose issue date is not YYYY-MM-DD; then nothing is written.
-// The ledger and the checks are read through `store`; the payments file
-// of `paths` line by line, as the books take every event in its order,
-// reversals too, which the store's read_payments() does not hand out.
+// The ledger, the payments events (every one in its order, reversals too)
+// and the checks are read through `store`; `paths` gives check_home() the
+// directories it looks through beside them.
 // Returns "" or the reason a file could not be read (a missing ledger
 // among them).
 std::string write_books(const home_store& store, const home_paths& paths, const seller_profile& profile,

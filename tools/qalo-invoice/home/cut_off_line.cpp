@@ -54,7 +54,7 @@ const char* const cut_off_words = "its last line was cut off by a run stopped wh
 
 }  // namespace
 
-std::string cut_off_text(const home_paths& paths) { return paths.ledger + ": " + cut_off_words; }
+std::string cut_off_text(const std::string& ledger) { return ledger + ": " + cut_off_words; }
 
 std::string cut_off_line_text(const std::string& ledger, std::size_t line) {
   return ledger + ":" + std::to_string(line) + ": " + cut_off_words;

@@ -35,8 +35,9 @@ result<std::optional<unterminated_line>> cut_off_line(const home_paths& paths, s
 std::string remove_cut_off_line(const home_paths& paths, const unterminated_line& line);
 
 // "LEDGER: its last line was cut off by a run stopped while writing it,
-// before its number was given out", as `check` and the next writer say it.
-std::string cut_off_text(const home_paths& paths);
+// before its number was given out", of the ledger named `ledger`, as
+// `check` and the next writer say it.
+std::string cut_off_text(const std::string& ledger);
 
 // "LEDGER:LINE: its last line was cut off by a run stopped while writing
 // it, before its number was given out", of line `line` of the ledger at

@@ -104,6 +104,10 @@ result<payments_summary> directory_store::read_payments(const payment_visitor& o
   return invoice_tool::read_payments(paths_.payments, on_payment, on_refund);
 }
 
+std::string directory_store::read_events(const payments_summary& summary, const event_visitor& on_event) const {
+  return read_sound_events(paths_.payments, summary, on_event);
+}
+
 result<std::uint64_t> directory_store::next_event_id(const payments_summary& summary) const {
   return invoice_tool::next_event_id(paths_.payments, summary);
 }

@@ -44,6 +44,7 @@ class directory_store : public home_store {
   std::string end_last_entry() override;
   result<payments_summary> read_payments(const payment_visitor& on_payment,
                                          const payment_visitor& on_refund) const override;
+  std::string read_events(const payments_summary& summary, const event_visitor& on_event) const override;
   result<std::uint64_t> next_event_id(const payments_summary& summary) const override;
   std::string append_payment(const payments_summary& summary, const payment_event& event) override;
   std::string close_torn_payment() override;

@@ -433,6 +433,20 @@ result<payments_summary> read_payments(const std::string& path, const payment_vi
   return summary;
 }
 
+std::string read_sound_events(const std::string& path, const payments_summary& summary,
+                              const event_visitor& on_event) {
+  std::set<std::size_t> skipped(summary.torn.begin(), summary.torn.end());
+  for (const auto& [line, problem] : summary.problems) skipped.insert(line);
+  if (summary.lines == 0) return "";
+  std::size_t line = 0;
+  payment_event event;
+  return each_line(path, summary.lines, [&](const std::string& text, bool line_end) {
+    if (!line_end) return;
+    ++line;
+    if (!skipped.count(line) && parse_payment_line(text, event).empty()) on_event(line, event);
+  });
+}
+
 std::string append_payment(const std::string& path, const payments_summary& summary, const payment_event& event) {
   std::string bytes = summary.ends_with_line_end ? "" : std::string(torn_line_close);
   return append_whole(path, bytes + payment_line(event));

@@ -141,6 +141,18 @@ result<payments_summary> read_payments(const std::string& path, const payment_vi
                                        const payment_visitor& on_refund,
                                        std::size_t max_lines = std::numeric_limits<std::size_t>::max());
 
+// Is handed a sound event of the payments file with its line.
+using event_visitor = std::function<void(std::size_t line, const payment_event& event)>;
+
+// Hands each event of the payments file at `path` that `summary`
+// (read_payments() of it) found sound to `on_event`, in the order of their
+// lines: every kind, reversals too, each once. The lines the summary names
+// closed torn or with a problem are left out, and so is every line past
+// its complete ones: a last line cut short, and lines appended since it
+// was read. Fails with file_error() when the file cannot be read.
+std::string read_sound_events(const std::string& path, const payments_summary& summary,
+                              const event_visitor& on_event);
+
 // Appends `event`'s line to the payments file at `path` in one write, then
 // flushes it, closing first a last line cut short (`summary` says whether
 // there is one). The caller holds the home's lock. Returns "" or

@@ -161,6 +161,16 @@ class home_store {
   // none.
   virtual result<payments_summary> read_payments(const payment_visitor& on_payment,
                                                  const payment_visitor& on_refund) const = 0;
+  // Hands each event `summary` (read_payments()) found sound to
+  // `on_event`, in the order appended: payments, refunds and the reversals
+  // of either, each once, as read_sound_events() does. The events the
+  // summary read only: one appended since is not handed out, so that a
+  // reader without the lock gets what the summary tells of, whatever is
+  // appended meanwhile. A line the summary names with a problem or as
+  // closed torn is left out, and so is an append stopped part-way (the
+  // directory home: a last line cut short). "" or why the events could not
+  // be read.
+  virtual std::string read_events(const payments_summary& summary, const event_visitor& on_event) const = 0;
   // The id the next event gets, from `summary` (read_payments()) as
   // next_event_id() gives it; fails when none is left.
   virtual result<std::uint64_t> next_event_id(const payments_summary& summary) const = 0;

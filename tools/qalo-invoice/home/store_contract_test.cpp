@@ -14,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "invoice/invoice.h"
@@ -40,6 +41,11 @@ struct store_kind {
   // after its first `size` bytes would; empty for a store whose appends
   // cannot tear.
   std::function<void(const std::string& scratch_dir, std::uint64_t size)> tear;
+  // Adds `bytes` to the payments events of the home in `scratch_dir` as
+  // they stand, not as append_payment() writes them: a damaged line, or
+  // without its line end an append stopped part-way; empty for a store
+  // that can hold neither.
+  std::function<void(const std::string& scratch_dir, const std::string& bytes)> add_to_payments;
 };
 
 void PrintTo(const store_kind& kind, std::ostream* os) { *os << kind.name; }
@@ -61,11 +67,16 @@ void tear_directory_ledger(const std::string& scratch_dir, std::uint64_t size) {
   ASSERT_EQ(truncate_to(home_paths(scratch_dir).ledger, size), "");
 }
 
+void add_to_directory_payments(const std::string& scratch_dir, const std::string& bytes) {
+  ASSERT_EQ(append_whole(home_paths(scratch_dir).payments, bytes), "");
+}
+
 store_kind directory_kind() {
   store_kind kind;
   kind.name = "directory";
   kind.open = open_directory_store;
   kind.tear = tear_directory_ledger;
+  kind.add_to_payments = add_to_directory_payments;
   return kind;
 }
 
@@ -418,6 +429,89 @@ TEST_P(StoreContract, PaymentsAppendAndReadBackWithTheirIds) {
   EXPECT_EQ(read.value().reversed, (std::map<std::uint64_t, std::uint64_t>{{1, 3}}));
   EXPECT_TRUE(read.value().problems.empty());
   EXPECT_EQ(open()->next_event_id(read.value()).value(), 5u);
+}
+
+// Appends each of `events` as the commands do, its id the next one, and
+// gives them with their ids.
+std::vector<payment_event> append_events(home_store& store, std::vector<payment_event> events) {
+  for (payment_event& event : events) {
+    result<payments_summary> before = store.read_payments({}, {});
+    EXPECT_TRUE(before.ok()) << before.error();
+    if (!before.ok()) return {};
+    event.id = store.next_event_id(before.value()).value();
+    EXPECT_EQ(store.append_payment(before.value(), event), "");
+  }
+  return events;
+}
+
+payment_event refund_of(std::uint64_t credit, std::uint64_t invoice, const std::string& date, std::int64_t pence) {
+  payment_event refund = testing::payment_of(0, invoice, date, pence);
+  refund.what = payment_event::kind::refund;
+  refund.credit = credit;
+  return refund;
+}
+
+// What read_events() hands out of `summary`, each event as "LINE: EVENT'S LINE".
+std::vector<std::string> events_read(const home_store& store, const payments_summary& summary) {
+  std::vector<std::string> lines;
+  EXPECT_EQ(store.read_events(summary, [&](std::size_t line, const payment_event& event) {
+    lines.push_back(std::to_string(line) + ": " + payment_line(event));
+  }), "");
+  return lines;
+}
+
+std::vector<std::string> numbered(const std::vector<std::pair<std::size_t, payment_event>>& events) {
+  std::vector<std::string> lines;
+  for (const auto& [line, event] : events) lines.push_back(std::to_string(line) + ": " + payment_line(event));
+  return lines;
+}
+
+TEST_P(StoreContract, EventsAreHandedOutInOrderReversalsToo) {
+  std::unique_ptr<home_store> store = open();
+  result<payments_summary> none = store->read_payments({}, {});
+  ASSERT_TRUE(none.ok()) << none.error();
+  EXPECT_TRUE(events_read(*store, none.value()).empty());
+
+  payment_event refund_reversal = testing::reversal_of(0, 4, 16672, "2026-12-21");
+  refund_reversal.what = payment_event::kind::refund_reversal;
+  refund_reversal.credit = 16673;
+  const std::vector<payment_event> events =
+      append_events(*store, {testing::payment_of(0, 16671, "2026-12-18", 12000, "BACS 1"),
+                             testing::payment_of(0, 16672, "2026-12-19", 6000),
+                             testing::reversal_of(0, 1, 16671, "2026-12-20"),
+                             refund_of(16673, 16672, "2026-12-20", 500), refund_reversal});
+  ASSERT_EQ(events.size(), 5u);
+  result<payments_summary> read = open()->read_payments({}, {});
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(events_read(*open(), read.value()),
+            numbered({{1, events[0]}, {2, events[1]}, {3, events[2]}, {4, events[3]}, {5, events[4]}}));
+}
+
+// Damaged lines and events that do not fit those before them are left
+// out, as the summary names them; so are an append stopped part-way and,
+// for a reader of an earlier summary, what was appended since.
+TEST_P(StoreContract, EventsLeaveOutWhatTheSummaryDoesNotRead) {
+  if (!GetParam().add_to_payments) GTEST_SKIP() << "this store holds no damaged or torn events";
+  std::unique_ptr<home_store> store = open();
+  const std::vector<payment_event> first = append_events(*store, {testing::payment_of(0, 16671, "2026-12-18", 12000)});
+  GetParam().add_to_payments(scratch(), "payment id=2 invoice=16671 date=2026-13-01 amount=1.00\n");
+  const std::vector<payment_event> later = append_events(
+      *store, {testing::payment_of(0, 16672, "2026-12-19", 6000), testing::reversal_of(0, 9, 16672, "2026-12-20")});
+  const std::string torn = payment_line(testing::payment_of(5, 16671, "2026-12-21", 100));
+  GetParam().add_to_payments(scratch(), torn.substr(0, torn.size() / 2));
+  result<payments_summary> before = store->read_payments({}, {});
+  ASSERT_TRUE(before.ok()) << before.error();
+  ASSERT_EQ(before.value().problems.size(), 2u);
+  ASSERT_FALSE(before.value().ends_with_line_end);
+  const std::vector<std::string> sound = numbered({{1, first[0]}, {3, later[0]}});
+  EXPECT_EQ(events_read(*store, before.value()), sound);
+
+  // The next append closes the torn line, which stays left out.
+  const std::vector<payment_event> after = append_events(*store, {testing::payment_of(0, 16672, "2026-12-22", 700)});
+  EXPECT_EQ(events_read(*open(), before.value()), sound) << "an earlier summary reads no further";
+  result<payments_summary> now = open()->read_payments({}, {});
+  ASSERT_TRUE(now.ok()) << now.error();
+  EXPECT_EQ(events_read(*open(), now.value()), joined(sound, numbered({{6, after[0]}})));
 }
 
 TEST_P(StoreContract, ClientsWrittenAreLoadedBack) {

@@ -78,7 +78,7 @@ bool issuer::start(std::ostream& err) {
       report(err, failure);
       return false;
     }
-    report(err, cut_off_text(paths_) + "; removed");
+    report(err, cut_off_text(store_.name_of(store_part::ledger)) + "; removed");
   }
   result<ledger_index> indexed = store_.index_entries();
   if (!indexed.ok()) {
