@@ -237,9 +237,11 @@ TEST(KilledIssue, AtRandomMomentsEveryPdfCarriesItsEinvoiceOrIsMended) {
   }
   // A kill that comes after the run ended tells that runs are quicker now
   // than the first was (a machine's load comes and goes): the later
-  // delays are drawn from half as long, so that the kills go on landing
-  // within a run whatever the load.
-  long longest_us = std::max(1000L, run_us);
+  // delays are drawn from half as long; one that lands lets them grow back
+  // towards the first run's length, so that the kills go on landing all
+  // through a run, its late steps too, whatever the load.
+  const long first_us = std::max(1000L, run_us);
+  long longest_us = first_us;
   const int wanted = scaled(30);
   int killed = 0;
   for (int round = 0; killed < wanted && round < 4 * wanted; ++round) {
@@ -253,6 +255,7 @@ TEST(KilledIssue, AtRandomMomentsEveryPdfCarriesItsEinvoiceOrIsMended) {
       issue.send(SIGKILL);
       if (issue.wait().signal == SIGKILL) {
         ++killed;
+        longest_us = std::min(first_us, longest_us * 2);
       } else {
         longest_us = std::max(1L, longest_us / 2);
       }

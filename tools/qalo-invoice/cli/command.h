@@ -64,8 +64,7 @@ enum class env_layout { column, after };
 // provides once the command's own checks of its arguments are done, in this
 // order: the home (--home, or the variable), given whenever the command
 // runs; then the home's lock, in a fixed mode or in one its arguments
-// choose; the seller profile; the client file, always or when its arguments
-// ask for it; and the issuer, started in the render mode and with the
+// choose; the seller profile; the client file; and the issuer, started in the render mode and with the
 // e-invoice syntax that the command's `issuer` function tells from its
 // context (its arguments, and the profile and clients provided before).
 // The issuer takes the lock itself: a command with one declares no lock.
@@ -77,7 +76,6 @@ struct command_needs {
   lock_need (*lock_by)(const command_args& args) = nullptr;  // when set, the mode, chosen by the arguments
   bool profile = false;
   bool clients = false;
-  bool (*clients_by)(const command_args& args) = nullptr;  // when set, whether the arguments ask for them
   issue_settings (*issuer)(const command_context& context) = nullptr;  // null: no issuer
 };
 

@@ -145,10 +145,6 @@ std::optional<int> refused_before_numbering(command_context& context, const std:
   return std::nullopt;
 }
 
-// The client file, read for --client KEY (as its values are laid in, before
-// ready()); a --from file's client is looked up in it as the file is read.
-bool issue_clients(const command_args& args) { return !static_cast<const issue_args&>(args).client.empty(); }
-
 // The e-invoice given, else the client's, else the profile's.
 issue_settings issue_issuing(const command_context& context) {
   const client_entry* client = context.client();
@@ -203,7 +199,6 @@ const command_def& issue_command() {
     c.env = env_layout::column;
     c.needs.home = true;
     c.needs.profile = true;
-    c.needs.clients_by = issue_clients;
     c.needs.issuer = issue_issuing;
     c.make_args = args_of<issue_args>();
     c.completions = {client_key_words("--client")};

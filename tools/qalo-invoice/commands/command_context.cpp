@@ -64,8 +64,7 @@ std::optional<int> command_context::ready(std::vector<std::string> problems, con
   if (auto status = checked(need::profile)) return status;
   if (needs.profile && !read_profile()) return exit_failed;
   if (auto status = checked(need::clients)) return status;
-  const bool clients = needs.clients_by ? needs.clients_by(*args_) : needs.clients;
-  if (clients && !clients_ && read_clients() == nullptr) return exit_failed;
+  if (needs.clients && !clients_ && read_clients() == nullptr) return exit_failed;
   if (auto status = checked(need::issuer)) return status;
   if (needs.issuer) {
     const issue_settings settings = needs.issuer(*this);

@@ -27,8 +27,7 @@ class Ready : public invoice_home {
     command.name = "probe";
     command.needs.home = true;
     command.needs.profile = true;
-    command.needs.clients_by = clients ? [](const command_args&) { return true; }
-                                       : [](const command_args&) { return false; };
+    command.needs.clients = clients;
     command.needs.issuer = [](const command_context&) { return issuing_as(true, einvoice_syntax::none); };
     return command;
   }

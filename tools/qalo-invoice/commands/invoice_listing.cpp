@@ -1,44 +1,23 @@
 #include "qalo-invoice/commands/invoice_listing.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 #include "invoice/invoice.h"
+#include "qalo-invoice/home/entry_lines.h"
 #include "qalo-invoice/input/amount_text.h"
 #include "qalo-invoice/input/money.h"
 
 namespace qalo::invoice_tool {
 namespace {
 
-// The ledger's amounts to the penny, as the accounts count them; the text
-// form holds no total, so it is the sum, as close() makes it.
-struct listed_money {
-  std::int64_t subtotal;
-  std::int64_t vat;
-  std::int64_t total() const { return subtotal + vat; }
-};
-
-listed_money money_of(const qalo::bz::invoice& record) {
-  return {std::llround(record.subtotal * 100), std::llround(record.total_vat * 100)};
-}
-
 // The VAT rate an entry was issued at, as the tool writes it; "" for none.
 std::string vat_rate_text(const issued_invoice& entry) {
   return entry.vat_rate ? rate_text(*entry.vat_rate) : std::string();
 }
 
-// A number the ledger keeps as text (the VAT rate) as a JSON number, or
-// null when it is absent or not a plain decimal.
-nlohmann::ordered_json number_or_null(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("-0123456789.") != std::string::npos) return nullptr;
-  char* end = nullptr;
-  errno = 0;
-  double value = std::strtod(text.c_str(), &end);
-  if (errno != 0 || *end != '\0') return nullptr;
-  return value;
-}
+// The ledger's amounts to the penny, as the accounts count them; the text
+// form holds no total, so it is the sum, as close() makes it.
+std::int64_t total_pence(const invoice_amounts& amounts) { return amounts.subtotal_pence + amounts.vat_pence; }
 
 }  // namespace
 
@@ -55,16 +34,16 @@ row listing_row(const listed_entry& listed, std::string (*cell)(std::string_view
   const qalo::bz::invoice& record = listed.entry.record;
   const std::string state(state_name(listed.state));
   if (listed.state == account_state::void_entry) return {std::to_string(record.id), "", "", "", "", "", "", "", "", "", state};
-  const listed_money money = money_of(record);
+  const invoice_amounts money = entry_amounts(listed.entry);
   return {std::to_string(record.id),
           cell(record.issue_date),
           cell(record.due_date),
           cell(record.client_ref),
           cell(record.concept),
-          pence_text(money.subtotal),
-          pence_text(money.vat),
+          pence_text(money.subtotal_pence),
+          pence_text(money.vat_pence),
           cell(vat_rate_text(listed.entry)),
-          pence_text(money.total()),
+          pence_text(total_pence(money)),
           listed.shows_owed() ? pence_text(listed.account.owed()) : "",
           state};
 }
@@ -74,7 +53,7 @@ std::string raw_cell(std::string_view text) { return std::string(text); }
 nlohmann::ordered_json listing_object(const listed_entry& listed) {
   const qalo::bz::invoice& record = listed.entry.record;
   const bool void_entry = listed.state == account_state::void_entry;
-  const listed_money money = money_of(record);
+  const invoice_amounts money = entry_amounts(listed.entry);
   auto text_or_null = [void_entry](const std::string& text) {
     return void_entry ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(text);
   };
@@ -84,10 +63,11 @@ nlohmann::ordered_json listing_object(const listed_entry& listed) {
   object["due_date"] = text_or_null(record.due_date);
   object["client_ref"] = text_or_null(record.client_ref);
   object["concept"] = text_or_null(record.concept);
-  object["subtotal"] = text_or_null(pence_text(money.subtotal));
-  object["total_vat"] = text_or_null(pence_text(money.vat));
-  object["vat_rate"] = void_entry ? nullptr : number_or_null(vat_rate_text(listed.entry));
-  object["total"] = text_or_null(pence_text(money.total()));
+  object["subtotal"] = text_or_null(pence_text(money.subtotal_pence));
+  object["total_vat"] = text_or_null(pence_text(money.vat_pence));
+  object["vat_rate"] =
+      void_entry || !money.rate_basis_points ? nullptr : nlohmann::ordered_json(*money.rate_basis_points / 100.0);
+  object["total"] = text_or_null(pence_text(total_pence(money)));
   object["owed"] = listed.shows_owed() ? nlohmann::ordered_json(pence_text(listed.account.owed())) : nullptr;
   object["state"] = std::string(state_name(listed.state));
   object["currency"] = text_or_null("GBP");

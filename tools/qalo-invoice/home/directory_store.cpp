@@ -53,18 +53,24 @@ result<std::uint64_t> directory_store::read_counter() const {
 std::string directory_store::set_counter(std::uint64_t value) { return write_counter(paths_, value); }
 
 result<appended_block> directory_store::append_entries(const std::vector<issued_invoice>& entries) {
-  // A torn tail ended as it is would stay a damaged line for good.
-  result<std::optional<unterminated_line>> tail = torn_tail();
-  if (!tail.ok()) return failed{tail.error()};
-  if (tail.value()) {
-    if (std::string failure = repair_tail(*tail.value()); !failure.empty()) return failed{failure};
-  }
-  step("tail repaired");
   result<std::optional<unterminated_line>> last = read_unterminated_line(paths_.ledger);
   if (!last.ok()) return failed{last.error()};
-  result<std::uint64_t> size = file_size(paths_.ledger);
-  if (!size.ok()) return failed{size.error()};
-  ledger_block block(size.value(), !last.value());
+  // Only a last line without its line end can be torn, so a whole ledger
+  // (each block the issuer appends leaves one) needs no look at the counter.
+  // A torn tail ended as it is would stay a damaged line for good.
+  if (last.value()) {
+    result<std::optional<unterminated_line>> tail = torn_tail();
+    if (!tail.ok()) return failed{tail.error()};
+    if (tail.value()) {
+      if (std::string failure = repair_tail(*tail.value()); !failure.empty()) return failed{failure};
+      // Cut back to the line end before it, or to nothing.
+      last = std::optional<unterminated_line>{};
+    }
+  }
+  step("tail repaired");
+  result<file_facts> facts = file_status(paths_.ledger);
+  if (!facts.ok()) return failed{facts.error()};
+  ledger_block block(facts.value().size, !last.value());
   for (const issued_invoice& entry : entries) block.add(entry.record.id, entry_line(entry));
   appended_block appended;
   appended.before = block.from();
@@ -117,9 +123,9 @@ std::string directory_store::append_payment(const payments_summary& summary, con
 }
 
 std::string directory_store::close_torn_payment() {
-  result<payments_summary> read = invoice_tool::read_payments(paths_.payments);
-  if (!read.ok()) return read.error();
-  return read.value().ends_with_line_end ? "" : append_whole(paths_.payments, torn_line_close);
+  result<std::optional<unterminated_line>> last = read_unterminated_line(paths_.payments);
+  if (!last.ok()) return last.error();
+  return last.value() ? append_whole(paths_.payments, torn_line_close) : "";
 }
 
 result<client_book> directory_store::load_clients() const { return load_home_clients(paths_.clients); }

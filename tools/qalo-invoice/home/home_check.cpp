@@ -430,7 +430,6 @@ std::string read_home_once(const home_store& store, home_state& state, ledger_ta
   if (state.ledger.cut_off) {
     state.faults.push_back(
         {fault_kind::cut_off_line, cut_off_line_text(store.name_of(store_part::ledger), state.ledger.lines + 1)});
-    state.faults.back().offset = state.ledger.cut_off->offset;
   }
   return "";
 }

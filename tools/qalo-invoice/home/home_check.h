@@ -58,7 +58,6 @@ struct fault {
   std::uint64_t number = 0;  // the invoice (first number for a range)
   std::uint64_t last = 0;    // counted_unrecorded: the last number of the range
   std::string path;          // stray_temporary, output_*, einvoice_missing: the file
-  std::size_t offset = 0;    // cut_off_line: where the line starts
   // Why repair_home() leaves a fault of a kind it mends otherwise (a ledger
   // that seems to have lost lines); "" when it does not.
   std::string refused;

@@ -54,11 +54,7 @@ void PrintTo(const store_kind& kind, std::ostream* os) { *os << kind.name; }
 std::unique_ptr<home_store> open_directory_store(const std::string& scratch_dir) {
   const home_paths paths(scratch_dir);
   std::string failure = make_directories(paths.invoice);
-  for (const std::string* file : {&paths.counter, &paths.ledger}) {
-    if (!failure.empty()) break;
-    result<create_outcome> made = create_file_once(*file, file == &paths.counter ? "0" : "");
-    if (!made.ok()) failure = made.error();
-  }
+  if (failure.empty()) failure = make_home_files(paths, "", [](const std::string&, bool) {});
   if (!failure.empty()) ADD_FAILURE() << failure;
   return std::make_unique<directory_store>(paths);
 }
@@ -315,6 +311,14 @@ TEST_P(StoreContract, AKillAtAnyStepOfAnAppendLeavesNothingOrAll) {
     const std::vector<std::string> none = lines_of(first);
     const std::vector<std::string> all = joined(none, lines_of(block));
     EXPECT_TRUE(read.lines == none || read.lines == all) << read.lines.size() << " entries";
+    // Before its first step nothing of the block is durable; after its last
+    // the whole block is.
+    if (step == steps.front()) {
+      EXPECT_EQ(read.lines, none);
+    }
+    if (step == steps.back()) {
+      EXPECT_EQ(read.lines, all);
+    }
     EXPECT_TRUE(read.summary.damaged.empty());
     // Its numbers are not counted, but named: the next numbering counts
     // past them.

@@ -350,12 +350,6 @@ std::string truncate_to(const std::string& path, std::size_t size) {
   return ok ? "" : file_error(path, error_number);
 }
 
-result<std::uint64_t> file_size(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return failed{file_error(path, errno)};
-  return static_cast<std::uint64_t>(st.st_size);
-}
-
 result<std::optional<unterminated_line>> read_unterminated_line(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -165,9 +165,6 @@ class file_lines {
 // file_error().
 std::string append_whole(const std::string& path, std::string_view bytes);
 
-// The size of the file at `path` in bytes. Fails with file_error().
-result<std::uint64_t> file_size(const std::string& path);
-
 // Cuts `path` back to `size` bytes and flushes it. Returns "" or
 // file_error().
 std::string truncate_to(const std::string& path, std::size_t size);

@@ -6,9 +6,6 @@
 #include "qalo-invoice/io/files.h"
 
 namespace qalo::invoice_tool {
-namespace {
-
-}  // namespace
 
 std::optional<ledger_place> earlier_place(const ledger_index& index, const batch_input& input,
                                           const batch_line& line) {

@@ -99,8 +99,9 @@ std::vector<std::string> repair_home(home_store& store, const home_paths& paths,
         break;
       }
       case fault_kind::cut_off_line:
-        // Under the lock since it was read: the line is still the last.
-        act("the ledger's cut-off last line removed", state.ledger.cut_off ? store.repair_tail(*state.ledger.cut_off) : "");
+        // Under the lock since it was read: the line is still the last; the
+        // fault is told only of a ledger read with one.
+        act("the ledger's cut-off last line removed", store.repair_tail(*state.ledger.cut_off));
         break;
       case fault_kind::no_final_line_end:
         act("line end added to the ledger's last line", store.end_last_entry());
